@@ -1,0 +1,99 @@
+#include "pst/detect/format_detection.h"
+
+#include <vector>
+
+namespace velmarq::pst {
+
+namespace {
+
+constexpr std::uint64_t kChunk = 1 << 20;  // read in 1 MiB pieces, never 32 bytes at a time
+
+// cEnt is compared as a signed byte by design: 0x80..0xFF pass the "at most" test.
+bool signedAtMost(std::uint8_t byte, int limit) {
+    return static_cast<std::int8_t>(byte) <= limit;
+}
+
+}  // namespace
+
+LeafPattern classifyNbtLeafWindow(std::span<const std::uint8_t, kDetectionWindow> w) {
+    // Unicode: the window starts 480 bytes into a 512-byte page.
+    if (signedAtMost(w[8], 15) && w[9] == 0x0F && w[10] == 0x20 && w[11] == 0 &&
+        w[16] == kPtypeNbt && w[17] == kPtypeNbt)
+        return LeafPattern::Unicode;
+    // ANSI: 496 bytes into the page.
+    if (signedAtMost(w[0], 0x1F) && w[1] == 0x1F && w[2] == 0x10 && w[3] == 0 &&
+        w[4] == kPtypeNbt && w[5] == kPtypeNbt)
+        return LeafPattern::Ansi;
+    // Unicode 4 KB: 4048 bytes into a 4096-byte page; only the low bytes of cEnt and cEntMax.
+    if (signedAtMost(w[8], 0x7E) && w[10] == 0x7E && w[12] == 0x20 && w[14] == 0 &&
+        w[24] == kPtypeNbt && w[25] == kPtypeNbt)
+        return LeafPattern::Unicode4k;
+    return LeafPattern::None;
+}
+
+void CountNbtLeafFooters(platform::SourceFile& file, std::uint64_t startOffset,
+                         DetectionCounts& counts, const platform::StopToken& stop,
+                         platform::ScanObserver* observer) {
+    const std::uint64_t fileSize = file.size();
+    // Each chunk carries the window's length past its end, so windows never straddle two reads.
+    std::vector<std::uint8_t> buffer(kChunk + kDetectionWindow);
+    for (std::uint64_t chunkStart = startOffset; chunkStart <= fileSize; chunkStart += kChunk) {
+        file.readAt(chunkStart, buffer);  // bytes past the end stay zero and match nothing
+        for (std::uint64_t rel = 0; rel < kChunk; rel += 16) {
+            const std::uint64_t offset = chunkStart + rel;
+            if (stop.stopRequested() || fileSize < offset)
+                return;
+            std::span<const std::uint8_t, kDetectionWindow> window(buffer.data() + rel,
+                                                                   kDetectionWindow);
+            const LeafPattern hit = classifyNbtLeafWindow(window);
+            if (hit == LeafPattern::None)
+                continue;
+            switch (hit) {
+                case LeafPattern::Unicode:
+                    ++counts.unicode;
+                    break;
+                case LeafPattern::Ansi:
+                    ++counts.ansi;
+                    break;
+                case LeafPattern::Unicode4k:
+                    ++counts.unicode4k;
+                    break;
+                case LeafPattern::None:
+                    break;
+            }
+            ++counts.total;
+            if (observer)
+                observer->step(platform::ProgressBar::Main);
+            if (counts.total >= kDetectionVotes)
+                return;
+        }
+    }
+}
+
+DetectResult DetectPstFormat(const std::string& path, const platform::StopToken& stop,
+                             platform::ScanObserver* observer) {
+    DetectResult result;
+    platform::SourceFile file;
+    if (!file.open(path)) {
+        result.outcome = platform::ScanOutcome::OpenFailed;
+        return result;
+    }
+    CountNbtLeafFooters(file, kDetectionStart, result.counts, stop, observer);
+    file.close();
+
+    const DetectionCounts& c = result.counts;
+    if (c.unicode4k > 0) {
+        result.kind = PST_KIND_UNICODE;
+        result.unicode4kPages = true;
+    } else if (c.total > 0) {
+        result.kind = c.ansi <= c.unicode ? PST_KIND_UNICODE : PST_KIND_ANSI;  // a tie: Unicode
+    }
+    // A stopped sampling still reports its counts' verdict; the shell discards it.
+    if (stop.stopRequested())
+        result.outcome = platform::ScanOutcome::Stopped;
+    else
+        result.outcome = c.total == 0 ? platform::ScanOutcome::NotPst : platform::ScanOutcome::Ok;
+    return result;
+}
+
+}  // namespace velmarq::pst

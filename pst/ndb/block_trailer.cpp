@@ -1,0 +1,90 @@
+#include "pst/ndb/block_trailer.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "pst/core/byte_reader.h"
+#include "pst/ndb/crc.h"
+
+namespace velmarq::pst {
+
+namespace {
+constexpr std::uint32_t kMinPlausibleCb = 16;
+constexpr std::uint32_t kMaxPlausibleCb = 0x1FF4;  // 8180, the bound for all three layouts
+// The word before cbInflated in a 4 KB trailer; 2 in every file seen.
+constexpr std::uint16_t k4kTrailerWord = 2;
+}  // namespace
+
+std::uint16_t ComputeSig(std::uint64_t ib, std::uint64_t bid) {
+    const std::uint32_t x = static_cast<std::uint32_t>(ib) ^ static_cast<std::uint32_t>(bid);
+    return static_cast<std::uint16_t>((x >> 16) ^ x);
+}
+
+std::uint64_t AlignBlockStart(const Layout& layout, std::uint64_t trailerStart, std::uint32_t cb) {
+    if (cb >= trailerStart)
+        return 0;
+    const std::uint64_t start = trailerStart - cb;
+    return start - start % layout.blockAlignment;
+}
+
+Expected<BlockTrailer> parseBlockTrailer(const Layout& layout, std::span<const std::uint8_t> bytes,
+                                         std::uint64_t fileOffset) {
+    const auto& t = layout.trailer;
+    if (bytes.size() < t.size)
+        return ParseError{ErrorCode::ShortBuffer, fileOffset, t.size, bytes.size()};
+    ByteReader r(bytes, fileOffset);
+    BlockTrailer out;
+    out.cb = r.peekAt<std::uint16_t>(t.cb).value();
+    out.wSig = r.peekAt<std::uint16_t>(t.wSig).value();
+    out.dwCrc = r.peekAt<std::uint32_t>(t.dwCrc).value();
+    out.bid = layout.idWidth == 4 ? r.peekAt<std::uint32_t>(t.bid).value()
+                                  : r.peekAt<std::uint64_t>(t.bid).value();
+    if (t.cbInflated != 0)
+        out.cbInflated = r.peekAt<std::uint16_t>(t.cbInflated).value();
+    return out;
+}
+
+bool isPlausibleTrailer(const BlockTrailer& trailer) {
+    return trailer.bid != 0 && trailer.wSig != 0 && trailer.cb >= kMinPlausibleCb &&
+           trailer.cb <= kMaxPlausibleCb;
+}
+
+void encodeBlockTrailer(const Layout& layout, const BlockTrailer& trailer,
+                        std::span<std::uint8_t> out) {
+    const auto& t = layout.trailer;
+    if (out.size() < t.size)
+        std::abort();
+    std::fill_n(out.begin(), t.size, std::uint8_t{0});
+    storeLe<std::uint16_t>(out, t.cb, trailer.cb);
+    storeLe<std::uint16_t>(out, t.wSig, trailer.wSig);
+    storeLe<std::uint32_t>(out, t.dwCrc, trailer.dwCrc);
+    if (layout.idWidth == 4)
+        storeLe<std::uint32_t>(out, t.bid, static_cast<std::uint32_t>(trailer.bid));
+    else
+        storeLe<std::uint64_t>(out, t.bid, trailer.bid);
+    if (t.cbInflated != 0) {
+        storeLe<std::uint16_t>(out, t.cbInflated - 2, k4kTrailerWord);
+        storeLe<std::uint16_t>(out, t.cbInflated, trailer.cbInflated);
+    }
+}
+
+BlockTrailer encodeBlock(const Layout& layout, std::uint64_t ib, std::uint64_t bid,
+                         std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
+                         std::uint16_t cbInflated) {
+    const std::uint64_t span = layout.blockSpan(static_cast<std::uint32_t>(data.size()));
+    if (data.size() > 0xFFFF || out.size() < span)
+        std::abort();
+    std::fill_n(out.begin(), span, std::uint8_t{0});
+    std::copy(data.begin(), data.end(), out.begin());
+    BlockTrailer trailer;
+    trailer.cb = static_cast<std::uint16_t>(data.size());
+    trailer.wSig = ComputeSig(ib, bid);
+    trailer.dwCrc = ComputePstCrc(data);
+    trailer.bid = bid;
+    trailer.cbInflated = cbInflated;
+    encodeBlockTrailer(layout, trailer,
+                       out.subspan(span - layout.trailer.size, layout.trailer.size));
+    return trailer;
+}
+
+}  // namespace velmarq::pst

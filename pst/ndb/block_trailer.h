@@ -1,0 +1,45 @@
+// The block trailer (BLOCKTRAILER), the block signature and where a block starts.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "pst/core/expected.h"
+#include "pst/ndb/layout.h"
+
+namespace velmarq::pst {
+
+struct BlockTrailer {
+    std::uint16_t cb = 0;  // data bytes (stored bytes of a compressed 4 KB block)
+    std::uint16_t wSig = 0;
+    std::uint32_t dwCrc = 0;  // CRC of the cb data bytes
+    std::uint64_t bid = 0;
+    std::uint16_t cbInflated = 0;  // 4 KB layout: size once inflated; 0 elsewhere
+};
+
+// The signature of a block or page: x = low32(ib) ^ low32(bid); (x >> 16) ^ x, as 16 bits.
+std::uint16_t ComputeSig(std::uint64_t ib, std::uint64_t bid);
+
+// Where the data of a block whose trailer begins at trailerStart and which holds cb bytes starts:
+// trailerStart - cb taken down to the layout's block alignment, never below 0.
+std::uint64_t AlignBlockStart(const Layout& layout, std::uint64_t trailerStart, std::uint32_t cb);
+
+// Reads a trailer from its first byte. bytes must hold layout.trailer.size bytes.
+Expected<BlockTrailer> parseBlockTrailer(const Layout& layout, std::span<const std::uint8_t> bytes,
+                                         std::uint64_t fileOffset = 0);
+
+// What the normal scan accepts as a trailer: bid != 0, wSig != 0, 16 <= cb <= 8180.
+bool isPlausibleTrailer(const BlockTrailer& trailer);
+
+// Writes a trailer into out (layout.trailer.size bytes). For the 4 KB layout the unnamed word
+// before cbInflated gets the value Outlook writes there.
+void encodeBlockTrailer(const Layout& layout, const BlockTrailer& trailer,
+                        std::span<std::uint8_t> out);
+
+// Lays out one block at file offset ib: data, zero padding and a trailer with cb, signature and CRC
+// filled in. out must hold layout.blockSpan(data.size()) bytes. Returns the trailer written.
+BlockTrailer encodeBlock(const Layout& layout, std::uint64_t ib, std::uint64_t bid,
+                         std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
+                         std::uint16_t cbInflated = 0);
+
+}  // namespace velmarq::pst

@@ -1,0 +1,84 @@
+#include "platform/source_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace velmarq::platform {
+namespace {
+
+std::vector<std::uint8_t> pattern(std::size_t n) {
+    std::vector<std::uint8_t> v(n);
+    for (std::size_t i = 0; i < n; ++i)
+        v[i] = static_cast<std::uint8_t>(i * 13 + 1);
+    return v;
+}
+
+TEST(SourceFile, ReadsAndZeroFillsPastTheEnd) {
+    test::TempDir dir;
+    const auto bytes = pattern(10000);
+    SourceFile f;
+    ASSERT_TRUE(f.open(dir.write("a.pst", bytes).string()));
+    EXPECT_EQ(f.size(), 10000u);
+
+    std::vector<std::uint8_t> out(100, 0xEE);
+    EXPECT_EQ(f.readAt(9950, out).bytesRead, 50u);
+    EXPECT_TRUE(std::equal(out.begin(), out.begin() + 50, bytes.begin() + 9950));
+    EXPECT_TRUE(std::all_of(out.begin() + 50, out.end(), [](auto b) { return b == 0; }));
+
+    std::fill(out.begin(), out.end(), 0xEE);
+    EXPECT_EQ(f.readAt(1ull << 40, out).bytesRead, 0u) << "offsets beyond 4 GB are fine";
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](auto b) { return b == 0; }));
+}
+
+TEST(SourceFile, OpensReadOnlyAndRefusesWhatIsNotAFile) {
+    test::TempDir dir;
+    const auto path = dir.write("ro.pst", pattern(64));
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);  // a read-only source is the normal case
+    SourceFile f;
+    EXPECT_TRUE(f.open(path.string()));
+    EXPECT_FALSE(f.open(dir.path().string()));
+    EXPECT_FALSE(f.isOpen());
+    EXPECT_FALSE(f.open((dir.path() / "missing").string()));
+}
+
+// A disk that refuses some ranges: the bad units read as zeros and are counted; the rest of the
+// request still arrives.
+class FailingFile : public SourceFile {
+  public:
+    std::uint64_t badFrom = 0, badTo = 0;
+
+  protected:
+    long long readRaw(std::uint64_t offset, std::uint8_t* out, std::size_t length) override {
+        if (offset < badTo && offset + length > badFrom)
+            return -1;
+        return SourceFile::readRaw(offset, out, length);
+    }
+};
+
+TEST(SourceFile, BadSectorsCostOnlyTheirOwnUnits) {
+    test::TempDir dir;
+    const auto bytes = pattern(64 * 1024);
+    FailingFile f;
+    ASSERT_TRUE(f.open(dir.write("bad.pst", bytes).string()));
+    f.badFrom = 5 * SourceFile::kRetryUnit + 100;
+    f.badTo = f.badFrom + 10;
+
+    std::vector<std::uint8_t> out(bytes.size());
+    const auto r = f.readAt(0, out);
+    EXPECT_EQ(r.bytesRead, bytes.size());
+    EXPECT_EQ(r.unreadable, SourceFile::kRetryUnit);
+    EXPECT_EQ(f.unreadableBytes(), SourceFile::kRetryUnit);
+    const std::size_t unit = 5 * SourceFile::kRetryUnit;
+    EXPECT_TRUE(std::equal(out.begin(), out.begin() + unit, bytes.begin()));
+    EXPECT_TRUE(std::all_of(out.begin() + unit, out.begin() + unit + SourceFile::kRetryUnit,
+                            [](auto b) { return b == 0; }));
+    EXPECT_TRUE(std::equal(out.begin() + unit + SourceFile::kRetryUnit, out.end(),
+                           bytes.begin() + unit + SourceFile::kRetryUnit));
+}
+
+}  // namespace
+}  // namespace velmarq::platform

@@ -1,0 +1,27 @@
+// A private temporary folder for what a test writes (../shared is read-only), removed afterwards.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace velmarq::test {
+
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    // Writes bytes to a file of that name inside the folder and returns its path.
+    std::filesystem::path write(const std::string& name,
+                                const std::vector<std::uint8_t>& bytes) const;
+
+  private:
+    std::filesystem::path path_;
+};
+
+}  // namespace velmarq::test
