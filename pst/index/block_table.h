@@ -1,0 +1,50 @@
+// The blocks an index knows, as compact records in the order they were accepted, with a sorted
+// view by block id for O(log n) lookups. A handle is the acceptance position and never changes.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "pst/index/node_tree.h"
+
+namespace velmarq::pst {
+
+// One block: its id as stored in the file, where its data starts and how many bytes it holds.
+struct BlockRef {
+    std::uint64_t bid = 0;
+    std::uint64_t ib = 0;
+    std::uint32_t cb = 0;
+};
+
+// Bit 0 of a block id is not part of its identity: lookups clear it. All 64 bits are kept (a mask
+// of 32 bits would find an unrelated block for ids at or above 2^32).
+inline std::uint64_t blockKey(std::uint64_t bid) {
+    return bid & ~std::uint64_t{1};
+}
+
+class BlockTable {
+  public:
+    BlockHandle add(const BlockRef& block);
+
+    std::size_t size() const { return blocks_.size(); }
+    const BlockRef& operator[](BlockHandle h) const { return blocks_.at(h); }
+
+    // Handles of every block stored with exactly this id, first accepted first; empty when none.
+    std::span<const BlockHandle> withId(std::uint64_t storedBid) const;
+    // The first accepted block stored with blockKey(bid); kNoBlock for 0 or when none.
+    BlockHandle findFirst(std::uint64_t bid) const;
+
+    void clear();
+
+  private:
+    void sortIfNeeded() const;
+
+    std::vector<BlockRef> blocks_;
+    // Handles sorted by (bid, handle). Rebuilt lazily after additions: indexes are filled by one
+    // worker and only read once it is done.
+    mutable std::vector<BlockHandle> byId_;
+    mutable bool sorted_ = true;
+};
+
+}  // namespace velmarq::pst

@@ -1,0 +1,113 @@
+#include "pst/index/node_tree.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace velmarq::pst {
+
+NodeIndex NodeTree::add(const NodeRecord& record) {
+    if (records_.size() >= kNoNode)
+        std::abort();  // 4 billion records: far beyond any file
+    const auto index = static_cast<NodeIndex>(records_.size());
+    NodeRecord r = record;
+    r.pParent = r.pFirstChild = r.pLastChild = r.pPrev = r.pNext = kNoNode;
+    r.cChildren = 0;
+    r.linkSeq = nextSeq_++;
+    auto [slot, isNew] = lastByNid_.try_emplace(r.nid, index);
+    r.nextSameNid = isNew ? kNoNode : slot->second;
+    slot->second = index;
+    records_.push_back(r);
+    return index;
+}
+
+NodeIndex NodeTree::appendTopLevel(const NodeRecord& record) {
+    const NodeIndex i = add(record);
+    records_[i].pPrev = last_;
+    if (last_ != kNoNode)
+        records_[last_].pNext = i;
+    else
+        first_ = i;
+    last_ = i;
+    return i;
+}
+
+NodeIndex NodeTree::appendChild(NodeIndex parent, const NodeRecord& record) {
+    if (parent >= records_.size())
+        return appendTopLevel(record);
+    const NodeIndex i = add(record);
+    NodeRecord& p = records_[parent];
+    records_[i].pParent = parent;
+    records_[i].pPrev = p.pLastChild;
+    if (p.pLastChild != kNoNode)
+        records_[p.pLastChild].pNext = i;
+    else
+        p.pFirstChild = i;
+    p.pLastChild = i;
+    ++p.cChildren;
+    return i;
+}
+
+std::vector<NodeIndex> NodeTree::recordsOf(std::uint64_t nid) const {
+    std::vector<NodeIndex> out;
+    auto it = lastByNid_.find(nid);
+    for (NodeIndex i = it == lastByNid_.end() ? kNoNode : it->second; i != kNoNode;
+         i = records_[i].nextSameNid)
+        out.push_back(i);
+    return out;
+}
+
+NodeIndex NodeTree::findFirst(std::uint64_t nid) const {
+    auto it = lastByNid_.find(nid);
+    if (it == lastByNid_.end())
+        return kNoNode;
+    NodeIndex best = it->second;
+    for (NodeIndex i = records_[best].nextSameNid; i != kNoNode; i = records_[i].nextSameNid)
+        if (precedesInPreorder(i, best))
+            best = i;
+    return best;
+}
+
+NodeIndex NodeTree::nextInPreorder(NodeIndex i) const {
+    const NodeRecord& r = records_.at(i);
+    if (r.pFirstChild != kNoNode)
+        return r.pFirstChild;
+    for (NodeIndex at = i; at != kNoNode; at = records_[at].pParent)
+        if (records_[at].pNext != kNoNode)
+            return records_[at].pNext;
+    return kNoNode;
+}
+
+void NodeTree::pathFromRoot(NodeIndex i, std::vector<NodeIndex>& out) const {
+    out.clear();
+    // Links are made only by append, so a parent chain cannot loop; the bound is a safeguard.
+    for (NodeIndex at = i; at != kNoNode && out.size() <= records_.size();
+         at = records_[at].pParent)
+        out.push_back(at);
+    std::reverse(out.begin(), out.end());
+}
+
+bool NodeTree::precedesInPreorder(NodeIndex a, NodeIndex b) const {
+    if (a == b)
+        return false;
+    std::vector<NodeIndex> pa, pb;
+    pathFromRoot(a, pa);
+    pathFromRoot(b, pb);
+    std::size_t k = 0;
+    while (k < pa.size() && k < pb.size() && pa[k] == pb[k])
+        ++k;
+    if (k == pa.size())
+        return true;  // a is an ancestor of b
+    if (k == pb.size())
+        return false;  // b is an ancestor of a
+    // pa[k] and pb[k] are siblings (same parent, or both top level): link order decides.
+    return records_[pa[k]].linkSeq < records_[pb[k]].linkSeq;
+}
+
+void NodeTree::clear() {
+    records_ = {};
+    lastByNid_ = {};
+    first_ = last_ = kNoNode;
+    nextSeq_ = 0;
+}
+
+}  // namespace velmarq::pst

@@ -1,0 +1,51 @@
+// What every index of a scanned file answers, whichever scan made it: the file's layout and
+// encoding, blocks by id and the node tree. Everything above block access works on this interface.
+#pragma once
+
+#include <cstdint>
+
+#include "pst/index/block_table.h"
+#include "pst/index/node_tree.h"
+#include "pst/ndb/layout.h"
+
+namespace velmarq::pst {
+
+class PstIndex {
+  public:
+    explicit PstIndex(const Layout& layout);
+    virtual ~PstIndex() = default;
+    PstIndex(const PstIndex&) = delete;
+    PstIndex& operator=(const PstIndex&) = delete;
+
+    const Layout& layout() const { return *layout_; }
+    CryptMethod cryptMethod() const { return crypt_; }
+    void setCryptMethod(CryptMethod method) { crypt_ = method; }
+
+    // The block a reader should use for this id (bit 0 ignored); kNoBlock when none.
+    virtual BlockHandle findBlock(std::uint64_t bid) const = 0;
+    const BlockRef& block(BlockHandle h) const { return blocks_[h]; }
+    const BlockTable& blocks() const { return blocks_; }
+
+    NodeTree& nodes() { return nodes_; }
+    const NodeTree& nodes() const { return nodes_; }
+    // An index whose node tree is empty is an empty result.
+    bool empty() const { return nodes_.first() == kNoNode; }
+
+    // Distinguishes this index from every other one made in this process, so that a handle kept
+    // by the UI cannot be resolved against a newer scan's index.
+    std::uint64_t generation() const { return generation_; }
+
+    // Releases everything and starts a new generation.
+    virtual void reset();
+
+  protected:
+    BlockTable blocks_;
+
+  private:
+    const Layout* layout_;
+    CryptMethod crypt_ = NDB_CRYPT_NONE;
+    NodeTree nodes_;
+    std::uint64_t generation_;
+};
+
+}  // namespace velmarq::pst

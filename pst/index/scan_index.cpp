@@ -1,0 +1,24 @@
+#include "pst/index/scan_index.h"
+
+namespace velmarq::pst {
+
+void PstScanIndex::fileBlock(std::uint64_t bid, std::uint64_t ib, std::uint32_t cb) {
+    blocks_.add({bid, ib, cb});
+}
+
+std::vector<BlockHandle> PstScanIndex::alternativeCopies(BlockHandle first) const {
+    std::vector<BlockHandle> out;
+    if (first >= blocks_.size())
+        return out;
+    const BlockRef& head = blocks_[first];
+    auto same = blocks_.withId(head.bid);
+    for (auto it = same.rbegin(); it != same.rend(); ++it) {
+        const BlockRef& copy = blocks_[*it];
+        if (*it == first || (copy.ib == head.ib && copy.cb == head.cb))
+            continue;
+        out.push_back(*it);
+    }
+    return out;
+}
+
+}  // namespace velmarq::pst

@@ -1,0 +1,160 @@
+// Both indexes: block lookups by id, alternative copies, node trees and their release.
+#include <gtest/gtest.h>
+
+#include "pst/index/scan_index.h"
+#include "pst/index/tree_index.h"
+
+namespace velmarq::pst {
+namespace {
+
+// Lookups clear bit 0 and keep all 64 bits, in both indexes.
+template <class Index>
+void fileInto(Index& index, std::uint64_t bid, std::uint64_t ib, std::uint32_t cb) {
+    if constexpr (std::is_same_v<Index, PstScanIndex>)
+        index.fileBlock(bid, ib, cb);
+    else
+        index.appendBlock(bid, ib, cb);
+}
+
+template <class Index>
+class BlockLookup : public ::testing::Test {};
+using IndexKinds = ::testing::Types<PstScanIndex, PstTreeIndex>;
+TYPED_TEST_SUITE(BlockLookup, IndexKinds);
+
+TYPED_TEST(BlockLookup, ClearsBitZeroAndKeepsAllSixtyFourBits) {
+    TypeParam index(Layout::unicode());
+    const std::uint64_t stored[] = {4, 0x9, 0xFFFE, 0x10000, 0x1'0000'0008ull, 0x8, 0x1234'5678ull};
+    for (std::uint64_t i = 0; i < std::size(stored); ++i)
+        fileInto(index, stored[i], 0x1000 * (i + 1), 100);
+
+    struct Case {
+        std::uint64_t lookup;
+        std::int64_t foundIb;  // -1: nothing
+    };
+    const Case cases[] = {
+        {0, -1},
+        {4, 0x1000},
+        {5, 0x1000},  // bit 0 is not part of the id
+        {9, 0x6000},  // key 8: the block stored with the odd id 9 is never found
+        {8, 0x6000},
+        {0xFFFF, 0x3000},            // key 0xFFFE
+        {0x10001, 0x4000},           // key 0x10000
+        {0x1'0000'0008ull, 0x5000},  // an id at or above 2^32 finds its own block
+        {0x1'0000'0009ull, 0x5000},
+        {0x2'0000'0008ull, -1},  // and never the block of its low 32 bits
+        {0x1234'5679ull, 0x7000},
+    };
+    for (const auto& c : cases) {
+        const BlockHandle h = index.findBlock(c.lookup);
+        if (c.foundIb < 0) {
+            EXPECT_EQ(h, kNoBlock) << std::hex << c.lookup;
+        } else {
+            ASSERT_NE(h, kNoBlock) << std::hex << c.lookup;
+            EXPECT_EQ(index.block(h).ib, static_cast<std::uint64_t>(c.foundIb))
+                << std::hex << c.lookup;
+        }
+    }
+}
+
+TYPED_TEST(BlockLookup, FirstAcceptedCopyWins) {
+    TypeParam index(Layout::ansi());
+    fileInto(index, 0x1234, 0x8000, 100);
+    fileInto(index, 0x1234, 0x20000, 100);
+    fileInto(index, 0x1234, 0x30000, 120);
+    EXPECT_EQ(index.block(index.findBlock(0x1234)).ib, 0x8000u);
+    // Additions after a lookup are seen by the next lookup.
+    fileInto(index, 0x2000, 0x40000, 64);
+    EXPECT_EQ(index.block(index.findBlock(0x2001)).ib, 0x40000u);
+}
+
+TEST(ScanIndex, AlternativeCopiesNewestFirstWithoutTheFirstsTwin) {
+    PstScanIndex index(Layout::unicode());
+    index.fileBlock(0x1234, 0x8000, 100);
+    index.fileBlock(0x1234, 0x20000, 100);
+    index.fileBlock(0x1234, 0x8000, 100);  // same place and size as the first: no alternative
+    index.fileBlock(0x1234, 0x30000, 100);
+    index.fileBlock(0x1234, 0x8000, 90);  // same place, other size: an alternative
+    const BlockHandle first = index.FindIdInRangeTrees(0x1234);
+    ASSERT_NE(first, kNoBlock);
+    EXPECT_EQ(index.block(first).ib, 0x8000u);
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> chain;
+    for (BlockHandle h : index.alternativeCopies(first))
+        chain.emplace_back(index.block(h).ib, index.block(h).cb);
+    const std::vector<std::pair<std::uint64_t, std::uint32_t>> expected = {
+        {0x8000, 90}, {0x30000, 100}, {0x20000, 100}};
+    EXPECT_EQ(chain, expected);
+    EXPECT_TRUE(index.alternativeCopies(kNoBlock).empty());
+}
+
+TEST(TreeIndex, ResetReleasesEverythingAndStartsANewGeneration) {
+    PstTreeIndex index(Layout::unicode());
+    EXPECT_TRUE(index.empty());
+    index.reset();  // releasing an empty index does nothing harmful
+    const auto generation = index.generation();
+    index.appendBlock(4, 0x4400, 64);
+    index.nodes().appendTopLevel({.nid = 0x21});
+    index.bBbtLeafDepth = 2;
+    index.ibNbtRoot = 0x9000;
+    EXPECT_FALSE(index.empty());
+    index.reset();
+    EXPECT_TRUE(index.empty());
+    EXPECT_EQ(index.findBlock(4), kNoBlock);
+    EXPECT_EQ(index.bBbtLeafDepth, PstTreeIndex::kDepthUnknown);
+    EXPECT_EQ(index.ibNbtRoot, 0u);
+    EXPECT_NE(index.generation(), generation);
+    EXPECT_NE(PstScanIndex(Layout::ansi()).generation(), PstScanIndex(Layout::ansi()).generation());
+}
+
+// root1 { a { b { c } }, d }, root2 { c' }: pre-order root1 a b c d root2 c'.
+TEST(NodeTree, PreorderAndFirstRecordOfAnId) {
+    NodeTree t;
+    const NodeIndex root1 = t.appendTopLevel({.nid = 1});
+    const NodeIndex root2 = t.appendTopLevel({.nid = 2});
+    const NodeIndex a = t.appendChild(root1, {.nid = 10});
+    const NodeIndex d = t.appendChild(root1, {.nid = 13});
+    const NodeIndex cLate = t.appendChild(root2, {.nid = 12});  // added before the deep one
+    const NodeIndex b = t.appendChild(a, {.nid = 11});
+    const NodeIndex c = t.appendChild(b, {.nid = 12});
+
+    std::vector<NodeIndex> order;
+    for (NodeIndex i = t.first(); i != kNoNode; i = t.nextInPreorder(i))
+        order.push_back(i);
+    EXPECT_EQ(order, (std::vector<NodeIndex>{root1, a, b, c, d, root2, cLate}));
+
+    EXPECT_EQ(t.findFirst(12), c) << "the deep record comes first in pre-order";
+    EXPECT_EQ(t.findFirst(13), d) << "found by climbing back through the ancestors' siblings";
+    EXPECT_EQ(t.findFirst(99), kNoNode);
+    EXPECT_EQ(t[root1].cChildren, 2u);
+    EXPECT_EQ(t[c].pParent, b);
+    EXPECT_EQ(t[root1].pLastChild, d);
+    EXPECT_EQ(t[d].pPrev, a);
+    EXPECT_TRUE(t.precedesInPreorder(root1, c));
+    EXPECT_FALSE(t.precedesInPreorder(c, b));
+    EXPECT_EQ(t.recordsOf(12), (std::vector<NodeIndex>{c, cLate}));
+}
+
+// A chain a million records deep, and a million siblings: built, searched and released with
+// bounded work and no recursion.
+TEST(NodeTree, MillionDeepAndWideTreesAreCheap) {
+    constexpr std::uint32_t kCount = 1'000'000;
+    NodeTree deep;
+    NodeIndex at = deep.appendTopLevel({.nid = 0});
+    for (std::uint32_t i = 1; i < kCount; ++i)
+        at = deep.appendChild(at, {.nid = i});
+    EXPECT_EQ(deep.findFirst(kCount - 1), at);
+    deep.clear();
+    EXPECT_TRUE(deep.empty());
+
+    PstScanIndex index(Layout::unicode());
+    for (std::uint32_t i = 0; i < kCount; ++i) {
+        index.fileBlock(4ull * (i + 1), 0x4400 + 64ull * i, 64);
+        index.nodes().appendTopLevel({.nid = 0x21ull + 32 * i});
+    }
+    EXPECT_EQ(index.block(index.findBlock(4ull * kCount)).ib, 0x4400 + 64ull * (kCount - 1));
+    EXPECT_EQ(index.nodes().findFirst(0x21), index.nodes().first());
+    index.reset();
+    EXPECT_TRUE(index.empty());
+}
+
+}  // namespace
+}  // namespace velmarq::pst
