@@ -4,6 +4,7 @@
 // or a failing disk must give a read error, not a signal.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -33,7 +34,7 @@ class SourceFile {
     ReadResult readAt(std::uint64_t offset, std::span<std::uint8_t> out);
 
     // Bytes the system refused since the file was opened, for the log summary.
-    std::uint64_t unreadableBytes() const { return unreadableTotal_; }
+    std::uint64_t unreadableBytes() const { return unreadableTotal_.load(); }
 
     static constexpr std::size_t kRetryUnit = 4096;
 
@@ -47,7 +48,7 @@ class SourceFile {
 
     int fd_ = -1;
     std::uint64_t size_ = 0;
-    std::uint64_t unreadableTotal_ = 0;
+    std::atomic<std::uint64_t> unreadableTotal_{0};  // one open file may serve several readers
 };
 
 }  // namespace velmarq::platform

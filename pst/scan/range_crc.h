@@ -1,0 +1,36 @@
+// The CRC of many overlapping ranges of one buffer at the cost of about one CRC pass over it.
+//
+// The whole-file scan must test the CRC of every plausible block trailer it meets; in encoded or
+// compressed data one 16-byte position in eight looks plausible, and each candidate covers up to
+// 8 KB, so testing each directly would cost some thirty CRC passes over the file. The [MS-PST] CRC
+// (register starting at 0, no final inversion) is linear, so with P(x) the CRC of buf[0, x):
+//     CRC(buf[s, e)) = P(e) xor P(s) * x^(8 (e - s))   (multiplication modulo the polynomial).
+// P is kept for every 64th position; the few bytes past one are CRCed directly.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace velmarq::pst {
+
+class RangeCrc {
+  public:
+    static constexpr std::size_t kStride = 64;
+    // The longest range asked for; block data is at most 8180 bytes.
+    static constexpr std::size_t kMaxRange = 8192;
+
+    // Prepares for ranges of data; the bytes must stay alive and unchanged while ranges are asked.
+    void reset(std::span<const std::uint8_t> data);
+
+    // The CRC of data[start, end). start must be a multiple of kStride, end - start <= kMaxRange.
+    std::uint32_t range(std::size_t start, std::size_t end) const;
+
+  private:
+    std::uint32_t prefixAt(std::size_t pos) const;
+
+    std::span<const std::uint8_t> data_;
+    std::vector<std::uint32_t> prefix_;  // prefix_[k] = P(k * kStride)
+};
+
+}  // namespace velmarq::pst

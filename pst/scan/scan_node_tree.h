@@ -1,0 +1,70 @@
+// Turns the node-tree leaf entries the whole-file pass collected into the node tree of the scan
+// index, and guesses the file's encoding from the first node data blocks.
+//
+// Entries come from anywhere in the file, in any order and possibly in several copies of a page,
+// so the tree is rebuilt from parent ids alone: a parent whose id sorts after its child's is added
+// ahead, an entry whose data block was not found is dropped, every accepted copy of a node's data
+// block gives one record, and records whose parent cannot be found stay at the top level. A parent
+// id of 0 means "no parent" everywhere.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/scan_services.h"
+#include "platform/source_file.h"
+#include "pst/index/scan_index.h"
+#include "pst/ndb/bt_page.h"
+#include "pst/scan/scan_pass.h"
+
+namespace velmarq::pst {
+
+// The pass's findings, gathered in file order: blocks are filed in the index at once, leaf
+// entries are kept (once each) for the tree.
+class ScanCollector : public ScanFindingsSink {
+  public:
+    explicit ScanCollector(PstScanIndex& index) : index_(index) {}
+    void take(ScanFindings&& findings) override;
+
+    // True (and the entry ignored) when an identical entry was seen before.
+    bool AddNbtEntryUnique(const NbtEntry& entry);
+
+    // Builds the node tree into the index. The main bar steps once per 50 entries with a parent
+    // and once per 40 parentless entries that give a record.
+    void BuildScanNodeTree(platform::ScanObserver* observer);
+
+    std::uint64_t pages() const { return pages_; }
+    std::uint64_t entriesKept() const { return withParent_.size() + parentless_.size(); }
+
+  private:
+    struct EntryHash {
+        std::size_t operator()(const NbtEntry& e) const;
+    };
+    struct EntryEqual {
+        bool operator()(const NbtEntry& a, const NbtEntry& b) const;
+    };
+
+    void AddParentEntries(std::uint64_t nid);
+    void AddScanNode(const NbtEntry& entry);
+    void AddParentlessNodes(platform::ScanObserver* observer);
+    NodeRecord recordFor(const NbtEntry& entry) const;
+    void linkWithCopies(NodeIndex parent, const NbtEntry& entry);
+    NodeIndex findParentCached(std::uint32_t nidParent);
+
+    PstScanIndex& index_;
+    std::uint64_t pages_ = 0;
+    std::unordered_set<NbtEntry, EntryHash, EntryEqual> seenWithParent_, seenParentless_;
+    // In the order found; sorted by nid (stably) when the tree is built.
+    std::vector<NbtEntry> withParent_, parentless_;
+    std::unordered_set<std::uint64_t> earlyParents_;
+    // The record a tree search found first for each parent id; later children reuse it.
+    std::unordered_map<std::uint64_t, NodeIndex> parentCache_;
+};
+
+// Reads the first bytes of a few node data blocks and compares them with the shapes a heap header
+// has unencoded, permuted and cyclic-encoded. Ends after five matches.
+CryptMethod GuessCryptMethod(const PstScanIndex& index, platform::SourceFile& file);
+
+}  // namespace velmarq::pst
