@@ -63,15 +63,18 @@ std::uint64_t SourceFile::readSpan(std::uint64_t offset, std::span<std::uint8_t>
 }
 
 ReadResult SourceFile::readAt(std::uint64_t offset, std::span<std::uint8_t> out) {
-    std::fill(out.begin(), out.end(), std::uint8_t{0});
     ReadResult result;
-    if (fd_ < 0 || offset >= size_)
+    if (fd_ < 0 || offset >= size_) {
+        std::fill(out.begin(), out.end(), std::uint8_t{0});
         return result;
+    }
     const std::uint64_t wanted = std::min<std::uint64_t>(out.size(), size_ - offset);
     auto target = out.first(wanted);
 
     bool failed = false;
     const std::uint64_t got = readSpan(offset, target, failed);
+    // Only what was not read is cleared: scans read megabytes at a time.
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(got), out.end(), std::uint8_t{0});
     if (!failed) {
         result.bytesRead = got;
         return result;

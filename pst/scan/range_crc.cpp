@@ -5,34 +5,97 @@
 #include <array>
 #include <cstdlib>
 
-#include "pst/ndb/crc.h"
+#include "pst/core/endian.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace velmarq::pst {
 
 namespace {
 
-// x^(8n) modulo the CRC polynomial for every n up to kMaxRange, as zlib's combine operators.
-const std::vector<uLong>& shiftOperators() {
-    static const std::vector<uLong> ops = [] {
-        std::vector<uLong> t(RangeCrc::kMaxRange + 1);
+constexpr std::uint32_t kPoly = 0xEDB88320;  // reflected
+
+// Slice-by-8 tables: table[k][b] is byte b followed by k zero bytes. Ranges here are short (a
+// stride, or the few bytes after one), where a call into zlib costs more than the work.
+struct SliceTables {
+    std::array<std::array<std::uint32_t, 256>, 8> t{};
+    SliceTables() {
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? kPoly ^ (c >> 1) : c >> 1;
+            t[0][i] = c;
+        }
+        for (std::uint32_t i = 0; i < 256; ++i)
+            for (std::size_t k = 1; k < 8; ++k)
+                t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
+    }
+};
+const SliceTables kTables;
+
+// Continues a raw CRC over n bytes.
+std::uint32_t crcUpdate(std::uint32_t crc, const std::uint8_t* p, std::size_t n) {
+    const auto& t = kTables.t;
+    for (; n >= 8; n -= 8, p += 8) {
+        const std::uint32_t lo = loadLe<std::uint32_t>(p) ^ crc;
+        const std::uint32_t hi = loadLe<std::uint32_t>(p + 4);
+        crc = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
+              t[3][hi & 0xFF] ^ t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
+    }
+    for (; n > 0; --n, ++p)
+        crc = (crc >> 8) ^ t[0][(crc ^ *p) & 0xFF];
+    return crc;
+}
+
+// x^(8n) modulo the polynomial (reflected) for every n up to kMaxRange.
+const std::vector<std::uint32_t>& powers() {
+    static const std::vector<std::uint32_t> ops = [] {
+        std::vector<std::uint32_t> t(RangeCrc::kMaxRange + 1);
         for (std::size_t n = 0; n < t.size(); ++n)
-            t[n] = crc32_combine_gen(static_cast<z_off_t>(n));
+            t[n] = static_cast<std::uint32_t>(crc32_combine_gen(static_cast<z_off_t>(n)));
         return t;
     }();
     return ops;
 }
 
-// crc * x^(8n): what the CRC of a range becomes when n more bytes follow it, less their own CRC.
-std::uint32_t shift(std::uint32_t crc, std::size_t n) {
-    return static_cast<std::uint32_t>(crc32_combine_op(crc, 0, shiftOperators()[n]));
+#if defined(__x86_64__)
+// a * b modulo the polynomial, both reflected. The carry-less product, shifted left by one,
+// holds the low 32 coefficients (reflected) in its upper half and the upper 32 in its lower half;
+// those are multiplied by x^32 modulo the polynomial by four table steps, which is what a CRC
+// update of four bytes does.
+__attribute__((target("pclmul"))) std::uint32_t multiplyClmul(std::uint32_t a, std::uint32_t b) {
+    const __m128i product = _mm_clmulepi64_si128(_mm_cvtsi32_si128(static_cast<int>(a)),
+                                                 _mm_cvtsi32_si128(static_cast<int>(b)), 0);
+    const auto t = static_cast<std::uint64_t>(_mm_cvtsi128_si64(product)) << 1;
+    std::uint32_t low = static_cast<std::uint32_t>(t);
+    for (int k = 0; k < 4; ++k)
+        low = (low >> 8) ^ kTables.t[0][low & 0xFF];
+    return static_cast<std::uint32_t>(t >> 32) ^ low;
 }
 
-// Continues a raw CRC over more bytes: zlib inverts on entry and exit, so invert around it.
-std::uint32_t continueCrc(std::uint32_t raw, const std::uint8_t* p, std::size_t n) {
-    return static_cast<std::uint32_t>(~crc32_z(~raw & 0xFFFFFFFFul, p, n));
+const bool kHaveClmul = __builtin_cpu_supports("pclmul");
+#endif
+
+// crc * x^(8n): what the CRC of a range becomes when n more bytes follow it, less their own CRC.
+std::uint32_t shift(std::uint32_t crc, std::size_t n) {
+#if defined(__x86_64__)
+    if (kHaveClmul)
+        return multiplyClmul(powers()[n], crc);
+#endif
+    return static_cast<std::uint32_t>(crc32_combine_op(crc, 0, powers()[n]));
 }
 
 }  // namespace
+
+std::uint32_t RangeCrc::multiply(std::uint32_t a, std::uint32_t b) {
+#if defined(__x86_64__)
+    if (kHaveClmul)
+        return multiplyClmul(a, b);
+#endif
+    return static_cast<std::uint32_t>(crc32_combine_op(b, 0, a));
+}
 
 void RangeCrc::reset(std::span<const std::uint8_t> data) {
     data_ = data;
@@ -40,15 +103,12 @@ void RangeCrc::reset(std::span<const std::uint8_t> data) {
     prefix_.resize(strides + 1);
     prefix_[0] = 0;
     for (std::size_t k = 0; k < strides; ++k)
-        prefix_[k + 1] = continueCrc(prefix_[k], data.data() + k * kStride, kStride);
+        prefix_[k + 1] = crcUpdate(prefix_[k], data.data() + k * kStride, kStride);
 }
 
 std::uint32_t RangeCrc::prefixAt(std::size_t pos) const {
     const std::size_t k = pos / kStride;
-    const std::size_t rest = pos % kStride;
-    if (rest == 0)
-        return prefix_[k];
-    return continueCrc(prefix_[k], data_.data() + k * kStride, rest);
+    return crcUpdate(prefix_[k], data_.data() + k * kStride, pos % kStride);
 }
 
 std::uint32_t RangeCrc::range(std::size_t start, std::size_t end) const {

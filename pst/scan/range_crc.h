@@ -26,6 +26,10 @@ class RangeCrc {
     // The CRC of data[start, end). start must be a multiple of kStride, end - start <= kMaxRange.
     std::uint32_t range(std::size_t start, std::size_t end) const;
 
+    // a * b modulo the CRC polynomial, both in the reflected form CRCs are kept in (exposed for
+    // tests, which check it against zlib's own).
+    static std::uint32_t multiply(std::uint32_t a, std::uint32_t b);
+
   private:
     std::uint32_t prefixAt(std::size_t pos) const;
 
