@@ -39,4 +39,13 @@ void storeLe(std::span<std::uint8_t> bytes, std::uint64_t pos, T value) {
         bytes[pos + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
+// An identifier or offset of the file's width: 4 bytes (ANSI, low 32 bits kept) or 8 (Unicode).
+inline void storeIdLe(std::span<std::uint8_t> bytes, std::uint64_t pos, unsigned width,
+                      std::uint64_t value) {
+    if (width == 4)
+        storeLe<std::uint32_t>(bytes, pos, static_cast<std::uint32_t>(value));
+    else
+        storeLe<std::uint64_t>(bytes, pos, value);
+}
+
 }  // namespace velmarq::pst

@@ -26,6 +26,8 @@ const char* errorCodeName(ErrorCode code) {
             return "PageBadCbEnt";
         case ErrorCode::TrailerImplausible:
             return "TrailerImplausible";
+        case ErrorCode::XBlockBadBtype:
+            return "XBlockBadBtype";
     }
     return "Unknown";
 }

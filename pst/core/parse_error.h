@@ -18,6 +18,7 @@ enum class ErrorCode : std::uint16_t {
     PageBadCEnt,         // cEnt above cEntMax or the page's room
     PageBadCbEnt,        // cbEnt not the entry size of the layout
     TrailerImplausible,  // a block trailer with cb, wSig or bid out of bounds
+    XBlockBadBtype,      // an XBLOCK / XXBLOCK whose btype is not 0x01
 };
 
 const char* errorCodeName(ErrorCode code);

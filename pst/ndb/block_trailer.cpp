@@ -58,10 +58,7 @@ void encodeBlockTrailer(const Layout& layout, const BlockTrailer& trailer,
     storeLe<std::uint16_t>(out, t.cb, trailer.cb);
     storeLe<std::uint16_t>(out, t.wSig, trailer.wSig);
     storeLe<std::uint32_t>(out, t.dwCrc, trailer.dwCrc);
-    if (layout.idWidth == 4)
-        storeLe<std::uint32_t>(out, t.bid, static_cast<std::uint32_t>(trailer.bid));
-    else
-        storeLe<std::uint64_t>(out, t.bid, trailer.bid);
+    storeIdLe(out, t.bid, layout.idWidth, trailer.bid);
     if (t.cbInflated != 0) {
         storeLe<std::uint16_t>(out, t.cbInflated - 2, k4kTrailerWord);
         storeLe<std::uint16_t>(out, t.cbInflated, trailer.cbInflated);

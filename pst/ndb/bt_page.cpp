@@ -30,13 +30,6 @@ std::span<std::uint8_t> entrySlot(const Layout& layout, std::span<std::uint8_t> 
     return page.subspan(start, entrySize);
 }
 
-void storeId(std::span<std::uint8_t> out, std::uint64_t pos, unsigned width, std::uint64_t v) {
-    if (width == 4)
-        storeLe<std::uint32_t>(out, pos, static_cast<std::uint32_t>(v));
-    else
-        storeLe<std::uint64_t>(out, pos, v);
-}
-
 std::uint16_t readCount(std::span<const std::uint8_t> page, std::uint32_t pos, unsigned width) {
     return width == 1 ? page[pos] : loadLe<std::uint16_t>(page.data() + pos);
 }
@@ -120,17 +113,17 @@ void encodeBtEntry(const Layout& layout, std::span<std::uint8_t> page, std::uint
                    const BtEntry& entry) {
     auto slot = entrySlot(layout, page, index, layout.btEntrySize);
     const unsigned w = layout.idWidth;
-    storeId(slot, 0, w, entry.btkey);
-    storeId(slot, w, w, entry.bid);
-    storeId(slot, 2 * w, w, entry.ib);
+    storeIdLe(slot, 0, w, entry.btkey);
+    storeIdLe(slot, w, w, entry.bid);
+    storeIdLe(slot, 2 * w, w, entry.ib);
 }
 
 void encodeBbtEntry(const Layout& layout, std::span<std::uint8_t> page, std::uint32_t index,
                     const BbtEntry& entry) {
     auto slot = entrySlot(layout, page, index, layout.bbtEntrySize);
     const unsigned w = layout.idWidth;
-    storeId(slot, 0, w, entry.bid);
-    storeId(slot, w, w, entry.ib);
+    storeIdLe(slot, 0, w, entry.bid);
+    storeIdLe(slot, w, w, entry.ib);
     storeLe<std::uint16_t>(slot, 2 * w, entry.cb);
     storeLe<std::uint16_t>(slot, 2 * w + 2, entry.cRef);
 }
@@ -139,9 +132,9 @@ void encodeNbtEntry(const Layout& layout, std::span<std::uint8_t> page, std::uin
                     const NbtEntry& entry) {
     auto slot = entrySlot(layout, page, index, layout.nbtEntrySize);
     const unsigned w = layout.idWidth;
-    storeId(slot, 0, w, entry.nid);
-    storeId(slot, w, w, entry.bidData);
-    storeId(slot, 2 * w, w, entry.bidSub);
+    storeIdLe(slot, 0, w, entry.nid);
+    storeIdLe(slot, w, w, entry.bidData);
+    storeIdLe(slot, 2 * w, w, entry.bidSub);
     storeLe<std::uint32_t>(slot, 3 * w, entry.nidParent);
 }
 
@@ -158,7 +151,7 @@ void encodeBtPageTrailer(const Layout& layout, std::span<std::uint8_t> page,
     page[p.ptype + 1] = trailer.ptypeRepeat;
     storeLe<std::uint16_t>(page, p.wSig, trailer.wSig);
     storeLe<std::uint32_t>(page, p.dwCrc, trailer.dwCrc);
-    storeId(page, p.bid, layout.idWidth, trailer.bid);
+    storeIdLe(page, p.bid, layout.idWidth, trailer.bid);
 }
 
 void finishBtPage(const Layout& layout, std::span<std::uint8_t> page, std::uint64_t ib,

@@ -68,12 +68,7 @@ std::vector<std::uint8_t> encodeHeader(const Layout& layout, const HeaderContent
     const unsigned w = layout.idWidth;
     std::vector<std::uint8_t> out(o.size, 0);
     std::span<std::uint8_t> b(out);
-    auto putId = [&](std::uint32_t pos, std::uint64_t v) {
-        if (w == 4)
-            storeLe<std::uint32_t>(b, pos, static_cast<std::uint32_t>(v));
-        else
-            storeLe<std::uint64_t>(b, pos, v);
-    };
+    auto putId = [&](std::uint32_t pos, std::uint64_t v) { storeIdLe(b, pos, w, v); };
 
     storeLe<std::uint32_t>(b, 0, kPstMagic);
     storeLe<std::uint16_t>(b, 8, kMagicClient);
