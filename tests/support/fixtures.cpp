@@ -45,6 +45,11 @@ std::vector<std::uint8_t> readFixture(const std::string& relative) {
 }
 
 std::vector<std::string> fixturePsts(const std::vector<std::string>& folders) {
+    return fixtureFiles(folders, ".pst");
+}
+
+std::vector<std::string> fixtureFiles(const std::vector<std::string>& folders,
+                                      const std::string& extension) {
     std::vector<std::string> out;
     for (const auto& folder : folders) {
         const auto dir = fixturesRoot() / folder;
@@ -53,7 +58,8 @@ std::vector<std::string> fixturePsts(const std::vector<std::string>& folders) {
             continue;
         }
         for (const auto& entry : std::filesystem::directory_iterator(dir))
-            if (entry.path().extension() == ".pst")
+            if (entry.is_regular_file() &&
+                (extension.empty() || entry.path().extension() == extension))
                 out.push_back(folder + "/" + entry.path().filename().string());
     }
     std::sort(out.begin(), out.end());

@@ -20,6 +20,9 @@ std::vector<std::uint8_t> readFixture(const std::string& relative);
 
 // Every .pst below the given fixture folders, sorted.
 std::vector<std::string> fixturePsts(const std::vector<std::string>& folders);
+// Every file below the given fixture folders whose name ends in extension ("" for all), sorted.
+std::vector<std::string> fixtureFiles(const std::vector<std::string>& folders,
+                                      const std::string& extension);
 
 std::vector<std::uint8_t> readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);

@@ -16,12 +16,16 @@ class TempDir {
     TempDir& operator=(const TempDir&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
+    // Leaves the folder in place when this object goes, so that a failing test's files can be
+    // examined.
+    void keep() { keep_ = true; }
     // Writes bytes to a file of that name inside the folder and returns its path.
     std::filesystem::path write(const std::string& name,
                                 const std::vector<std::uint8_t>& bytes) const;
 
   private:
     std::filesystem::path path_;
+    bool keep_ = false;
 };
 
 }  // namespace velmarq::test

@@ -1,0 +1,46 @@
+// Damaged copies of every sample PST and fragment through every parser: no crash, no hang, bounded
+// memory, and each parser's invariants hold (tests/support/probes). A new parser adds its probe
+// and one line to kTargets.
+#include <gtest/gtest.h>
+
+#include "tests/support/fixtures.h"
+#include "tests/support/mutation_sweep.h"
+#include "tests/support/probes/probes.h"
+
+namespace velmarq::test {
+namespace {
+
+const MutationTarget kTargets[] = {
+    {"DetectPstFormat", probeFormatDetection},
+    {"parseHeader", probeHeader},
+    {"B-tree pages", probeBtPages},
+    {"block trailers", probeBlockTrailers},
+};
+
+std::vector<std::string> seedFiles() {
+    auto files = fixturePsts({"ansi", "unicode", "damaged"});
+    const auto fragments = fixtureFiles({"fragments"}, "");
+    files.insert(files.end(), fragments.begin(), fragments.end());
+    return files;
+}
+
+std::string testName(const ::testing::TestParamInfo<std::string>& info) {
+    std::string name = info.param;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+class MutationSweep : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(MutationSweep, ParsersHoldTheirInvariants) {
+    const auto original = readFixture(GetParam());
+    ASSERT_FALSE(original.empty());
+    runMutationSweep(GetParam(), original, kTargets, mutationSettings());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, MutationSweep, ::testing::ValuesIn(seedFiles()), testName);
+
+}  // namespace
+}  // namespace velmarq::test

@@ -1,0 +1,28 @@
+// One probe per parser. Each runs its parser wherever the parser could be asked to look in the
+// input and records every invariant broken; a crash, a hang or an unbounded allocation is a
+// failure by itself. A new parser adds its probe here and one line to the mutation test's targets.
+#pragma once
+
+#include "tests/support/probes/probe_support.h"
+
+namespace velmarq::test {
+
+// parseHeader with each layout: accepted exactly when the magic is there and the bytes reach the
+// last field read.
+void probeHeader(const ProbeInput& input, ProbeReport& report);
+
+// parseBtPageTrailer on every page-aligned page of each layout (the last one may be short), and
+// the entries its counts describe: an entry parses exactly when it lies inside the page's entry
+// area and holds the bytes found there.
+void probeBtPages(const ProbeInput& input, ProbeReport& report);
+
+// parseBlockTrailer and isPlausibleTrailer at every 16-byte grid position of each layout: a
+// trailer parses exactly when its bytes are there, and a plausible one describes a block that fits
+// the layout and starts before it.
+void probeBlockTrailers(const ProbeInput& input, ProbeReport& report);
+
+// DetectPstFormat on input.path (holding input.bytes): the verdict follows the votes, and the votes
+// agree with a walk over the same bytes in memory.
+void probeFormatDetection(const ProbeInput& input, ProbeReport& report);
+
+}  // namespace velmarq::test
