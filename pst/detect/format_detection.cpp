@@ -36,10 +36,13 @@ void CountNbtLeafFooters(platform::SourceFile& file, std::uint64_t startOffset,
                          platform::ScanObserver* observer) {
     const std::uint64_t fileSize = file.size();
     // Each chunk carries the window's length past its end, so windows never straddle two reads.
-    std::vector<std::uint8_t> buffer(kChunk + kDetectionWindow);
-    for (std::uint64_t chunkStart = startOffset; chunkStart <= fileSize; chunkStart += kChunk) {
+    // Small files get a buffer of their own size, not a whole chunk.
+    const std::uint64_t span = fileSize > startOffset ? fileSize - startOffset + 16 : 16;
+    const std::uint64_t chunk = std::min(kChunk, (span + 15) / 16 * 16);
+    std::vector<std::uint8_t> buffer(chunk + kDetectionWindow);
+    for (std::uint64_t chunkStart = startOffset; chunkStart <= fileSize; chunkStart += chunk) {
         file.readAt(chunkStart, buffer);  // bytes past the end stay zero and match nothing
-        for (std::uint64_t rel = 0; rel < kChunk; rel += 16) {
+        for (std::uint64_t rel = 0; rel < chunk; rel += 16) {
             const std::uint64_t offset = chunkStart + rel;
             if (stop.stopRequested() || fileSize < offset)
                 return;

@@ -15,6 +15,7 @@ const MutationTarget kTargets[] = {
     {"parseHeader", probeHeader},
     {"B-tree pages", probeBtPages},
     {"block trailers", probeBlockTrailers},
+    {"normal scan and block access", probeNormalScan},
 };
 
 std::vector<std::string> seedFiles() {

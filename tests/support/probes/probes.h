@@ -25,4 +25,9 @@ void probeBlockTrailers(const ProbeInput& input, ProbeReport& report);
 // agree with a walk over the same bytes in memory.
 void probeFormatDetection(const ProbeInput& input, ProbeReport& report);
 
+// The normal scan of input.path in the layout detection finds (Unicode when none): blocks filed
+// by the rules, a node tree whose walks end and whose child counts hold, and every node's data and
+// sub-node blocks read back through block access within their limits.
+void probeNormalScan(const ProbeInput& input, ProbeReport& report);
+
 }  // namespace velmarq::test
