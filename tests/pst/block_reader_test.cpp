@@ -14,21 +14,15 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/pst_builder.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_bytes.h"
 #include "tests/support/zlib_bytes.h"
 
 namespace velmarq::pst {
 namespace {
 
 using test::BlockKind;
+using test::noise;
 using test::PstBuilder;
-
-std::vector<std::uint8_t> noise(std::size_t size, std::uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::vector<std::uint8_t> out(size);
-    for (auto& b : out)
-        b = static_cast<std::uint8_t>(rng());
-    return out;
-}
 
 std::vector<std::uint8_t> concat(std::initializer_list<std::span<const std::uint8_t>> parts) {
     std::vector<std::uint8_t> out;
