@@ -24,14 +24,16 @@ NormalScanReport BuildScanIndex(const std::string& path, PstScanIndex& index,
                                 const platform::StopToken& stop, platform::ScanObserver* observer,
                                 const ScanPassOptions& options = {});
 
-// The two readers of the shell, one per file kind, over the one scan above.
-struct CUnicodePstScanner {
+// The shell's two readers, one per file kind, are the one scan above: the index's layout says
+// how the file is read.
+struct PstScanner {
     static NormalScanReport BuildScanIndex(const std::string& path, PstScanIndex& index,
                                            const platform::StopToken& stop,
                                            platform::ScanObserver* observer) {
         return pst::BuildScanIndex(path, index, stop, observer);
     }
 };
-struct CAnsiPstScanner : CUnicodePstScanner {};
+using CUnicodePstScanner = PstScanner;
+using CAnsiPstScanner = PstScanner;
 
 }  // namespace velmarq::pst
