@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "pst/core/endian.h"
+#include "pst/core/byte_reader.h"
 #include "pst/ndb/crc.h"
 
 namespace velmarq::pst {
@@ -32,12 +32,6 @@ struct Header {
     std::uint32_t crc;
 };
 
-Header readHeader(std::span<const std::uint8_t> value) {
-    const std::uint8_t* p = value.data();
-    return {loadLe<std::uint32_t>(p), loadLe<std::uint32_t>(p + 4), loadLe<std::uint32_t>(p + 8),
-            loadLe<std::uint32_t>(p + 12)};
-}
-
 struct LzfuResult {
     std::string out;
     bool complete = false;
@@ -58,20 +52,20 @@ LzfuResult decodeLzfu(std::span<const std::uint8_t> data, std::uint32_t rawSize)
         write = (write + 1) & kDictionaryMask;
     };
 
-    std::size_t pos = 0;
-    while (pos < data.size()) {
-        const std::uint8_t control = data[pos++];
+    ByteReader reader(data);
+    while (const auto control = reader.u8()) {
         for (int bit = 0; bit < 8; ++bit) {
-            if (pos >= data.size())
-                return result;
-            if (!(control & (1u << bit))) {
-                emit(static_cast<char>(data[pos++]));
+            if (!(*control & (1u << bit))) {
+                const auto literal = reader.u8();
+                if (!literal)
+                    return result;
+                emit(static_cast<char>(*literal));
                 continue;
             }
-            if (data.size() - pos < 2)  // cut inside a reference
+            const auto token = reader.bytes(2);
+            if (!token)  // the value ends inside a reference
                 return result;
-            const unsigned reference = (unsigned{data[pos]} << 8) | data[pos + 1];
-            pos += 2;
+            const unsigned reference = (unsigned{(*token)[0]} << 8) | (*token)[1];
             const std::size_t offset = reference >> 4;
             const std::size_t length = (reference & 0xF) + 2;
             if (offset == write) {
@@ -88,7 +82,7 @@ LzfuResult decodeLzfu(std::span<const std::uint8_t> data, std::uint32_t rawSize)
 
 // Closes the groups a damaged stream left open. A dangling backslash would escape the first
 // brace, so it goes.
-std::uint32_t closeOpenGroups(std::string& rtf) {
+std::uint64_t closeOpenGroups(std::string& rtf) {
     const std::uint64_t open = openRtfGroups(rtf);
     if (open == 0)
         return 0;
@@ -98,7 +92,7 @@ std::uint32_t closeOpenGroups(std::string& rtf) {
     if (backslashes % 2 == 1)
         rtf.pop_back();
     rtf.append(open, '}');
-    return static_cast<std::uint32_t>(std::min<std::uint64_t>(open, UINT32_MAX));
+    return open;
 }
 
 }  // namespace
@@ -120,9 +114,10 @@ std::uint64_t openRtfGroups(std::string_view rtf) {
 }
 
 std::optional<RtfDecoding> DecodeCompressedRtf(std::span<const std::uint8_t> value) {
-    if (value.size() < kRtfHeaderSize)
+    FieldCursor cursor(value);
+    const Header header{cursor.u32le(), cursor.u32le(), cursor.u32le(), cursor.u32le()};
+    if (!cursor.ok())
         return std::nullopt;
-    const Header header = readHeader(value);
     const auto contents = value.subspan(kRtfHeaderSize);
 
     RtfDecoding result;

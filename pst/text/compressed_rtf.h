@@ -23,7 +23,7 @@ struct RtfDecoding {
     // LZFu: the end reference was reached. MELA: all RAWSIZE bytes were there.
     bool complete = false;
     // Closing braces appended to close the groups left open (a stream cut short or unbalanced).
-    std::uint32_t bracesAdded = 0;
+    std::uint64_t bracesAdded = 0;
     // The CRC field equals the CRC of COMPSIZE - 12 content bytes (LZFu), or is 0 (MELA). Only
     // reported: a wrong CRC never stops the decoding.
     bool crcMatches = false;

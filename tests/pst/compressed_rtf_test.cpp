@@ -105,7 +105,7 @@ TEST(CompressedRtf, TokenStreams) {
         LzfuWriter stream;
         std::string rtf;
         bool complete;
-        std::uint32_t bracesAdded;
+        std::uint64_t bracesAdded;
     };
     const std::string eighteenA(18, 'A');
     const Case cases[] = {
