@@ -1,6 +1,6 @@
-// Damaged copies of every sample PST and fragment through every parser: no crash, no hang, bounded
-// memory, and each parser's invariants hold (tests/support/probes). A new parser adds its probe
-// and one line to kTargets.
+// Damaged copies of every sample PST, fragment and compressed-RTF value through every parser: no
+// crash, no hang, bounded memory, and each parser's invariants hold (tests/support/probes). A new
+// parser adds its probe and one line to kTargets.
 #include <gtest/gtest.h>
 
 #include "tests/support/fixtures.h"
@@ -16,11 +16,12 @@ const MutationTarget kTargets[] = {
     {"B-tree pages", probeBtPages},
     {"block trailers", probeBlockTrailers},
     {"normal scan and block access", probeNormalScan},
+    {"compressed RTF", probeCompressedRtf},
 };
 
 std::vector<std::string> seedFiles() {
     auto files = fixturePsts({"ansi", "unicode", "damaged"});
-    const auto fragments = fixtureFiles({"fragments"}, "");
+    const auto fragments = fixtureFiles({"fragments", "rtf"}, "");
     files.insert(files.end(), fragments.begin(), fragments.end());
     return files;
 }

@@ -30,4 +30,10 @@ void probeFormatDetection(const ProbeInput& input, ProbeReport& report);
 // sub-node blocks read back through block access within their limits.
 void probeNormalScan(const ProbeInput& input, ProbeReport& report);
 
+// DecodeCompressedRtf on the input and on every value whose COMPTYPE appears in it (up to a
+// bound): a result exactly for LZFu and MELA, the entry points agreeing, MELA as stored, LZFu
+// within 8 times its tokens with every group closed, and a value cut in half giving the start of
+// the same text.
+void probeCompressedRtf(const ProbeInput& input, ProbeReport& report);
+
 }  // namespace velmarq::test
