@@ -3,6 +3,7 @@
 
 #include "pst/index/scan_index.h"
 #include "pst/index/tree_index.h"
+#include "tests/support/probes/node_tree_check.h"
 
 namespace velmarq::pst {
 namespace {
@@ -133,23 +134,11 @@ TEST(NodeTree, PreorderAndFirstRecordOfAnId) {
     EXPECT_EQ(t.recordsOf(12), (std::vector<NodeIndex>{c, cLate}));
 }
 
-// Every record's cChildren equals the length of its child list, links agree both ways, and a walk
-// from first() meets every linked record once.
+// Links agree both ways, child counts are exact, and a walk from first() meets `linked` records.
 void expectConsistent(const NodeTree& t, std::size_t linked) {
-    std::size_t seen = 0;
-    for (NodeIndex i = t.first(); i != kNoNode && seen <= t.size(); i = t.nextInPreorder(i)) {
-        ++seen;
-        std::uint32_t children = 0;
-        NodeIndex prev = kNoNode;
-        for (NodeIndex c = t[i].pFirstChild; c != kNoNode; prev = c, c = t[c].pNext) {
-            ++children;
-            EXPECT_EQ(t[c].pParent, i);
-            EXPECT_EQ(t[c].pPrev, prev);
-        }
-        EXPECT_EQ(t[i].pLastChild, prev);
-        EXPECT_EQ(t[i].cChildren, children) << "nid " << t[i].nid;
-    }
-    EXPECT_EQ(seen, linked);
+    const auto shape = test::checkNodeTree(t);
+    EXPECT_EQ(shape.problem, "");
+    EXPECT_EQ(shape.linked, linked);
 }
 
 std::vector<std::uint64_t> childNids(const NodeTree& t, NodeIndex parent) {
