@@ -15,6 +15,7 @@ const MutationTarget kTargets[] = {
     {"parseHeader", probeHeader},
     {"B-tree pages", probeBtPages},
     {"block trailers", probeBlockTrailers},
+    {"BuildTreeIndex", probeTreeWalk},
 };
 
 std::vector<std::string> seedFiles() {

@@ -25,4 +25,9 @@ void probeBlockTrailers(const ProbeInput& input, ProbeReport& report);
 // agree with a walk over the same bytes in memory.
 void probeFormatDetection(const ProbeInput& input, ProbeReport& report);
 
+// BuildTreeIndex (the "Advance Scan") on input.path with each layout: the outcome agrees with what
+// the index holds, the node tree is sound with unique ids below the root bound, records link only
+// to blocks of the list, and the page reads stay within what the walk's bounds allow.
+void probeTreeWalk(const ProbeInput& input, ProbeReport& report);
+
 }  // namespace velmarq::test
