@@ -168,18 +168,7 @@ TEST(TreeWalkScale, MillionNodesAreWalkedWithWorkLinearInTheirNumber) {
     constexpr std::uint32_t kFolders = 1000;
     const Layout& layout = Layout::unicode();
     test::PstBuilder builder(layout, NDB_CRYPT_PERMUTE);
-    std::vector<std::uint64_t> blocks;
-    for (std::uint64_t i = 0; i < 16; ++i)
-        blocks.push_back(builder.addBlock(test::heapBlockFor(i)));
-    builder.addNode({0x21, blocks[0], 0, 0});
-    builder.addNode({test::kRootFolderNid, blocks[1], 0, test::kRootFolderNid});
-    auto folder = [](std::uint32_t f) { return test::kFirstFolderNid + test::kNidStep * f; };
-    for (std::uint32_t f = 0; f < kFolders; ++f)
-        builder.addNode({folder(f), blocks[f % 16], 0,
-                         f % 10 == 0 ? folder(kFolders - 1 - f) : test::kRootFolderNid});
-    for (std::uint32_t m = 0; m < kNodes - kFolders - 2; ++m)
-        builder.addNode({test::kFirstMessageNid + std::uint64_t{test::kNidStep} * m, blocks[m % 16],
-                         0, folder(m % kFolders)});
+    test::addLargeStore(builder, kNodes, kFolders, 16);
     const auto file = builder.build();
     const auto pages = builder.map().pages.size();
 

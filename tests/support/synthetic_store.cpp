@@ -38,6 +38,30 @@ std::vector<pst::NbtEntry> addMailbox(PstBuilder& builder, const MailboxShape& s
     return nodes;
 }
 
+void addLargeStore(PstBuilder& builder, std::uint32_t nodes, std::uint32_t folders,
+                   std::uint32_t sharedBlocks) {
+    if (folders == 0 || nodes < folders + 2)
+        fixtureMisuse("a large store holds its folders, the store and the root folder");
+    std::vector<std::uint64_t> shared;
+    for (std::uint32_t i = 0; i < sharedBlocks; ++i)
+        shared.push_back(builder.addBlock(heapBlockFor(i)));
+    std::uint32_t made = 0;
+    auto add = [&](std::uint64_t nid, std::uint32_t parent) {
+        const std::uint64_t block =
+            sharedBlocks ? shared[made % sharedBlocks] : builder.addBlock(heapBlockFor(nid));
+        builder.addNode({nid, block, 0, parent});
+        ++made;
+    };
+    auto folder = [](std::uint32_t f) { return kFirstFolderNid + kNidStep * f; };
+    add(0x21, 0);
+    add(kRootFolderNid, kRootFolderNid);
+    // Every tenth folder sits in the folder five after it, which sits in the root folder.
+    for (std::uint32_t f = 0; f < folders; ++f)
+        add(folder(f), f % 10 == 0 && f + 5 < folders ? folder(f + 5) : kRootFolderNid);
+    for (std::uint32_t m = 0; made < nodes; ++m)
+        add(kFirstMessageNid + std::uint64_t{kNidStep} * m, folder(m % folders));
+}
+
 MailboxFile::MailboxFile(const pst::Layout& layout, pst::CryptMethod crypt,
                          const MailboxShape& shape, std::uint32_t maxEntriesPerPage)
     : builder(layout, crypt), nodes(addMailbox(builder, shape)) {

@@ -30,6 +30,13 @@ std::vector<std::uint8_t> heapBlockFor(std::uint64_t nid);
 // folder was moved into the last one, made after it: its parent's id is larger than its own.
 std::vector<pst::NbtEntry> addMailbox(PstBuilder& builder, const MailboxShape& shape = {});
 
+// A large store for scale tests and benchmarks: the message store, the root folder, `folders`
+// folders (every tenth moved into one made after it, so that children come before their parent)
+// and messages spread over them, `nodes` in all. Every node has a data block of its own, or one of
+// `sharedBlocks` when that is not 0 (a smaller file whose trees are as large).
+void addLargeStore(PstBuilder& builder, std::uint32_t nodes, std::uint32_t folders,
+                   std::uint32_t sharedBlocks);
+
 // A whole mailbox file: its nodes, its bytes and the builder's map of where everything landed.
 struct MailboxFile {
     static constexpr std::uint32_t kFullPages = std::numeric_limits<std::uint32_t>::max();
