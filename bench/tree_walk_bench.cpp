@@ -7,17 +7,14 @@
 // in a child process, so that the builder's memory does not count as the walk's. It then reads
 // the file once sequentially (which also warms the page cache), walks it, and prints the time,
 // the page reads, what was found and the peak memory of the walking process.
-#include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <vector>
 
+#include "bench/bench_support.h"
 #include "pst/scan/tree_walk.h"
 #include "tests/support/pst_builder.h"
 #include "tests/support/synthetic_store.h"
@@ -25,17 +22,9 @@
 namespace {
 
 using namespace velmarq;
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-long peakRssMb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024;
-}
+using bench::Clock;
+using bench::peakRssMb;
+using bench::seconds;
 
 void build(const std::string& path, const pst::Layout& layout, std::uint32_t nodes) {
     test::PstBuilder builder(layout, pst::NDB_CRYPT_PERMUTE);
@@ -62,16 +51,6 @@ void buildApart(const std::string& path, const pst::Layout& layout, std::uint32_
         std::fprintf(stderr, "building %s failed\n", path.c_str());
         std::exit(1);
     }
-}
-
-double plainRead(const std::string& path) {
-    const auto start = Clock::now();
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    std::vector<char> buf(8 << 20);
-    while (::read(fd, buf.data(), buf.size()) > 0) {
-    }
-    ::close(fd);
-    return seconds(start);
 }
 
 }  // namespace
@@ -103,7 +82,7 @@ int main(int argc, char** argv) {
                     pst::layoutName(layout.kind), nodes, seconds(start));
     }
     const double size = static_cast<double>(std::filesystem::file_size(file));
-    const double read = plainRead(file);
+    const double read = bench::plainRead(file).seconds;
     std::printf("file %.0f MB; sequential read %.3f s (%.0f MB/s)\n", size / 1e6, read,
                 size / 1e6 / read);
 
