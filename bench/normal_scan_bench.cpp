@@ -7,11 +7,6 @@
 // with node-tree leaf pages among them. It then reads the file once sequentially (which also
 // warms the page cache), scans it with one thread and with all cores, and prints throughput,
 // read calls, what was found, and memory.
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "pst/ndb/block_trailer.h"
 #include "pst/ndb/bt_page.h"
 #include "pst/ndb/crypt.h"
@@ -29,17 +25,9 @@
 namespace {
 
 using namespace velmarq;
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-long peakRssMb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024;
-}
+using bench::Clock;
+using bench::peakRssMb;
+using bench::seconds;
 
 // Streams a synthetic file to disk without holding it in memory.
 void generate(const std::string& path, const pst::Layout& layout, std::uint64_t size) {
@@ -104,22 +92,6 @@ void generate(const std::string& path, const pst::Layout& layout, std::uint64_t 
     std::fclose(f);
 }
 
-struct ReadResult {
-    double seconds;
-    std::uint64_t calls;
-};
-
-ReadResult plainRead(const std::string& path) {
-    const auto start = Clock::now();
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    std::vector<char> buf(8 << 20);
-    std::uint64_t calls = 0;
-    while (::read(fd, buf.data(), buf.size()) > 0)
-        ++calls;
-    ::close(fd);
-    return {seconds(start), calls};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,7 +122,7 @@ int main(int argc, char** argv) {
     }
     const double mb = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
 
-    const auto read = plainRead(file);
+    const auto read = bench::plainRead(file);
     std::printf("plain sequential read: %.0f MB/s (%llu read calls)\n", mb / read.seconds,
                 static_cast<unsigned long long>(read.calls));
 

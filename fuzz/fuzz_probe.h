@@ -1,6 +1,9 @@
 // Runs a probe on one fuzzer input; a broken invariant becomes a crash that libFuzzer keeps.
 #pragma once
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <span>
@@ -19,6 +22,26 @@ inline void runProbe(Probe probe, std::span<const std::uint8_t> bytes, std::stri
         std::fprintf(stderr, "%s", report.text().c_str());
         std::abort();
     }
+}
+
+// For parsers that open a path: the bytes become the whole content of an anonymous memory file,
+// reached through /proc/self/fd, whose path is returned. One file serves every input.
+inline const std::string& inMemoryFile(std::span<const std::uint8_t> bytes) {
+    static const auto file = [] {
+        const int fd = ::memfd_create("velmarq-fuzz", MFD_CLOEXEC);
+        if (fd < 0) {
+            std::perror("memfd_create");
+            std::abort();
+        }
+        return std::pair{fd, "/proc/self/fd/" + std::to_string(fd)};
+    }();
+    const auto length = static_cast<ssize_t>(bytes.size());
+    if (::ftruncate(file.first, 0) != 0 ||
+        ::pwrite(file.first, bytes.data(), bytes.size(), 0) != length) {
+        std::perror("writing the memory file");
+        std::abort();
+    }
+    return file.second;
 }
 
 }  // namespace velmarq::fuzz

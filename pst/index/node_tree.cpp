@@ -12,7 +12,6 @@ NodeIndex NodeTree::add(const NodeRecord& record) {
     NodeRecord r = record;
     r.pParent = r.pFirstChild = r.pLastChild = r.pPrev = r.pNext = kNoNode;
     r.cChildren = 0;
-    r.linkSeq = nextSeq_++;
     auto [slot, isNew] = lastByNid_.try_emplace(r.nid, index);
     r.nextSameNid = isNew ? kNoNode : slot->second;
     slot->second = index;
@@ -20,14 +19,26 @@ NodeIndex NodeTree::add(const NodeRecord& record) {
     return index;
 }
 
+void NodeTree::linkAtEnd(NodeIndex i, NodeIndex parent) {
+    NodeRecord& r = records_[i];
+    r.linkSeq = nextSeq_++;
+    r.pParent = parent;
+    NodeIndex& last = parent == kNoNode ? last_ : records_[parent].pLastChild;
+    NodeIndex& first = parent == kNoNode ? first_ : records_[parent].pFirstChild;
+    r.pPrev = last;
+    r.pNext = kNoNode;
+    if (last != kNoNode)
+        records_[last].pNext = i;
+    else
+        first = i;
+    last = i;
+    if (parent != kNoNode)
+        ++records_[parent].cChildren;
+}
+
 NodeIndex NodeTree::appendTopLevel(const NodeRecord& record) {
     const NodeIndex i = add(record);
-    records_[i].pPrev = last_;
-    if (last_ != kNoNode)
-        records_[last_].pNext = i;
-    else
-        first_ = i;
-    last_ = i;
+    linkAtEnd(i, kNoNode);
     return i;
 }
 
@@ -35,16 +46,55 @@ NodeIndex NodeTree::appendChild(NodeIndex parent, const NodeRecord& record) {
     if (parent >= records_.size())
         return appendTopLevel(record);
     const NodeIndex i = add(record);
-    NodeRecord& p = records_[parent];
-    records_[i].pParent = parent;
-    records_[i].pPrev = p.pLastChild;
-    if (p.pLastChild != kNoNode)
-        records_[p.pLastChild].pNext = i;
-    else
-        p.pFirstChild = i;
-    p.pLastChild = i;
-    ++p.cChildren;
+    linkAtEnd(i, parent);
     return i;
+}
+
+NodeIndex NodeTree::addDetached(const NodeRecord& record) {
+    return add(record);
+}
+
+void NodeTree::detach(NodeIndex x) {
+    NodeRecord& r = records_.at(x);
+    const bool topLevel = r.pParent == kNoNode;
+    if (topLevel && r.pPrev == kNoNode && first_ != x)
+        return;  // linked nowhere already
+    NodeIndex& first = topLevel ? first_ : records_[r.pParent].pFirstChild;
+    NodeIndex& last = topLevel ? last_ : records_[r.pParent].pLastChild;
+    if (r.pPrev != kNoNode)
+        records_[r.pPrev].pNext = r.pNext;
+    else
+        first = r.pNext;
+    if (r.pNext != kNoNode)
+        records_[r.pNext].pPrev = r.pPrev;
+    else
+        last = r.pPrev;
+    if (!topLevel)
+        --records_[r.pParent].cChildren;
+    r.pParent = r.pPrev = r.pNext = kNoNode;
+}
+
+bool NodeTree::wouldLoop(NodeIndex x, NodeIndex newParent) const {
+    if (x == newParent)
+        return true;
+    if (records_[x].pFirstChild == kNoNode)
+        return false;  // nothing lies below x
+    std::uint32_t climbed = 0;
+    for (NodeIndex at = records_[newParent].pParent; at != kNoNode; at = records_[at].pParent) {
+        if (at == x || ++climbed > kMaxMoveClimb)
+            return true;
+    }
+    return false;
+}
+
+bool NodeTree::move(NodeIndex x, NodeIndex newParent) {
+    if (x >= records_.size() || (newParent != kNoNode && newParent >= records_.size()))
+        return false;
+    if (newParent != kNoNode && wouldLoop(x, newParent))
+        return false;
+    detach(x);
+    linkAtEnd(x, newParent);
+    return true;
 }
 
 std::vector<NodeIndex> NodeTree::recordsOf(std::uint64_t nid) const {
@@ -79,7 +129,8 @@ NodeIndex NodeTree::nextInPreorder(NodeIndex i) const {
 
 void NodeTree::pathFromRoot(NodeIndex i, std::vector<NodeIndex>& out) const {
     out.clear();
-    // Links are made only by append, so a parent chain cannot loop; the bound is a safeguard.
+    // Moves never put a record below itself, so a parent chain cannot loop; the bound is a
+    // safeguard.
     for (NodeIndex at = i; at != kNoNode && out.size() <= records_.size();
          at = records_[at].pParent)
         out.push_back(at);

@@ -1,8 +1,9 @@
 // The tree of nodes a scan found: records in one arena, linked by index (parent, first and last
 // child, previous and next sibling). Releasing is freeing the arena: no recursion, however deep or
-// wide the tree a damaged file produces. Records are only ever appended to a sibling list, so the
-// order of link sequence numbers is the order of siblings, which makes "first in pre-order"
-// answerable without walking the tree.
+// wide the tree a damaged file produces. A record is only ever linked at the end of a sibling list
+// (when added, or when moved, with a new link sequence number), so the order of link sequence
+// numbers is the order of siblings, which makes "first in pre-order" answerable without walking
+// the tree. A move never puts a record below itself, so parent chains cannot loop.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,19 @@ class NodeTree {
     // Adds a record (links are ignored) at the end of the top-level list or of parent's children.
     NodeIndex appendTopLevel(const NodeRecord& record);
     NodeIndex appendChild(NodeIndex parent, const NodeRecord& record);
+    // Adds a record that is linked nowhere yet (it waits for its parent): walks from first() reach
+    // neither it nor what is moved below it until it is moved into the tree.
+    NodeIndex addDetached(const NodeRecord& record);
+
+    // Moves x, with everything below it, to the end of newParent's children (kNoNode: of the
+    // top-level list); the old and the new parent's cChildren stay exact. Refused (false, nothing
+    // changed) when newParent is x or lies below x, which would cut the subtree off into a loop.
+    // The check climbs from newParent; a record with children is not moved below a parent more
+    // than kMaxMoveClimb levels deep, so that moves stay cheap whatever a damaged file asks.
+    bool move(NodeIndex x, NodeIndex newParent);
+    // Unlinks x, with everything below it, from its parent or the top-level list.
+    void detach(NodeIndex x);
+    static constexpr std::uint32_t kMaxMoveClimb = 1024;
 
     bool empty() const { return records_.empty(); }
     std::size_t size() const { return records_.size(); }
@@ -60,6 +74,11 @@ class NodeTree {
 
   private:
     NodeIndex add(const NodeRecord& record);
+    // Links an unlinked record at the end of parent's children (kNoNode: the top-level list).
+    void linkAtEnd(NodeIndex i, NodeIndex parent);
+    // True when moving x below newParent could close a loop: newParent is x, lies below x, or has
+    // more ancestors than the climb may visit.
+    bool wouldLoop(NodeIndex x, NodeIndex newParent) const;
     void pathFromRoot(NodeIndex i, std::vector<NodeIndex>& out) const;
 
     std::vector<NodeRecord> records_;

@@ -1,5 +1,6 @@
 #include "pst/scan/normal_scan.h"
 
+#include "pst/scan/crypt_guess.h"
 #include "pst/scan/scan_node_tree.h"
 
 namespace velmarq::pst {

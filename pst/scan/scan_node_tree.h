@@ -1,5 +1,5 @@
 // Turns the node-tree leaf entries the whole-file pass collected into the node tree of the scan
-// index, and guesses the file's encoding from the first node data blocks.
+// index.
 //
 // Entries come from anywhere in the file, in any order and possibly in several copies of a page,
 // so the tree is rebuilt from parent ids alone: a parent whose id sorts after its child's is added
@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "platform/scan_services.h"
-#include "platform/source_file.h"
 #include "pst/index/scan_index.h"
 #include "pst/ndb/bt_page.h"
 #include "pst/scan/scan_pass.h"
@@ -62,9 +61,5 @@ class ScanCollector : public ScanFindingsSink {
     // The record a tree search found first for each parent id; later children reuse it.
     std::unordered_map<std::uint64_t, NodeIndex> parentCache_;
 };
-
-// Reads the first bytes of a few node data blocks and compares them with the shapes a heap header
-// has unencoded, permuted and cyclic-encoded. Ends after five matches.
-CryptMethod GuessCryptMethod(const PstScanIndex& index, platform::SourceFile& file);
 
 }  // namespace velmarq::pst

@@ -17,6 +17,7 @@ const MutationTarget kTargets[] = {
     {"block trailers", probeBlockTrailers},
     {"normal scan and block access", probeNormalScan},
     {"compressed RTF", probeCompressedRtf},
+    {"BuildTreeIndex", probeTreeWalk},
 };
 
 std::vector<std::string> seedFiles() {

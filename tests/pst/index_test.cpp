@@ -3,6 +3,7 @@
 
 #include "pst/index/scan_index.h"
 #include "pst/index/tree_index.h"
+#include "tests/support/probes/node_tree_check.h"
 
 namespace velmarq::pst {
 namespace {
@@ -131,6 +132,105 @@ TEST(NodeTree, PreorderAndFirstRecordOfAnId) {
     EXPECT_TRUE(t.precedesInPreorder(root1, c));
     EXPECT_FALSE(t.precedesInPreorder(c, b));
     EXPECT_EQ(t.recordsOf(12), (std::vector<NodeIndex>{c, cLate}));
+}
+
+// Links agree both ways, child counts are exact, and a walk from first() meets `linked` records.
+void expectConsistent(const NodeTree& t, std::size_t linked) {
+    const auto shape = test::checkNodeTree(t);
+    EXPECT_EQ(shape.problem, "");
+    EXPECT_EQ(shape.linked, linked);
+}
+
+std::vector<std::uint64_t> childNids(const NodeTree& t, NodeIndex parent) {
+    std::vector<std::uint64_t> out;
+    for (NodeIndex c = parent == kNoNode ? t.first() : t[parent].pFirstChild; c != kNoNode;
+         c = t[c].pNext)
+        out.push_back(t[c].nid);
+    return out;
+}
+
+// a { b { c }, d }, e: moving b (with c) below e, then d to the top level.
+TEST(NodeTree, MoveKeepsChildCountsExactAndAppendsAtTheEnd) {
+    NodeTree t;
+    const NodeIndex a = t.appendTopLevel({.nid = 1});
+    const NodeIndex e = t.appendTopLevel({.nid = 5});
+    const NodeIndex b = t.appendChild(a, {.nid = 2});
+    const NodeIndex c = t.appendChild(b, {.nid = 3});
+    const NodeIndex d = t.appendChild(a, {.nid = 4});
+    const NodeIndex f = t.appendChild(e, {.nid = 6});
+
+    ASSERT_TRUE(t.move(b, e));
+    EXPECT_EQ(t[a].cChildren, 1u);
+    EXPECT_EQ(t[e].cChildren, 2u);
+    EXPECT_EQ(childNids(t, e), (std::vector<std::uint64_t>{6, 2})) << "appended at the end";
+    EXPECT_EQ(t[c].pParent, b) << "the subtree moves along";
+    ASSERT_TRUE(t.move(d, kNoNode));
+    EXPECT_EQ(t[a].cChildren, 0u);
+    EXPECT_EQ(t[a].pFirstChild, kNoNode);
+    EXPECT_EQ(childNids(t, kNoNode), (std::vector<std::uint64_t>{1, 5, 4}));
+    expectConsistent(t, 6);
+    // Link order still answers "first in pre-order" after moves: a, e, f, b, c, d, c2; then with d
+    // moved below f: a, e, f, d, c2, b, c.
+    const NodeIndex c2 = t.appendChild(d, {.nid = 3});
+    EXPECT_EQ(t.findFirst(3), c);
+    ASSERT_TRUE(t.move(d, f));
+    EXPECT_EQ(t.findFirst(3), c2);
+    EXPECT_TRUE(t.precedesInPreorder(c2, c));
+}
+
+TEST(NodeTree, MoveNeverPutsARecordBelowItself) {
+    NodeTree t;
+    const NodeIndex a = t.appendTopLevel({.nid = 1});
+    const NodeIndex b = t.appendChild(a, {.nid = 2});
+    const NodeIndex c = t.appendChild(b, {.nid = 3});
+    EXPECT_FALSE(t.move(a, a));
+    EXPECT_FALSE(t.move(a, b));
+    EXPECT_FALSE(t.move(a, c));
+    EXPECT_FALSE(t.move(b, c));
+    EXPECT_FALSE(t.move(a, 99)) << "no such parent";
+    EXPECT_EQ(t[a].cChildren, 1u);
+    expectConsistent(t, 3);
+    EXPECT_TRUE(t.move(c, a)) << "moving up is fine";
+    expectConsistent(t, 3);
+}
+
+// Below a chain deeper than the climb may go, a record with children is not moved; a record
+// without children is, since nothing lies below it.
+TEST(NodeTree, MoveBelowAVeryDeepRecordIsRefusedOnlyWhenItCouldLoop) {
+    NodeTree t;
+    NodeIndex deepest = t.appendTopLevel({.nid = 1});
+    for (std::uint32_t i = 0; i <= NodeTree::kMaxMoveClimb; ++i)
+        deepest = t.appendChild(deepest, {.nid = 100 + i});
+    const NodeIndex x = t.appendTopLevel({.nid = 2});
+    const NodeIndex child = t.appendChild(x, {.nid = 3});
+    EXPECT_FALSE(t.move(x, deepest));
+    EXPECT_TRUE(t.move(child, deepest));
+    expectConsistent(t, t.size());
+}
+
+// A detached record, and what is moved below it, stay out of walks until it is moved in.
+TEST(NodeTree, DetachedRecordsJoinTheTreeWhenMoved) {
+    NodeTree t;
+    const NodeIndex a = t.appendTopLevel({.nid = 1});
+    const NodeIndex w = t.addDetached({.nid = 7});
+    const NodeIndex u = t.addDetached({.nid = 8});
+    ASSERT_TRUE(t.move(u, w));
+    EXPECT_EQ(t[w].cChildren, 1u);
+    expectConsistent(t, 1);
+    EXPECT_EQ(t.findFirst(8), u) << "lookups by id reach detached records";
+    ASSERT_TRUE(t.move(w, a));
+    expectConsistent(t, 3);
+    t.detach(w);
+    EXPECT_EQ(t[a].cChildren, 0u);
+    expectConsistent(t, 1);
+    t.detach(w);  // detaching twice changes nothing
+    t.detach(a);
+    EXPECT_EQ(t.first(), kNoNode);
+    EXPECT_EQ(t.last(), kNoNode);
+    ASSERT_TRUE(t.move(w, kNoNode));
+    ASSERT_TRUE(t.move(a, kNoNode));
+    EXPECT_EQ(childNids(t, kNoNode), (std::vector<std::uint64_t>{7, 1}));
+    expectConsistent(t, 3);
 }
 
 // A chain a million records deep, and a million siblings: built, searched and released with

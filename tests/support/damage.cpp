@@ -120,6 +120,14 @@ void rewriteEntry(std::vector<std::uint8_t>& file, const BuildMap& map, const Pl
                 [&](auto bytes) { pst::encodeNbtEntry(*map.layout, bytes, index, entry); });
 }
 
+void appendEntry(std::vector<std::uint8_t>& file, const BuildMap& map, const PlacedPage& page,
+                 std::uint64_t key, std::uint64_t ib) {
+    // The entry's own bid is not read by any walker: a recognisable value will do.
+    constexpr std::uint64_t kAnyPageBid = 0x7FFF0;
+    rewriteEntry(file, map, page, static_cast<std::uint32_t>(page.keys.size()),
+                 pst::BtEntry{key, kAnyPageBid, ib});
+}
+
 void corruptCrc(std::vector<std::uint8_t>& file, const BuildMap& map, const PlacedPage& page) {
     invertCrc(file, page.ib + map.layout->page.dwCrc);
 }

@@ -54,6 +54,11 @@ void rewriteEntry(std::vector<std::uint8_t>& file, const BuildMap& map, const Pl
 void rewriteEntry(std::vector<std::uint8_t>& file, const BuildMap& map, const PlacedPage& page,
                   std::uint32_t index, const pst::NbtEntry& entry);
 
+// Adds one more entry after the last of an intermediate page (a pointer left over from an older
+// tree, or a link to a planted page), naming the page at ib with that key.
+void appendEntry(std::vector<std::uint8_t>& file, const BuildMap& map, const PlacedPage& page,
+                 std::uint64_t key, std::uint64_t ib);
+
 // Inverts the stored dwCRC, so that it no longer matches; wSig stays valid.
 void corruptCrc(std::vector<std::uint8_t>& file, const BuildMap& map, const PlacedPage& page);
 void corruptCrc(std::vector<std::uint8_t>& file, const BuildMap& map, const PlacedBlock& block);

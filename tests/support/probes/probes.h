@@ -36,4 +36,9 @@ void probeNormalScan(const ProbeInput& input, ProbeReport& report);
 // the same text.
 void probeCompressedRtf(const ProbeInput& input, ProbeReport& report);
 
+// BuildTreeIndex (the "Advance Scan") on input.path with each layout: the outcome agrees with what
+// the index holds, the node tree is sound with unique ids below the root bound, records link only
+// to blocks of the list, and the page reads stay within what the walk's bounds allow.
+void probeTreeWalk(const ProbeInput& input, ProbeReport& report);
+
 }  // namespace velmarq::test

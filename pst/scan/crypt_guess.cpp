@@ -1,8 +1,10 @@
+#include "pst/scan/crypt_guess.h"
+
 #include <array>
+#include <vector>
 
 #include "pst/core/endian.h"
 #include "pst/ndb/crypt.h"
-#include "pst/scan/scan_node_tree.h"
 
 namespace velmarq::pst {
 
@@ -38,7 +40,7 @@ bool matchesAny(const std::uint8_t* b, const HeapShape (&shapes)[N]) {
 
 }  // namespace
 
-CryptMethod GuessCryptMethod(const PstScanIndex& index, platform::SourceFile& file) {
+CryptMethod GuessCryptMethod(const PstIndex& index, platform::SourceFile& file) {
     const NodeTree& tree = index.nodes();
     int plain = 0, permuted = 0, cyclic = 0, total = 0;
 
