@@ -14,6 +14,7 @@
 
 #include "pst/ndb/block_trailer.h"
 #include "pst/ndb/crypt.h"
+#include "pst/scan/crypt_guess.h"
 #include "pst/scan/normal_scan.h"
 #include "pst/scan/scan_node_tree.h"
 #include "tests/support/damage.h"
