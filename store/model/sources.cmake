@@ -1,0 +1,10 @@
+# The message model and the object model the writers drive, with its recording fake.
+target_sources(velmarq_store PRIVATE
+  model/guid.cpp
+  model/store_error.cpp
+  model/file_time.cpp
+  model/prop_value.cpp
+  model/named_prop.cpp
+  model/property_map.cpp
+  model/mapi_message.cpp
+)
