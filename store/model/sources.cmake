@@ -7,4 +7,14 @@ target_sources(velmarq_store PRIVATE
   model/named_prop.cpp
   model/property_map.cpp
   model/mapi_message.cpp
+  model/property_target.cpp
+  model/utf.cpp
+  model/subject.cpp
+  model/html_text.cpp
+  model/html_body.cpp
+  model/rtf_wrap.cpp
+  model/mime_types.cpp
+  model/entry_id.cpp
+  model/recipient_row.cpp
+  model/dist_list_members.cpp
 )
