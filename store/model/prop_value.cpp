@@ -42,7 +42,9 @@ std::optional<PropValue> exactly(const PropValue& value) {
     return std::nullopt;
 }
 
-std::optional<PropValue> tryCoerce(const PropValue& value, PropType type) {
+}  // namespace
+
+std::optional<PropValue> tryCoerceValue(const PropValue& value, PropType type) {
     switch (storedType(type)) {
         case PT_UNICODE:
             return exactly<std::string>(value);
@@ -85,6 +87,8 @@ std::optional<PropValue> tryCoerce(const PropValue& value, PropType type) {
     }
 }
 
+namespace {
+
 std::string hexBytes(const Bytes& bytes) {
     std::string text;
     char digits[4];
@@ -118,7 +122,7 @@ PropType naturalType(const PropValue& value) {
 }
 
 PropValue coerceValue(const PropValue& value, PropType type) {
-    if (auto coerced = tryCoerce(value, type))
+    if (auto coerced = tryCoerceValue(value, type))
         return std::move(*coerced);
     char typeText[8];
     std::snprintf(typeText, sizeof typeText, "0x%04X", type);

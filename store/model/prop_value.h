@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -34,6 +35,8 @@ PropType naturalType(const PropValue& value);
 // integer given for a boolean means its truth, a text type means Unicode text. Throws StoreError
 // (TypeMismatch) when the value does not fit the type or the type is not one the model keeps.
 PropValue coerceValue(const PropValue& value, PropType type);
+// The same, with nothing for a value that does not fit.
+std::optional<PropValue> tryCoerceValue(const PropValue& value, PropType type);
 
 // A short stable rendering, for records and messages: `i32 7`, `text "Re: x"`, `bool true`,
 // `time 1969-07-20T20:17:40Z`, `bytes 01 02 ff`, `mv-text ["a", "b"]`.

@@ -17,4 +17,10 @@ target_sources(velmarq_store PRIVATE
   model/entry_id.cpp
   model/recipient_row.cpp
   model/dist_list_members.cpp
+  model/message_text.cpp
+  model/item_properties.cpp
+  model/class_fields.cpp
+  model/contact_fields.cpp
+  model/task_fields.cpp
+  model/note_and_list_fields.cpp
 )
