@@ -23,4 +23,9 @@ target_sources(velmarq_store PRIVATE
   model/contact_fields.cpp
   model/task_fields.cpp
   model/note_and_list_fields.cpp
+  model/model_attachments.cpp
+  model/model_item.cpp
+  model/fake/call_log.cpp
+  model/fake/fake_session.cpp
+  model/fake/fake_item.cpp
 )
