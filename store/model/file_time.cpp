@@ -37,7 +37,7 @@ std::string FileTime::isoText() const {
     const sys_days day{floor<days>(sys_seconds{std::chrono::seconds{seconds}})};
     const year_month_day date{day};
     const std::int64_t inDay = seconds - std::int64_t{day.time_since_epoch().count()} * 86400;
-    char buffer[32];
+    char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(date.year()),
                   unsigned(date.month()), unsigned(date.day()), int(inDay / 3600),
                   int(inDay / 60 % 60), int(inDay % 60));
