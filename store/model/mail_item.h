@@ -54,7 +54,7 @@ class IRecipients {
   public:
     virtual ~IRecipients() = default;
     // One recipient row (makeRecipientRow); the display lists follow.
-    virtual void add(const RecipientSpec& recipient) = 0;
+    virtual void add(const Recipient& recipient) = 0;
     virtual std::size_t count() const = 0;
 };
 

@@ -75,7 +75,7 @@ IAttachment& ModelAttachments::at(std::size_t index) {
     return views_[index];
 }
 
-void ModelRecipients::add(const RecipientSpec& recipient) {
+void ModelRecipients::add(const Recipient& recipient) {
     item_.addRecipient(recipient);
 }
 

@@ -44,7 +44,7 @@ class ModelAttachments : public IAttachments {
 class ModelRecipients : public IRecipients {
   public:
     explicit ModelRecipients(ModelItem& item) : item_(item) {}
-    void add(const RecipientSpec& recipient) override;
+    void add(const Recipient& recipient) override;
     std::size_t count() const override;
 
   private:

@@ -205,7 +205,7 @@ void ModelItem::addDistListMember(std::string_view name, std::string_view addres
     appendDistListMember(message_, name, address, addressType);
 }
 
-void ModelItem::addRecipient(const RecipientSpec& recipient) {
+void ModelItem::addRecipient(const Recipient& recipient) {
     const auto rowId = static_cast<std::int32_t>(message_.recipients.size());
     message_.recipients.push_back(makeRecipientRow(recipient, rowId));
     refreshDisplayLists();

@@ -34,7 +34,7 @@ class ModelItem : public IMailItem {
     const MapiMessage& message() const override { return message_; }
 
     // The recipients' add: the row, then the display lists.
-    void addRecipient(const RecipientSpec& recipient);
+    void addRecipient(const Recipient& recipient);
 
   private:
     void apply(const ItemPropertyRow& row, const PropValue& value);

@@ -14,23 +14,24 @@ bool isType(const PropertyMap& row, RecipientType type) {
 
 }  // namespace
 
-PropertyMap makeRecipientRow(const RecipientSpec& spec, std::int32_t rowId) {
-    const auto type = static_cast<std::int32_t>(spec.type);
+PropertyMap makeRecipientRow(const Recipient& recipient, std::int32_t rowId) {
+    const auto type = static_cast<std::int32_t>(recipient.type);
     if (type < 0 || type > 3)
         throw StoreError(StoreErrorCode::InvalidArgument,
                          "recipient type " + std::to_string(type) + " is not 0 to 3");
-    const std::string addressType =
-        spec.addressType.empty() && !spec.address.empty() ? "SMTP" : spec.addressType;
-    const std::string& displayName = spec.name.empty() ? spec.address : spec.name;
+    const std::string addressType = recipient.addressType.empty() && !recipient.address.empty()
+                                        ? "SMTP"
+                                        : recipient.addressType;
+    const std::string& displayName = recipient.name.empty() ? recipient.address : recipient.name;
     PropertyMap row;
     row.set(PR_DISPLAY_NAME, displayName);
-    if (!spec.address.empty()) {
-        row.set(PR_EMAIL_ADDRESS, spec.address);
+    if (!recipient.address.empty()) {
+        row.set(PR_EMAIL_ADDRESS, recipient.address);
         row.set(PR_ADDRTYPE, addressType);
         if (utf::equalsIgnoreAsciiCase(addressType, "SMTP"))
-            row.set(PR_SMTP_ADDRESS, spec.address);
-        row.set(PR_ENTRYID, makeOneOffEntryId(displayName, addressType, spec.address));
-        row.set(PR_SEARCH_KEY, makeSearchKey(addressType, spec.address));
+            row.set(PR_SMTP_ADDRESS, recipient.address);
+        row.set(PR_ENTRYID, makeOneOffEntryId(displayName, addressType, recipient.address));
+        row.set(PR_SEARCH_KEY, makeSearchKey(addressType, recipient.address));
     } else if (!addressType.empty()) {
         row.set(PR_ADDRTYPE, addressType);
     }

@@ -74,7 +74,7 @@ IAttachment& FakeAttachments::at(std::size_t index) {
 
 // Recipients.
 
-void FakeRecipients::add(const RecipientSpec& recipient) {
+void FakeRecipients::add(const Recipient& recipient) {
     item_.note("recipients.add", {recipient.name, recipient.address, recipient.addressType,
                                   typeText(recipient.type)});
     inner_.add(recipient);

@@ -47,7 +47,7 @@ class FakeAttachments : public IAttachments {
 class FakeRecipients : public IRecipients {
   public:
     FakeRecipients(FakeMailItem& item, IRecipients& inner) : item_(item), inner_(inner) {}
-    void add(const RecipientSpec& recipient) override;
+    void add(const Recipient& recipient) override;
     std::size_t count() const override;
 
   private:
