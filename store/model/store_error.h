@@ -1,0 +1,34 @@
+// A failed operation of the object model. The writers guard each step and catch this; nothing
+// else is thrown on purpose by the store layer.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace velmarq::store {
+
+enum class StoreErrorCode : std::uint8_t {
+    InvalidArgument,  // a value the operation cannot take (an empty name, a date out of range)
+    TypeMismatch,     // a value whose kind does not fit the property's type
+    UnknownProperty,  // a property or field the item's class does not have
+    NotFound,         // an entry id, named-property id or file that does not exist
+    NotSaved,         // an entry id asked of an item that was never saved
+    NameMapFull,      // no named-property id left
+    Io,               // the operating system refused a read or write
+    InvalidState,     // an operation after the session was finalized, or before a store exists
+    Injected,         // a failure planted by the recording fake
+};
+
+const char* storeErrorCodeName(StoreErrorCode code);
+
+class StoreError : public std::runtime_error {
+  public:
+    StoreError(StoreErrorCode code, const std::string& message);
+    StoreErrorCode code() const { return code_; }
+
+  private:
+    StoreErrorCode code_;
+};
+
+}  // namespace velmarq::store
