@@ -9,7 +9,10 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "pst/ndb/layout.h"
 
 namespace velmarq::bench {
 
@@ -40,6 +43,39 @@ inline ReadResult plainRead(const std::string& path) {
         ++calls;
     ::close(fd);
     return {seconds(start), calls};
+}
+
+// The options every measurement program takes: --layout ansi|unicode|4k, --file PATH (measure
+// that file instead of generating one), --keep (leave the generated file), and one amount (its
+// flag named by the program, e.g. --size or --nodes).
+struct BenchArgs {
+    std::string file;
+    const pst::Layout* layout = &pst::Layout::unicode();
+    bool keep = false;
+    double amount = 0;
+};
+
+inline BenchArgs parseBenchArgs(int argc, char** argv, std::string_view amountFlag,
+                                double defaultAmount) {
+    BenchArgs args;
+    args.amount = defaultAmount;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == amountFlag && hasValue) {
+            args.amount = std::stod(argv[++i]);
+        } else if (a == "--layout" && hasValue) {
+            const std::string_view name = argv[++i];
+            args.layout = name == "ansi" ? &pst::Layout::ansi()
+                          : name == "4k" ? &pst::Layout::unicode4k()
+                                         : &pst::Layout::unicode();
+        } else if (a == "--file" && hasValue) {
+            args.file = argv[++i];
+        } else if (a == "--keep") {
+            args.keep = true;
+        }
+    }
+    return args;
 }
 
 }  // namespace velmarq::bench

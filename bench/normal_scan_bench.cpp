@@ -95,23 +95,11 @@ void generate(const std::string& path, const pst::Layout& layout, std::uint64_t 
 }  // namespace
 
 int main(int argc, char** argv) {
-    double gb = 2.0;
-    std::string file, layoutName = "unicode";
-    bool keep = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--size" && i + 1 < argc)
-            gb = std::stod(argv[++i]);
-        else if (a == "--layout" && i + 1 < argc)
-            layoutName = argv[++i];
-        else if (a == "--file" && i + 1 < argc)
-            file = argv[++i];
-        else if (a == "--keep")
-            keep = true;
-    }
-    const pst::Layout& layout = layoutName == "ansi" ? pst::Layout::ansi()
-                                : layoutName == "4k" ? pst::Layout::unicode4k()
-                                                     : pst::Layout::unicode();
+    const auto args = bench::parseBenchArgs(argc, argv, "--size", 2.0);
+    const pst::Layout& layout = *args.layout;
+    const double gb = args.amount;
+    const bool keep = args.keep;
+    std::string file = args.file;
     const bool generated = file.empty();
     if (generated) {
         file = (std::filesystem::temp_directory_path() / "velmarq-scan-bench.pst").string();

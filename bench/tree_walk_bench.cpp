@@ -56,23 +56,11 @@ void buildApart(const std::string& path, const pst::Layout& layout, std::uint32_
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::uint32_t nodes = 1'000'000;
-    std::string file, layoutName = "unicode";
-    bool keep = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--nodes" && i + 1 < argc)
-            nodes = static_cast<std::uint32_t>(std::stoul(argv[++i]));
-        else if (a == "--layout" && i + 1 < argc)
-            layoutName = argv[++i];
-        else if (a == "--file" && i + 1 < argc)
-            file = argv[++i];
-        else if (a == "--keep")
-            keep = true;
-    }
-    const pst::Layout& layout = layoutName == "ansi" ? pst::Layout::ansi()
-                                : layoutName == "4k" ? pst::Layout::unicode4k()
-                                                     : pst::Layout::unicode();
+    const auto args = bench::parseBenchArgs(argc, argv, "--nodes", 1'000'000);
+    const pst::Layout& layout = *args.layout;
+    const auto nodes = static_cast<std::uint32_t>(args.amount);
+    const bool keep = args.keep;
+    std::string file = args.file;
     const bool generated = file.empty();
     if (generated) {
         file = (std::filesystem::temp_directory_path() / "velmarq-tree-walk-bench.pst").string();
