@@ -1,0 +1,8 @@
+# The PST writer's block layer (NDB): allocation maps, B-tree and data-tree layout.
+target_sources(velmarq_store PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/output_sink.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/allocation_map.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_space.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/btree_layout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/data_tree.cpp
+)
