@@ -8,4 +8,5 @@ target_sources(velmarq_store PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/file_space.cpp
   ${CMAKE_CURRENT_LIST_DIR}/btree_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/data_tree.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ndb_writer.cpp
 )
