@@ -8,7 +8,6 @@
 // warms the page cache), scans it with one thread and with all cores, and prints throughput,
 // read calls, what was found, and memory.
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_clock.h"
 #include "pst/ndb/block_trailer.h"
 #include "pst/ndb/bt_page.h"
 #include "pst/ndb/crypt.h"
@@ -29,17 +29,9 @@
 namespace {
 
 using namespace velmarq;
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-long peakRssMb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss / 1024;
-}
+using bench::Clock;
+using bench::peakRssMb;
+using bench::seconds;
 
 // Streams a synthetic file to disk without holding it in memory.
 void generate(const std::string& path, const pst::Layout& layout, std::uint64_t size) {
