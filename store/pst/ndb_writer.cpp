@@ -1,6 +1,7 @@
 #include "store/pst/ndb_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -105,19 +106,22 @@ std::uint64_t NdbWriter::takeBid(bool internal) {
     return bid;
 }
 
-void NdbWriter::checkReference(std::uint64_t bid) const {
-    const std::uint64_t index = bid / kBidStep;
-    if (bid % kBidStep == 1 || index == 0 || index > blocks_.size() ||
-        blocks_[index - 1].bid != bid)
-        throw std::invalid_argument("block " + std::to_string(bid) +
-                                    " was not written by this writer");
+void NdbWriter::checkReferences(std::span<const std::uint64_t> bids) const {
+    for (std::uint64_t bid : bids) {
+        const std::uint64_t index = bid / kBidStep;
+        if (bid % kBidStep == 1 || index == 0 || index > blocks_.size() ||
+            blocks_[index - 1].bid != bid)
+            throw std::invalid_argument("block " + std::to_string(bid) +
+                                        " was not written by this writer");
+        const auto times = static_cast<std::uint64_t>(std::count(bids.begin(), bids.end(), bid));
+        if (blocks_[index - 1].cRef + times > std::numeric_limits<std::uint16_t>::max())
+            throw std::invalid_argument("block " + std::to_string(bid) + " is named too often");
+    }
 }
 
-void NdbWriter::addReference(std::uint64_t bid) {
-    pst::BbtEntry& entry = blocks_[bid / kBidStep - 1];
-    if (entry.cRef == std::numeric_limits<std::uint16_t>::max())
-        throw std::invalid_argument("block " + std::to_string(bid) + " is named too often");
-    ++entry.cRef;
+void NdbWriter::addReferences(std::span<const std::uint64_t> bids) {
+    for (std::uint64_t bid : bids)
+        ++blocks_[bid / kBidStep - 1].cRef;
 }
 
 std::uint64_t NdbWriter::writeBlock(std::uint64_t bid, std::span<const std::uint8_t> stored) {
@@ -148,12 +152,10 @@ std::uint64_t NdbWriter::addInternalBlock(std::span<const std::uint8_t> stored,
     requireOpen();
     if (stored.size() > layout_.maxBlockData)
         throw std::invalid_argument("more bytes than one block holds");
-    for (std::uint64_t bid : references)
-        checkReference(bid);
+    checkReferences(references);
     return guarded([&] {
         const std::uint64_t bid = writeBlock(takeBid(true), stored);
-        for (std::uint64_t child : references)
-            addReference(child);
+        addReferences(references);
         return bid;
     });
 }
@@ -198,13 +200,14 @@ void NdbWriter::addNode(const pst::NbtEntry& node) {
     requireOpen();
     if (node.nid == 0 || (layout_.idWidth == 4 && node.nid > 0xFFFFFFFFu))
         throw std::invalid_argument("a node id of the file's width, not 0");
+    std::array<std::uint64_t, 2> named{};
+    std::size_t count = 0;
     for (std::uint64_t bid : {node.bidData, node.bidSub})
         if (bid != 0)
-            checkReference(bid);
-    for (std::uint64_t bid : {node.bidData, node.bidSub})
-        if (bid != 0)
-            addReference(bid);
+            named[count++] = bid;
+    checkReferences(std::span(named).first(count));
     nodes_.push_back(node);
+    addReferences(std::span(named).first(count));
 }
 
 void NdbWriter::finalize(const pst::NidCounters& nidCounters) {

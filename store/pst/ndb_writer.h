@@ -86,8 +86,9 @@ class NdbWriter : private DataTreeTarget {
                               std::span<const std::uint64_t> children) override;
 
     void requireOpen() const;
-    void checkReference(std::uint64_t bid) const;
-    void addReference(std::uint64_t bid);
+    // Refuses ids this writer did not give out, and counts that would overflow cRef.
+    void checkReferences(std::span<const std::uint64_t> bids) const;
+    void addReferences(std::span<const std::uint64_t> bids);
     std::uint64_t takeBid(bool internal);
     std::uint64_t writeBlock(std::uint64_t bid, std::span<const std::uint8_t> stored);
     void fail() noexcept;

@@ -360,6 +360,24 @@ TEST(NdbWriter, MistakesOfTheCallerAreRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(dir.entries().size(), 1u);
 }
 
+// cRef has 16 bits: a block named once too often is refused, and the file stays sound.
+TEST(NdbWriter, ReferenceCountsStopAtTheirLimit) {
+    auto sink = std::make_unique<MemorySink>();
+    MemorySink* memory = sink.get();
+    NdbWriter writer(std::move(sink), Layout::unicode(), pst::NDB_CRYPT_PERMUTE);
+    const std::uint64_t bid = writer.addDataBlock(test::noise(100, 1));
+    const std::uint32_t room = 0xFFFF - 1;  // the block tree's own entry is one
+    for (std::uint32_t i = 0; i < room; ++i)
+        writer.addNode({0x21 + 32u * i, bid, 0, 0});
+    EXPECT_THROW(writer.addNode({0x21 + 32u * room, bid, 0, 0}), std::invalid_argument);
+    const std::uint64_t twice[] = {bid, bid};
+    EXPECT_THROW(writer.addInternalBlock(test::noise(16, 2), twice), std::invalid_argument);
+    writer.finalize();
+    const test::NdbReport report = test::validateNdb(Layout::unicode(), memory->bytes());
+    EXPECT_TRUE(report.ok()) << report.describe();
+    EXPECT_EQ(report.nodes, room);
+}
+
 // Drops what it is given: for files too large to keep.
 class NullSink : public OutputSink {
   public:
