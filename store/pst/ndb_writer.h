@@ -49,7 +49,7 @@ class NdbWriter : private DataTreeTarget {
     std::uint64_t addValue(std::span<const std::uint8_t> plain);
 
     // A value written piece by piece, for values too large to hold at once (attachments read
-    // from a file). One at a time per writer.
+    // from a file). Streams may be open side by side; each keeps its own leaves.
     class ValueStream {
       public:
         void append(std::span<const std::uint8_t> bytes);
