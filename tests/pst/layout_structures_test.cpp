@@ -261,5 +261,79 @@ TEST(Header, MagicIsAllThatIsCheckedAndWritersRoundTrip) {
     }
 }
 
+// Every field a writer sets comes back from the bytes, and the stored CRCs agree with them.
+TEST(Header, EveryWrittenFieldReadsBack) {
+    for (const Layout* layout : kLayouts) {
+        SCOPED_TRACE(layoutName(layout->kind));
+        const std::uint64_t big = layout->isAnsi() ? 0x7000'0000ull : 0x3'0000'0000ull;
+        HeaderContents c;
+        c.roots = {big + 0x200, 0x77, big + 0x400, NDB_CRYPT_PERMUTE};
+        c.nbtRootBid = 0x78;
+        c.fileEof = big + 0x3E000;
+        c.amapLast = big - 0x3E000;
+        c.amapFree = 0x1'2340;
+        c.pmapFree = 0x200;
+        c.nextBid = big + 8;
+        c.nextPageBid = 0x79;
+        c.unique = 0xABCD;
+        c.amapValid = true;
+        for (unsigned type = 0; type < kNidTypeCount; ++type)
+            c.nidCounters[type] = 0x400 + type * 0x20;
+        for (unsigned i = 0; i < kHeaderFreeMapSize; ++i) {
+            c.freeMap[i] = static_cast<std::uint8_t>(i);
+            c.freePageMap[i] = static_cast<std::uint8_t>(0xFF - i);
+        }
+        const auto bytes = encodeHeader(*layout, c);
+        auto f = parseHeaderFields(*layout, bytes);
+        ASSERT_TRUE(f) << f.error().describe();
+        const HeaderContents& r = f->contents;
+        EXPECT_EQ(r.roots.nbtRootIb, c.roots.nbtRootIb);
+        EXPECT_EQ(r.roots.bbtRootBid, c.roots.bbtRootBid);
+        EXPECT_EQ(r.roots.bbtRootIb, c.roots.bbtRootIb);
+        EXPECT_EQ(r.roots.cryptMethod, c.roots.cryptMethod);
+        EXPECT_EQ(r.nbtRootBid, c.nbtRootBid);
+        EXPECT_EQ(r.fileEof, c.fileEof);
+        EXPECT_EQ(r.amapLast, c.amapLast);
+        EXPECT_EQ(r.amapFree, c.amapFree);
+        EXPECT_EQ(r.pmapFree, c.pmapFree);
+        EXPECT_EQ(r.nextBid, c.nextBid);
+        EXPECT_EQ(r.nextPageBid, c.nextPageBid);
+        EXPECT_EQ(r.unique, c.unique);
+        EXPECT_TRUE(r.amapValid);
+        EXPECT_EQ(f->amapValidByte, 2);
+        EXPECT_EQ(r.nidCounters, c.nidCounters);
+        EXPECT_EQ(r.freeMap, c.freeMap);
+        EXPECT_EQ(r.freePageMap, c.freePageMap);
+        EXPECT_EQ(f->wVer, layout->header.wVer);
+        EXPECT_EQ(f->sentinel, 0x80);
+        EXPECT_TRUE(f->crcPartialMatches);
+        EXPECT_TRUE(f->crcFullMatches);
+
+        auto changed = bytes;
+        changed[layout->header.cryptMethod - 1] ^= 1;  // inside both CRC ranges
+        auto g = parseHeaderFields(*layout, changed);
+        ASSERT_TRUE(g);
+        EXPECT_FALSE(g->crcPartialMatches && g->crcFullMatches);
+        EXPECT_EQ(parseHeaderFields(*layout, std::span(bytes).first(300)).error().code,
+                  ErrorCode::ShortBuffer);
+    }
+}
+
+// The counters of a new store, as the files Outlook creates start them.
+TEST(Header, InitialNidCountersAreThoseOfANewStore) {
+    const NidCounters counters = initialNidCounters();
+    EXPECT_EQ(counters[0x02], 0x400u);    // normal folder
+    EXPECT_EQ(counters[0x03], 0x4000u);   // search folder
+    EXPECT_EQ(counters[0x04], 0x10000u);  // normal message
+    EXPECT_EQ(counters[0x08], 0x8000u);   // associated message
+    EXPECT_EQ(counters[0x1F], 0x400u);
+    const auto empty = test::readFixture("unicode/empty-store.pst");
+    auto f = parseHeaderFields(Layout::unicode(), empty);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->contents.nidCounters[0x04], counters[0x04]);
+    EXPECT_EQ(f->contents.nidCounters[0x08], counters[0x08]);
+    EXPECT_EQ(f->contents.nidCounters[0x03], counters[0x03]);
+}
+
 }  // namespace
 }  // namespace velmarq::pst

@@ -1,43 +1,81 @@
 #include "tests/support/pst_builder.h"
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 
 #include "pst/ndb/block_trailer.h"
 #include "pst/ndb/crypt.h"
 #include "pst/ndb/header.h"
 #include "pst/ndb/xblock.h"
-#include "tests/support/btree_writer.h"
+#include "store/pst/btree_layout.h"
+#include "store/pst/data_tree.h"
+#include "store/pst/file_space.h"
+#include "store/pst/output_sink.h"
 #include "tests/support/zlib_bytes.h"
 
 namespace velmarq::test {
 
 namespace {
 
-constexpr std::uint64_t kFirstAMap = 0x4400;
-constexpr std::uint64_t kFirstContent = 0x4800;  // after the first allocation map and page map
-constexpr std::uint64_t kBidStep = 4;            // bit 0 is not part of an id; bit 1 is a flag
+constexpr std::uint64_t kBidStep = 4;  // bit 0 is not part of an id; bit 1 is a flag
 constexpr std::uint64_t kInternalBit = 2;
 constexpr std::uint16_t kOneReference = 1;  // cRef: each block is used once
 
-struct TreeChild {
-    std::uint64_t bid;
-    std::uint64_t bytes;  // leaf data below it
+// Pages of both trees, placed back to back by the shared layout code and recorded in the map.
+class MappedPages : public store::BTreePageTarget {
+  public:
+    MappedPages(store::FileSpace& space, store::MemorySink& sink, BuildMap& map)
+        : space_(space), sink_(sink), map_(map) {}
+
+    store::PageRef placePage() override { return {nextPageBid_++, space_.placePage()}; }
+
+    void writePage(const store::LaidOutPage& page) override {
+        sink_.writeAt(page.at.ib, page.bytes);
+        const std::size_t index = map_.pages.size();
+        PlacedPage placed{page.at.bid,
+                          page.at.ib,
+                          page.ptype == pst::kPtypeBbt ? BTree::Block : BTree::Node,
+                          page.cLevel,
+                          {page.keys.begin(), page.keys.end()},
+                          {},
+                          kNoPage};
+        for (const store::PageRef& child : page.children) {
+            const std::size_t childIndex = byBid_.at(child.bid);
+            placed.children.push_back(childIndex);
+            map_.pages[childIndex].parent = index;
+        }
+        map_.pages.push_back(std::move(placed));
+        byBid_[page.at.bid] = index;
+    }
+
+    std::size_t indexOf(const store::PageRef& page) const { return byBid_.at(page.bid); }
+    std::uint64_t nextPageBid() const { return nextPageBid_; }
+
+  private:
+    store::FileSpace& space_;
+    store::MemorySink& sink_;
+    BuildMap& map_;
+    std::uint64_t nextPageBid_ = 1;  // pages count on their own, apart from blocks
+    std::map<std::uint64_t, std::size_t> byBid_;
 };
 
-std::vector<std::uint64_t> idsOf(std::span<const TreeChild> children) {
-    std::vector<std::uint64_t> ids;
-    for (const auto& c : children)
-        ids.push_back(c.bid);
-    return ids;
-}
+// Data trees cut by the shared code, their blocks added as any others.
+class BuilderTree : public store::DataTreeTarget {
+  public:
+    explicit BuilderTree(PstBuilder& builder) : builder_(builder) {}
+    std::uint64_t addLeaf(std::span<const std::uint8_t> plain) override {
+        return builder_.addBlock(plain);
+    }
+    std::uint64_t addInternal(std::uint8_t cLevel, std::uint32_t lcbTotal,
+                              std::span<const std::uint64_t> children) override {
+        return cLevel == pst::kXXBlockLevel ? builder_.addXXBlock(children, lcbTotal)
+                                            : builder_.addXBlock(children, lcbTotal);
+    }
 
-std::uint64_t bytesOf(std::span<const TreeChild> children) {
-    std::uint64_t total = 0;
-    for (const auto& c : children)
-        total += c.bytes;
-    return total;
-}
+  private:
+    PstBuilder& builder_;
+};
 
 }  // namespace
 
@@ -102,32 +140,14 @@ std::uint64_t PstBuilder::addXXBlock(std::span<const std::uint64_t> xblocks,
 }
 
 std::uint64_t PstBuilder::addDataTree(std::span<const std::uint8_t> plain, DataTreeShape shape) {
-    const std::size_t blockSize = shape.blockSize ? shape.blockSize : layout_.maxBlockData;
-    const std::size_t fanout = shape.fanout ? shape.fanout : pst::xblockCapacity(layout_);
     if (plain.size() > 0xFFFFFFFFu)
         fixtureMisuse("lcbTotal has 32 bits");
-    const auto total = static_cast<std::uint32_t>(plain.size());
-    if (plain.size() <= blockSize)
-        return addBlock(plain);
-
-    std::vector<TreeChild> leaves;
-    for (std::size_t at = 0; at < plain.size(); at += blockSize) {
-        const auto piece = plain.subspan(at, std::min(blockSize, plain.size() - at));
-        leaves.push_back({addBlock(piece), piece.size()});
-    }
-    if (leaves.size() <= fanout)
-        return addXBlock(idsOf(leaves), total);
-
-    std::vector<TreeChild> xblocks;
-    for (std::size_t at = 0; at < leaves.size(); at += fanout) {
-        const std::span<const TreeChild> group(leaves.data() + at,
-                                               std::min(fanout, leaves.size() - at));
-        const std::uint64_t bytes = bytesOf(group);
-        xblocks.push_back({addXBlock(idsOf(group), static_cast<std::uint32_t>(bytes)), bytes});
-    }
-    if (xblocks.size() > fanout)
+    if (plain.size() > store::DataTreeWriter::capacity(layout_, shape))
         fixtureMisuse("more data than an XXBLOCK of this shape reaches");
-    return addXXBlock(idsOf(xblocks), total);
+    BuilderTree target(*this);
+    store::DataTreeWriter tree(layout_, target, shape);
+    tree.append(plain);
+    return tree.finish();
 }
 
 void PstBuilder::addNode(const pst::NbtEntry& node) {
@@ -138,66 +158,59 @@ void PstBuilder::setMaxEntriesPerPage(std::uint32_t entries) {
     maxEntriesPerPage_ = entries;
 }
 
-void PstBuilder::placeBlocks(std::vector<std::uint8_t>& file) {
+void PstBuilder::placeBlocks(store::FileSpace& space, store::MemorySink& sink) {
+    std::vector<std::uint8_t> encoded;
     for (const auto& block : blocks_) {
-        // Every span is a multiple of the alignment, so the file's end is always a block start.
-        const std::uint64_t ib = file.size();
         const auto cb = static_cast<std::uint32_t>(block.stored.size());
         const std::uint64_t span = layout_.blockSpan(cb);
-        file.resize(ib + span);
-        pst::encodeBlock(layout_, ib, block.bid, block.stored,
-                         std::span<std::uint8_t>(file.data() + ib, span), block.cbInflated);
+        const std::uint64_t ib = space.placeBlock(span);
+        encoded.resize(span);
+        pst::encodeBlock(layout_, ib, block.bid, block.stored, encoded, block.cbInflated);
+        sink.writeAt(ib, encoded);
         map_.blocks.push_back({block.bid, ib, cb, span, block.kind, block.plain});
     }
 }
 
 std::vector<std::uint8_t> PstBuilder::build() {
+    // With one entry per intermediate page the levels would never meet in a root.
+    if (maxEntriesPerPage_ < 2)
+        fixtureMisuse("B-tree pages need room for two entries at least");
     map_ = BuildMap{};
     map_.layout = &layout_;
     map_.cryptMethod = cryptMethod_;
-    std::vector<std::uint8_t> file(kFirstContent);
-    placeBlocks(file);
+    store::MemorySink sink;
+    store::FileSpace space(layout_, sink, store::AllocationMaps::Absent);
+    placeBlocks(space, sink);
 
-    BTreeWriter writer(layout_, file, map_, maxEntriesPerPage_);
-    std::vector<std::size_t> byBid(map_.blocks.size());
-    std::iota(byBid.begin(), byBid.end(), std::size_t{0});
-    std::stable_sort(byBid.begin(), byBid.end(), [&](std::size_t a, std::size_t b) {
-        return map_.blocks[a].bid < map_.blocks[b].bid;
-    });
-    BTreeLeaves blockLeaves{BTree::Block, {}, [&](auto page, std::uint32_t slot, std::size_t i) {
-                                const PlacedBlock& b = map_.blocks[byBid[i]];
-                                pst::encodeBbtEntry(
-                                    layout_, page, slot,
-                                    {b.bid, b.ib, static_cast<std::uint16_t>(b.cb), kOneReference});
-                            }};
-    for (std::size_t i : byBid)
-        blockLeaves.keys.push_back(map_.blocks[i].bid);
-    map_.bbtRoot = writer.write(blockLeaves);
-
+    std::vector<pst::BbtEntry> blockEntries;
+    for (const PlacedBlock& b : map_.blocks)
+        blockEntries.push_back({b.bid, b.ib, static_cast<std::uint16_t>(b.cb), kOneReference});
+    std::stable_sort(blockEntries.begin(), blockEntries.end(),
+                     [](const auto& a, const auto& b) { return a.bid < b.bid; });
     std::vector<pst::NbtEntry> nodes = nodes_;
     std::stable_sort(nodes.begin(), nodes.end(),
                      [](const auto& a, const auto& b) { return a.nid < b.nid; });
-    BTreeLeaves nodeLeaves{BTree::Node, {}, [&](auto page, std::uint32_t slot, std::size_t i) {
-                               pst::encodeNbtEntry(layout_, page, slot, nodes[i]);
-                           }};
-    for (const auto& node : nodes)
-        nodeLeaves.keys.push_back(node.nid);
-    map_.nbtRoot = writer.write(nodeLeaves);
 
-    if (layout_.isAnsi() && file.size() > 0xFFFFFFFFu)
+    MappedPages pages(space, sink, map_);
+    const store::PageRef bbtRoot =
+        store::layOutBlockTree(layout_, blockEntries, maxEntriesPerPage_, pages);
+    map_.bbtRoot = pages.indexOf(bbtRoot);
+    const store::PageRef nbtRoot = store::layOutNodeTree(layout_, nodes, maxEntriesPerPage_, pages);
+    map_.nbtRoot = pages.indexOf(nbtRoot);
+    const store::SpaceSummary summary = space.finish();
+
+    if (layout_.isAnsi() && summary.fileEof > 0xFFFFFFFFu)
         fixtureMisuse("an ANSI file ends below 4 GB");
-    const PlacedPage& bbtRoot = map_.root(BTree::Block);
-    const PlacedPage& nbtRoot = map_.root(BTree::Node);
     pst::HeaderContents header;
     header.roots = {nbtRoot.ib, bbtRoot.bid, bbtRoot.ib, cryptMethod_};
     header.nbtRootBid = nbtRoot.bid;
-    header.fileEof = file.size();
-    header.amapLast = kFirstAMap;
+    header.fileEof = summary.fileEof;
+    header.amapLast = summary.amapLast;
     header.amapValid = false;  // no allocation maps are written: readers must not trust them
     header.nextBid = nextBid_;
-    header.nextPageBid = writer.nextPageBid();
-    const auto headerBytes = pst::encodeHeader(layout_, header);
-    std::copy(headerBytes.begin(), headerBytes.end(), file.begin());
+    header.nextPageBid = pages.nextPageBid();
+    sink.writeAt(0, pst::encodeHeader(layout_, header));
+    std::vector<std::uint8_t> file = sink.take();
     map_.fileSize = file.size();
     return file;
 }

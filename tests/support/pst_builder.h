@@ -1,5 +1,6 @@
 // Whole small synthetic PST files for tests, in any of the three layouts and three encodings, with
-// a map of where everything landed.
+// a map of where everything landed. Blocks, B-tree pages and the header are laid out by the PST
+// writer's own code (store/pst), in memory and without allocation maps.
 //
 // Placement (what map() reports, and what tests may rely on):
 // - the header at 0, zeros up to 0x4800: 0x4400 is where Outlook keeps its first allocation map
@@ -19,14 +20,14 @@
 
 #include "pst/ndb/bt_page.h"
 #include "pst/ndb/layout.h"
+#include "store/pst/data_tree.h"
+#include "store/pst/file_space.h"
+#include "store/pst/output_sink.h"
 #include "tests/support/build_map.h"
 
 namespace velmarq::test {
 
-struct DataTreeShape {
-    std::uint32_t blockSize = 0;  // data bytes per leaf block; 0: the layout's largest
-    std::uint32_t fanout = 0;     // children per XBLOCK or XXBLOCK; 0: as many as a block lists
-};
+using store::DataTreeShape;
 
 class PstBuilder {
   public:
@@ -68,7 +69,7 @@ class PstBuilder {
     std::uint64_t addPending(PendingBlock block);
     std::uint64_t addInternal(BlockKind kind, std::uint8_t cLevel,
                               std::span<const std::uint64_t> children, std::uint32_t lcbTotal);
-    void placeBlocks(std::vector<std::uint8_t>& file);
+    void placeBlocks(store::FileSpace& space, store::MemorySink& sink);
 
     const pst::Layout& layout_;
     pst::CryptMethod cryptMethod_;

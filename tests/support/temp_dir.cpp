@@ -28,4 +28,11 @@ std::filesystem::path TempDir::write(const std::string& name,
     return file;
 }
 
+std::vector<std::filesystem::path> TempDir::entries() const {
+    std::vector<std::filesystem::path> out;
+    for (const auto& e : std::filesystem::directory_iterator(path_))
+        out.push_back(e.path());
+    return out;
+}
+
 }  // namespace velmarq::test

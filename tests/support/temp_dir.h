@@ -22,6 +22,8 @@ class TempDir {
     // Writes bytes to a file of that name inside the folder and returns its path.
     std::filesystem::path write(const std::string& name,
                                 const std::vector<std::uint8_t>& bytes) const;
+    // What the folder holds now, for tests of what a writer leaves behind.
+    std::vector<std::filesystem::path> entries() const;
 
   private:
     std::filesystem::path path_;

@@ -1,0 +1,85 @@
+#include "store/pst/allocation_map.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+
+#include "pst/core/endian.h"
+#include "pst/ndb/crc.h"
+
+namespace velmarq::store {
+
+SectionMaps mapsOfSection(std::uint64_t section) {
+    SectionMaps maps;
+    maps.pmap = section % kSectionsPerPMap == 0;
+    maps.fmap =
+        section >= kHeaderFMapSections && (section - kHeaderFMapSections) % kSectionsPerFMap == 0;
+    maps.fpmap = maps.pmap && section >= kFirstFPMapSection &&
+                 (section / kSectionsPerPMap - kHeaderFPMapPMaps) % kPMapsPerFPMap == 0;
+    return maps;
+}
+
+std::uint64_t SectionMaps::pageIb(std::uint64_t section, std::uint8_t ptype) const {
+    std::uint64_t ib = sectionStart(section);
+    const std::pair<std::uint8_t, bool> order[] = {
+        {kPtypeAMap, true}, {kPtypePMap, pmap}, {kPtypeFMap, fmap}, {kPtypeFPMap, fpmap}};
+    for (const auto& [type, present] : order) {
+        if (type == ptype)
+            return present ? ib : 0;
+        if (present)
+            ib += kMapPageSize;
+    }
+    return 0;
+}
+
+bool hasAllocationMaps(const pst::Layout& layout) {
+    return layout.page.size == kMapPageSize && layout.blockAlignment == kAMapUnit;
+}
+
+std::uint32_t mapBitsOffset(const pst::Layout& layout) {
+    return layout.page.crcCovered - kMapBitsSize;  // ANSI: dwPadding, then the bits
+}
+
+void encodeMapPage(const pst::Layout& layout, std::uint8_t ptype, std::uint64_t ib,
+                   ConstMapBits bits, std::span<std::uint8_t> page) {
+    if (!hasAllocationMaps(layout) || page.size() < kMapPageSize)
+        std::abort();
+    std::fill_n(page.begin(), kMapPageSize, std::uint8_t{0});
+    std::copy(bits.begin(), bits.end(), page.begin() + mapBitsOffset(layout));
+    // Only the PAGETRAILER: the count bytes of a B-tree page lie among the map bits here.
+    const auto& p = layout.page;
+    page[p.ptype] = ptype;
+    page[p.ptype + 1] = ptype;
+    pst::storeLe<std::uint16_t>(page, p.wSig, 0);
+    pst::storeIdLe(page, p.bid, layout.idWidth, ib);
+    pst::storeLe<std::uint32_t>(page, p.dwCrc, pst::ComputePstCrc(page.first(p.crcCovered)));
+}
+
+bool unitSet(ConstMapBits bits, std::uint32_t unit) {
+    return (bits[unit / 8] >> (7 - unit % 8)) & 1;
+}
+
+void setUnits(MapBits bits, std::uint32_t first, std::uint32_t count) {
+    if (first > kUnitsPerSection || count > kUnitsPerSection - first)
+        std::abort();
+    for (std::uint32_t u = first; u < first + count; ++u)
+        bits[u / 8] = static_cast<std::uint8_t>(bits[u / 8] | (0x80u >> (u % 8)));
+}
+
+std::uint32_t clearUnitCount(ConstMapBits bits) {
+    std::uint32_t set = 0;
+    for (std::uint8_t b : bits)
+        set += static_cast<std::uint32_t>(std::popcount(b));
+    return kUnitsPerSection - set;
+}
+
+std::uint32_t longestClearRun(ConstMapBits bits) {
+    std::uint32_t run = 0, longest = 0;
+    for (std::uint32_t u = 0; u < kUnitsPerSection; ++u) {
+        run = unitSet(bits, u) ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+}  // namespace velmarq::store

@@ -1,0 +1,254 @@
+#include "store/pst/ndb_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "pst/ndb/block_trailer.h"
+#include "pst/ndb/crypt.h"
+#include "pst/ndb/xblock.h"
+#include "store/pst/btree_layout.h"
+#include "store/pst/buffered_sink.h"
+#include "store/pst/output_file.h"
+#include "store/pst/write_error.h"
+
+namespace velmarq::store {
+
+namespace {
+
+constexpr std::uint64_t kFirstBid = 4;
+constexpr std::uint64_t kBidStep = 4;  // bit 0 is not part of an id; bit 1 marks internal blocks
+constexpr std::uint64_t kInternalBit = 2;
+constexpr std::uint16_t kTreeEntryReference = 1;  // the block tree's own entry counts as one
+
+// The pages of both trees take their ids from bidNextP and their places from the file's space.
+class PageSink : public BTreePageTarget {
+  public:
+    PageSink(FileSpace& space, OutputSink& sink, std::uint64_t& nextPageBid, std::uint64_t idLimit)
+        : space_(space), sink_(sink), nextPageBid_(nextPageBid), idLimit_(idLimit) {}
+
+    PageRef placePage() override {
+        if (nextPageBid_ > idLimit_)
+            throw PstWriteError("page ids exhausted");
+        return {nextPageBid_++, space_.placePage()};
+    }
+    void writePage(const LaidOutPage& page) override { sink_.writeAt(page.at.ib, page.bytes); }
+
+  private:
+    FileSpace& space_;
+    OutputSink& sink_;
+    std::uint64_t& nextPageBid_;
+    std::uint64_t idLimit_;
+};
+
+std::uint64_t idLimit(const pst::Layout& layout) {
+    return layout.idWidth == 4 ? std::numeric_limits<std::uint32_t>::max()
+                               : std::numeric_limits<std::uint64_t>::max() - kBidStep;
+}
+
+}  // namespace
+
+std::unique_ptr<NdbWriter> NdbWriter::create(const std::filesystem::path& finalPath,
+                                             const pst::Layout& layout,
+                                             pst::CryptMethod cryptMethod) {
+    auto file = std::make_unique<TemporaryOutputFile>(finalPath);
+    return std::make_unique<NdbWriter>(std::make_unique<BufferedSink>(std::move(file)), layout,
+                                       cryptMethod);
+}
+
+NdbWriter::NdbWriter(std::unique_ptr<OutputSink> sink, const pst::Layout& layout,
+                     pst::CryptMethod cryptMethod)
+    : sink_(std::move(sink)),
+      layout_(layout),
+      cryptMethod_(cryptMethod),
+      space_(layout, *sink_, AllocationMaps::Written),
+      nextBid_(kFirstBid) {
+    if (cryptMethod > pst::NDB_CRYPT_CYCLIC)
+        throw std::invalid_argument("bCryptMethod is 0, 1 or 2");
+}
+
+NdbWriter::~NdbWriter() {
+    if (state_ != State::Finalized)
+        abort();
+}
+
+void NdbWriter::requireOpen() const {
+    if (state_ == State::Failed)
+        throw PstWriteError("the PST writer failed earlier; its file is gone");
+    if (state_ == State::Finalized)
+        throw std::logic_error("the PST file is finalized already");
+}
+
+void NdbWriter::fail() noexcept {
+    state_ = State::Failed;
+    sink_->discard();
+}
+
+// Runs work that writes; whatever it throws leaves the file unusable, so the file goes.
+template <class F>
+auto NdbWriter::guarded(F&& work) {
+    requireOpen();
+    try {
+        return work();
+    } catch (...) {
+        fail();
+        throw;
+    }
+}
+
+std::uint64_t NdbWriter::takeBid(bool internal) {
+    if (nextBid_ > idLimit(layout_))
+        throw PstWriteError("block ids exhausted");
+    const std::uint64_t bid = internal ? nextBid_ | kInternalBit : nextBid_;
+    nextBid_ += kBidStep;
+    return bid;
+}
+
+void NdbWriter::checkReferences(std::span<const std::uint64_t> bids) const {
+    for (std::uint64_t bid : bids) {
+        const std::uint64_t index = bid / kBidStep;
+        if (bid % kBidStep == 1 || index == 0 || index > blocks_.size() ||
+            blocks_[index - 1].bid != bid)
+            throw std::invalid_argument("block " + std::to_string(bid) +
+                                        " was not written by this writer");
+        const auto times = static_cast<std::uint64_t>(std::count(bids.begin(), bids.end(), bid));
+        if (blocks_[index - 1].cRef + times > std::numeric_limits<std::uint16_t>::max())
+            throw std::invalid_argument("block " + std::to_string(bid) + " is named too often");
+    }
+}
+
+void NdbWriter::addReferences(std::span<const std::uint64_t> bids) {
+    for (std::uint64_t bid : bids)
+        ++blocks_[bid / kBidStep - 1].cRef;
+}
+
+std::uint64_t NdbWriter::writeBlock(std::uint64_t bid, std::span<const std::uint8_t> stored) {
+    const auto cb = static_cast<std::uint32_t>(stored.size());
+    const std::uint64_t span = layout_.blockSpan(cb);
+    const std::uint64_t ib = space_.placeBlock(span);
+    encoded_.resize(span);
+    pst::encodeBlock(layout_, ib, bid, stored, encoded_);
+    sink_->writeAt(ib, encoded_);
+    blocks_.push_back({bid, ib, static_cast<std::uint16_t>(cb), kTreeEntryReference});
+    return bid;
+}
+
+std::uint64_t NdbWriter::addDataBlock(std::span<const std::uint8_t> plain) {
+    requireOpen();
+    if (plain.size() > layout_.maxBlockData)
+        throw std::invalid_argument("more bytes than one block holds");
+    return guarded([&] {
+        const std::uint64_t bid = takeBid(false);
+        scratch_.assign(plain.begin(), plain.end());
+        pst::EncodePstBlock(scratch_, cryptMethod_, bid);
+        return writeBlock(bid, scratch_);
+    });
+}
+
+std::uint64_t NdbWriter::addInternalBlock(std::span<const std::uint8_t> stored,
+                                          std::span<const std::uint64_t> references) {
+    requireOpen();
+    if (stored.size() > layout_.maxBlockData)
+        throw std::invalid_argument("more bytes than one block holds");
+    checkReferences(references);
+    return guarded([&] {
+        const std::uint64_t bid = writeBlock(takeBid(true), stored);
+        addReferences(references);
+        return bid;
+    });
+}
+
+std::uint64_t NdbWriter::addLeaf(std::span<const std::uint8_t> plain) {
+    return addDataBlock(plain);
+}
+
+std::uint64_t NdbWriter::addInternal(std::uint8_t cLevel, std::uint32_t lcbTotal,
+                                     std::span<const std::uint64_t> children) {
+    return addInternalBlock(pst::encodeXBlock(layout_, cLevel, lcbTotal, children), children);
+}
+
+std::uint64_t NdbWriter::addValue(std::span<const std::uint8_t> plain) {
+    requireOpen();
+    if (plain.size() > DataTreeWriter::capacity(layout_))
+        throw std::length_error("a value larger than one data tree holds");
+    ValueStream stream = beginValue();
+    stream.append(plain);
+    return stream.finish();
+}
+
+NdbWriter::ValueStream::ValueStream(NdbWriter& writer)
+    : writer_(writer), tree_(writer.layout_, writer) {}
+
+void NdbWriter::ValueStream::append(std::span<const std::uint8_t> bytes) {
+    writer_.requireOpen();
+    tree_.append(bytes);
+}
+
+std::uint64_t NdbWriter::ValueStream::finish() {
+    writer_.requireOpen();
+    return tree_.finish();
+}
+
+NdbWriter::ValueStream NdbWriter::beginValue() {
+    requireOpen();
+    return ValueStream(*this);
+}
+
+void NdbWriter::addNode(const pst::NbtEntry& node) {
+    requireOpen();
+    if (node.nid == 0 || (layout_.idWidth == 4 && node.nid > 0xFFFFFFFFu))
+        throw std::invalid_argument("a node id of the file's width, not 0");
+    std::array<std::uint64_t, 2> named{};
+    std::size_t count = 0;
+    for (std::uint64_t bid : {node.bidData, node.bidSub})
+        if (bid != 0)
+            named[count++] = bid;
+    checkReferences(std::span(named).first(count));
+    nodes_.push_back(node);
+    addReferences(std::span(named).first(count));
+}
+
+void NdbWriter::finalize(const pst::NidCounters& nidCounters) {
+    guarded([&] {
+        std::sort(nodes_.begin(), nodes_.end(),
+                  [](const auto& a, const auto& b) { return a.nid < b.nid; });
+        const auto twice = std::adjacent_find(nodes_.begin(), nodes_.end(),
+                                              [](auto& a, auto& b) { return a.nid == b.nid; });
+        if (twice != nodes_.end())
+            throw std::invalid_argument("node " + std::to_string(twice->nid) + " added twice");
+
+        // blocks_ is in id order already: ids were handed out in increasing order.
+        PageSink pages(space_, *sink_, nextPageBid_, idLimit(layout_));
+        const std::uint32_t fullPages = std::numeric_limits<std::uint32_t>::max();
+        const PageRef bbtRoot = layOutBlockTree(layout_, blocks_, fullPages, pages);
+        const PageRef nbtRoot = layOutNodeTree(layout_, nodes_, fullPages, pages);
+        const SpaceSummary space = space_.finish();
+
+        pst::HeaderContents header;
+        header.roots = {nbtRoot.ib, bbtRoot.bid, bbtRoot.ib, cryptMethod_};
+        header.nbtRootBid = nbtRoot.bid;
+        header.fileEof = space.fileEof;
+        header.amapLast = space.amapLast;
+        header.amapFree = space.amapFree;
+        header.pmapFree = space.pmapFree;
+        header.freeMap = space.freeMap;
+        header.freePageMap = space.freePageMap;
+        header.nextBid = nextBid_;
+        header.nextPageBid = nextPageBid_;
+        header.amapValid = true;
+        header.nidCounters = nidCounters;
+        sink_->writeAt(0, pst::encodeHeader(layout_, header));
+        sink_->sync();
+        sink_->commit();
+        state_ = State::Finalized;
+    });
+}
+
+void NdbWriter::abort() noexcept {
+    if (state_ == State::Open)
+        fail();
+}
+
+}  // namespace velmarq::store

@@ -1,0 +1,111 @@
+// The block layer (NDB) of the PST writer: streams data and internal blocks to the output as they
+// come, with ids from bidNextB, and keeps only their block-tree entries and the node entries in
+// memory (some tens of bytes each, never their bytes). finalize() lays out both B-trees from the
+// sorted entries, completes the allocation maps, writes the header, flushes the file and gives it
+// its final name. Any failure removes the partial file and is thrown as PstWriteError; a writer
+// that has failed refuses further work. Mistakes of the caller (an id the writer never gave out,
+// two nodes with one id) are std::invalid_argument.
+//
+// Reference counts (cRef) are what Outlook's files show: one for the block tree's own entry,
+// plus one for each node entry, XBLOCK, XXBLOCK, SLBLOCK or SIBLOCK entry naming the block.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "pst/ndb/bt_page.h"
+#include "pst/ndb/header.h"
+#include "pst/ndb/layout.h"
+#include "store/pst/data_tree.h"
+#include "store/pst/file_space.h"
+#include "store/pst/output_sink.h"
+
+namespace velmarq::store {
+
+class NdbWriter : private DataTreeTarget {
+  public:
+    // A new file under a temporary name beside finalPath, which must not exist. The layout is
+    // ANSI or Unicode (512-byte pages); cryptMethod is bCryptMethod for the data blocks.
+    static std::unique_ptr<NdbWriter> create(const std::filesystem::path& finalPath,
+                                             const pst::Layout& layout,
+                                             pst::CryptMethod cryptMethod);
+    // Over any sink: tests inject failures through it.
+    NdbWriter(std::unique_ptr<OutputSink> sink, const pst::Layout& layout,
+              pst::CryptMethod cryptMethod);
+    ~NdbWriter() override;
+    NdbWriter(const NdbWriter&) = delete;
+    NdbWriter& operator=(const NdbWriter&) = delete;
+
+    // A data block of these bytes (at most layout.maxBlockData), encoded as the file says.
+    std::uint64_t addDataBlock(std::span<const std::uint8_t> plain);
+    // An internal block stored as given (an XBLOCK, XXBLOCK, SLBLOCK or SIBLOCK), with the ids
+    // of the blocks it names, for their reference counts. Its id has bit 1 set.
+    std::uint64_t addInternalBlock(std::span<const std::uint8_t> stored,
+                                   std::span<const std::uint64_t> references);
+    // A value of any size: one data block when it fits, else a data tree. Returns the top id.
+    std::uint64_t addValue(std::span<const std::uint8_t> plain);
+
+    // A value written piece by piece, for values too large to hold at once (attachments read
+    // from a file). Streams may be open side by side; each keeps its own leaves.
+    class ValueStream {
+      public:
+        void append(std::span<const std::uint8_t> bytes);
+        std::uint64_t finish();
+
+      private:
+        friend class NdbWriter;
+        explicit ValueStream(NdbWriter& writer);
+        NdbWriter& writer_;
+        DataTreeWriter tree_;
+    };
+    ValueStream beginValue();
+
+    // A node-tree entry; bidData and bidSub are 0 or ids this writer gave out.
+    void addNode(const pst::NbtEntry& node);
+
+    // Completes the file and renames it onto its final name. The caller supplies the node id
+    // counters of the header (rgnid).
+    void finalize(const pst::NidCounters& nidCounters = pst::initialNidCounters());
+    // Removes the partial file. Also what the destructor does to a writer not finalized.
+    void abort() noexcept;
+
+    const pst::Layout& layout() const { return layout_; }
+    std::uint64_t bytesPlaced() const { return space_.end(); }
+    std::size_t blockCount() const { return blocks_.size(); }
+    std::size_t nodeCount() const { return nodes_.size(); }
+    bool finalized() const { return state_ == State::Finalized; }
+
+  private:
+    enum class State { Open, Finalized, Failed };
+
+    std::uint64_t addLeaf(std::span<const std::uint8_t> plain) override;
+    std::uint64_t addInternal(std::uint8_t cLevel, std::uint32_t lcbTotal,
+                              std::span<const std::uint64_t> children) override;
+
+    void requireOpen() const;
+    // Refuses ids this writer did not give out, and counts that would overflow cRef.
+    void checkReferences(std::span<const std::uint64_t> bids) const;
+    void addReferences(std::span<const std::uint64_t> bids);
+    std::uint64_t takeBid(bool internal);
+    std::uint64_t writeBlock(std::uint64_t bid, std::span<const std::uint8_t> stored);
+    void fail() noexcept;
+    template <class F>
+    auto guarded(F&& work);
+
+    std::unique_ptr<OutputSink> sink_;
+    const pst::Layout& layout_;
+    pst::CryptMethod cryptMethod_;
+    FileSpace space_;
+    std::uint64_t nextBid_;
+    std::uint64_t nextPageBid_ = 1;
+    std::vector<pst::BbtEntry> blocks_;  // in id order: entry i has id 4 * (i + 1)
+    std::vector<pst::NbtEntry> nodes_;
+    std::vector<std::uint8_t> scratch_;  // one block's stored bytes
+    std::vector<std::uint8_t> encoded_;  // one block as it lies in the file
+    State state_ = State::Open;
+};
+
+}  // namespace velmarq::store

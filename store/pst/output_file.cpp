@@ -1,0 +1,134 @@
+#include "store/pst/output_file.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "store/pst/write_error.h"
+
+namespace velmarq::store {
+
+namespace {
+
+// Renames without replacing: renameat2 where the file system offers it, else a hard link (which
+// never replaces either) and the removal of the temporary name.
+int renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return errno;
+    ::unlink(from.c_str());  // the file is complete under its final name either way
+    return 0;
+}
+
+int syncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int result = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return result;
+}
+
+}  // namespace
+
+TemporaryOutputFile::TemporaryOutputFile(std::filesystem::path finalPath)
+    : final_(std::move(finalPath)) {
+    struct stat st;
+    if (::lstat(final_.c_str(), &st) == 0)
+        throw PstWriteError("the output " + final_.string() + " exists already", EEXIST);
+    if (errno != ENOENT)
+        throw PstWriteError("cannot check the output " + final_.string(), errno);
+    std::filesystem::path folder = final_.parent_path();
+    if (folder.empty())
+        folder = ".";
+    // A hidden name beside the final one: the same file system, so the rename is atomic.
+    std::string name = (folder / ("." + final_.filename().string() + ".XXXXXX.part")).string();
+    std::vector<char> pattern(name.begin(), name.end());
+    pattern.push_back('\0');
+    fd_ = ::mkostemps(pattern.data(), 5, O_CLOEXEC);
+    if (fd_ < 0)
+        throw PstWriteError("cannot create a temporary file in " + folder.string(), errno);
+    temporary_ = pattern.data();
+}
+
+TemporaryOutputFile::~TemporaryOutputFile() {
+    if (!committed_)
+        discard();
+}
+
+void TemporaryOutputFile::fail(const std::string& what, int error) {
+    throw PstWriteError(what + " " + temporary_.string(), error);
+}
+
+void TemporaryOutputFile::writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    if (fd_ < 0)
+        fail("the output is closed:", EBADF);
+    while (!bytes.empty()) {
+        const ssize_t n = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail("cannot write", errno);
+        }
+        if (n == 0)
+            fail("cannot write (no progress)", EIO);
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+        offset += static_cast<std::uint64_t>(n);
+    }
+}
+
+void TemporaryOutputFile::sync() {
+    if (fd_ < 0)
+        fail("the output is closed:", EBADF);
+    if (::fsync(fd_) != 0)
+        fail("cannot flush", errno);
+}
+
+void TemporaryOutputFile::closeFile() {
+    const int fd = fd_;
+    fd_ = -1;
+    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR)
+        fail("cannot close", errno);
+}
+
+void TemporaryOutputFile::commit() {
+    sync();
+    closeFile();
+    if (const int error = renameNoReplace(temporary_, final_); error != 0) {
+        const std::string reason =
+            error == EEXIST ? "the output " + final_.string() + " appeared while writing; kept"
+                            : "cannot rename onto " + final_.string();
+        throw PstWriteError(reason + ", from " + temporary_.string(), error);
+    }
+    committed_ = true;
+    std::filesystem::path folder = final_.parent_path();
+    if (const int error = syncFolder(folder.empty() ? "." : folder); error != 0) {
+        // The name may not last: the file is ours, so take it back rather than report success.
+        ::unlink(final_.c_str());
+        throw PstWriteError("cannot flush the folder of " + final_.string(), error);
+    }
+}
+
+void TemporaryOutputFile::discard() noexcept {
+    if (committed_)
+        return;
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temporary_.empty()) {
+        ::unlink(temporary_.c_str());
+        temporary_.clear();
+    }
+}
+
+}  // namespace velmarq::store

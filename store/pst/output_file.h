@@ -1,0 +1,40 @@
+// The output file of a writer: created under a temporary name in the destination folder, made
+// visible under its final name only when complete, and never in place of an existing file. Until
+// then, or when anything fails, the temporary file is removed.
+#pragma once
+
+#include <filesystem>
+
+#include "store/pst/output_sink.h"
+
+namespace velmarq::store {
+
+class TemporaryOutputFile : public OutputSink {
+  public:
+    // Fails (PstWriteError) when finalPath exists already or its folder refuses a new file.
+    explicit TemporaryOutputFile(std::filesystem::path finalPath);
+    ~TemporaryOutputFile() override;
+    TemporaryOutputFile(const TemporaryOutputFile&) = delete;
+    TemporaryOutputFile& operator=(const TemporaryOutputFile&) = delete;
+
+    void writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override;
+    void sync() override;
+    // Flushes the file to storage, renames it onto the final name without replacing anything
+    // there, and flushes the folder so that the name lasts.
+    void commit() override;
+    void discard() noexcept override;
+
+    const std::filesystem::path& temporaryPath() const { return temporary_; }
+    const std::filesystem::path& finalPath() const { return final_; }
+
+  private:
+    [[noreturn]] void fail(const std::string& what, int error);
+    void closeFile();
+
+    std::filesystem::path final_;
+    std::filesystem::path temporary_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+}  // namespace velmarq::store

@@ -1,0 +1,114 @@
+// Where the allocation maps lie and what their pages hold, against the rules of the format and
+// the map pages of real files.
+#include "store/pst/allocation_map.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "pst/core/endian.h"
+#include "pst/ndb/header.h"
+#include "tests/support/fixtures.h"
+
+namespace velmarq::store {
+namespace {
+
+using pst::Layout;
+
+struct SectionCase {
+    std::uint64_t section;
+    std::uint64_t amap, pmap, fmap, fpmap;  // 0: none
+};
+
+// Sections 128 and 8192 are where the header's free maps stop covering the file.
+const SectionCase kSections[] = {
+    {0, 0x4400, 0x4600, 0, 0},
+    {1, 0x42400, 0, 0, 0},
+    {7, 0x1B6400, 0, 0, 0},
+    {8, 0x1F4400, 0x1F4600, 0, 0},
+    {127, 0x1EC6400, 0, 0, 0},
+    {128, 0x1F04400, 0x1F04600, 0x1F04800, 0},
+    {129, 0x1F42400, 0, 0, 0},
+    {624, 0x9724400, 0x9724600, 0x9724800, 0},
+    {625, 0x9762400, 0, 0, 0},
+    {8191, 0x7BFC6400, 0, 0, 0},
+    {8192, 0x7C004400, 0x7C004600, 0, 0x7C004800},
+    {8192 + 496 * 8, 0xB8104400, 0xB8104600, 0, 0},
+    {8192 + 31744, 0x25C804400, 0x25C804600, 0, 0x25C804800},
+};
+
+TEST(AllocationMap, MapPagesOpenTheirSections) {
+    for (const SectionCase& c : kSections) {
+        SCOPED_TRACE(std::to_string(c.section));
+        const SectionMaps maps = mapsOfSection(c.section);
+        EXPECT_EQ(sectionStart(c.section), c.amap);
+        EXPECT_EQ(sectionOf(c.amap), c.section);
+        EXPECT_EQ(sectionOf(c.amap + kSectionSize - 1), c.section);
+        EXPECT_EQ(maps.pageIb(c.section, kPtypeAMap), c.amap);
+        EXPECT_EQ(maps.pageIb(c.section, kPtypePMap), c.pmap);
+        EXPECT_EQ(maps.pageIb(c.section, kPtypeFMap), c.fmap);
+        EXPECT_EQ(maps.pageIb(c.section, kPtypeFPMap), c.fpmap);
+        EXPECT_EQ(maps.pageCount(), 1u + (c.pmap != 0) + (c.fmap != 0) + (c.fpmap != 0));
+    }
+}
+
+TEST(AllocationMap, CoverageFollowsFromThePageSize) {
+    EXPECT_EQ(kSectionSize, 253952u);
+    EXPECT_EQ(kSectionSize * kSectionsPerPMap, 2031616u);
+    // The header's 128 bytes of free page map cover 1,024 PMaps: the last byte of an ANSI file.
+    EXPECT_EQ(sectionStart(kFirstFPMapSection), 0x7C004400u);
+    EXPECT_TRUE(hasAllocationMaps(Layout::ansi()));
+    EXPECT_TRUE(hasAllocationMaps(Layout::unicode()));
+    EXPECT_FALSE(hasAllocationMaps(Layout::unicode4k()));
+    EXPECT_EQ(mapBitsOffset(Layout::ansi()), 4u);
+    EXPECT_EQ(mapBitsOffset(Layout::unicode()), 0u);
+}
+
+TEST(AllocationMap, UnitsRunFromTheHighBitDown) {
+    std::array<std::uint8_t, kMapBitsSize> bits{};
+    setUnits(bits, 0, 8);
+    setUnits(bits, 9, 2);
+    setUnits(bits, kUnitsPerSection - 1, 1);
+    EXPECT_EQ(bits[0], 0xFF);
+    EXPECT_EQ(bits[1], 0x60);
+    EXPECT_EQ(bits[kMapBitsSize - 1], 0x01);
+    EXPECT_TRUE(unitSet(bits, 9));
+    EXPECT_FALSE(unitSet(bits, 8));
+    EXPECT_EQ(clearUnitCount(bits), kUnitsPerSection - 11);
+    // The longest run: from unit 11 to the second last.
+    EXPECT_EQ(longestClearRun(bits), kUnitsPerSection - 12);
+    bits.fill(0xFF);
+    EXPECT_EQ(longestClearRun(bits), 0u);
+    EXPECT_EQ(clearUnitCount(bits), 0u);
+}
+
+// Given the bits of each AMap and PMap page of real files, the encoder gives back their pages to
+// the byte: padding, bit position, trailer and CRC.
+TEST(AllocationMap, EncoderReproducesTheMapPagesOfRealFiles) {
+    for (const std::string& name : test::fixturePsts({"ansi", "unicode"})) {
+        SCOPED_TRACE(name);
+        const auto file = test::readFixture(name);
+        ASSERT_GT(file.size(), 0x4400u + kSectionSize - 1);
+        const Layout& layout =
+            file[10] == 14 || file[10] == 15 ? Layout::ansi() : Layout::unicode();
+        const std::uint64_t sections = (file.size() - kFirstAMapIb) / kSectionSize;
+        for (std::uint64_t s = 0; s < sections; ++s) {
+            const SectionMaps maps = mapsOfSection(s);
+            for (std::uint8_t ptype : {kPtypeAMap, kPtypePMap}) {
+                const std::uint64_t ib = maps.pageIb(s, ptype);
+                if (ib == 0)
+                    continue;
+                const std::span<const std::uint8_t> real(file.data() + ib, kMapPageSize);
+                const ConstMapBits bits(real.data() + mapBitsOffset(layout), kMapBitsSize);
+                std::array<std::uint8_t, kMapPageSize> ours;
+                encodeMapPage(layout, ptype, ib, bits, ours);
+                EXPECT_TRUE(std::equal(ours.begin(), ours.end(), real.begin()))
+                    << "ptype " << int(ptype) << " at " << ib;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velmarq::store

@@ -1,0 +1,409 @@
+// Files written by the block layer, read back by the project's own readers (the whole-file scan,
+// a walk of the file's own B-trees and block access), checked by the structural validator, and
+// what happens to them when writing fails.
+#include "store/pst/ndb_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+
+#include "platform/source_file.h"
+#include "pst/index/scan_index.h"
+#include "pst/index/tree_index.h"
+#include "pst/ndb/block_reader.h"
+#include "pst/ndb/header.h"
+#include "pst/scan/normal_scan.h"
+#include "store/pst/output_file.h"
+#include "store/pst/write_error.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/live_btree.h"
+#include "tests/support/ndb_sample.h"
+#include "tests/support/ndb_validator.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_bytes.h"
+
+namespace velmarq::store {
+namespace {
+
+using pst::Layout;
+namespace fs = std::filesystem;
+
+pst::NidCounters someCounters() {
+    pst::NidCounters counters = pst::initialNidCounters();
+    counters[0x02] = 0x462;
+    counters[0x04] = 0x10004 + 2000 * 32;
+    return counters;
+}
+
+struct Variant {
+    const Layout* layout;
+    pst::CryptMethod crypt;
+};
+
+std::string variantName(const ::testing::TestParamInfo<Variant>& info) {
+    static const char* const kCrypt[] = {"None", "Permute", "Cyclic"};
+    return std::string(info.param.layout->isAnsi() ? "Ansi" : "Unicode") + kCrypt[info.param.crypt];
+}
+
+// One file per variant, written once for all the checks.
+class WrittenFile : public ::testing::TestWithParam<Variant> {
+  protected:
+    static void SetUpTestSuite() { files_ = new std::map<std::string, Written>(); }
+    static void TearDownTestSuite() {
+        delete files_;
+        files_ = nullptr;
+    }
+
+    struct Written {
+        test::TempDir dir;
+        fs::path path;
+        test::WrittenSample sample;
+        std::vector<std::uint8_t> bytes;
+    };
+
+    const Written& written() {
+        const Variant v = GetParam();
+        const std::string key = variantName({v, 0});
+        auto found = files_->find(key);
+        if (found != files_->end())
+            return found->second;
+        Written& w = (*files_)[key];
+        w.path = w.dir.path() / "out.pst";
+        auto writer = NdbWriter::create(w.path, *v.layout, v.crypt);
+        w.sample = test::writeSample(*writer, {2000, !v.layout->isAnsi() || v.crypt == 1});
+        writer->finalize(someCounters());
+        w.bytes = test::readFile(w.path);
+        return w;
+    }
+
+    static std::map<std::string, Written>* files_;
+};
+std::map<std::string, WrittenFile::Written>* WrittenFile::files_ = nullptr;
+
+TEST_P(WrittenFile, LandsUnderItsFinalNameAlone) {
+    const Written& w = written();
+    EXPECT_EQ(w.dir.entries(), std::vector<fs::path>{w.path}) << "no temporary file stays behind";
+}
+
+TEST_P(WrittenFile, TheValidatorFindsNothing) {
+    const Written& w = written();
+    const test::NdbReport report = test::validateNdb(*GetParam().layout, w.bytes);
+    EXPECT_TRUE(report.ok()) << report.describe();
+    EXPECT_EQ(report.nodes, w.sample.nodes.size());
+    EXPECT_GE(report.pages, 100u);
+    EXPECT_GE(report.sections, 2u);
+}
+
+TEST_P(WrittenFile, HeaderSaysWhatTheWriterWasGiven) {
+    const Written& w = written();
+    auto fields = pst::parseHeaderFields(*GetParam().layout, w.bytes);
+    ASSERT_TRUE(fields);
+    EXPECT_EQ(fields->contents.roots.cryptMethod, GetParam().crypt);
+    EXPECT_EQ(fields->contents.nidCounters, someCounters());
+    EXPECT_TRUE(fields->contents.amapValid);
+    EXPECT_EQ(fields->contents.fileEof, w.bytes.size());
+}
+
+TEST_P(WrittenFile, SharedBlocksCountEveryReference) {
+    const Written& w = written();
+    const test::LiveTrees live = test::readLiveTrees(*GetParam().layout, w.bytes);
+    ASSERT_TRUE(live.complete);
+    std::map<std::uint64_t, std::uint16_t> cRef;
+    for (const auto& e : live.blocks)
+        cRef[e.bid] = e.cRef;
+    EXPECT_EQ(cRef.at(w.sample.sharedBid), w.sample.sharedRefs + 1);
+    EXPECT_EQ(cRef.at(w.sample.subnodeBid), 2) << "named by one node";
+    EXPECT_EQ(w.sample.subnodeBid & 2, 2u) << "internal blocks have bit 1 set";
+}
+
+// The whole-file scan finds every node and every block, and guesses the encoding; block access
+// through its index reads every value back.
+TEST_P(WrittenFile, NormalScanFindsEverythingAndBlockAccessReadsItBack) {
+    const Written& w = written();
+    pst::PstScanIndex index(*GetParam().layout);
+    platform::StopToken stop;
+    const auto report = pst::BuildScanIndex(w.path.string(), index, stop, nullptr);
+    ASSERT_EQ(report.outcome, platform::ScanOutcome::Ok);
+    EXPECT_EQ(index.cryptMethod(), GetParam().crypt);
+    // The scan keeps the nodes that have data, and takes a node naming itself as its parent
+    // for one without a parent.
+    for (const pst::NbtEntry& node : w.sample.nodes) {
+        if (node.bidData == 0)
+            continue;
+        const pst::NodeIndex found = index.nodes().findFirst(node.nid);
+        ASSERT_NE(found, pst::kNoNode) << std::hex << node.nid;
+        const pst::NodeRecord& record = index.nodes()[found];
+        EXPECT_EQ(record.nidParent, node.nidParent == node.nid ? 0 : node.nidParent);
+        ASSERT_NE(record.dataBlock, pst::kNoBlock) << std::hex << node.nid;
+        EXPECT_EQ(index.block(record.dataBlock).bid, node.bidData);
+    }
+    platform::SourceFile file;
+    ASSERT_TRUE(file.open(w.path.string()));
+    pst::BlockReader reader(file, index);
+    for (const test::SampleValue& v : w.sample.values) {
+        if (!v.scannable)
+            continue;
+        const pst::BlockData data = reader.readBlock(v.bid, true, true);
+        EXPECT_FALSE(data.partial || data.damaged) << v.bid;
+        EXPECT_TRUE(data.bytes == v.bytes) << "value " << v.bid << " of " << v.bytes.size();
+    }
+}
+
+// A reader of the file's own block tree reads every value, those with small last leaves too.
+TEST_P(WrittenFile, BlockTreeWalkReadsEveryValue) {
+    const Written& w = written();
+    const test::LiveTrees live = test::readLiveTrees(*GetParam().layout, w.bytes);
+    ASSERT_TRUE(live.complete);
+    EXPECT_EQ(live.nodes.size(), w.sample.nodes.size());
+    pst::PstTreeIndex index(*GetParam().layout);
+    index.setCryptMethod(GetParam().crypt);
+    for (const pst::BbtEntry& e : live.blocks)
+        index.appendBlock(e.bid, e.ib, e.cb);
+    platform::SourceFile file;
+    ASSERT_TRUE(file.open(w.path.string()));
+    pst::BlockReader reader(file, index);
+    for (const test::SampleValue& v : w.sample.values) {
+        const pst::BlockData data = reader.readBlock(v.bid, true, true);
+        EXPECT_TRUE(data.bytes == v.bytes) << "value " << v.bid << " of " << v.bytes.size();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LayoutsAndEncodings, WrittenFile,
+                         ::testing::Values(Variant{&Layout::unicode(), pst::NDB_CRYPT_NONE},
+                                           Variant{&Layout::unicode(), pst::NDB_CRYPT_PERMUTE},
+                                           Variant{&Layout::unicode(), pst::NDB_CRYPT_CYCLIC},
+                                           Variant{&Layout::ansi(), pst::NDB_CRYPT_NONE},
+                                           Variant{&Layout::ansi(), pst::NDB_CRYPT_PERMUTE}),
+                         variantName);
+
+TEST(NdbWriter, AnEmptyFileIsComplete) {
+    test::TempDir dir;
+    const fs::path path = dir.path() / "empty.pst";
+    NdbWriter::create(path, Layout::unicode(), pst::NDB_CRYPT_PERMUTE)->finalize();
+    const auto bytes = test::readFile(path);
+    EXPECT_EQ(bytes.size(), sectionStart(1));
+    const test::NdbReport report = test::validateNdb(Layout::unicode(), bytes);
+    EXPECT_TRUE(report.ok()) << report.describe();
+    EXPECT_EQ(report.pages, 2u) << "an empty leaf as each root";
+}
+
+// Fails the chosen call and counts the calls it passes on.
+class FailingSink : public OutputSink {
+  public:
+    enum class At { Write, Sync, Commit };
+    FailingSink(std::unique_ptr<OutputSink> inner, At at, std::size_t nth)
+        : inner_(std::move(inner)), at_(at), nth_(nth) {}
+
+    void writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+        failIf(At::Write);
+        inner_->writeAt(offset, bytes);
+    }
+    void sync() override {
+        failIf(At::Sync);
+        inner_->sync();
+    }
+    void commit() override {
+        failIf(At::Commit);
+        inner_->commit();
+    }
+    void discard() noexcept override {
+        ++discards;
+        inner_->discard();
+    }
+
+    std::size_t calls[3] = {0, 0, 0};
+    std::size_t discards = 0;
+
+  private:
+    void failIf(At at) {
+        if (++calls[static_cast<int>(at)] == nth_ && at == at_)
+            throw PstWriteError("injected failure", EIO);
+    }
+
+    std::unique_ptr<OutputSink> inner_;
+    At at_;
+    std::size_t nth_;
+};
+
+// A small store: a few blocks, a data tree, nodes.
+void writeSmall(NdbWriter& writer) {
+    std::vector<std::uint64_t> bids;
+    for (std::uint32_t i = 0; i < 40; ++i)
+        bids.push_back(writer.addValue(test::noise(100 + 500 * i, i)));
+    const std::uint64_t tree = writer.addValue(test::noise(100000, 99));
+    for (std::uint32_t i = 0; i < 40; ++i)
+        writer.addNode({0x21 + 32u * i, bids[i], 0, 0});
+    writer.addNode({0x2000, tree, 0, 0});
+}
+
+// Each write, the flush and the rename fail in turn: never a file at the final name, never a
+// temporary file left, always a PstWriteError, and the writer refuses to go on.
+TEST(NdbWriter, AnyFailureLeavesNoFileAndIsReported) {
+    std::size_t writes = 0;
+    {
+        test::TempDir dir;
+        auto sink = std::make_unique<FailingSink>(
+            std::make_unique<TemporaryOutputFile>(dir.path() / "x.pst"), FailingSink::At::Write, 0);
+        FailingSink* counting = sink.get();
+        NdbWriter writer(std::move(sink), Layout::unicode(), pst::NDB_CRYPT_PERMUTE);
+        writeSmall(writer);
+        writer.finalize();
+        writes = counting->calls[0];
+        ASSERT_TRUE(fs::exists(dir.path() / "x.pst"));
+    }
+    ASSERT_GT(writes, 50u);
+    struct Case {
+        FailingSink::At at;
+        std::size_t nth;
+    };
+    std::vector<Case> cases = {{FailingSink::At::Sync, 1}, {FailingSink::At::Commit, 1}};
+    for (std::size_t n = 1; n <= writes; ++n)
+        cases.push_back({FailingSink::At::Write, n});
+    for (const Case& c : cases) {
+        SCOPED_TRACE("call " + std::to_string(c.nth) + " of kind " + std::to_string(int(c.at)));
+        test::TempDir dir;
+        const fs::path path = dir.path() / "x.pst";
+        auto sink =
+            std::make_unique<FailingSink>(std::make_unique<TemporaryOutputFile>(path), c.at, c.nth);
+        FailingSink* failing = sink.get();
+        NdbWriter writer(std::move(sink), Layout::unicode(), pst::NDB_CRYPT_PERMUTE);
+        bool thrown = false;
+        try {
+            writeSmall(writer);
+            writer.finalize();
+        } catch (const PstWriteError& e) {
+            thrown = true;
+            EXPECT_EQ(e.errorNumber(), EIO);
+        }
+        EXPECT_TRUE(thrown);
+        EXPECT_FALSE(writer.finalized());
+        EXPECT_EQ(failing->discards, 1u);
+        EXPECT_TRUE(dir.entries().empty()) << "neither the file nor its temporary";
+        EXPECT_THROW(writer.addDataBlock(test::noise(10, 1)), PstWriteError);
+        EXPECT_THROW(writer.finalize(), PstWriteError);
+    }
+}
+
+TEST(NdbWriter, AnExistingFileIsNeverReplaced) {
+    test::TempDir dir;
+    const fs::path path = dir.path() / "taken.pst";
+    const std::vector<std::uint8_t> theirs = {'k', 'e', 'e', 'p'};
+    test::writeFile(path, theirs);
+    try {
+        NdbWriter::create(path, Layout::unicode(), pst::NDB_CRYPT_PERMUTE);
+        ADD_FAILURE() << "created over an existing file";
+    } catch (const PstWriteError& e) {
+        EXPECT_EQ(e.errorNumber(), EEXIST);
+    }
+    EXPECT_EQ(test::readFile(path), theirs);
+    EXPECT_EQ(dir.entries().size(), 1u);
+
+    // A file that appears under the name while the writer works is kept, and the writer fails.
+    const fs::path later = dir.path() / "later.pst";
+    auto writer = NdbWriter::create(later, Layout::unicode(), pst::NDB_CRYPT_PERMUTE);
+    writeSmall(*writer);
+    test::writeFile(later, theirs);
+    EXPECT_THROW(writer->finalize(), PstWriteError);
+    EXPECT_EQ(test::readFile(later), theirs);
+    EXPECT_EQ(dir.entries().size(), 2u) << "no temporary file left";
+}
+
+TEST(NdbWriter, AbortAndDestructionRemoveThePartialFile) {
+    test::TempDir dir;
+    {
+        auto writer = NdbWriter::create(dir.path() / "a.pst", Layout::unicode(), 1);
+        writeSmall(*writer);
+        EXPECT_EQ(dir.entries().size(), 1u) << "the temporary file";
+        writer->abort();
+        EXPECT_TRUE(dir.entries().empty());
+        EXPECT_THROW(writer->addValue(test::noise(10, 1)), PstWriteError);
+    }
+    {
+        auto writer = NdbWriter::create(dir.path() / "b.pst", Layout::unicode(), 1);
+        writeSmall(*writer);
+    }
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+TEST(NdbWriter, MistakesOfTheCallerAreRefusedBeforeAnythingIsWritten) {
+    test::TempDir dir;
+    const fs::path path = dir.path() / "m.pst";
+    auto writer = NdbWriter::create(path, Layout::unicode(), pst::NDB_CRYPT_PERMUTE);
+    const std::uint64_t bid = writer->addDataBlock(test::noise(100, 1));
+    EXPECT_THROW(writer->addDataBlock(test::noise(8177, 2)), std::invalid_argument);
+    EXPECT_THROW(writer->addNode({0x21, bid + 4, 0, 0}), std::invalid_argument) << "not written";
+    EXPECT_THROW(writer->addNode({0x21, bid | 1, 0, 0}), std::invalid_argument);
+    EXPECT_THROW(writer->addNode({0, bid, 0, 0}), std::invalid_argument);
+    const std::uint64_t ids[] = {bid, 0x1000};
+    EXPECT_THROW(writer->addInternalBlock(test::noise(16, 3), ids), std::invalid_argument);
+    // The writer goes on as if nothing had happened.
+    writer->addNode({0x21, bid, 0, 0});
+    writer->finalize();
+    const auto bytes = test::readFile(path);
+    const test::NdbReport report = test::validateNdb(Layout::unicode(), bytes);
+    EXPECT_TRUE(report.ok()) << report.describe();
+    EXPECT_EQ(report.blocks, 1u);
+
+    // Two nodes of one id cannot make a node tree: the file is not made.
+    const fs::path twice = dir.path() / "twice.pst";
+    auto second = NdbWriter::create(twice, Layout::unicode(), pst::NDB_CRYPT_PERMUTE);
+    const std::uint64_t b = second->addDataBlock(test::noise(100, 1));
+    second->addNode({0x21, b, 0, 0});
+    second->addNode({0x21, b, 0, 0});
+    EXPECT_THROW(second->finalize(), std::invalid_argument);
+    EXPECT_FALSE(fs::exists(twice));
+    EXPECT_EQ(dir.entries().size(), 1u);
+    EXPECT_THROW(NdbWriter::create(dir.path() / "4k.pst", Layout::unicode4k(), 1),
+                 std::invalid_argument);
+    EXPECT_EQ(dir.entries().size(), 1u);
+}
+
+// cRef has 16 bits: a block named once too often is refused, and the file stays sound.
+TEST(NdbWriter, ReferenceCountsStopAtTheirLimit) {
+    auto sink = std::make_unique<MemorySink>();
+    MemorySink* memory = sink.get();
+    NdbWriter writer(std::move(sink), Layout::unicode(), pst::NDB_CRYPT_PERMUTE);
+    const std::uint64_t bid = writer.addDataBlock(test::noise(100, 1));
+    const std::uint32_t room = 0xFFFF - 1;  // the block tree's own entry is one
+    for (std::uint32_t i = 0; i < room; ++i)
+        writer.addNode({0x21 + 32u * i, bid, 0, 0});
+    EXPECT_THROW(writer.addNode({0x21 + 32u * room, bid, 0, 0}), std::invalid_argument);
+    const std::uint64_t twice[] = {bid, bid};
+    EXPECT_THROW(writer.addInternalBlock(test::noise(16, 2), twice), std::invalid_argument);
+    writer.finalize();
+    const test::NdbReport report = test::validateNdb(Layout::unicode(), memory->bytes());
+    EXPECT_TRUE(report.ok()) << report.describe();
+    EXPECT_EQ(report.nodes, room);
+}
+
+// Drops what it is given: for files too large to keep.
+class NullSink : public OutputSink {
+  public:
+    void writeAt(std::uint64_t, std::span<const std::uint8_t>) override {}
+    void sync() override {}
+    void commit() override {}
+    void discard() noexcept override { discarded = true; }
+    bool discarded = false;
+};
+
+// An ANSI file stops short of the first free page map (about 2 GB) with a reported failure.
+TEST(NdbWriter, AnAnsiFileStopsAtItsLimit) {
+    auto sink = std::make_unique<NullSink>();
+    NullSink* null = sink.get();
+    NdbWriter writer(std::move(sink), Layout::ansi(), pst::NDB_CRYPT_NONE);
+    const auto block = test::noise(Layout::ansi().maxBlockData, 1);
+    EXPECT_THROW(
+        {
+            for (;;)
+                writer.addDataBlock(block);
+        },
+        PstWriteError);
+    EXPECT_TRUE(null->discarded);
+    EXPECT_LE(writer.bytesPlaced(), sectionStart(kFirstFPMapSection));
+    EXPECT_GT(writer.bytesPlaced(), sectionStart(kFirstFPMapSection) - kSectionSize);
+}
+
+}  // namespace
+}  // namespace velmarq::store

@@ -1,0 +1,150 @@
+// The output file: a temporary name beside the final one, published complete and never over an
+// existing file, removed on failure; and the buffering of small writes in front of it.
+#include "store/pst/output_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "store/pst/buffered_sink.h"
+#include "store/pst/write_error.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_bytes.h"
+
+namespace velmarq::store {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(TemporaryOutputFile, WritesBesideTheFinalNameAndPublishesWhenComplete) {
+    test::TempDir dir;
+    const fs::path final = dir.path() / "out.pst";
+    TemporaryOutputFile file(final);
+    EXPECT_EQ(file.temporaryPath().parent_path(), dir.path());
+    EXPECT_NE(file.temporaryPath(), final);
+    EXPECT_EQ(file.temporaryPath().filename().string().rfind(".out.pst.", 0), 0u);
+    const auto bytes = test::noise(5000, 1);
+    file.writeAt(100, bytes);
+    file.writeAt(0, std::span(bytes).first(100));
+    EXPECT_FALSE(fs::exists(final)) << "nothing under the final name before the end";
+    file.commit();
+    ASSERT_TRUE(fs::exists(final));
+    EXPECT_FALSE(fs::exists(file.temporaryPath()));
+    auto expected = std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 100);
+    expected.insert(expected.end(), bytes.begin(), bytes.end());
+    EXPECT_EQ(test::readFile(final), expected);
+    EXPECT_EQ(dir.entries().size(), 1u);
+}
+
+TEST(TemporaryOutputFile, DiscardAndDestructionRemoveTheTemporaryFile) {
+    test::TempDir dir;
+    {
+        TemporaryOutputFile file(dir.path() / "a.pst");
+        file.writeAt(0, test::noise(10, 1));
+        EXPECT_EQ(dir.entries().size(), 1u);
+        file.discard();
+        EXPECT_TRUE(dir.entries().empty());
+        EXPECT_THROW(file.writeAt(0, test::noise(10, 1)), PstWriteError);
+    }
+    {
+        TemporaryOutputFile file(dir.path() / "b.pst");
+        file.writeAt(0, test::noise(10, 1));
+    }
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+TEST(TemporaryOutputFile, NeverReplacesAnExistingFile) {
+    test::TempDir dir;
+    const fs::path final = dir.path() / "taken.pst";
+    const std::vector<std::uint8_t> theirs = {1, 2, 3};
+    test::writeFile(final, theirs);
+    try {
+        TemporaryOutputFile file(final);
+        ADD_FAILURE() << "opened over an existing file";
+    } catch (const PstWriteError& e) {
+        EXPECT_EQ(e.errorNumber(), EEXIST);
+    }
+    // Not even a link or folder of that name.
+    fs::create_directory(dir.path() / "folder.pst");
+    EXPECT_THROW(TemporaryOutputFile(dir.path() / "folder.pst"), PstWriteError);
+
+    const fs::path later = dir.path() / "later.pst";
+    {
+        TemporaryOutputFile file(later);
+        file.writeAt(0, test::noise(100, 2));
+        test::writeFile(later, theirs);
+        try {
+            file.commit();
+            ADD_FAILURE() << "renamed over a file that appeared meanwhile";
+        } catch (const PstWriteError& e) {
+            EXPECT_EQ(e.errorNumber(), EEXIST);
+        }
+    }
+    EXPECT_EQ(test::readFile(final), theirs);
+    EXPECT_EQ(test::readFile(later), theirs);
+    EXPECT_EQ(dir.entries().size(), 3u) << "no temporary file left";
+}
+
+TEST(TemporaryOutputFile, AMissingFolderIsReported) {
+    test::TempDir dir;
+    try {
+        TemporaryOutputFile file(dir.path() / "no" / "such" / "out.pst");
+        ADD_FAILURE();
+    } catch (const PstWriteError& e) {
+        EXPECT_EQ(e.errorNumber(), ENOENT);
+    }
+}
+
+// Counts what reaches the sink behind the buffer.
+class CountingSink : public MemorySink {
+  public:
+    void writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+        ++writes;
+        MemorySink::writeAt(offset, bytes);
+    }
+    std::size_t writes = 0;
+};
+
+struct Write {
+    std::uint64_t offset;
+    std::size_t size;
+};
+
+struct BufferCase {
+    const char* name;
+    std::vector<Write> writes;
+    std::size_t innerWrites;  // with a 4 KB buffer
+};
+
+const BufferCase kBufferCases[] = {
+    {"appends gather", {{0, 1000}, {1000, 1000}, {2000, 1000}}, 1},
+    {"a full buffer goes on", {{0, 3000}, {3000, 3000}, {6000, 3000}}, 3},
+    {"a write inside the buffer lands there", {{0, 3000}, {100, 50}, {3000, 100}}, 1},
+    {"a write before the buffer goes first", {{8192, 1000}, {0, 512}, {9192, 10}}, 2},
+    {"an overlap comes after the buffer", {{1000, 1000}, {1500, 1000}}, 2},
+    {"a gap starts a new buffer", {{0, 100}, {5000, 100}, {5100, 100}}, 2},
+    {"large writes pass through", {{0, 100}, {100, 10000}, {10100, 1}}, 3},
+};
+
+TEST(BufferedSink, SameBytesAsWritingDirectlyInFewerWrites) {
+    for (const BufferCase& c : kBufferCases) {
+        SCOPED_TRACE(c.name);
+        auto inner = std::make_unique<CountingSink>();
+        CountingSink* counting = inner.get();
+        BufferedSink buffered(std::move(inner), 4096);
+        MemorySink direct;
+        std::uint32_t seed = 1;
+        for (const Write& w : c.writes) {
+            const auto bytes = test::noise(w.size, seed++);
+            buffered.writeAt(w.offset, bytes);
+            direct.writeAt(w.offset, bytes);
+        }
+        buffered.sync();
+        EXPECT_EQ(counting->bytes(), direct.bytes());
+        EXPECT_EQ(counting->writes, c.innerWrites);
+    }
+}
+
+}  // namespace
+}  // namespace velmarq::store
