@@ -32,7 +32,7 @@ enum class ErrorCode : std::uint16_t {
     BthHeaderBadLevels,    // bIdxLevels deeper than any heap holds
     TcInfoBadType,         // TCINFO bType is not 0x7C
     TcInfoBadCCols,        // cCols 0, or more column descriptors than the TCINFO item holds
-    TcInfoBadRgibBm,       // rgib[TCI_bm], the row size, is 0
+    TcInfoBadRgibBm,       // rgib[TCI_bm], the row size, below the 4 bytes of dwRowID
     NodeDataMissing,       // a node without a readable data block
     NodeWorkCapExceeded,   // decoding one node would take more bytes than its cap
     NameMapMissing,        // no copy of the name-to-id map node gave an entry stream

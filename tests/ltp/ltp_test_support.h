@@ -3,9 +3,14 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "pst/ltp/heap_parser.h"
+#include "pst/ltp/heap_writer.h"
+#include "pst/ltp/node_data.h"
 #include "pst/ndb/layout.h"
+#include "tests/ltp/fake_value_source.h"
 
 namespace velmarq::test {
 
@@ -30,6 +35,23 @@ inline std::vector<LtpVariant> ltpVariants() {
 inline std::string variantName(const LtpVariant& v) {
     return std::string(pst::layoutName(v.layout->kind)) +
            (v.treeIndex ? ", tree index" : ", scan index");
+}
+
+// The two node readers, which every behaviour is checked through.
+using NodeReader = pst::Expected<pst::NodeProperties> (*)(pst::BlockReader&, pst::BlockHandle,
+                                                          const pst::SubnodeList&,
+                                                          const pst::DecodeOptions&, std::uint32_t);
+inline const std::pair<const char*, NodeReader> kNodeReaders[] = {
+    {"ReadNodeData", pst::ReadNodeData}, {"ReadHeapOnNode", pst::ReadHeapOnNode}};
+
+// The heap parser alone over what a builder wrote, with sub-nodes from `values`.
+inline pst::Expected<pst::NodeProperties> parseBuilt(const pst::HeapBuilder& heap,
+                                                     FakeValueSource& values) {
+    std::vector<pst::HeapPage> pages;
+    for (auto& bytes : heap.pages())
+        pages.push_back({bytes, 0});
+    pst::WorkBudget budget(1 << 20);
+    return pst::parseHeapNode(pages, values, {}, budget);
 }
 
 }  // namespace velmarq::test

@@ -4,6 +4,23 @@
 
 namespace velmarq::test {
 
+std::uint64_t addHeap(PstBuilder& builder, const std::vector<std::vector<std::uint8_t>>& pages,
+                      bool asTree) {
+    if (pages.size() == 1 && !asTree)
+        return builder.addBlock(pages[0]);
+    std::vector<std::uint64_t> ids;
+    std::uint32_t total = 0;
+    for (const auto& page : pages) {
+        ids.push_back(builder.addBlock(page));
+        total += static_cast<std::uint32_t>(page.size());
+    }
+    return builder.addXBlock(ids, total);
+}
+
+std::uint64_t addRowMatrix(PstBuilder& builder, const pst::EncodedHeap& table) {
+    return addHeap(builder, table.rowMatrixBlocks);
+}
+
 std::uint64_t addSubnodeList(PstBuilder& builder, const pst::Layout& layout,
                              std::vector<pst::SlEntry> entries) {
     return builder.addSubnodeBlock(pst::encodeSlBlock(layout, entries));

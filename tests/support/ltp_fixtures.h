@@ -6,11 +6,18 @@
 #include <span>
 #include <vector>
 
+#include "pst/ltp/context_writer.h"
 #include "pst/ltp/subnode_block.h"
 #include "tests/support/pst_builder.h"
 
 namespace velmarq::test {
 
+// One page as a data block; several as the data blocks of an XBLOCK (asTree forces an XBLOCK
+// for one page too). Returns the id the node's bidData names.
+std::uint64_t addHeap(PstBuilder& builder, const std::vector<std::vector<std::uint8_t>>& pages,
+                      bool asTree = false);
+// A table's row matrix blocks as a sub-node's data: one block, or an XBLOCK over them.
+std::uint64_t addRowMatrix(PstBuilder& builder, const pst::EncodedHeap& table);
 std::uint64_t addSubnodeList(PstBuilder& builder, const pst::Layout& layout,
                              std::vector<pst::SlEntry> entries);
 
