@@ -16,6 +16,9 @@ const MutationTarget kTargets[] = {
     {"B-tree pages", probeBtPages},
     {"block trailers", probeBlockTrailers},
     {"normal scan and block access", probeNormalScan},
+    {"sub-node lists", probeSubnodeLists},
+    {"heap parser over node data", probeHeapNodes},
+    {"heap parser over bytes", probeHeapBytes},
 };
 
 std::vector<std::string> seedFiles() {
