@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "pst/core/byte_reader.h"
 #include "pst/core/endian.h"
 
 namespace velmarq::pst {
@@ -10,17 +11,20 @@ Expected<BthRecords> readBth(const HeapOnNode& heap, std::uint32_t hid, BthShape
     auto header = heap.item(hid);
     if (!header)
         return header.error();
-    if (header->size() < kBthHeaderSize)
-        return ParseError{ErrorCode::ShortBuffer, 0, kBthHeaderSize, header->size()};
-    const std::span<const std::uint8_t> h = *header;
-    if (h[0] != kClientSigBth)
-        return ParseError{ErrorCode::BthHeaderBadType, 0, h[0], kClientSigBth};
+    // bType, cbKey, cbEnt, bIdxLevels, hidRoot: the header item must hold all 8 bytes.
+    FieldCursor c(*header);
+    const std::uint8_t bType = c.u8();
+    c.skip(2);  // cbKey and cbEnt: the caller's shape is trusted instead
     BthRecords out;
-    out.levels = h[3];
+    out.levels = c.u8();
+    const std::uint32_t hidRoot = c.u32le();
+    if (!c.ok())
+        return c.error();
+    if (bType != kClientSigBth)
+        return ParseError{ErrorCode::BthHeaderBadType, 0, bType, kClientSigBth};
     if (out.levels > kMaxBthLevels)
         return ParseError{ErrorCode::BthHeaderBadLevels, 0, out.levels, kMaxBthLevels};
     out.recordSize = std::uint32_t{shape.cbKey} + shape.cbEnt;
-    const std::uint32_t hidRoot = loadLe<std::uint32_t>(h.data() + 4);
     if (hidRoot == 0)
         return out;
 
@@ -56,10 +60,9 @@ Expected<BthRecords> readBth(const HeapOnNode& heap, std::uint32_t hid, BthShape
         // Pushed in reverse, so that children are walked in key order.
         const std::size_t count = bytes.size() / indexRecordSize;
         for (std::size_t i = count; i-- > 0;) {
-            // SAFETY: record i ends at (i + 1) * indexRecordSize <= bytes.size().
-            const std::uint32_t child =
-                loadLe<std::uint32_t>(bytes.data() + i * indexRecordSize + shape.cbKey);
-            stack.push_back({child, static_cast<std::uint8_t>(p.level - 1)});
+            const auto child = readLeAt<std::uint32_t>(bytes, i * indexRecordSize + shape.cbKey);
+            if (child)
+                stack.push_back({*child, static_cast<std::uint8_t>(p.level - 1)});
         }
     }
     return out;

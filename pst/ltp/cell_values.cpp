@@ -3,6 +3,7 @@
 #include "pst/core/endian.h"
 #include "pst/ltp/name_to_id_map.h"
 #include "pst/ltp/property_types.h"
+#include "pst/ltp/resolve_hnid.h"
 
 namespace velmarq::pst {
 
@@ -100,39 +101,37 @@ CellOutcome fetchByHnid(ParseContext& ctx, PropertyCell& cell, std::uint32_t hni
     // with nothing in it.
     if (hnid == 0)
         return setBytes(ctx, cell, {});
-    if (isHeapId(hnid)) {
-        auto item = ctx.heap.item(hnid);
-        if (!item)
+    const bool heapId = isHeapId(hnid);
+    if (!heapId) {
+        // Any other NID type names a sub-node of this node.
+        const auto found = locate(ctx, hnid);
+        if (!found) {
+            markMissing(ctx, cell);
+            return CellOutcome::Keep;
+        }
+        if (cell.type == PT_OBJECT) {
+            // The sub-node is the object itself; the caller reads it.
+            cell.object = ObjectRef{hnid, 0, found->entry, false};
+            return CellOutcome::Keep;
+        }
+        if (skipped(ctx, cell)) {
+            cell.state = ValueState::NotRead;
+            return CellOutcome::Keep;
+        }
+    }
+    auto range = ResolveHnid(ctx.heap, ctx.values, hnid);
+    if (!range) {
+        if (range.error().code == ErrorCode::NodeWorkCapExceeded)
+            return CellOutcome::OverBudget;
+        if (heapId)
             return CellOutcome::Drop;
-        if (setBytes(ctx, cell, *item) == CellOutcome::OverBudget)
-            return CellOutcome::OverBudget;
-        return cell.type == PT_OBJECT ? resolveObject(ctx, cell) : CellOutcome::Keep;
-    }
-
-    // Any other NID type names a sub-node of this node.
-    const auto found = locate(ctx, hnid);
-    if (!found) {
         markMissing(ctx, cell);
         return CellOutcome::Keep;
     }
-    if (cell.type == PT_OBJECT) {
-        // The sub-node is the object itself; the caller reads it.
-        cell.object = ObjectRef{hnid, 0, found->entry, false};
-        return CellOutcome::Keep;
-    }
-    if (skipped(ctx, cell)) {
-        cell.state = ValueState::NotRead;
-        return CellOutcome::Keep;
-    }
-    auto data = ctx.values.subnodeData(hnid, 0);
-    if (!data) {
-        if (data.error().code == ErrorCode::NodeWorkCapExceeded)
-            return CellOutcome::OverBudget;
-        markMissing(ctx, cell);
-        return CellOutcome::Keep;
-    }
-    ctx.out.stats.partial |= data->partial;
-    return setBytes(ctx, cell, *data->bytes);
+    ctx.out.stats.partial |= range->partial;
+    if (setBytes(ctx, cell, range->bytes) == CellOutcome::OverBudget)
+        return CellOutcome::OverBudget;
+    return heapId && cell.type == PT_OBJECT ? resolveObject(ctx, cell) : CellOutcome::Keep;
 }
 
 CellOutcome keepCell(ParseContext& ctx, PropertyRow& row, PropertyCell&& cell) {

@@ -1,5 +1,6 @@
 #include "pst/ltp/heap.h"
 
+#include "pst/core/byte_reader.h"
 #include "pst/core/checked_math.h"
 #include "pst/core/endian.h"
 
@@ -8,17 +9,19 @@ namespace velmarq::pst {
 Expected<HeapOnNode> HeapOnNode::open(std::span<const HeapPage> pages) {
     if (pages.empty() || pages[0].bytes.empty())
         return ParseError{ErrorCode::HnPageMissing, 0, 0, 0};
-    const auto& first = pages[0].bytes;
     // ibHnpm, bSig, bClientSig and hidUserRoot: the 8 bytes read here. An inflated block can be
     // shorter than any heap.
-    if (first.size() < 8)
-        return ParseError{ErrorCode::ShortBuffer, pages[0].fileOffset, 8, first.size()};
-    if (first[2] != kHnSig)
-        return ParseError{ErrorCode::HnHdrBadSig, pages[0].fileOffset + 2, first[2], kHnSig};
+    FieldCursor c(pages[0].bytes, pages[0].fileOffset);
+    c.u16le();  // ibHnpm: checked per page when an item is asked for
+    const std::uint8_t bSig = c.u8();
     HeapOnNode heap;
+    heap.clientSig_ = c.u8();
+    heap.hidUserRoot_ = c.u32le();
+    if (!c.ok())
+        return c.error();
+    if (bSig != kHnSig)
+        return ParseError{ErrorCode::HnHdrBadSig, pages[0].fileOffset + 2, bSig, kHnSig};
     heap.pages_ = pages;
-    heap.clientSig_ = first[3];
-    heap.hidUserRoot_ = loadLe<std::uint32_t>(first.data() + 4);
     return heap;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pst/core/byte_reader.h"
 #include "pst/core/checked_math.h"
 #include "pst/core/endian.h"
 
@@ -118,13 +119,12 @@ NameToIdMap NameToIdMap::build(std::span<const std::uint8_t> entryStream,
                                std::span<const std::uint8_t> stringStream) {
     NameToIdMap map;
     for (std::size_t at = 0; at + kRecordSize <= entryStream.size(); at += kRecordSize) {
-        // SAFETY: the record's 8 bytes lie in the stream (loop condition).
-        const std::uint8_t* r = entryStream.data() + at;
+        FieldCursor c(entryStream.subspan(at, kRecordSize));
         ++map.stats_.records;
         NamedPropEntry e;
-        e.dwPropertyId = loadLe<std::uint32_t>(r);
-        e.guidWord = loadLe<std::uint16_t>(r + 4);
-        const std::uint16_t wPropIdx = loadLe<std::uint16_t>(r + 6);
+        e.dwPropertyId = c.u32le();
+        e.guidWord = c.u16le();
+        const std::uint16_t wPropIdx = c.u16le();
         // A record of zeros is an unreadable stretch, not the end: the records after it count.
         if (e.guidWord == 0) {
             ++map.stats_.zeroRecordsSkipped;

@@ -1,4 +1,4 @@
-#include "pst/core/endian.h"
+#include "pst/core/byte_reader.h"
 #include "pst/ltp/bth.h"
 #include "pst/ltp/context_readers.h"
 #include "pst/ltp/property_types.h"
@@ -31,10 +31,13 @@ Expected<void> readPropertyContext(ParseContext& ctx) {
     ctx.out.stats.partial |= bth->partial;
     PropertyRow row;
     for (const auto record : bth->records) {
-        // SAFETY: every record is kPcShape's 8 bytes (readBth cuts them so).
-        const auto id = loadLe<std::uint16_t>(record.data());
-        const auto type = loadLe<std::uint16_t>(record.data() + 2);
-        const auto value = loadLe<std::uint32_t>(record.data() + 4);
+        // Every record is kPcShape's 8 bytes: readBth cuts them so.
+        FieldCursor c(record);
+        const std::uint16_t id = c.u16le();
+        const std::uint16_t type = c.u16le();
+        const std::uint32_t value = c.u32le();
+        if (!c.ok())
+            continue;
         PropertyCell cell = makeCell(ctx, id, type);
         CellOutcome outcome = CellOutcome::Keep;
         switch (propertyTypeInfo(type).storage) {

@@ -57,13 +57,15 @@ Expected<SubnodeBlock> parseSubnodeBlock(const Layout& layout, std::span<const s
     if (bytes.size() < headerSize)
         return ParseError{ErrorCode::ShortBuffer, fileOffset, headerSize, bytes.size()};
     SubnodeBlock out;
-    const std::uint8_t btype = bytes[0];
-    const std::uint8_t level = bytes[1];
+    ByteReader r(bytes, fileOffset);
+    // The size test above guarantees btype, cLevel and cEnt.
+    const std::uint8_t btype = r.u8().value();
+    const std::uint8_t level = r.u8().value();
+    out.cEnt = r.u16le().value();
     if (btype != kSubnodeBlockBtype || (level != kSlBlockLevel && level != kSiBlockLevel))
         return ParseError{ErrorCode::SubnodeBlockBadBtype, fileOffset,
                           std::uint64_t{btype} | std::uint64_t{level} << 8, kSubnodeBlockBtype};
     out.intermediate = level == kSiBlockLevel;
-    out.cEnt = loadLe<std::uint16_t>(bytes.data() + 2);
 
     const std::uint32_t entrySize = out.intermediate ? siEntrySize(layout) : slEntrySize(layout);
     const std::uint32_t cap = out.intermediate ? siBlockCapacity(layout) : slBlockCapacity(layout);
@@ -73,8 +75,7 @@ Expected<SubnodeBlock> parseSubnodeBlock(const Layout& layout, std::span<const s
         std::clamp<std::int64_t>(stated, 0, std::min<std::int64_t>(cap, present));
     out.entriesCut = stated > taken;
 
-    ByteReader r(bytes, fileOffset);
-    if (!r.skip(headerSize))
+    if (!r.seek(headerSize))
         std::abort();  // the size test above guarantees the header
     // Every entry lies inside the bytes (taken <= present), so the reads below cannot fail.
     const unsigned w = layout.idWidth;

@@ -1,8 +1,10 @@
+#include "pst/core/byte_reader.h"
 #include "pst/core/checked_math.h"
 #include "pst/core/endian.h"
 #include "pst/ltp/bth.h"
 #include "pst/ltp/context_readers.h"
 #include "pst/ltp/property_types.h"
+#include "pst/ltp/resolve_hnid.h"
 
 namespace velmarq::pst {
 
@@ -36,25 +38,28 @@ Expected<TcInfo> readTcInfo(const HeapOnNode& heap) {
     if (info.cCols == 0 || kTcInfoSize + std::uint64_t{kColumnSize} * info.cCols > b.size())
         return ParseError{ErrorCode::TcInfoBadCCols, 0, info.cCols,
                           (b.size() - kTcInfoSize) / kColumnSize};
-    // SAFETY: the fixed fields lie within the first kTcInfoSize bytes, checked above.
-    info.tci1b = loadLe<std::uint16_t>(b.data() + 6);
-    info.rowSize = loadLe<std::uint16_t>(b.data() + 8);
-    info.hidRowIndex = loadLe<std::uint32_t>(b.data() + 10);
-    info.hnidRows = loadLe<std::uint32_t>(b.data() + 14);
+    FieldCursor c(b);
+    c.skip(6);  // bType, cCols, rgib[TCI_4b], rgib[TCI_2b]
+    info.tci1b = c.u16le();
+    info.rowSize = c.u16le();
+    info.hidRowIndex = c.u32le();
+    info.hnidRows = c.u32le();
+    c.skip(4);  // hidIndex, no longer used
     // Every row begins with its 4-byte dwRowID.
     if (info.rowSize < 4)
         return ParseError{ErrorCode::TcInfoBadRgibBm, 0, info.rowSize, 4};
-    for (std::uint32_t c = 0; c < info.cCols; ++c) {
-        // SAFETY: descriptor c ends at kTcInfoSize + (c + 1) * kColumnSize <= b.size().
-        const std::uint8_t* d = b.data() + kTcInfoSize + c * kColumnSize;
+    for (std::uint32_t i = 0; i < info.cCols; ++i) {
         TableColumn col;
-        col.type = loadLe<std::uint16_t>(d);
-        col.id = loadLe<std::uint16_t>(d + 2);
-        col.ibData = loadLe<std::uint16_t>(d + 4);
-        col.cbData = d[6];
-        col.iBit = d[7];
+        col.type = c.u16le();
+        col.id = c.u16le();
+        col.ibData = c.u16le();
+        col.cbData = c.u8();
+        col.iBit = c.u8();
         info.columns.push_back(col);
     }
+    // The sizes were checked above: a failure here is a programming error, reported as damage.
+    if (!c.ok())
+        return c.error();
     return info;
 }
 
@@ -72,34 +77,20 @@ std::optional<std::size_t> rowIndexCount(ParseContext& ctx, std::uint32_t hid) {
 }
 
 // The row matrix: a heap item, or a sub-node whose blocks each end in padding after their last
-// whole row.
-struct RowMatrix {
-    std::span<const std::uint8_t> bytes;
-    std::shared_ptr<const std::vector<std::uint8_t>> owner;
-};
-
-Expected<RowMatrix> readRowMatrix(ParseContext& ctx, std::uint32_t hnid, std::uint32_t rowSize) {
-    RowMatrix m;
+// whole row. hnidRows was once read as 16 bits: that is tried when the full value fails.
+Expected<HeapItemRange> readRowMatrix(ParseContext& ctx, std::uint32_t hnid,
+                                      std::uint32_t rowSize) {
     if (hnid == 0)
-        return m;
-    if (isHeapId(hnid)) {
-        auto item = rootItem(ctx.heap, hnid);
-        if (!item)
-            return item.error();
-        m.bytes = *item;
-        return m;
+        return HeapItemRange{};
+    std::uint32_t candidates[2];
+    Expected<HeapItemRange> first = ResolveHnid(ctx.heap, ctx.values, hnid, rowSize);
+    for (std::uint32_t h : rootCandidates(hnid, candidates).subspan(1)) {
+        if (first || first.error().code == ErrorCode::NodeWorkCapExceeded || h == 0)
+            break;
+        if (auto other = ResolveHnid(ctx.heap, ctx.values, h, rowSize))
+            return other;
     }
-    Expected<SubnodeValue> first = ctx.values.subnodeData(hnid, rowSize);
-    const std::uint32_t low = hnid & 0xFFFF;
-    if (!first && first.error().code != ErrorCode::NodeWorkCapExceeded && low != hnid &&
-        !isHeapId(low))
-        first = ctx.values.subnodeData(low, rowSize);
-    if (!first)
-        return first.error();
-    ctx.out.stats.partial |= first->partial;
-    m.owner = first->bytes;
-    m.bytes = *m.owner;
-    return m;
+    return first;
 }
 
 std::uint32_t zeroExtended(std::span<const std::uint8_t> bytes) {
@@ -162,6 +153,7 @@ Expected<void> readTableContext(ParseContext& ctx) {
         stats.partial |= indexed.value_or(1) != 0;
         return {};
     }
+    stats.partial |= matrix->partial;
     const std::size_t inMatrix = matrix->bytes.size() / info->rowSize;
     // The index counts the rows; the matrix bounds them. With the index unreadable, every whole
     // row of the matrix is taken.

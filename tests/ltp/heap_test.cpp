@@ -7,6 +7,8 @@
 #include "pst/core/endian.h"
 #include "pst/ltp/bth.h"
 #include "pst/ltp/heap_writer.h"
+#include "pst/ltp/resolve_hnid.h"
+#include "tests/ltp/fake_value_source.h"
 #include "tests/support/test_bytes.h"
 
 namespace velmarq::pst {
@@ -299,6 +301,48 @@ TEST(Bth, DamagedHeadersAndIndexes) {
         }
         EXPECT_EQ(bth->records.size(), c.records) << c.what;
         EXPECT_EQ(bth->partial, c.partial) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace velmarq::pst
+
+namespace velmarq::pst {
+namespace {
+
+// The HNID classes: a heap id gives a view into its page, a sub-node's nid the sub-node's data,
+// owned by the range (and shared with the node's cache).
+TEST(ResolveHnid, HeapIdsAndSubnodesInOneTable) {
+    struct Case {
+        const char* what;
+        std::uint32_t hnid;
+        std::optional<ErrorCode> error;
+        std::size_t size;
+        bool owned;
+    };
+    const Case cases[] = {
+        {"a heap id", 0x20, std::nullopt, 6, false},
+        {"a sub-node (type 0x0F)", 0x802F, std::nullopt, 5, true},
+        {"a sub-node (type 0x01)", 0x8021, std::nullopt, 3, true},
+        {"a missing sub-node", 0x804F, ErrorCode::SubnodeMissing, 0, false},
+        {"a heap id naming nothing", 0x60, ErrorCode::HidBadIndex, 0, false},
+        {"0", 0, ErrorCode::HidBadIndex, 0, false},
+    };
+    const std::vector<HeapPage> pages{{onePage(), 0}};
+    auto heap = HeapOnNode::open(pages);
+    ASSERT_TRUE(heap);
+    test::FakeValueSource values;
+    values.subnodes[0x802F] = test::noise(5, 1);
+    values.subnodes[0x8021] = test::noise(3, 2);
+    for (const Case& c : cases) {
+        auto range = ResolveHnid(*heap, values, c.hnid);
+        ASSERT_EQ(range.has_value(), !c.error.has_value()) << c.what;
+        if (c.error) {
+            EXPECT_EQ(range.error().code, *c.error) << c.what;
+            continue;
+        }
+        EXPECT_EQ(range->bytes.size(), c.size) << c.what;
+        EXPECT_EQ(range->fromSubnode(), c.owned) << c.what;
     }
 }
 

@@ -173,6 +173,24 @@ TEST(NodeData, PagesShorterThanTheHeapHeaderFail) {
     }
 }
 
+// A file cut right after a block's data, its trailer lost: the data is whole and is read.
+TEST(NodeData, BlocksEndingAtTheEndOfTheFileAreRead) {
+    for (const auto& v : ltpVariants()) {
+        PstBuilder b(*v.layout, v.crypt);
+        const auto heap = encodePropertyContext(
+            *v.layout, std::vector<PropertyToWrite>{{0x0E08, PT_LONG, {le32(5), 0, std::nullopt}}});
+        const auto bid = test::addHeap(b, heap.pages);
+        auto bytes = b.build();
+        const auto& placed = b.map().block(bid);
+        bytes.resize(placed.ib + placed.cb);
+        OpenedPst o(bytes, b.map(), v.treeIndex);
+        auto r = o.reader();
+        auto p = ReadNodeData(r, o.handle(bid), {}, {});
+        ASSERT_TRUE(p) << variantName(v);
+        EXPECT_EQ(p->rows[0].cells.size(), 1u);
+    }
+}
+
 // A sub-node's data: whole rows per block for a row matrix, the bytes as they are otherwise; a
 // lost block costs its rows, or ends any other value; counts beyond the XBLOCK are bounded.
 TEST(SubnodeData, BlocksAreJoinedRowsWhole) {
