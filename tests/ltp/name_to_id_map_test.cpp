@@ -83,7 +83,8 @@ TEST(NameToIdMap, RecordsBecomeEntriesIndexedById) {
         EXPECT_EQ(idsOf(map), c.ids) << c.what;
         EXPECT_EQ(map.size(), c.ids.size()) << c.what;
     }
-    // The record of the Part's example, and a later record of the same id replacing it.
+    // A numeric record whose dwPropertyID has bits above the LID, and a later record of an id
+    // replacing an earlier one.
     const auto map =
         NameToIdMap::build(join({record(0x00018520, 0x0002, 5), record(0x00008001, 0x0006, 6),
                                  record(0x00008002, 0x0006, 6)}),
