@@ -28,6 +28,40 @@ const char* errorCodeName(ErrorCode code) {
             return "TrailerImplausible";
         case ErrorCode::XBlockBadBtype:
             return "XBlockBadBtype";
+        case ErrorCode::SubnodeBlockBadBtype:
+            return "SubnodeBlockBadBtype";
+        case ErrorCode::SubnodeBlockCycle:
+            return "SubnodeBlockCycle";
+        case ErrorCode::SubnodeMissing:
+            return "SubnodeMissing";
+        case ErrorCode::HnHdrBadSig:
+            return "HnHdrBadSig";
+        case ErrorCode::HnPageMissing:
+            return "HnPageMissing";
+        case ErrorCode::HnHdrBadIbHnpm:
+            return "HnHdrBadIbHnpm";
+        case ErrorCode::HidBadIndex:
+            return "HidBadIndex";
+        case ErrorCode::HnAllocBadRange:
+            return "HnAllocBadRange";
+        case ErrorCode::HnidNotHid:
+            return "HnidNotHid";
+        case ErrorCode::BthHeaderBadType:
+            return "BthHeaderBadType";
+        case ErrorCode::BthHeaderBadLevels:
+            return "BthHeaderBadLevels";
+        case ErrorCode::TcInfoBadType:
+            return "TcInfoBadType";
+        case ErrorCode::TcInfoBadCCols:
+            return "TcInfoBadCCols";
+        case ErrorCode::TcInfoBadRgibBm:
+            return "TcInfoBadRgibBm";
+        case ErrorCode::NodeDataMissing:
+            return "NodeDataMissing";
+        case ErrorCode::NodeWorkCapExceeded:
+            return "NodeWorkCapExceeded";
+        case ErrorCode::NameMapMissing:
+            return "NameMapMissing";
     }
     return "Unknown";
 }

@@ -16,6 +16,7 @@ PstIndex::PstIndex(const Layout& layout) : layout_(&layout), generation_(nextGen
 void PstIndex::reset() {
     blocks_.clear();
     nodes_.clear();
+    nameToIdMap_.reset();
     crypt_ = NDB_CRYPT_NONE;
     generation_ = nextGeneration();
 }

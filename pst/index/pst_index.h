@@ -3,12 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 #include "pst/index/block_table.h"
 #include "pst/index/node_tree.h"
 #include "pst/ndb/layout.h"
 
 namespace velmarq::pst {
+
+class NameToIdMap;  // pst/ltp/name_to_id_map.h
 
 class PstIndex {
   public:
@@ -31,6 +35,11 @@ class PstIndex {
     // An index whose node tree is empty is an empty result.
     bool empty() const { return nodes_.first() == kNoNode; }
 
+    // The file's name-to-id map, loaded once by the prepare step before any node is decoded and
+    // read by every decode after it; null when none could be loaded. Released with the index.
+    const std::shared_ptr<const NameToIdMap>& nameToIdMap() const { return nameToIdMap_; }
+    void setNameToIdMap(std::shared_ptr<const NameToIdMap> map) { nameToIdMap_ = std::move(map); }
+
     // Distinguishes this index from every other one made in this process, so that a handle kept
     // by the UI cannot be resolved against a newer scan's index.
     std::uint64_t generation() const { return generation_; }
@@ -45,6 +54,7 @@ class PstIndex {
     const Layout* layout_;
     CryptMethod crypt_ = NDB_CRYPT_NONE;
     NodeTree nodes_;
+    std::shared_ptr<const NameToIdMap> nameToIdMap_;
     std::uint64_t generation_;
 };
 

@@ -44,6 +44,8 @@ class BlockReader {
     BlockHandle FirstLeafBlock(BlockHandle entry);
 
     const BlockReadCounters& counters() const { return counters_; }
+    const PstIndex& index() const { return index_; }
+    std::uint64_t fileSize() const { return file_.size(); }
 
     // No data tree is gathered beyond this many bytes: a damaged tree that lists children over and
     // over must not exhaust memory. Larger than any attachment Outlook stores in a PST.

@@ -18,6 +18,9 @@ const MutationTarget kTargets[] = {
     {"normal scan and block access", probeNormalScan},
     {"compressed RTF", probeCompressedRtf},
     {"BuildTreeIndex", probeTreeWalk},
+    {"sub-node lists", probeSubnodeLists},
+    {"heap parser over node data", probeHeapNodes},
+    {"heap parser over bytes", probeHeapBytes},
 };
 
 std::vector<std::string> seedFiles() {

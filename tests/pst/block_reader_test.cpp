@@ -12,6 +12,7 @@
 #include "pst/ndb/crypt.h"
 #include "pst/ndb/xblock.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/opened_pst.h"
 #include "tests/support/pst_builder.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_bytes.h"
@@ -31,35 +32,7 @@ std::vector<std::uint8_t> concat(std::initializer_list<std::span<const std::uint
     return out;
 }
 
-// A built file on disk with an index of every block in it, of either kind.
-struct Opened {
-    test::TempDir dir;
-    std::vector<std::uint8_t> bytes;
-    test::BuildMap map;
-    platform::SourceFile file;
-    std::unique_ptr<PstIndex> index;
-
-    Opened(PstBuilder& builder, bool treeIndex, const std::vector<std::uint64_t>& leaveOut = {}) {
-        bytes = builder.build();
-        map = builder.map();
-        const Layout& layout = *map.layout;
-        if (treeIndex)
-            index = std::make_unique<PstTreeIndex>(layout);
-        else
-            index = std::make_unique<PstScanIndex>(layout);
-        index->setCryptMethod(map.cryptMethod);
-        for (const auto& b : map.blocks) {
-            if (std::find(leaveOut.begin(), leaveOut.end(), b.bid) != leaveOut.end())
-                continue;
-            if (treeIndex)
-                static_cast<PstTreeIndex&>(*index).appendBlock(b.bid, b.ib, b.cb);
-            else
-                static_cast<PstScanIndex&>(*index).fileBlock(b.bid, b.ib, b.cb);
-        }
-        EXPECT_TRUE(file.open(dir.write("f.pst", bytes).string()));
-    }
-    BlockReader reader() { return BlockReader(file, *index); }
-};
+using Opened = test::OpenedPst;
 
 struct Variant {
     const Layout* layout;

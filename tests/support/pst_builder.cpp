@@ -109,6 +109,11 @@ std::uint64_t PstBuilder::addRawBlock(std::uint64_t bid, std::span<const std::ui
     return addPending({bid, BlockKind::Raw, bytes, bytes, 0});
 }
 
+std::uint64_t PstBuilder::addSubnodeBlock(std::span<const std::uint8_t> stored) {
+    std::vector<std::uint8_t> bytes(stored.begin(), stored.end());
+    return addPending({takeBid(true), BlockKind::Raw, bytes, bytes, 0});
+}
+
 std::uint64_t PstBuilder::addCompressedBlock(std::span<const std::uint8_t> plain) {
     if (layout_.isUnicode4k() && plain.size() > 0xFFFF)
         fixtureMisuse("cbInflated has 16 bits");

@@ -40,6 +40,8 @@ class PstBuilder {
     // A zlib stream of plain, stored unencoded; the 4 KB trailer's cbInflated gives plain's size.
     // Any layout takes it, so that tests can show what a reader of that layout does with it.
     std::uint64_t addCompressedBlock(std::span<const std::uint8_t> plain);
+    // An SLBLOCK or SIBLOCK as given: an internal id, never encoded.
+    std::uint64_t addSubnodeBlock(std::span<const std::uint8_t> stored);
     // Internal blocks with the given children and lcbTotal, never encoded.
     std::uint64_t addXBlock(std::span<const std::uint64_t> children, std::uint32_t lcbTotal);
     std::uint64_t addXXBlock(std::span<const std::uint64_t> xblocks, std::uint32_t lcbTotal);

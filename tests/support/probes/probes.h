@@ -41,4 +41,17 @@ void probeCompressedRtf(const ProbeInput& input, ProbeReport& report);
 // to blocks of the list, and the page reads stay within what the walk's bounds allow.
 void probeTreeWalk(const ProbeInput& input, ProbeReport& report);
 
+// The sub-node tree readers on every node record of the normal scan's index: entries name blocks
+// of the index, every entry lies inside its parent's subtree and is found by its own nid.
+void probeSubnodeLists(const ProbeInput& input, ProbeReport& report);
+
+// The heap parser through both node readers on every node record and its sub-nodes, with the
+// file's name-to-id map: a property context is one row, no row has more cells than columns, no
+// cell without a value holds bytes, objects name entries of the list, values stay under the cap.
+void probeHeapNodes(const ProbeInput& input, ProbeReport& report);
+
+// The heap parser over the bytes alone, cut into pages, with sub-nodes cut from the same bytes
+// and the same bytes read as a name-to-id map: the invariants above.
+void probeHeapBytes(const ProbeInput& input, ProbeReport& report);
+
 }  // namespace velmarq::test

@@ -1,0 +1,50 @@
+#include "tests/support/ltp_fixtures.h"
+
+#include "pst/core/endian.h"
+
+namespace velmarq::test {
+
+std::uint64_t addHeap(PstBuilder& builder, const std::vector<std::vector<std::uint8_t>>& pages,
+                      bool asTree) {
+    if (pages.size() == 1 && !asTree)
+        return builder.addBlock(pages[0]);
+    std::vector<std::uint64_t> ids;
+    std::uint32_t total = 0;
+    for (const auto& page : pages) {
+        ids.push_back(builder.addBlock(page));
+        total += static_cast<std::uint32_t>(page.size());
+    }
+    return builder.addXBlock(ids, total);
+}
+
+std::uint64_t addRowMatrix(PstBuilder& builder, const pst::EncodedHeap& table) {
+    return addHeap(builder, table.rowMatrixBlocks);
+}
+
+std::uint64_t addSubnodeList(PstBuilder& builder, const pst::Layout& layout,
+                             std::vector<pst::SlEntry> entries) {
+    return builder.addSubnodeBlock(pst::encodeSlBlock(layout, entries));
+}
+
+std::vector<std::uint8_t> utf16(const char* text) {
+    std::vector<std::uint8_t> out;
+    for (const char* c = text; *c; ++c) {
+        out.push_back(static_cast<std::uint8_t>(*c));
+        out.push_back(0);
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> le32(std::uint32_t v) {
+    std::vector<std::uint8_t> out(4);
+    pst::storeLe<std::uint32_t>(out, 0, v);
+    return out;
+}
+
+std::vector<std::uint8_t> le64(std::uint64_t v) {
+    std::vector<std::uint8_t> out(8);
+    pst::storeLe<std::uint64_t>(out, 0, v);
+    return out;
+}
+
+}  // namespace velmarq::test
