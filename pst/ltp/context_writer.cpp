@@ -55,13 +55,14 @@ struct Layout8421 {
     std::uint16_t tci4b = 0, tci2b = 0, tci1b = 0, rowSize = 0;
 };
 
-// Cells of 8 and 4 bytes, then 2, then 1 ([MS-PST] 2.3.4.4.1), then the bitmap.
+// dwRowID first (the row starts with it, [MS-PST] 2.3.4.4.1; readers rely on it), then the
+// other cells of 8 and 4 bytes, then 2, then 1, then the bitmap. Column 0 is PidTagLtpRowId.
 Layout8421 layOut(const std::vector<ColumnToWrite>& cols) {
     Layout8421 out;
     out.ibData.resize(cols.size());
-    std::uint16_t at = 0;
+    std::uint16_t at = 4;
     for (std::uint8_t size : {8, 4, 2, 1}) {
-        for (std::size_t c = 0; c < cols.size(); ++c) {
+        for (std::size_t c = 1; c < cols.size(); ++c) {
             if (cellSize(cols[c].type) != size)
                 continue;
             out.ibData[c] = at;

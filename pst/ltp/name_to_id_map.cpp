@@ -163,11 +163,14 @@ NameToIdStreams encodeNameToIdStreams(std::span<const NamedPropToWrite> names) {
         std::uint32_t id = n.lid;
         if (n.kind == NamedKind::String) {
             id = static_cast<std::uint32_t>(out.strings.size());
+            std::vector<std::uint8_t> wide = n.utf16Name;
+            if (wide.empty())
+                for (const char c : n.name)
+                    wide.insert(wide.end(), {static_cast<std::uint8_t>(c), 0});
             const std::size_t at = out.strings.size();
-            out.strings.resize(at + 4 + 2 * n.name.size());
-            storeLe<std::uint32_t>(out.strings, at, static_cast<std::uint32_t>(2 * n.name.size()));
-            for (std::size_t c = 0; c < n.name.size(); ++c)
-                out.strings[at + 4 + 2 * c] = static_cast<std::uint8_t>(n.name[c]);
+            out.strings.resize(at + 4);
+            storeLe<std::uint32_t>(out.strings, at, static_cast<std::uint32_t>(wide.size()));
+            out.strings.insert(out.strings.end(), wide.begin(), wide.end());
             out.strings.resize((out.strings.size() + 3) / 4 * 4);
         }
         const std::uint16_t guidWord =

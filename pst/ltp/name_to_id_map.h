@@ -73,6 +73,8 @@ struct NamedPropToWrite {
     std::uint16_t wGuid = 1;  // 1: PS_MAPI, 2: PS_PUBLIC_STRINGS, 3 and up: the GUID stream
     std::uint32_t lid = 0;    // numeric
     std::string name;         // string: ASCII, widened to UTF-16LE
+    // string: the name as UTF-16LE, used instead of `name` when not empty (any script)
+    std::vector<std::uint8_t> utf16Name;
 };
 struct NameToIdStreams {
     std::vector<std::uint8_t> entries;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 #include "pst/ndb/block_trailer.h"
 #include "pst/ndb/crypt.h"
@@ -210,8 +211,39 @@ void NdbWriter::addNode(const pst::NbtEntry& node) {
     addReferences(std::span(named).first(count));
 }
 
+void NdbWriter::removeNode(const pst::NbtEntry& node) {
+    requireOpen();
+    for (std::uint64_t bid : {node.bidData, node.bidSub}) {
+        if (bid == 0)
+            continue;
+        checkReferences(std::span(&bid, 1));
+        auto& cRef = blocks_[bid / kBidStep - 1].cRef;
+        if (cRef <= kTreeEntryReference)
+            throw std::invalid_argument("block " + std::to_string(bid) + " is named by no node");
+        --cRef;
+    }
+    removed_.push_back(node);
+}
+
 void NdbWriter::finalize(const pst::NidCounters& nidCounters) {
     guarded([&] {
+        // Each taken-back entry removes one matching entry.
+        const auto key = [](const pst::NbtEntry& n) {
+            return std::tuple(n.nid, n.bidData, n.bidSub, n.nidParent);
+        };
+        const auto less = [&](const auto& a, const auto& b) { return key(a) < key(b); };
+        std::sort(removed_.begin(), removed_.end(), less);
+        std::vector<bool> used(removed_.size());
+        std::erase_if(nodes_, [&](const pst::NbtEntry& n) -> bool {
+            auto [lo, hi] = std::equal_range(removed_.begin(), removed_.end(), n, less);
+            for (auto it = lo; it != hi; ++it) {
+                const auto i = static_cast<std::size_t>(it - removed_.begin());
+                if (!used[i])
+                    return static_cast<bool>(used[i] = true);
+            }
+            return false;
+        });
+        removed_.clear();
         std::sort(nodes_.begin(), nodes_.end(),
                   [](const auto& a, const auto& b) { return a.nid < b.nid; });
         const auto twice = std::adjacent_find(nodes_.begin(), nodes_.end(),

@@ -65,6 +65,9 @@ class NdbWriter : private DataTreeTarget {
 
     // A node-tree entry; bidData and bidSub are 0 or ids this writer gave out.
     void addNode(const pst::NbtEntry& node);
+    // Takes back an entry given to addNode, exactly as given. Its blocks stay in the file,
+    // listed by the block tree but named by no node (their reference counts drop accordingly).
+    void removeNode(const pst::NbtEntry& node);
 
     // Completes the file and renames it onto its final name. The caller supplies the node id
     // counters of the header (rgnid).
@@ -103,8 +106,9 @@ class NdbWriter : private DataTreeTarget {
     std::uint64_t nextPageBid_ = 1;
     std::vector<pst::BbtEntry> blocks_;  // in id order: entry i has id 4 * (i + 1)
     std::vector<pst::NbtEntry> nodes_;
-    std::vector<std::uint8_t> scratch_;  // one block's stored bytes
-    std::vector<std::uint8_t> encoded_;  // one block as it lies in the file
+    std::vector<pst::NbtEntry> removed_;  // taken back; dropped from nodes_ when finalizing
+    std::vector<std::uint8_t> scratch_;   // one block's stored bytes
+    std::vector<std::uint8_t> encoded_;   // one block as it lies in the file
     State state_ = State::Open;
 };
 

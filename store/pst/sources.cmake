@@ -10,3 +10,13 @@ target_sources(velmarq_store PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/data_tree.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ndb_writer.cpp
 )
+# The messaging layer over it and the object model's PST session.
+target_sources(velmarq_store PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/prop_bytes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/table_templates.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/node_builder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/message_writer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/name_map_writer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/store_writer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pst_session.cpp
+)

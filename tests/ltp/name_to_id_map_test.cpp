@@ -146,9 +146,10 @@ MapNode addMapNode(PstBuilder& b, const Layout& layout, std::size_t count, bool 
     std::vector<NamedPropToWrite> names;
     for (std::size_t i = 0; i < count; ++i) {
         if (i % 3 == 2)
-            names.push_back({NamedKind::String, 2, 0, "name" + std::to_string(i)});
+            names.push_back({NamedKind::String, 2, 0, "name" + std::to_string(i), {}});
         else
-            names.push_back({NamedKind::Numeric, 3, static_cast<std::uint32_t>(0x8100 + i), {}});
+            names.push_back(
+                {NamedKind::Numeric, 3, static_cast<std::uint32_t>(0x8100 + i), {}, {}});
     }
     const auto streams = encodeNameToIdStreams(names);
     MapNode node;

@@ -222,10 +222,10 @@ TEST(PropertyContext, MultiLevelBthsAreWalkedByBothReaders) {
 // id, a string one the string marker and its name.
 TEST(PropertyContext, NamedPropertiesHaveOneRepresentation) {
     const NamedPropToWrite names[] = {
-        {NamedKind::Numeric, 1, 0x8001, {}},   {NamedKind::Numeric, 1, 0x8002, {}},
-        {NamedKind::Numeric, 1, 0x8003, {}},   {NamedKind::Numeric, 1, 0x8004, {}},
-        {NamedKind::Numeric, 1, 0x8005, {}},   {NamedKind::Numeric, 3, 0x8205, {}},
-        {NamedKind::String, 2, 0, "Keywords"},
+        {NamedKind::Numeric, 1, 0x8001, {}, {}},   {NamedKind::Numeric, 1, 0x8002, {}, {}},
+        {NamedKind::Numeric, 1, 0x8003, {}, {}},   {NamedKind::Numeric, 1, 0x8004, {}, {}},
+        {NamedKind::Numeric, 1, 0x8005, {}, {}},   {NamedKind::Numeric, 3, 0x8205, {}, {}},
+        {NamedKind::String, 2, 0, "Keywords", {}},
     };
     const auto streams = encodeNameToIdStreams(names);
     auto map =

@@ -1,0 +1,276 @@
+#include "store/pst/pst_session.h"
+
+#include <deque>
+#include <list>
+#include <random>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "store/model/model_item.h"
+#include "store/model/prop_tags.h"
+#include "store/pst/store_writer.h"
+#include "store/pst/write_error.h"
+
+namespace velmarq::store {
+
+namespace {
+
+// Failures of the writer below, as the object model reports them.
+template <class F>
+auto reported(const char* what, F&& work) {
+    try {
+        return work();
+    } catch (const StoreError&) {
+        throw;
+    } catch (const PstWriteError& e) {
+        throw StoreError(StoreErrorCode::Io, std::string(what) + ": " + e.what());
+    } catch (const std::bad_alloc&) {
+        throw StoreError(StoreErrorCode::Io, std::string(what) + ": out of memory");
+    } catch (const std::exception& e) {
+        throw StoreError(StoreErrorCode::InvalidArgument, std::string(what) + ": " + e.what());
+    }
+}
+
+Guid newRecordKey() {
+    std::random_device random;
+    Guid g;
+    g.data1 = random();
+    g.data2 = static_cast<std::uint16_t>(random());
+    g.data3 = static_cast<std::uint16_t>(random());
+    for (auto& b : g.data4)
+        b = static_cast<std::uint8_t>(random());
+    return g;
+}
+
+class PstMailStore;
+
+class PstMailFolder : public IMailFolder {
+  public:
+    PstMailFolder(PstMailStore& store, PstStoreWriter::FolderId id) : store_(store), id_(id) {}
+    std::string name() const override;
+    std::string containerClass() const override;
+    IMailFolder* findFolder(std::string_view name) override;
+    IMailFolder& addFolder(std::string_view name, std::string_view containerClass) override;
+    std::unique_ptr<IMailItem> addItem(std::string_view messageClass) override;
+
+  private:
+    PstMailStore& store_;
+    PstStoreWriter::FolderId id_;
+};
+
+class PstMailStore : public IMailStore {
+  public:
+    PstMailStore(std::unique_ptr<NdbWriter> ndb, std::string displayName,
+                 const PstSessionOptions& options)
+        : writer_(std::move(ndb), std::move(displayName), newRecordKey()), options_(options) {}
+
+    EntryId storeId() const override { return makeStoreEntryId(writer_.recordKey()); }
+    std::string displayName() const override { return writer_.displayName(); }
+    IMailFolder& topFolder() override { return folder(writer_.ipmSubtree()); }
+
+    PstStoreWriter& writer() {
+        requireOpen();
+        return writer_;
+    }
+    IMailFolder& folder(PstStoreWriter::FolderId id) {
+        auto [it, added] = folders_.try_emplace(id, nullptr);
+        if (added)
+            it->second = std::make_unique<PstMailFolder>(*this, id);
+        return *it->second;
+    }
+
+    std::uint32_t save(PstStoreWriter::FolderId folder, const MapiMessage& message,
+                       std::uint32_t nid) {
+        requireOpen();
+        nid = reported("saving an item", [&] { return writer_.saveMessage(folder, message, nid); });
+        hold(nid, folder, message);
+        return nid;
+    }
+    void remove(std::uint32_t nid) {
+        requireOpen();
+        if (!reported("removing an item", [&] { return writer_.removeMessage(nid); }))
+            throw StoreError(StoreErrorCode::NotFound, "the item is not in the store");
+        drop(nid);
+    }
+    std::unique_ptr<IMailItem> fetch(std::uint32_t nid);
+
+    void finalize() {
+        requireOpen();
+        closed_ = true;
+        held_.clear();
+        recent_.clear();
+        reported("finishing the store", [&] { writer_.finalize(); });
+    }
+    void requireOpen() const {
+        if (closed_)
+            throw StoreError(StoreErrorCode::InvalidState, "the store was finalized");
+    }
+
+  private:
+    struct Held {
+        PstStoreWriter::FolderId folder;
+        MapiMessage message;
+        std::list<std::uint32_t>::iterator recent;  // end() for items of "Deleted Items"
+    };
+    void hold(std::uint32_t nid, PstStoreWriter::FolderId folder, const MapiMessage& message) {
+        drop(nid);
+        const bool staged = folder == writer_.wastebasket();
+        if (!staged && options_.recentMessagesHeld == 0)
+            return;
+        auto it = staged ? recent_.end() : recent_.insert(recent_.end(), nid);
+        held_.emplace(nid, Held{folder, message, it});
+        if (!staged && recent_.size() > options_.recentMessagesHeld) {
+            held_.erase(recent_.front());
+            recent_.pop_front();
+        }
+    }
+    void drop(std::uint32_t nid) {
+        const auto it = held_.find(nid);
+        if (it == held_.end())
+            return;
+        if (it->second.recent != recent_.end())
+            recent_.erase(it->second.recent);
+        held_.erase(it);
+    }
+
+    PstStoreWriter writer_;
+    PstSessionOptions options_;
+    std::unordered_map<PstStoreWriter::FolderId, std::unique_ptr<PstMailFolder>> folders_;
+    std::unordered_map<std::uint32_t, Held> held_;
+    std::list<std::uint32_t> recent_;  // oldest first
+    bool closed_ = false;
+};
+
+class PstMailItem : public ModelItem {
+  public:
+    PstMailItem(PstMailStore& store, PstStoreWriter::FolderId folder, MapiMessage message,
+                std::uint32_t nid = 0)
+        : ModelItem(store.writer().names(), std::move(message)),
+          store_(store),
+          folder_(folder),
+          nid_(nid) {}
+
+    void save() override { nid_ = store_.save(folder_, message(), nid_); }
+    void remove() override {
+        if (nid_ == 0)
+            throw StoreError(StoreErrorCode::NotSaved, "the item was never saved");
+        store_.remove(nid_);
+        nid_ = 0;
+    }
+    EntryId entryId() const override {
+        if (nid_ == 0)
+            throw StoreError(StoreErrorCode::NotSaved, "the item has no entry id before a save");
+        return makeMessageEntryId(store_.writer().recordKey(), nid_);
+    }
+    void saveAs(const std::filesystem::path& path, SaveAsFormat) override {
+        throw StoreError(StoreErrorCode::InvalidState,
+                         "saving " + path.string() + " as a file is not available in this store");
+    }
+
+  private:
+    PstMailStore& store_;
+    PstStoreWriter::FolderId folder_;
+    std::uint32_t nid_;
+};
+
+std::unique_ptr<IMailItem> PstMailStore::fetch(std::uint32_t nid) {
+    requireOpen();
+    const auto it = held_.find(nid);
+    if (it == held_.end())
+        throw StoreError(StoreErrorCode::NotFound,
+                         writer_.hasMessage(nid) ? "the item is saved but no longer held in memory"
+                                                 : "no item with that entry id");
+    return std::make_unique<PstMailItem>(*this, it->second.folder, it->second.message, nid);
+}
+
+std::string PstMailFolder::name() const {
+    return store_.writer().folderName(id_);
+}
+
+std::string PstMailFolder::containerClass() const {
+    return store_.writer().folderClass(id_);
+}
+
+IMailFolder* PstMailFolder::findFolder(std::string_view name) {
+    const auto found = store_.writer().findFolder(id_, name);
+    return found ? &store_.folder(*found) : nullptr;
+}
+
+IMailFolder& PstMailFolder::addFolder(std::string_view name, std::string_view containerClass) {
+    if (name.empty())
+        throw StoreError(StoreErrorCode::InvalidArgument, "a folder needs a name");
+    if (IMailFolder* existing = findFolder(name))
+        return *existing;  // one folder per name under one parent
+    return store_.folder(
+        store_.writer().addFolder(id_, std::string(name), std::string(containerClass)));
+}
+
+std::unique_ptr<IMailItem> PstMailFolder::addItem(std::string_view messageClass) {
+    MapiMessage message;
+    message.props.set(PR_MESSAGE_CLASS, std::string(messageClass));
+    return std::make_unique<PstMailItem>(store_, id_, std::move(message));
+}
+
+class PstMailSession : public IMailSession {
+  public:
+    explicit PstMailSession(const PstSessionOptions& options) : options_(options) {}
+
+    IMailStore& createPstStore(const std::filesystem::path& path, PstFormat format,
+                               std::string_view displayName) override {
+        requireOpen();
+        if (store_)
+            throw StoreError(StoreErrorCode::InvalidState, "the session has a store already");
+        if (format != PstFormat::Unicode)
+            throw StoreError(StoreErrorCode::InvalidArgument,
+                             "only Unicode stores are written so far");
+        auto ndb = reported("creating the store", [&] {
+            return NdbWriter::create(path, pst::Layout::unicode(), options_.cryptMethod);
+        });
+        store_ = std::make_unique<PstMailStore>(std::move(ndb), std::string(displayName), options_);
+        return *store_;
+    }
+    IMailStore& defaultStore() override { return requireStore(); }
+    std::unique_ptr<IMailItem> getMessageFromId(const EntryId& entryId,
+                                                const EntryId& storeId) override {
+        PstMailStore& store = requireStore();
+        const auto parsed = parseMessageEntryId(entryId);
+        if (!parsed || storeId != store.storeId() ||
+            parsed->recordKey != store.writer().recordKey())
+            throw StoreError(StoreErrorCode::NotFound, "no item with that entry id in this store");
+        return store.fetch(parsed->nid);
+    }
+    std::unique_ptr<IMailItem> createMessageFromMsgFile(
+        const std::filesystem::path& path) override {
+        throw StoreError(StoreErrorCode::InvalidState,
+                         "MSG files (" + path.string() + ") are not written by this session yet");
+    }
+    void finalize() override {
+        PstMailStore& store = requireStore();
+        finalized_ = true;  // a failed finalize ends the session too
+        store.finalize();
+    }
+
+  private:
+    void requireOpen() const {
+        if (finalized_)
+            throw StoreError(StoreErrorCode::InvalidState, "the session was finalized");
+    }
+    PstMailStore& requireStore() {
+        requireOpen();
+        if (!store_)
+            throw StoreError(StoreErrorCode::InvalidState, "the session has no store");
+        return *store_;
+    }
+
+    PstSessionOptions options_;
+    std::unique_ptr<PstMailStore> store_;
+    bool finalized_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<IMailSession> makePstMailSession(const PstSessionOptions& options) {
+    return std::make_unique<PstMailSession>(options);
+}
+
+}  // namespace velmarq::store

@@ -1,0 +1,26 @@
+// The object model over a real PST file: createPstStore() opens a new Unicode PST (512-byte
+// pages) under a temporary name beside the path, items are written into it as they are saved,
+// and finalize() completes the file and renames it onto the path. Any failure is a StoreError;
+// a store that fails or is never finalized leaves no file at the path.
+//
+// getMessageFromId() finds every saved item by its node id, but gives back its message only while
+// the session still holds it: items saved in "Deleted Items" (where the writers stage the items
+// they embed) until they are removed, and the most recent saves elsewhere. Memory is bounded by
+// counts, not by the bytes saved.
+#pragma once
+
+#include <memory>
+
+#include "pst/ndb/layout.h"
+#include "store/model/mail_session.h"
+
+namespace velmarq::store {
+
+struct PstSessionOptions {
+    pst::CryptMethod cryptMethod = pst::NDB_CRYPT_PERMUTE;  // what Outlook writes by default
+    std::size_t recentMessagesHeld = 32;
+};
+
+std::unique_ptr<IMailSession> makePstMailSession(const PstSessionOptions& options = {});
+
+}  // namespace velmarq::store
