@@ -8,6 +8,8 @@
 
 #include "store/model/model_item.h"
 #include "store/model/prop_tags.h"
+#include "store/pst/buffered_sink.h"
+#include "store/pst/output_file.h"
 #include "store/pst/store_writer.h"
 #include "store/pst/write_error.h"
 
@@ -224,7 +226,11 @@ class PstMailSession : public IMailSession {
             throw StoreError(StoreErrorCode::InvalidArgument,
                              "only Unicode stores are written so far");
         auto ndb = reported("creating the store", [&] {
-            return NdbWriter::create(path, pst::Layout::unicode(), options_.cryptMethod);
+            std::unique_ptr<OutputSink> file = std::make_unique<TemporaryOutputFile>(path);
+            if (options_.wrapOutput)
+                file = options_.wrapOutput(std::move(file));
+            return std::make_unique<NdbWriter>(std::make_unique<BufferedSink>(std::move(file)),
+                                               pst::Layout::unicode(), options_.cryptMethod);
         });
         store_ = std::make_unique<PstMailStore>(std::move(ndb), std::string(displayName), options_);
         return *store_;

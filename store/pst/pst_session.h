@@ -9,16 +9,20 @@
 // counts, not by the bytes saved.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "pst/ndb/layout.h"
 #include "store/model/mail_session.h"
+#include "store/pst/output_sink.h"
 
 namespace velmarq::store {
 
 struct PstSessionOptions {
     pst::CryptMethod cryptMethod = pst::NDB_CRYPT_PERMUTE;  // what Outlook writes by default
     std::size_t recentMessagesHeld = 32;
+    // Wraps the output file before the writer's buffering: tests plant failures here.
+    std::function<std::unique_ptr<OutputSink>(std::unique_ptr<OutputSink>)> wrapOutput;
 };
 
 std::unique_ptr<IMailSession> makePstMailSession(const PstSessionOptions& options = {});

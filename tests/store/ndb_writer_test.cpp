@@ -17,6 +17,7 @@
 #include "pst/scan/normal_scan.h"
 #include "store/pst/output_file.h"
 #include "store/pst/write_error.h"
+#include "tests/support/failing_sink.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/live_btree.h"
 #include "tests/support/ndb_sample.h"
@@ -26,6 +27,8 @@
 
 namespace velmarq::store {
 namespace {
+
+using test::FailingSink;
 
 using pst::Layout;
 namespace fs = std::filesystem;
@@ -188,44 +191,6 @@ TEST(NdbWriter, AnEmptyFileIsComplete) {
     EXPECT_TRUE(report.ok()) << report.describe();
     EXPECT_EQ(report.pages, 2u) << "an empty leaf as each root";
 }
-
-// Fails the chosen call and counts the calls it passes on.
-class FailingSink : public OutputSink {
-  public:
-    enum class At { Write, Sync, Commit };
-    FailingSink(std::unique_ptr<OutputSink> inner, At at, std::size_t nth)
-        : inner_(std::move(inner)), at_(at), nth_(nth) {}
-
-    void writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
-        failIf(At::Write);
-        inner_->writeAt(offset, bytes);
-    }
-    void sync() override {
-        failIf(At::Sync);
-        inner_->sync();
-    }
-    void commit() override {
-        failIf(At::Commit);
-        inner_->commit();
-    }
-    void discard() noexcept override {
-        ++discards;
-        inner_->discard();
-    }
-
-    std::size_t calls[3] = {0, 0, 0};
-    std::size_t discards = 0;
-
-  private:
-    void failIf(At at) {
-        if (++calls[static_cast<int>(at)] == nth_ && at == at_)
-            throw PstWriteError("injected failure", EIO);
-    }
-
-    std::unique_ptr<OutputSink> inner_;
-    At at_;
-    std::size_t nth_;
-};
 
 // A small store: a few blocks, a data tree, nodes.
 void writeSmall(NdbWriter& writer) {
