@@ -45,7 +45,7 @@ struct Decoded {
     std::vector<Seen> messages;
     std::set<std::string> folders;
     std::size_t nodes = 0, failures = 0;
-    std::map<std::uint64_t, std::string> dumps;  // by nid, for messages the readers agree on
+    std::vector<DecodedItem> items;  // every message, in tree order
 };
 
 void flatten(const DecodedItem& item, const std::string& where, Decoded& out) {
@@ -110,7 +110,7 @@ Decoded decodeAll(const std::string& name, bool advance) {
         std::ostringstream where;
         where << name << " nid 0x" << std::hex << n.nid;
         flatten(*item, where.str(), out);
-        out.dumps.emplace(n.nid, DumpDecodedItem(*item));
+        out.items.push_back(std::move(*item));
     }
     return out;
 }
@@ -274,6 +274,69 @@ TEST(ItemReal, EveryNodeDecodesAndEveryItemTheReadersListIsOurs) {
     }
     EXPECT_GE(compared, 80u);
     EXPECT_GE(readpstCompared, 20u);
+}
+
+const DecodedItem* withSubject(const Decoded& d, const std::string& subject) {
+    for (const DecodedItem& item : d.items)
+        if (item.pMessage && item.pMessage->pSubject && item.pMessage->pSubject->pszText == subject)
+            return &item;
+    return nullptr;
+}
+
+TEST(ItemReal, TheSampleMailDecodesTheSameInBothLayouts) {
+    for (bool advance : {false, true}) {
+        const Decoded ansi = decodeAll("ansi/pstsdk-sample2.pst", advance);
+        const Decoded unicode = decodeAll("unicode/pstsdk-sample1.pst", advance);
+        const DecodedItem* a = withSubject(ansi, "Here is a sample message");
+        const DecodedItem* u = withSubject(unicode, "Here is a sample message");
+        ASSERT_TRUE(a && u) << advance;
+        EXPECT_EQ(a->pMessage->pszSentRepresentingName, "Terry Mahaffey");
+        ASSERT_EQ(a->pRecipients.size(), 1u);
+        EXPECT_EQ(a->pRecipients[0].pszDisplayName, u->pRecipients[0].pszDisplayName);
+        EXPECT_EQ(a->pRecipients[0].pszEmailAddress, u->pRecipients[0].pszEmailAddress);
+        ASSERT_EQ(a->pAttachments.size(), 1u);
+        ASSERT_EQ(u->pAttachments.size(), 1u);
+        EXPECT_EQ(a->pAttachments[0].pszLongFilename, "leah_thumper.jpg");
+        EXPECT_EQ(a->pAttachments[0].pszLongFilename, u->pAttachments[0].pszLongFilename);
+        EXPECT_EQ(a->pAttachments[0].pbData, u->pAttachments[0].pbData);
+        EXPECT_EQ(a->pMessage->pszSenderEmailAddress, u->pMessage->pszSenderEmailAddress);
+    }
+}
+
+TEST(ItemReal, TheContactsAccentedTextIsExact) {
+    for (bool advance : {false, true}) {
+        const Decoded d = decodeAll("unicode/iped-test_sample.pst", advance);
+        const auto contact = std::find_if(d.items.begin(), d.items.end(), [](const auto& i) {
+            return i.nItemKind == ITEM_KIND_CONTACT;
+        });
+        ASSERT_NE(contact, d.items.end());
+        EXPECT_EQ(contact->pszDisplayName,
+                  "Sr. Guilherme Andre\xC3\xBA"
+                  "ce Monteiro");
+        ASSERT_TRUE(contact->pContact);
+        const std::string dump = DumpDecodedItem(*contact);
+        EXPECT_NE(dump.find("Condom\xC3\xADnio da imagina\xC3\xA7\xC3\xA3o"), std::string::npos)
+            << dump;
+    }
+}
+
+// The embedded message of each sample, as the child of its attachment.
+TEST(ItemReal, EmbeddedMessagesAreChildrenOfTheirAttachments) {
+    for (const char* name : {"unicode/pstsdk-submessage.pst", "unicode/ruby-msg-msgInMsg.pst"}) {
+        for (bool advance : {false, true}) {
+            const Decoded d = decodeAll(name, advance);
+            std::size_t embedded = 0;
+            for (const DecodedItem& item : d.items)
+                for (const AttachmentRecord& a : item.pAttachments)
+                    if (a.pEmbeddedMessage) {
+                        ++embedded;
+                        EXPECT_TRUE(a.bEmbedded);
+                        EXPECT_TRUE(a.pEmbeddedMessage->pMessage) << name;
+                        EXPECT_NE(a.pEmbeddedMessage->nItemKind, ITEM_KIND_NONE) << name;
+                    }
+            EXPECT_GE(embedded, 1u) << name << (advance ? " (Advance Scan)" : "");
+        }
+    }
 }
 
 }  // namespace
