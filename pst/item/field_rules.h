@@ -1,5 +1,6 @@
-// The dispatch rules of the record fields, made from the record files (fields/*.def): one rule per
-// FIELD and ALT line, naming the member it stores into.
+// The fields of each record, made from the record files (fields/*.def): one rule per FIELD and ALT
+// line, naming the member it stores into, and one per SPECIAL line (kNamedRuleOnly) so that the
+// dump finds every member in the same table.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +27,13 @@ struct FieldRule {
 };
 
 #define FIELD(n, c, t, f) FieldRule<VELMARQ_RECORD>{t, Conv::c, f, #n, &VELMARQ_RECORD::n},
-#define ALT FIELD
-#define SPECIAL(n, c)
+#define ALT(n, c, t, f) FIELD(n, c, t, (f) | kAltTag)
+#define SPECIAL(n, c) VELMARQ_SPECIAL_##c(n)
+#define VELMARQ_SPECIAL_Text(n) FIELD(n, Text, 0, kNamedRuleOnly)
+#define VELMARQ_SPECIAL_Raw(n) FIELD(n, Raw, 0, kNamedRuleOnly)
+#define VELMARQ_SPECIAL_I32(n) FIELD(n, I32, 0, kNamedRuleOnly)
+#define VELMARQ_SPECIAL_U32(n) FIELD(n, U32, 0, kNamedRuleOnly)
+#define VELMARQ_SPECIAL_Subject(n)
 
 #define VELMARQ_RECORD DecodedItem
 inline constexpr FieldRule<DecodedItem> kItemRules[] = {

@@ -65,6 +65,8 @@ enum RuleFlag : std::uint32_t {
     kUnicodeCreatesMessage = 1u << 4,  // also creates the message record in Unicode files
     kNormalScanOnly = 1u << 5,         // the "Advance Scan" record has no such field
     kZeroWithoutValue = 1u << 6,       // a cell without a value stores 0
+    kAltTag = 1u << 7,                 // another tag of the field named by the line above
+    kNamedRuleOnly = 1u << 8,          // fed by a named rule: listed for the dump, not dispatched
 };
 
 }  // namespace velmarq::pst

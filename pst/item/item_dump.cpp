@@ -9,76 +9,6 @@ namespace velmarq::pst {
 
 namespace {
 
-template <class R>
-struct FieldName {
-    const char* name;
-    FieldRef<R> field;
-};
-
-// Every member a record file declares, special ones included (the subject has its own lines).
-#define FIELD(n, c, t, f) FieldName<VELMARQ_RECORD>{#n, &VELMARQ_RECORD::n},
-#define ALT(...)
-#define SPECIAL(n, c) VELMARQ_DUMP_##c(n)
-#define VELMARQ_DUMP_Text(n) FIELD(n, Text, 0, 0)
-#define VELMARQ_DUMP_Raw(n) FIELD(n, Raw, 0, 0)
-#define VELMARQ_DUMP_I32(n) FIELD(n, I32, 0, 0)
-#define VELMARQ_DUMP_U32(n) FIELD(n, U32, 0, 0)
-#define VELMARQ_DUMP_Subject(n)
-
-#define VELMARQ_RECORD DecodedItem
-constexpr FieldName<DecodedItem> kItemNames[] = {
-#include "pst/item/fields/item_fields.def"
-};
-#undef VELMARQ_RECORD
-#define VELMARQ_RECORD MessagePropertyRecord
-constexpr FieldName<MessagePropertyRecord> kMessageNames[] = {
-#include "pst/item/fields/message_fields.def"
-};
-#undef VELMARQ_RECORD
-#define VELMARQ_RECORD RecipientRecord
-constexpr FieldName<RecipientRecord> kRecipientNames[] = {
-#include "pst/item/fields/recipient_fields.def"
-};
-#undef VELMARQ_RECORD
-#define VELMARQ_RECORD AttachmentRecord
-constexpr FieldName<AttachmentRecord> kAttachmentNames[] = {
-#include "pst/item/fields/attachment_fields.def"
-};
-#undef VELMARQ_RECORD
-#define VELMARQ_RECORD StoreFolderRecord
-constexpr FieldName<StoreFolderRecord> kStoreFolderNames[] = {
-#include "pst/item/fields/store_folder_fields.def"
-};
-#undef VELMARQ_RECORD
-#define VELMARQ_RECORD StickyNoteRecord
-constexpr FieldName<StickyNoteRecord> kStickyNoteNames[] = {
-#include "pst/item/fields/sticky_note_fields.def"
-};
-#undef VELMARQ_RECORD
-#define VELMARQ_RECORD TaskRecord
-constexpr FieldName<TaskRecord> kTaskNames[] = {
-#include "pst/item/fields/task_fields.def"
-};
-#undef VELMARQ_RECORD
-#define VELMARQ_RECORD JournalRecord
-constexpr FieldName<JournalRecord> kJournalNames[] = {
-#include "pst/item/fields/journal_fields.def"
-};
-#undef VELMARQ_RECORD
-#define VELMARQ_RECORD AppointmentRecord
-constexpr FieldName<AppointmentRecord> kAppointmentNames[] = {
-#include "pst/item/fields/appointment_fields.def"
-};
-#undef VELMARQ_RECORD
-#define VELMARQ_RECORD ContactRecord
-constexpr FieldName<ContactRecord> kContactNames[] = {
-#include "pst/item/fields/contact_fields.def"
-};
-#undef VELMARQ_RECORD
-#undef FIELD
-#undef ALT
-#undef SPECIAL
-
 std::string quoted(const std::string& text) {
     std::string out = "\"";
     for (char ch : text) {
@@ -115,14 +45,15 @@ std::string hexOf(const RawValue& raw) {
 class Dumper {
   public:
     template <class R, std::size_t N>
-    void record(const std::string& path, const R& rec, const FieldName<R> (&names)[N]) {
-        for (const auto& f : names)
-            std::visit([&](auto member) { value(path + f.name, rec.*member); }, f.field);
+    void record(const std::string& path, const R& rec, const FieldRule<R> (&fields)[N]) {
+        for (const auto& f : fields)
+            if (!(f.flags & kAltTag))
+                std::visit([&](auto member) { value(path + f.name, rec.*member); }, f.field);
     }
 
     template <class R, std::size_t N>
     void optionalRecord(const std::string& path, const std::unique_ptr<R>& rec,
-                        const FieldName<R> (&names)[N]) {
+                        const FieldRule<R> (&names)[N]) {
         if (!rec)
             return;
         line(path, "present");
@@ -130,33 +61,33 @@ class Dumper {
     }
 
     void item(const std::string& p, const DecodedItem& item) {
-        record(p, item, kItemNames);
+        record(p, item, kItemRules);
         if (item.pMessage) {
             line(p + "pMessage", "present");
-            record(p + "pMessage.", *item.pMessage, kMessageNames);
+            record(p + "pMessage.", *item.pMessage, kMessageRules);
             if (const auto& s = item.pMessage->pSubject) {
                 value(p + "pMessage.pSubject.nMarker", s->nMarker);
                 value(p + "pMessage.pSubject.nPrefixLength", s->nPrefixLength);
                 value(p + "pMessage.pSubject.pszText", s->pszText);
             }
         }
-        optionalRecord(p + "pStoreFolder", item.pStoreFolder, kStoreFolderNames);
-        optionalRecord(p + "pContact", item.pContact, kContactNames);
-        optionalRecord(p + "pAppointment", item.pAppointment, kAppointmentNames);
-        optionalRecord(p + "pJournal", item.pJournal, kJournalNames);
-        optionalRecord(p + "pNote", item.pNote, kStickyNoteNames);
-        optionalRecord(p + "pTask", item.pTask, kTaskNames);
+        optionalRecord(p + "pStoreFolder", item.pStoreFolder, kStoreFolderRules);
+        optionalRecord(p + "pContact", item.pContact, kContactRules);
+        optionalRecord(p + "pAppointment", item.pAppointment, kAppointmentRules);
+        optionalRecord(p + "pJournal", item.pJournal, kJournalRules);
+        optionalRecord(p + "pNote", item.pNote, kStickyNoteRules);
+        optionalRecord(p + "pTask", item.pTask, kTaskRules);
         if (item.pOneOffMembers) {
             members(p + "pOneOffMembers.ansiMembers", item.pOneOffMembers->ansiMembers);
             members(p + "pOneOffMembers.wideMembers", item.pOneOffMembers->wideMembers);
         }
         for (std::size_t i = 0; i < item.pRecipients.size(); ++i)
             record(p + "pRecipients[" + std::to_string(i) + "].", item.pRecipients[i],
-                   kRecipientNames);
+                   kRecipientRules);
         for (std::size_t i = 0; i < item.pAttachments.size(); ++i) {
             const AttachmentRecord& a = item.pAttachments[i];
             const std::string at = p + "pAttachments[" + std::to_string(i) + "].";
-            record(at, a, kAttachmentNames);
+            record(at, a, kAttachmentRules);
             value(at + "bDataNotRead", a.bDataNotRead);
             value(at + "bEmbedded", a.bEmbedded);
             if (a.pEmbeddedMessage)

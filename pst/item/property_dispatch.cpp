@@ -33,7 +33,8 @@ struct Route {
 template <class R, std::size_t N>
 void addRoutes(std::vector<Route>& out, const FieldRule<R> (&rules)[N], Target target) {
     for (std::size_t i = 0; i < N; ++i)
-        out.push_back({rules[i].tag, target, static_cast<std::uint16_t>(i)});
+        if (!(rules[i].flags & kNamedRuleOnly))
+            out.push_back({rules[i].tag, target, static_cast<std::uint16_t>(i)});
 }
 
 std::vector<Route> buildRoutes() {
@@ -215,8 +216,9 @@ void ParseRecipientRow(const PropertyRow& row, RecipientRecord& recipient,
     const ParseSettings settings{{}, false, text};
     DispatchState st{unused, nullptr, settings};
     for (const PropertyCell& cell : row.cells) {
-        const auto* rule = std::find_if(std::begin(kRecipientRules), std::end(kRecipientRules),
-                                        [&](const auto& r) { return r.tag == cell.storedId; });
+        const auto* rule =
+            std::find_if(std::begin(kRecipientRules), std::end(kRecipientRules),
+                         [&](const auto& r) { return r.tag == cell.storedId && r.tag != 0; });
         if (rule != std::end(kRecipientRules))
             applyRule(
                 *rule, [&]() -> RecipientRecord& { return recipient; }, cell, st);

@@ -390,7 +390,8 @@ TEST(Dispatcher, EveryTagHasOneRuleAndEveryRuleAField) {
     std::multiset<std::uint16_t> tags;
     auto add = [&](const auto& rules) {
         for (const auto& r : rules)
-            tags.insert(r.tag);
+            if (!(r.flags & kNamedRuleOnly))
+                tags.insert(r.tag);
     };
     add(kItemRules);
     add(kMessageRules);
