@@ -8,18 +8,17 @@ bool isControl(unsigned char c) {
     return c < 0x20 || c == 0x7F;
 }
 
-// Length of the longest prefix of s of at most limit bytes that does not end inside a UTF-8
-// sequence (continuation bytes are 10xxxxxx).
-std::size_t cutAtCharacter(std::string_view s, std::size_t limit) {
+}  // namespace
+
+std::string_view CutAtCharacter(std::string_view s, std::size_t limit) {
     if (s.size() <= limit)
-        return s.size();
+        return s;
+    // Back off continuation bytes (10xxxxxx) to the first byte of their character.
     std::size_t n = limit;
     while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80)
         --n;
-    return n;
+    return s.substr(0, n);
 }
-
-}  // namespace
 
 std::string SanitizeMailboxName(std::string_view name) {
     std::string kept;
@@ -35,7 +34,7 @@ std::string SanitizeMailboxName(std::string_view name) {
         ++begin;
     std::string_view rest(kept);
     rest.remove_prefix(begin);
-    rest = rest.substr(0, cutAtCharacter(rest, kMaxNameBytes));
+    rest = CutAtCharacter(rest, kMaxNameBytes);
     while (!rest.empty() && (rest.back() == '.' || rest.back() == ' '))
         rest.remove_suffix(1);
     if (rest.empty() || rest == "." || rest == "..")

@@ -18,6 +18,9 @@ inline constexpr std::size_t kMaxNameBytes = 200;
 // byte but "/" and NUL.
 std::string SanitizeMailboxName(std::string_view name);
 
+// The longest prefix of s of at most limit bytes that does not end inside a UTF-8 character.
+std::string_view CutAtCharacter(std::string_view s, std::size_t limit);
+
 // True when path, made absolute and normal, lies strictly inside folder (also made absolute and
 // normal). Neither needs to exist; symbolic links are not followed.
 bool isInsideFolder(const std::filesystem::path& folder, const std::filesystem::path& path);

@@ -62,6 +62,8 @@ const char* errorCodeName(ErrorCode code) {
             return "NodeWorkCapExceeded";
         case ErrorCode::NameMapMissing:
             return "NameMapMissing";
+        case ErrorCode::NodeNotAnItem:
+            return "NodeNotAnItem";
     }
     return "Unknown";
 }

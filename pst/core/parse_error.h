@@ -36,6 +36,7 @@ enum class ErrorCode : std::uint16_t {
     NodeDataMissing,       // a node without a readable data block
     NodeWorkCapExceeded,   // decoding one node would take more bytes than its cap
     NameMapMissing,        // no copy of the name-to-id map node gave an entry stream
+    NodeNotAnItem,         // a node whose data is not a property context with a row
 };
 
 const char* errorCodeName(ErrorCode code);

@@ -21,6 +21,7 @@ const MutationTarget kTargets[] = {
     {"sub-node lists", probeSubnodeLists},
     {"heap parser over node data", probeHeapNodes},
     {"heap parser over bytes", probeHeapBytes},
+    {"item decoding", probeItemDecoding},
 };
 
 std::vector<std::string> seedFiles() {

@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "pst/detect/format_detection.h"
+#include "pst/item/item_dump.h"
+#include "pst/item/node_decoder.h"
 #include "pst/ltp/heap_parser.h"
 #include "pst/ltp/name_to_id_map.h"
 #include "pst/ltp/node_data.h"
@@ -164,6 +166,66 @@ void probeHeapNodes(const ProbeInput& input, ProbeReport& report) {
             if (auto p = pst::ReadNodeData(reader, subs[e].dataBlock, subs, options, e))
                 checkProperties(*p, subs.size(), kProbeCap, "ReadNodeData (sub-node)", where,
                                 report);
+    }
+}
+
+namespace {
+
+bool validUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const std::size_t n = c < 0x80         ? 1
+                              : (c >> 5) == 6  ? 2
+                              : (c >> 4) == 14 ? 3
+                              : (c >> 3) == 30 ? 4
+                                               : 0;
+        if (n == 0 || i + n > s.size())
+            return false;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += n;
+    }
+    return true;
+}
+
+// Embedded levels below an item, and whether every attachment's count matches its content.
+std::uint32_t checkItem(const pst::DecodedItem& item, std::uint64_t where, ProbeReport& report) {
+    std::uint32_t deepest = 0;
+    for (const pst::AttachmentRecord& a : item.pAttachments) {
+        if (a.pbData && a.pbData->size() != a.cbData)
+            report.fail("DecodeTreeNode", "an attachment whose count is not its content", where);
+        if (a.pEmbeddedMessage)
+            deepest = std::max(deepest, 1 + checkItem(*a.pEmbeddedMessage, where, report));
+    }
+    return deepest;
+}
+
+}  // namespace
+
+void probeItemDecoding(const ProbeInput& input, ProbeReport& report) {
+    ScannedInput& s = scanned(input);
+    if (!s.ok)
+        return;
+    pst::BlockReader reader(s.file, *s.index);
+    pst::PrepareNameToIdMap(reader, *s.index, pst::ScanProcedure::Normal);
+    pst::ItemDecodeSettings settings;
+    settings.options.maxBytesPerNode = kProbeCap;
+    const pst::NodeTree& tree = s.index->nodes();
+    std::size_t probed = 0;
+    for (pst::NodeIndex i = tree.first(); i != pst::kNoNode && probed < kRecordsProbed;
+         i = tree.nextInPreorder(i), ++probed) {
+        const pst::NodeRecord& n = tree[i];
+        // Both procedures' profiles over the one index: each takes every other record.
+        settings.profile = {!s.index->layout().isAnsi(), probed % 2 == 1};
+        auto item = pst::DecodeTreeNode(reader, n, settings);
+        if (!item)
+            continue;
+        const std::uint64_t where = n.nid;
+        if (checkItem(*item, where, report) > settings.maxEmbeddedDepth)
+            report.fail("DecodeTreeNode", "embedded messages deeper than the bound", where);
+        if (!validUtf8(pst::DumpDecodedItem(*item)))
+            report.fail("DecodeTreeNode", "text that is not UTF-8", where);
     }
 }
 

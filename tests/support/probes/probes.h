@@ -50,6 +50,10 @@ void probeSubnodeLists(const ProbeInput& input, ProbeReport& report);
 // cell without a value holds bytes, objects name entries of the list, values stay under the cap.
 void probeHeapNodes(const ProbeInput& input, ProbeReport& report);
 
+// DecodeTreeNode on every node record with both procedures' profiles: text is UTF-8, an
+// attachment's count is its content's size, embedded messages stay within the depth bound.
+void probeItemDecoding(const ProbeInput& input, ProbeReport& report);
+
 // The heap parser over the bytes alone, cut into pages, with sub-nodes cut from the same bytes
 // and the same bytes read as a name-to-id map: the invariants above.
 void probeHeapBytes(const ProbeInput& input, ProbeReport& report);

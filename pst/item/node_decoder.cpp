@@ -1,0 +1,244 @@
+#include "pst/item/node_decoder.h"
+
+#include <set>
+
+#include "pst/item/property_dispatch.h"
+#include "pst/ltp/node_data.h"
+#include "pst/ltp/property_types.h"
+#include "pst/ltp/subnode_list.h"
+
+namespace velmarq::pst {
+
+namespace {
+
+constexpr std::uint32_t kRecipientTableNid = 0x692;
+constexpr std::uint32_t kAttachmentTableNid = 0x671;
+constexpr std::uint64_t kNidTypeMask = 0x1F;
+constexpr std::uint64_t kNidTypeAssociatedMessage = 0x08;
+constexpr std::uint16_t kAttachDataObject = 0x3701;
+constexpr std::uint16_t kAttachMethod = 0x3705;
+constexpr std::uint32_t kAttachEmbeddedMessage = 5;
+// Messages embedded in one item, all levels together: a damaged file cannot multiply the work.
+constexpr std::size_t kMaxEmbeddedPerItem = 256;
+
+class Decoder {
+  public:
+    Decoder(BlockReader& reader, const ItemDecodeSettings& settings)
+        : reader_(reader), settings_(settings), objectOptions_(settings.options) {
+        if (!settings.profile.honoursSkipAttachmentData())
+            objectOptions_.skipAttachmentData = false;
+        contextOptions_ = settings.options;
+        contextOptions_.skipAttachmentData = false;
+    }
+
+    // The top-level context, or an embedded message's: nothing is left unread there.
+    Expected<NodeProperties> readItemContext(BlockHandle block, const SubnodeList& subs) {
+        return read(block, subs, SubnodeList::kTopLevel, contextOptions_);
+    }
+
+    void decodeMessage(const NodeProperties& context, const SubnodeList& subs, bool associated,
+                       std::uint32_t depth, DecodedItem& item) {
+        const PropertyRow& row = context.rows.front();
+        noteStats(item.notes, context.stats);
+        noteSubnodes(item.notes, subs);
+        const ParseSettings settings{settings_.profile, associated,
+                                     ItemTextContext(row, settings_.converter)};
+        ParsePropertyContext(row, item, nullptr, settings);
+        readRecipients(subs, settings.text, item);
+        readAttachments(subs, settings, depth, item);
+    }
+
+    void markVisited(BlockHandle block) { visited_.insert(block); }
+
+  private:
+    Expected<NodeProperties> read(BlockHandle block, const SubnodeList& subs, std::uint32_t scope,
+                                  const DecodeOptions& options) {
+        if (settings_.profile.readsSingleBlockFirst()) {
+            auto single = ReadHeapOnNode(reader_, block, subs, options, scope);
+            if (single && !single->rows.empty())
+                return single;
+        }
+        return ReadNodeData(reader_, block, subs, options, scope);
+    }
+
+    // The entry of a sub-node of this message itself; one met only inside another sub-node's
+    // tree (an embedded message's table) is not this message's.
+    static std::optional<std::uint32_t> ownEntry(const SubnodeList& subs, std::uint32_t nid) {
+        const auto found = subs.find(nid);
+        if (!found || found->fallback)
+            return std::nullopt;
+        return found->index;
+    }
+
+    static void noteStats(ItemDecodeNotes& notes, const DecodeStats& stats) {
+        notes.partial |= stats.partial || stats.droppedCells > 0 || stats.missingSubnodes > 0 ||
+                         stats.rowIndexUnreadable;
+    }
+
+    static void noteSubnodes(ItemDecodeNotes& notes, const SubnodeList& subs) {
+        const SubnodeListStats& s = subs.stats();
+        notes.partial |= s.unreadableBlocks > 0 || s.cyclesCut > 0 || s.entriesCut;
+    }
+
+    Expected<NodeProperties> readTable(const SubnodeList& subs, std::uint32_t entry) {
+        auto table = read(subs[entry].dataBlock, subs, entry, contextOptions_);
+        if (table && table->kind != ContextKind::Table)
+            return ParseError{ErrorCode::NodeNotAnItem, 0, subs[entry].nid, 0};
+        return table;
+    }
+
+    static bool isEmpty(const RecipientRecord& r) {
+        return !r.pszAddressType && !r.pszDisplayName && r.nRecipientType == 0 &&
+               !r.pszEmailAddress && !r.pszSmtpAddress && !r.pszTransmittableDisplayName;
+    }
+
+    // Read whenever the table is there, whatever else the message lost.
+    void readRecipients(const SubnodeList& subs, const TextContext& text, DecodedItem& item) {
+        const auto entry = ownEntry(subs, kRecipientTableNid);
+        if (!entry)
+            return;
+        auto table = readTable(subs, *entry);
+        if (!table) {
+            item.notes.recipientTableUnreadable = true;
+            item.notes.partial = true;
+            return;
+        }
+        noteStats(item.notes, table->stats);
+        for (const PropertyRow& row : table->rows) {
+            RecipientRecord recipient;
+            ParseRecipientRow(row, recipient, text);
+            // The writer adds To and Cc recipients by hand only when the last of each is whole.
+            const bool whole = recipient.pszAddressType && recipient.pszDisplayName &&
+                               (recipient.pszEmailAddress || recipient.pszSmtpAddress);
+            if (recipient.nRecipientType == 1)
+                item.bToRecipientComplete = whole;
+            else if (recipient.nRecipientType == 2)
+                item.bCcRecipientComplete = whole;
+            // A row without any of the columns would become a blank recipient.
+            if (!isEmpty(recipient))
+                item.pRecipients.push_back(std::move(recipient));
+        }
+    }
+
+    void readAttachments(const SubnodeList& subs, const ParseSettings& settings,
+                         std::uint32_t depth, DecodedItem& item) {
+        const auto entry = ownEntry(subs, kAttachmentTableNid);
+        if (!entry)
+            return;
+        auto table = readTable(subs, *entry);
+        if (!table) {
+            // The item stays, without attachments: its other properties are still worth having.
+            item.notes.attachmentTableUnreadable = true;
+            item.notes.partial = true;
+            return;
+        }
+        noteStats(item.notes, table->stats);
+        item.pAttachments.clear();
+        for (const PropertyRow& row : table->rows) {
+            AttachmentRecord attachment;
+            ParsePropertyContext(row, item, &attachment, settings);
+            if (attachment.nRowId == 0)
+                attachment.nRowId = row.rowId;
+            item.pAttachments.push_back(std::move(attachment));
+        }
+        for (AttachmentRecord& attachment : item.pAttachments)
+            readAttachmentObject(subs, settings, depth, attachment, item);
+    }
+
+    void readAttachmentObject(const SubnodeList& subs, const ParseSettings& settings,
+                              std::uint32_t depth, AttachmentRecord& attachment,
+                              DecodedItem& item) {
+        const auto entry = attachment.nRowId ? ownEntry(subs, attachment.nRowId) : std::nullopt;
+        auto object = entry ? read(subs[*entry].dataBlock, subs, *entry, objectOptions_)
+                            : Expected<NodeProperties>(
+                                  ParseError{ErrorCode::SubnodeMissing, 0, attachment.nRowId, 0});
+        if (!object || object->kind != ContextKind::Property || object->rows.empty()) {
+            // What the table row gave stays; the content is missing.
+            ++item.notes.unreadableAttachmentObjects;
+            item.notes.partial = true;
+            return;
+        }
+        noteStats(item.notes, object->stats);
+        const PropertyRow& row = object->rows.front();
+        ParsePropertyContext(row, item, &attachment, settings);
+
+        const PropertyCell* data = row.find(kAttachDataObject);
+        if (!data || data->type != PT_OBJECT || !data->object || !data->object->entry)
+            return;
+        const PropertyCell* method = row.find(kAttachMethod);
+        const bool isMessage = method && method->state == ValueState::Present &&
+                               method->value.size() >= 4 &&
+                               method->value[0] == kAttachEmbeddedMessage;
+        if (method && !isMessage)
+            return;  // an OLE object, not a message
+        decodeEmbedded(subs, *data->object->entry, depth, isMessage, attachment, item);
+    }
+
+    void decodeEmbedded(const SubnodeList& subs, std::uint32_t entry, std::uint32_t depth,
+                        bool isMessage, AttachmentRecord& attachment, DecodedItem& parent) {
+        const BlockHandle block = subs[entry].dataBlock;
+        attachment.bEmbedded = isMessage;
+        if (depth + 1 > settings_.maxEmbeddedDepth || visited_.count(block) ||
+            visited_.size() > kMaxEmbeddedPerItem) {
+            // Deeper than any real mail nests, or a message that contains itself.
+            attachment.bEmbedded = true;
+            ++parent.notes.embeddedNotDecoded;
+            parent.notes.partial = true;
+            return;
+        }
+        // The embedded message's sub-nodes are its own: ids it shares with its ancestors must
+        // not resolve to theirs.
+        const SubnodeList own = subs.subtree(entry);
+        auto context = readItemContext(block, own);
+        if (!context || context->kind != ContextKind::Property || context->rows.empty()) {
+            if (isMessage) {
+                ++parent.notes.embeddedNotDecoded;
+                parent.notes.partial = true;
+            }
+            return;
+        }
+        visited_.insert(block);
+        auto embedded = std::make_unique<DecodedItem>();
+        decodeMessage(*context, own, false, depth + 1, *embedded);
+        parent.notes.partial |= embedded->notes.partial;
+        attachment.bEmbedded = true;
+        attachment.pEmbeddedMessage = std::move(embedded);
+    }
+
+    BlockReader& reader_;
+    const ItemDecodeSettings& settings_;
+    DecodeOptions objectOptions_;    // attachment objects: contents left unread on request
+    DecodeOptions contextOptions_;   // contexts and tables: everything read
+    std::set<BlockHandle> visited_;  // the context blocks of this item and its embedded messages
+};
+
+}  // namespace
+
+Expected<DecodedItem> DecodeTreeNode(BlockReader& reader, const NodeRecord& node,
+                                     const ItemDecodeSettings& settings) {
+    if (node.dataBlock == kNoBlock)
+        return ParseError{ErrorCode::NodeDataMissing, 0, node.nid, 0};
+    SubnodeList subs;
+    bool subnodesLost = false;
+    if (node.subnodeBlock != kNoBlock) {
+        auto list = ReadSubnodeList(reader, node.subnodeBlock);
+        if (list)
+            subs = std::move(*list);
+        else
+            subnodesLost = true;
+    }
+    Decoder decoder(reader, settings);
+    auto context = decoder.readItemContext(node.dataBlock, subs);
+    if (!context)
+        return context.error();
+    if (context->kind != ContextKind::Property || context->rows.empty())
+        return ParseError{ErrorCode::NodeNotAnItem, 0, node.nid, 0};
+    DecodedItem item;
+    item.notes.partial = subnodesLost;
+    decoder.markVisited(node.dataBlock);
+    const bool associated = (node.nid & kNidTypeMask) == kNidTypeAssociatedMessage;
+    decoder.decodeMessage(*context, subs, associated, 0, item);
+    return item;
+}
+
+}  // namespace velmarq::pst

@@ -1,0 +1,31 @@
+// One node of either index turned into a DecodedItem: its property context, its recipient table,
+// its attachment table and attachment objects, and the messages embedded in those, each returned
+// as the child of its attachment.
+#pragma once
+
+#include <cstdint>
+
+#include "pst/core/expected.h"
+#include "pst/index/node_tree.h"
+#include "pst/item/decode_profile.h"
+#include "pst/item/decoded_item.h"
+#include "pst/ltp/decode_options.h"
+#include "pst/ndb/block_reader.h"
+#include "pst/text/code_page.h"
+
+namespace velmarq::pst {
+
+struct ItemDecodeSettings {
+    DecodeProfile profile;
+    DecodeOptions options;
+    const CodePageConverter* converter = nullptr;  // null: the default code page, 1252
+    // Embedded messages nested deeper than this are left undecoded (their attachment says so).
+    std::uint32_t maxEmbeddedDepth = 8;
+};
+
+// Fails when the node has no readable data block or its data is not a property context. Damage
+// below that costs only what it touches and is noted in the item (notes.partial).
+Expected<DecodedItem> DecodeTreeNode(BlockReader& reader, const NodeRecord& node,
+                                     const ItemDecodeSettings& settings);
+
+}  // namespace velmarq::pst

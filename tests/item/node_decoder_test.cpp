@@ -1,0 +1,290 @@
+// Node decoding over synthetic files in every layout and both index kinds: recipients,
+// attachments, attachment objects, embedded messages and their bounds, folder names.
+#include "pst/item/node_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include "pst/item/folder_map.h"
+#include "pst/ltp/context_writer.h"
+#include "pst/ltp/property_types.h"
+#include "tests/ltp/ltp_test_support.h"
+#include "tests/support/ltp_fixtures.h"
+#include "tests/support/opened_pst.h"
+#include "tests/support/test_bytes.h"
+
+namespace velmarq::pst {
+namespace {
+
+using test::le32;
+using test::OpenedPst;
+using test::PstBuilder;
+
+PropertyToWrite text(std::uint16_t id, const char* s) {
+    return {id, PT_UNICODE, {test::utf16(s), 0, std::nullopt}};
+}
+PropertyToWrite number(std::uint16_t id, std::uint32_t v) {
+    return {id, PT_LONG, {le32(v), 0, std::nullopt}};
+}
+PropertyToWrite binary(std::uint16_t id, std::vector<std::uint8_t> v) {
+    return {id, PT_BINARY, {std::move(v), 0, std::nullopt}};
+}
+PropertyToWrite object(std::uint16_t id, std::uint32_t nid) {
+    auto v = le32(nid);
+    auto size = le32(100);
+    v.insert(v.end(), size.begin(), size.end());
+    return {id, PT_OBJECT, {v, 0, std::nullopt}};
+}
+
+// Property ids must be written in order.
+std::uint64_t addContext(PstBuilder& b, const Layout& layout, std::vector<PropertyToWrite> props) {
+    std::sort(props.begin(), props.end(), [](auto& x, auto& y) { return x.id < y.id; });
+    return test::addHeap(b, encodePropertyContext(layout, props).pages);
+}
+
+ValueToWrite tcText(const char* s) {
+    return {test::utf16(s), 0, std::nullopt};
+}
+ValueToWrite tcNumber(std::uint32_t v) {
+    return {le32(v), 0, std::nullopt};
+}
+
+struct Recipient {
+    std::uint32_t type;
+    const char* name;  // null: no display name
+};
+
+std::uint64_t addRecipientTable(PstBuilder& b, const Layout& layout,
+                                const std::vector<Recipient>& recipients) {
+    const std::vector<ColumnToWrite> columns = {
+        {0x0C15, PT_LONG}, {0x3001, PT_UNICODE}, {0x3002, PT_UNICODE}, {0x3003, PT_UNICODE}};
+    std::vector<RowToWrite> rows;
+    std::uint32_t id = 1;
+    for (const Recipient& r : recipients) {
+        RowToWrite row{id++,
+                       0,
+                       {tcNumber(r.type), r.name ? tcText(r.name) : ValueToWrite{}, tcText("SMTP"),
+                        tcText("x@example.com")},
+                       {}};
+        row.present = {true, r.name != nullptr, true, true};
+        rows.push_back(row);
+    }
+    return test::addHeap(b, encodeTableContext(layout, columns, rows).pages);
+}
+
+// An attachment table with one row per row id, each naming its attachment object.
+std::uint64_t addAttachmentTable(PstBuilder& b, const Layout& layout,
+                                 const std::vector<std::uint32_t>& rowIds) {
+    const std::vector<ColumnToWrite> columns = {{0x0E20, PT_LONG}, {0x3704, PT_UNICODE}};
+    std::vector<RowToWrite> rows;
+    for (std::uint32_t id : rowIds)
+        rows.push_back({id, 0, {tcNumber(id), tcText("row.txt")}, {}});
+    return test::addHeap(b, encodeTableContext(layout, columns, rows).pages);
+}
+
+struct Built {
+    std::unique_ptr<OpenedPst> file;
+    NodeRecord node;
+};
+
+Built open(PstBuilder& b, const test::LtpVariant& v, std::uint64_t pc, std::uint64_t subs,
+           std::uint64_t nid = 0x200024) {
+    Built out;
+    out.file = std::make_unique<OpenedPst>(b, v.treeIndex);
+    out.node.nid = nid;
+    out.node.dataBlock = out.file->handle(pc);
+    out.node.subnodeBlock = subs ? out.file->handle(subs) : kNoBlock;
+    return out;
+}
+
+ItemDecodeSettings settingsOf(const test::LtpVariant& v) {
+    ItemDecodeSettings s;
+    s.profile =
+        DecodeProfile::of(*v.layout, v.treeIndex ? ScanProcedure::Advance : ScanProcedure::Normal);
+    return s;
+}
+
+Expected<DecodedItem> decode(Built& built, const ItemDecodeSettings& settings) {
+    auto r = built.file->reader();
+    return DecodeTreeNode(r, built.node, settings);
+}
+
+TEST(NodeDecoder, ANodeWithoutSubnodesHasNoRecipientsOrAttachments) {
+    for (const auto& v : test::ltpVariants()) {
+        PstBuilder b(*v.layout, v.crypt);
+        const auto pc = addContext(b, *v.layout, {text(0x001A, "IPM.Note"), text(0x0037, "Hi")});
+        Built built = open(b, v, pc, 0);
+        auto item = decode(built, settingsOf(v));
+        ASSERT_TRUE(item) << test::variantName(v);
+        EXPECT_EQ(item->nItemKind, ITEM_KIND_MAIL);
+        EXPECT_EQ(item->pMessage->pSubject->pszText, "Hi");
+        EXPECT_TRUE(item->pRecipients.empty());
+        EXPECT_TRUE(item->pAttachments.empty());
+        EXPECT_FALSE(item->notes.partial);
+    }
+}
+
+TEST(NodeDecoder, RecipientsAreReadWheneverTheTableExists) {
+    for (const auto& v : test::ltpVariants()) {
+        PstBuilder b(*v.layout, v.crypt);
+        const auto pc = addContext(b, *v.layout, {text(0x001A, "IPM.Note")});
+        const auto table = addRecipientTable(b, *v.layout, {{1, "Ann"}, {2, "Bo"}});
+        const auto subs = test::addSubnodeList(b, *v.layout, {{0x692, table, 0}});
+        Built built = open(b, v, pc, subs);
+        auto item = decode(built, settingsOf(v));
+        ASSERT_TRUE(item) << test::variantName(v);
+        EXPECT_FALSE(item->pMessage) << "only a class";
+        ASSERT_EQ(item->pRecipients.size(), 2u);
+        EXPECT_EQ(item->pRecipients[0].pszDisplayName, "Ann");
+        EXPECT_EQ(item->pRecipients[1].nRecipientType, 2);
+        EXPECT_EQ(item->pRecipients[1].pszEmailAddress, "x@example.com");
+    }
+}
+
+TEST(NodeDecoder, TheToFlagFollowsTheLastToRow) {
+    const test::LtpVariant v = test::ltpVariants()[2];
+    for (bool completeLast : {false, true}) {
+        PstBuilder b(*v.layout, v.crypt);
+        const auto pc = addContext(b, *v.layout, {text(0x001A, "IPM.Note")});
+        std::vector<Recipient> rows = {{1, "Ann"}, {1, nullptr}};
+        if (completeLast)
+            std::swap(rows[0], rows[1]);
+        const auto table = addRecipientTable(b, *v.layout, rows);
+        const auto subs = test::addSubnodeList(b, *v.layout, {{0x692, table, 0}});
+        Built built = open(b, v, pc, subs);
+        auto item = decode(built, settingsOf(v));
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->bToRecipientComplete, completeLast);
+        EXPECT_FALSE(item->bCcRecipientComplete);
+    }
+}
+
+TEST(NodeDecoder, RowsWithoutObjectsKeepWhatTheirRowGave) {
+    for (const auto& v : test::ltpVariants()) {
+        PstBuilder b(*v.layout, v.crypt);
+        const auto pc = addContext(b, *v.layout, {text(0x001A, "IPM.Note"), text(0x0037, "S")});
+        const auto table = addAttachmentTable(b, *v.layout, {0x8025, 0x8045, 0x8065});
+        const auto a1 = addContext(
+            b, *v.layout, {binary(0x3701, {1, 2, 3}), text(0x3707, "one.bin"), number(0x3007, 99)});
+        const auto a2 = addContext(b, *v.layout, {binary(0x3701, {4, 5}), text(0x3707, "two.bin")});
+        const auto subs = test::addSubnodeList(
+            b, *v.layout, {{0x671, table, 0}, {0x8025, a1, 0}, {0x8045, a2, 0}});
+        Built built = open(b, v, pc, subs);
+        auto item = decode(built, settingsOf(v));
+        ASSERT_TRUE(item) << test::variantName(v);
+        ASSERT_EQ(item->pAttachments.size(), 3u);
+        EXPECT_EQ(item->pAttachments[0].pszLongFilename, "one.bin");
+        EXPECT_EQ(item->pAttachments[0].cbData, 3u);
+        EXPECT_EQ(item->pAttachments[1].pbData->size(), 2u);
+        const AttachmentRecord& third = item->pAttachments[2];
+        EXPECT_EQ(third.pszFilename, "row.txt");
+        EXPECT_EQ(third.nAttachSize, 0x8065u);
+        EXPECT_FALSE(third.pbData) << "a lost content stays missing";
+        EXPECT_EQ(item->notes.unreadableAttachmentObjects, 1u);
+        EXPECT_TRUE(item->notes.partial);
+        EXPECT_FALSE(item->pftCreationTime) << "an attachment's time is not the message's";
+    }
+}
+
+TEST(NodeDecoder, AnItemWithoutMessageRecordKeepsAnEmptyOrUnreadableAttachmentTable) {
+    for (const auto& v : test::ltpVariants()) {
+        for (bool unreadable : {false, true}) {
+            PstBuilder b(*v.layout, v.crypt);
+            const auto pc = addContext(b, *v.layout, {text(0x001A, "IPM.Contact")});
+            const auto table =
+                unreadable ? b.addBlock(test::noise(64, 3)) : addAttachmentTable(b, *v.layout, {});
+            const auto subs = test::addSubnodeList(b, *v.layout, {{0x671, table, 0}});
+            Built built = open(b, v, pc, subs);
+            auto item = decode(built, settingsOf(v));
+            ASSERT_TRUE(item) << test::variantName(v) << unreadable;
+            EXPECT_EQ(item->nItemKind, ITEM_KIND_CONTACT);
+            EXPECT_TRUE(item->pAttachments.empty());
+            EXPECT_EQ(item->notes.attachmentTableUnreadable, unreadable);
+        }
+    }
+}
+
+// A chain of messages, each embedded in an attachment of the one above; level 0 is the node.
+struct Chain {
+    std::uint64_t pc, subs;
+};
+
+Chain addChain(PstBuilder& b, const Layout& layout, int levels) {
+    const auto table = addAttachmentTable(b, layout, {0x8025});
+    Chain below{0, 0};
+    for (int level = levels - 1; level >= 0; --level) {
+        const std::string subject = "level " + std::to_string(level);
+        const auto pc =
+            addContext(b, layout, {text(0x001A, "IPM.Note"), text(0x0037, subject.c_str())});
+        if (!below.pc) {
+            below = {pc, 0};
+            continue;
+        }
+        const auto objectSubs = test::addSubnodeList(b, layout, {{0x2A1, below.pc, below.subs}});
+        const auto attachment = addContext(b, layout, {object(0x3701, 0x2A1), number(0x3705, 5)});
+        const auto subs =
+            test::addSubnodeList(b, layout, {{0x671, table, 0}, {0x8025, attachment, objectSubs}});
+        below = {pc, subs};
+    }
+    return below;
+}
+
+TEST(NodeDecoder, EmbeddedMessagesAreChildrenDownToTheDepthBound) {
+    for (const auto& v : test::ltpVariants()) {
+        PstBuilder b(*v.layout, v.crypt);
+        const Chain chain = addChain(b, *v.layout, 12);
+        Built built = open(b, v, chain.pc, chain.subs);
+        auto item = decode(built, settingsOf(v));
+        ASSERT_TRUE(item) << test::variantName(v);
+        const DecodedItem* at = &*item;
+        int depth = 0;
+        while (!at->pAttachments.empty() && at->pAttachments[0].pEmbeddedMessage) {
+            EXPECT_TRUE(at->pAttachments[0].bEmbedded);
+            at = at->pAttachments[0].pEmbeddedMessage.get();
+            ++depth;
+            EXPECT_EQ(at->pMessage->pSubject->pszText, "level " + std::to_string(depth));
+        }
+        EXPECT_EQ(depth, 8) << test::variantName(v);
+        ASSERT_EQ(at->pAttachments.size(), 1u);
+        EXPECT_TRUE(at->pAttachments[0].bEmbedded) << "the attachment still says what it held";
+        EXPECT_EQ(at->notes.embeddedNotDecoded, 1u);
+        EXPECT_TRUE(item->notes.partial);
+    }
+}
+
+TEST(NodeDecoder, AMessageEmbeddedInItselfEnds) {
+    for (const auto& v : test::ltpVariants()) {
+        PstBuilder b(*v.layout, v.crypt);
+        const auto table = addAttachmentTable(b, *v.layout, {0x8025});
+        const auto pc = addContext(b, *v.layout, {text(0x001A, "IPM.Note"), text(0x0037, "me")});
+        const auto attachment =
+            addContext(b, *v.layout, {object(0x3701, 0x2A1), number(0x3705, 5)});
+        // The embedded message is the node's own context again.
+        const auto inner = test::addSubnodeList(b, *v.layout, {{0x671, table, 0}});
+        const auto objectSubs = test::addSubnodeList(b, *v.layout, {{0x2A1, pc, inner}});
+        const auto innerAttachment = test::addSubnodeList(
+            b, *v.layout, {{0x671, table, 0}, {0x8025, attachment, objectSubs}});
+        Built built = open(b, v, pc, innerAttachment);
+        auto item = decode(built, settingsOf(v));
+        ASSERT_TRUE(item) << test::variantName(v);
+        ASSERT_EQ(item->pAttachments.size(), 1u);
+        EXPECT_TRUE(item->pAttachments[0].bEmbedded);
+        EXPECT_FALSE(item->pAttachments[0].pEmbeddedMessage)
+            << "the same context is not read again";
+        EXPECT_EQ(item->notes.embeddedNotDecoded, 1u);
+    }
+}
+
+TEST(FolderMap, LongNamesAreCutAtACharacterBoundary) {
+    std::string name(243, 'a');
+    name += "\xC3\xA9\xC3\xA9";  // 247 bytes: the cut at 245 falls inside the second letter
+    name += std::string(53, 'b');
+    std::vector<FolderMapNode> map;
+    const FolderMapNode& node = AddFolderMapNode(map, 0x8022, 0x8002, name, ITEM_KIND_MAIL);
+    EXPECT_EQ(node.szName, std::string(243, 'a') + "\xC3\xA9");
+    EXPECT_EQ(AddFolderMapNode(map, 1, 2, std::string(300, 'x'), 1).szName.size(), 245u);
+    EXPECT_EQ(map.size(), 2u);
+    EXPECT_EQ(map[0].nParentNodeId, 0x8002u);
+}
+
+}  // namespace
+}  // namespace velmarq::pst
