@@ -1,0 +1,33 @@
+// What the engine tells the window: one method per engine message, each with its record by value
+// or by a reference valid only for the call. What the window hands back (the tree item it made)
+// is the return value. The shell runs each call on its GUI thread while the worker waits.
+#pragma once
+
+#include "engine/engine_records.h"
+
+namespace velmarq::engine {
+
+class EngineSink {
+  public:
+    virtual ~EngineSink() = default;
+
+    // WM_APP_TREE_LOAD_START: the folder tree is reset; returns its root item.
+    virtual TreeItem TreeLoadStart() = 0;
+    // WM_APP_ADD_FOLDER_UNICODE / WM_APP_ADD_FOLDER_ANSI: returns the folder's new tree item.
+    virtual TreeItem AddFolderUnicode(const FolderAnnouncement& folder) = 0;
+    virtual TreeItem AddFolderAnsi(const FolderAnnouncement& folder) = 0;
+    // WM_APP_FOLDER_STATUS
+    virtual void FolderStatus(const FolderStatusRecord& status) = 0;
+    // WM_APP_SELECT_FOLDER
+    virtual void SelectFolder(TreeItem folder) = 0;
+    // WM_APP_FOLDER_LEVEL_DONE
+    virtual void FolderLevelDone() = 0;
+    // WM_APP_ITEM_DONE
+    virtual void ItemDone(const ItemDoneRecord& item) = 0;
+    // WM_APP_ITEM_COUNTERS: the job's per-kind counters changed.
+    virtual void ItemCounters() = 0;
+    // WM_APP_JOB_DONE: always the job's last message once it has sent its first.
+    virtual void JobDone() = 0;
+};
+
+}  // namespace velmarq::engine

@@ -1,0 +1,25 @@
+// Hands a placed item to the list builder of its kind. The per-kind row and preview builders plug
+// in here; until one exists for a kind, the item is reported by the generic item message.
+#pragma once
+
+#include "engine/engine_sink.h"
+#include "engine/job_control.h"
+#include "pst/item/decoded_item.h"
+
+namespace velmarq::engine {
+
+struct PlacedItem {
+    ItemHandle handle;
+    bool lostAndFound = false;
+};
+
+struct ListingRules {
+    // The "Advance Scan" engine has no distribution-list builder: such items are placed, not
+    // listed.
+    bool listsDistributionLists = true;
+};
+
+void ListItem(const pst::DecodedItem& item, const PlacedItem& placed, const ListingRules& rules,
+              EngineSink& sink, JobCounters& counters);
+
+}  // namespace velmarq::engine

@@ -1,0 +1,33 @@
+// The engine's one way to turn a node into an item. The walk asks this seam, so that it can run on
+// hand-built node trees in tests; the real decoder reads the source file through the index.
+#pragma once
+
+#include <optional>
+
+#include "pst/index/node_tree.h"
+#include "pst/item/decoded_item.h"
+#include "pst/item/node_decoder.h"
+
+namespace velmarq::engine {
+
+class NodeDecoding {
+  public:
+    virtual ~NodeDecoding() = default;
+    // Nothing when the node does not decode. The record may be a copy that borrows another
+    // record's data block; it is never a record of the index changed in place.
+    virtual std::optional<pst::DecodedItem> decode(const pst::NodeRecord& node) = 0;
+};
+
+// Over DecodeTreeNode. The reader and the settings must outlive it.
+class IndexNodeDecoding : public NodeDecoding {
+  public:
+    IndexNodeDecoding(pst::BlockReader& reader, const pst::ItemDecodeSettings& settings)
+        : reader_(reader), settings_(settings) {}
+    std::optional<pst::DecodedItem> decode(const pst::NodeRecord& node) override;
+
+  private:
+    pst::BlockReader& reader_;
+    const pst::ItemDecodeSettings& settings_;
+};
+
+}  // namespace velmarq::engine

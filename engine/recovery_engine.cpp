@@ -1,0 +1,46 @@
+#include "engine/recovery_engine.h"
+
+#include "engine/node_decoding.h"
+#include "platform/source_file.h"
+#include "pst/ltp/name_to_id_map.h"
+#include "pst/ndb/block_reader.h"
+
+namespace velmarq::engine {
+namespace {
+
+TreeLoadOutcome loadFromFile(EngineSink& sink, pst::PstIndex& index, pst::ScanProcedure procedure,
+                             const TreeLoadJob& job, JobControl& control) {
+    platform::SourceFile file;
+    if (!file.open(job.sourcePath))
+        return TreeLoadOutcome::SourceUnreadable;
+    if (index.empty())
+        return TreeLoadOutcome::NothingToLoad;
+    pst::BlockReader reader(file, index);
+    if (!index.nameToIdMap())
+        pst::PrepareNameToIdMap(reader, index, procedure);
+    pst::ItemDecodeSettings settings;
+    settings.profile = pst::DecodeProfile::of(index.layout(), procedure);
+    // The load lists items; attachment contents are not needed to count them.
+    settings.options.skipAttachmentData = true;
+    settings.converter = job.converter;
+    IndexNodeDecoding decoder(reader, settings);
+    const TreeLoadRules rules{.advanceRules = procedure == pst::ScanProcedure::Advance,
+                              .ansiFolderMessages = index.layout().isAnsi()};
+    return RunTreeLoad(index, decoder, sink, control, rules);
+}
+
+}  // namespace
+
+TreeLoadOutcome CRecoveryEngine::LoadRecoveredTree(EngineSink& sink, pst::PstScanIndex& index,
+                                                   const TreeLoadJob& job, JobControl& control) {
+    return loadFromFile(sink, index, pst::ScanProcedure::Normal, job, control);
+}
+
+TreeLoadOutcome CAdvanceRecoveryEngine::LoadRecoveredTree(EngineSink& sink,
+                                                          pst::PstTreeIndex& index,
+                                                          const TreeLoadJob& job,
+                                                          JobControl& control) {
+    return loadFromFile(sink, index, pst::ScanProcedure::Advance, job, control);
+}
+
+}  // namespace velmarq::engine

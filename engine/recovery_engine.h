@@ -1,0 +1,37 @@
+// The two engine classes: `CRecoveryEngine` reads the index of the normal scan,
+// `CAdvanceRecoveryEngine` the index of the "Advance Scan". Each serves ANSI and Unicode files (the
+// index's layout says which) and is a thin entry point over the shared job code.
+#pragma once
+
+#include <string>
+
+#include "engine/engine_sink.h"
+#include "engine/job_control.h"
+#include "engine/tree_load.h"
+#include "pst/index/scan_index.h"
+#include "pst/index/tree_index.h"
+#include "pst/text/code_page.h"
+
+namespace velmarq::engine {
+
+// What a load job takes from the window, copied when the job starts.
+struct TreeLoadJob {
+    std::string sourcePath;
+    const pst::CodePageConverter* converter = nullptr;  // null: the default code page
+};
+
+class CRecoveryEngine {
+  public:
+    // Loads the file's name-to-ID map into the index when it has none yet; nothing else of the
+    // index is changed.
+    TreeLoadOutcome LoadRecoveredTree(EngineSink& sink, pst::PstScanIndex& index,
+                                      const TreeLoadJob& job, JobControl& control);
+};
+
+class CAdvanceRecoveryEngine {
+  public:
+    TreeLoadOutcome LoadRecoveredTree(EngineSink& sink, pst::PstTreeIndex& index,
+                                      const TreeLoadJob& job, JobControl& control);
+};
+
+}  // namespace velmarq::engine

@@ -1,0 +1,34 @@
+// The recovered tree load: one walk of an index's node tree in pre-order that announces every
+// folder before its children and items, places items whose folder is unknown under "Lost&Found",
+// and lists every item with content. Both engine variants run this core; where they differ on
+// purpose, the rules say so.
+#pragma once
+
+#include "engine/engine_sink.h"
+#include "engine/job_control.h"
+#include "engine/node_decoding.h"
+#include "pst/index/pst_index.h"
+
+namespace velmarq::engine {
+
+struct TreeLoadRules {
+    // The "Advance Scan" rules: folders pushed without looking for an earlier copy, "Lost&Found"
+    // as node 5 under 5, "Lost&Found_%x" under its own id, the level message after each item
+    // placed through its parent rather than on each climb, no distribution-list builder.
+    bool advanceRules = false;
+    // ANSI source files announce folders with the ANSI folder message.
+    bool ansiFolderMessages = false;
+};
+
+enum class TreeLoadOutcome {
+    Completed,
+    Stopped,           // a stop request ended the walk; the end messages were still sent
+    NothingToLoad,     // the index holds no node; nothing was sent
+    SourceUnreadable,  // the source file could not be opened; nothing was sent
+};
+
+// Walks `index`'s node tree, decoding through `decoder`; never changes the index.
+TreeLoadOutcome RunTreeLoad(const pst::PstIndex& index, NodeDecoding& decoder, EngineSink& sink,
+                            JobControl& control, const TreeLoadRules& rules);
+
+}  // namespace velmarq::engine

@@ -1,0 +1,55 @@
+#include "tests/engine/recording_sink.h"
+
+#include <sstream>
+
+namespace velmarq::engine::test {
+
+TreeItem RecordingSink::TreeLoadStart() {
+    trace.push_back("start");
+    return kRoot;
+}
+
+TreeItem RecordingSink::AddFolderUnicode(const FolderAnnouncement& folder) {
+    return addFolder(folder, "folder");
+}
+
+TreeItem RecordingSink::AddFolderAnsi(const FolderAnnouncement& folder) {
+    return addFolder(folder, "folderA");
+}
+
+TreeItem RecordingSink::addFolder(const FolderAnnouncement& folder, const char* message) {
+    std::ostringstream line;
+    line << message << ' ' << folder.folder.szName << " #" << std::hex << folder.folder.nNodeId
+         << " parent " << folder.parentNodeId << std::dec << " under " << folder.parentTreeItem;
+    if (folder.logText)
+        line << " log " << *folder.logText;
+    trace.push_back(line.str());
+    folders.push_back(folder);
+    return nextItem_++;
+}
+
+void RecordingSink::FolderStatus(const FolderStatusRecord& status) {
+    trace.push_back("status " + status.folderName.value_or("-"));
+}
+
+void RecordingSink::SelectFolder(TreeItem folder) {
+    trace.push_back("select " + std::to_string(folder));
+}
+
+void RecordingSink::FolderLevelDone() {
+    trace.push_back("level");
+}
+
+void RecordingSink::ItemDone(const ItemDoneRecord& item) {
+    trace.push_back("item " + std::to_string(item.kind) + " " + item.subject.value_or("-") +
+                    (item.lostAndFound ? " lf" : ""));
+    items.push_back(item);
+    if (stopControl_ && items.size() == stopAfter_)
+        stopControl_->requestStop();
+}
+
+void RecordingSink::JobDone() {
+    trace.push_back("done");
+}
+
+}  // namespace velmarq::engine::test

@@ -1,0 +1,46 @@
+// A sink for engine tests: copies every payload at call time, keeps the order as a readable trace,
+// hands out tree items 101, 102, ... for folders (1 for the root) and can ask the job to stop
+// after a number of listed items.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/engine_sink.h"
+#include "engine/job_control.h"
+
+namespace velmarq::engine::test {
+
+class RecordingSink : public EngineSink {
+  public:
+    TreeItem TreeLoadStart() override;
+    TreeItem AddFolderUnicode(const FolderAnnouncement& folder) override;
+    TreeItem AddFolderAnsi(const FolderAnnouncement& folder) override;
+    void FolderStatus(const FolderStatusRecord& status) override;
+    void SelectFolder(TreeItem folder) override;
+    void FolderLevelDone() override;
+    void ItemDone(const ItemDoneRecord& item) override;
+    void ItemCounters() override { ++counterMessages; }
+    void JobDone() override;
+
+    // After this many ItemDone calls the sink asks `control` to stop (0: never).
+    void stopAfterItems(JobControl& control, std::size_t count) {
+        stopControl_ = &control;
+        stopAfter_ = count;
+    }
+
+    static constexpr TreeItem kRoot = 1;
+    std::vector<std::string> trace;  // one line per message, ItemCounters left out
+    std::vector<FolderAnnouncement> folders;
+    std::vector<ItemDoneRecord> items;
+    std::size_t counterMessages = 0;
+
+  private:
+    TreeItem addFolder(const FolderAnnouncement& folder, const char* message);
+
+    TreeItem nextItem_ = 101;
+    JobControl* stopControl_ = nullptr;
+    std::size_t stopAfter_ = 0;
+};
+
+}  // namespace velmarq::engine::test
