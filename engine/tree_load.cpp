@@ -1,4 +1,5 @@
 #include "engine/tree_load.h"
+#include "pst/ndb/node_id.h"
 
 #include "engine/content_rules.h"
 #include "engine/folder_registry.h"
@@ -14,8 +15,6 @@ using pst::NodeIndex;
 // Node ids between these bounds, with a parent id, may have a better copy among their siblings.
 constexpr std::uint64_t kRetryAbove = 0x8000;
 constexpr std::uint64_t kRetryBelow = 0x200024;
-constexpr std::uint64_t kNidTypeMask = 0x1F;
-constexpr std::uint64_t kNidTypeMessage = 0x04;
 
 class TreeLoad {
   public:
@@ -67,7 +66,7 @@ TreeLoadOutcome TreeLoad::run() {
         const pst::NodeRecord& node = tree_[cursor];
         std::optional<pst::DecodedItem> item = decodeWithRetry(node);
         if (!item) {
-            if ((node.nid & kNidTypeMask) == kNidTypeMessage)
+            if (pst::nidType(node.nid) == pst::NidType::NormalMessage)
                 control_.counters.failed.fetch_add(1, std::memory_order_relaxed);
             cursor = advance(cursor);
             continue;

@@ -1,4 +1,5 @@
 #include "pst/item/node_decoder.h"
+#include "pst/ndb/node_id.h"
 
 #include <set>
 
@@ -13,8 +14,6 @@ namespace {
 
 constexpr std::uint32_t kRecipientTableNid = 0x692;
 constexpr std::uint32_t kAttachmentTableNid = 0x671;
-constexpr std::uint64_t kNidTypeMask = 0x1F;
-constexpr std::uint64_t kNidTypeAssociatedMessage = 0x08;
 constexpr std::uint16_t kAttachDataObject = 0x3701;
 constexpr std::uint16_t kAttachMethod = 0x3705;
 constexpr std::uint32_t kAttachEmbeddedMessage = 5;
@@ -236,7 +235,7 @@ Expected<DecodedItem> DecodeTreeNode(BlockReader& reader, const NodeRecord& node
     DecodedItem item;
     item.notes.partial = subnodesLost;
     decoder.markVisited(node.dataBlock);
-    const bool associated = (node.nid & kNidTypeMask) == kNidTypeAssociatedMessage;
+    const bool associated = nidType(node.nid) == NidType::AssocMessage;
     decoder.decodeMessage(*context, subs, associated, 0, item);
     return item;
 }

@@ -1,29 +1,16 @@
-// Node ids of the messaging layer: a node id is a 5-bit type and a 27-bit index, and the ids a new
-// store needs are fixed ([MS-PST] 2.4.1).
+// The node ids a new store needs are fixed ([MS-PST] 2.4.1).
 #pragma once
 
 #include <cstdint>
 
+#include "pst/ndb/node_id.h"
+
 namespace velmarq::store {
 
-enum class NidType : std::uint8_t {
-    Internal = 0x01,
-    NormalFolder = 0x02,
-    SearchFolder = 0x03,
-    NormalMessage = 0x04,
-    Attachment = 0x05,
-    HierarchyTable = 0x0D,
-    ContentsTable = 0x0E,
-    AssocContentsTable = 0x0F,
-    Ltp = 0x1F,
-};
+using pst::makeNid;
+using pst::nidIndex;
+using pst::NidType;
 
-constexpr std::uint32_t makeNid(NidType type, std::uint32_t index) {
-    return index << 5 | static_cast<std::uint32_t>(type);
-}
-constexpr std::uint32_t nidIndex(std::uint32_t nid) {
-    return nid >> 5;
-}
 // The three tables of a folder share its index.
 constexpr std::uint32_t folderTableNid(std::uint32_t folderNid, NidType table) {
     return makeNid(table, nidIndex(folderNid));

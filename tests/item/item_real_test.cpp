@@ -16,6 +16,7 @@
 #include "pst/index/tree_index.h"
 #include "pst/item/item_dump.h"
 #include "pst/item/node_decoder.h"
+#include "pst/ndb/node_id.h"
 #include "pst/scan/normal_scan.h"
 #include "pst/scan/tree_walk.h"
 #include "tests/support/fixtures.h"
@@ -25,12 +26,6 @@ namespace velmarq::pst {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::uint64_t kNidTypeMask = 0x1F;
-constexpr std::uint64_t kNidTypeFolder = 0x02;
-constexpr std::uint64_t kNidTypeSearchFolder = 0x03;
-constexpr std::uint64_t kNidTypeMessage = 0x04;
-constexpr std::uint64_t kNidTypeAssociated = 0x08;
 
 // One message as the comparison sees it: ours (embedded ones flattened) or a reader's.
 struct Seen {
@@ -92,9 +87,9 @@ Decoded decodeAll(const std::string& name, bool advance) {
     const NodeTree& tree = index->nodes();
     for (NodeIndex i = tree.first(); i != kNoNode; i = tree.nextInPreorder(i)) {
         const NodeRecord& n = tree[i];
-        const std::uint64_t type = n.nid & kNidTypeMask;
-        const bool folder = type == kNidTypeFolder || type == kNidTypeSearchFolder;
-        if (!folder && type != kNidTypeMessage && type != kNidTypeAssociated)
+        const NidType type = nidType(n.nid);
+        const bool folder = type == NidType::NormalFolder || type == NidType::SearchFolder;
+        if (!folder && type != NidType::NormalMessage && type != NidType::AssocMessage)
             continue;
         ++out.nodes;
         auto item = DecodeTreeNode(reader, n, settings);

@@ -13,6 +13,7 @@
 #include "pst/ltp/name_to_id_map.h"
 #include "pst/ltp/node_data.h"
 #include "pst/ltp/property_types.h"
+#include "pst/ndb/node_id.h"
 #include "pst/scan/normal_scan.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -20,9 +21,6 @@
 namespace velmarq::pst {
 namespace {
 
-constexpr std::uint32_t kNidTypeMask = 0x1F;
-constexpr std::uint32_t kNidTypeMessage = 0x04;
-constexpr std::uint32_t kNidTypeAttachment = 0x05;
 constexpr std::uint16_t kSubject = 0x0037;
 constexpr std::uint16_t kDisplayName = 0x3001;
 constexpr std::uint16_t kAttachData = 0x3701;
@@ -190,8 +188,7 @@ void readMessage(BlockReader& r, BlockHandle data, const SubnodeList& subs, Seen
     if (const PropertyCell* s = p->rows[0].find(kSubject))
         seen.subjects.insert(subjectText(*s));
     for (std::uint32_t e = 0; e < subs.size(); ++e) {
-        if (subs[e].parent != SubnodeList::kTopLevel ||
-            (subs[e].nid & kNidTypeMask) != kNidTypeAttachment)
+        if (subs[e].parent != SubnodeList::kTopLevel || nidType(subs[e].nid) != NidType::Attachment)
             continue;
         auto a = ReadNodeData(r, subs[e].dataBlock, subs, {}, e);
         if (!a || a->rows.empty())
@@ -215,7 +212,7 @@ Seen readWithOurs(Scanned& s) {
     const NodeTree& tree = s.index->nodes();
     for (NodeIndex i = tree.first(); i != kNoNode; i = tree.nextInPreorder(i)) {
         const NodeRecord& n = tree[i];
-        if ((n.nid & kNidTypeMask) == kNidTypeMessage && n.dataBlock != kNoBlock)
+        if (nidType(n.nid) == NidType::NormalMessage && n.dataBlock != kNoBlock)
             readMessage(r, n.dataBlock, subnodesOf(r, n), seen, 0);
     }
     return seen;
@@ -309,7 +306,7 @@ TEST(LtpReal, TheContactsAccentedNameReadsAsItsUtf16Bytes) {
     const NodeTree& tree = s.index->nodes();
     for (NodeIndex i = tree.first(); i != kNoNode; i = tree.nextInPreorder(i)) {
         const NodeRecord& n = tree[i];
-        if ((n.nid & kNidTypeMask) != kNidTypeMessage || n.dataBlock == kNoBlock)
+        if (nidType(n.nid) != NidType::NormalMessage || n.dataBlock == kNoBlock)
             continue;
         auto p = ReadNodeData(r, n.dataBlock, subnodesOf(r, n), {});
         if (!p)

@@ -13,6 +13,7 @@
 #include "pst/ltp/name_to_id_map.h"
 #include "pst/ltp/node_data.h"
 #include "pst/ltp/property_types.h"
+#include "pst/ndb/node_id.h"
 #include "pst/scan/normal_scan.h"
 #include "pst/scan/tree_walk.h"
 #include "pst/text/utf16.h"
@@ -27,10 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 using velmarq::test::TempDir;
 
-constexpr std::uint32_t kNidTypeMask = 0x1F;
-constexpr std::uint32_t kNidTypeFolder = 0x02;
-constexpr std::uint32_t kNidTypeMessage = 0x04;
-constexpr std::uint32_t kNidTypeAttachment = 0x05;
 constexpr std::uint32_t kRootFolder = 0x122;
 
 // One item as a reader shows it.
@@ -186,7 +183,7 @@ struct OurReader {
         item.body = textOf(p->rows[0].find(0x1000));
         for (std::uint32_t e = 0; e < subs.size(); ++e) {
             if (subs[e].parent != pst::SubnodeList::kTopLevel ||
-                (subs[e].nid & kNidTypeMask) != kNidTypeAttachment)
+                pst::nidType(subs[e].nid) != pst::NidType::Attachment)
                 continue;
             auto a = pst::ReadNodeData(r, subs[e].dataBlock, subs, {}, e);
             EXPECT_TRUE(a);
@@ -212,7 +209,7 @@ struct OurReader {
         std::map<std::uint64_t, std::pair<std::string, std::uint32_t>> folders;  // name, parent
         for (auto i = tree.first(); i != pst::kNoNode; i = tree.nextInPreorder(i)) {
             const pst::NodeRecord& n = tree[i];
-            if ((n.nid & kNidTypeMask) != kNidTypeFolder || n.dataBlock == pst::kNoBlock)
+            if (pst::nidType(n.nid) != pst::NidType::NormalFolder || n.dataBlock == pst::kNoBlock)
                 continue;
             auto p = pst::ReadNodeData(r, n.dataBlock, subnodesOf(r, n), {});
             if (p && !p->rows.empty())
@@ -233,7 +230,7 @@ struct OurReader {
                 seen[pathOf(nid)];
         for (auto i = tree.first(); i != pst::kNoNode; i = tree.nextInPreorder(i)) {
             const pst::NodeRecord& n = tree[i];
-            if ((n.nid & kNidTypeMask) != kNidTypeMessage || n.dataBlock == pst::kNoBlock)
+            if (pst::nidType(n.nid) != pst::NidType::NormalMessage || n.dataBlock == pst::kNoBlock)
                 continue;
             SeenItem item = readMessage(r, n.dataBlock, subnodesOf(r, n), 0);
             seen[pathOf(n.nidParent)][item.subject] = item;
