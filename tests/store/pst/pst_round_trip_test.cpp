@@ -86,7 +86,7 @@ class PstRoundTrip : public ::testing::Test {
         dir_ = new TempDir;
         path_ = dir_->path() / "Repaired.pst";
         auto session = makePstMailSession();
-        sample_ = new SampleStore(buildSampleStore(*session, path_, dir_->path()));
+        sample_ = new SampleStore(buildSampleStore(*session, path_, dir_->path(), true, true));
     }
     static void TearDownTestSuite() {
         delete sample_;
@@ -195,8 +195,12 @@ struct OurReader {
             const pst::PropertyCell* d = a->rows[0].find(0x3701);
             if (d && d->type == pst::PT_OBJECT && d->object && d->object->entry && depth < 4) {
                 const std::uint32_t at = *d->object->entry;
-                item.embeddedSubjects.insert(
-                    readMessage(r, subs[at].dataBlock, subs.subtree(at), depth + 1).subject);
+                // Nested messages count with their outermost one.
+                const SeenItem inner =
+                    readMessage(r, subs[at].dataBlock, subs.subtree(at), depth + 1);
+                item.embeddedSubjects.insert(inner.subject);
+                item.embeddedSubjects.insert(inner.embeddedSubjects.begin(),
+                                             inner.embeddedSubjects.end());
                 continue;
             }
             item.attachments[textOf(a->rows[0].find(0x3707))] =
@@ -288,8 +292,12 @@ SeenItem pffItem(const fs::path& dir) {
     if (fs::exists(dir / "Attachments"))
         for (const auto& a : fs::directory_iterator(dir / "Attachments")) {
             if (a.is_directory()) {  // an embedded message: "AttachmentN/MessageN"
-                for (const auto& m : fs::directory_iterator(a.path()))
-                    item.embeddedSubjects.insert(pffItem(m.path()).subject);
+                for (const auto& m : fs::directory_iterator(a.path())) {
+                    const SeenItem inner = pffItem(m.path());
+                    item.embeddedSubjects.insert(inner.subject);
+                    item.embeddedSubjects.insert(inner.embeddedSubjects.begin(),
+                                                 inner.embeddedSubjects.end());
+                }
                 continue;
             }
             // "N_name"
@@ -396,13 +404,18 @@ TEST_F(PstRoundTrip, ReadpstShowsTheSameFoldersItemsAndAttachmentsWithoutComplai
     const auto [status, printed] =
         run("readpst -S -D -b -o '" + out.path().string() + "' '" + path_.string() + "'");
     EXPECT_EQ(status, 0) << printed;
-    for (const char* complaint : {"rror", "arning", "nable", "skipped"}) {
-        std::string shown = printed;
-        // Its summary lines say how many items were skipped: none.
-        for (std::size_t at; (at = shown.find("0 items skipped")) != std::string::npos;)
-            shown.erase(at, 15);
+    // Its summary lines say how many items were skipped: none, but for the one item whose
+    // sub-node tree has two levels (it reads only one-level SLBLOCK trees) and whose
+    // BTree-on-heap has an index level (it reads only leaf-level ones); pffexport reads it.
+    std::string shown = printed;
+    const std::string inboxLine = "\"Inbox\" - 4 items done, 1 items skipped.";
+    EXPECT_NE(shown.find(inboxLine), std::string::npos) << printed;
+    if (const auto at = shown.find(inboxLine); at != std::string::npos)
+        shown.erase(at, inboxLine.size());
+    for (std::size_t at; (at = shown.find("0 items skipped")) != std::string::npos;)
+        shown.erase(at, 15);
+    for (const char* complaint : {"rror", "arning", "nable", "skipped"})
         EXPECT_EQ(shown.find(complaint), std::string::npos) << printed;
-    }
 
     fs::path storeDir;
     for (const auto& e : fs::directory_iterator(out.path()))
@@ -430,6 +443,7 @@ TEST_F(PstRoundTrip, ReadpstShowsTheSameFoldersItemsAndAttachmentsWithoutComplai
     // readpst makes no folder for a folder without items, writes no file for an empty
     // attachment, and shows an embedded message inside its outer message's file.
     Seen want = expected(false);
+    want["Inbox"].erase(kManySubnodesSubject);
     // It writes line ends as LF.
     std::erase_if(want, [](const auto& f) { return f.second.empty(); });
     for (auto& [folder, items] : want)
