@@ -173,7 +173,8 @@ std::vector<ContextProperty> writeAttachment(NodeBuilder& parent, NameRegistry& 
             out.push_back({p.id, p.type, v});
             continue;
         }
-        out.push_back({p.id, p.type, node.cell(p.type, p.bytes)});
+        const std::uint16_t type = node.storedType(p.type);
+        out.push_back({p.id, type, node.cell(type, node.storedBytes(p.type, p.bytes))});
     }
     const std::uint64_t bidData =
         node.writeHeap(pst::encodePropertyContext(parent.ndb().layout(), out));

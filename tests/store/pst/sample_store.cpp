@@ -43,9 +43,10 @@ std::vector<std::uint8_t> patternBytes(std::size_t size, std::uint32_t seed) {
 }
 
 SampleStore buildSampleStore(IMailSession& session, const std::filesystem::path& path,
-                             const std::filesystem::path& workDir, bool finalize, bool large) {
+                             const std::filesystem::path& workDir, bool finalize, bool large,
+                             PstFormat format) {
     SampleStore sample;
-    IMailStore& store = session.createPstStore(path, PstFormat::Unicode, "Velmarq — восстановлено");
+    IMailStore& store = session.createPstStore(path, format, "Velmarq — восстановлено");
     IMailFolder& top = store.topFolder();
     IMailFolder& inbox = top.addFolder("Inbox", "IPF.Note");
     IMailFolder& projects = inbox.addFolder("Projects 2024", "IPF.Note");

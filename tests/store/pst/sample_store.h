@@ -36,7 +36,7 @@ inline constexpr const char* kManySubnodesSubject = "Many sub-nodes";
 // finalizes unless told not to; large adds an item with values of tens of megabytes.
 SampleStore buildSampleStore(IMailSession& session, const std::filesystem::path& path,
                              const std::filesystem::path& workDir, bool finalize = true,
-                             bool large = false);
+                             bool large = false, PstFormat format = PstFormat::Unicode);
 
 // Deterministic bytes of that size.
 std::vector<std::uint8_t> patternBytes(std::size_t size, std::uint32_t seed);
