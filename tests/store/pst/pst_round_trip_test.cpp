@@ -482,7 +482,8 @@ SeenItem readpstItem(const fs::path& file) {
 TEST_P(PstRoundTrip, ReadpstShowsTheSameFoldersItemsAndAttachmentsWithoutComplaint) {
     TempDir out;
     const auto [status, printed] =
-        run("readpst -S -D -b -o '" + out.path().string() + "' '" + path_.string() + "'");
+        // One process: its parallel jobs now and then skip items of a folder they share.
+        run("readpst -j 0 -S -D -b -o '" + out.path().string() + "' '" + path_.string() + "'");
     EXPECT_EQ(status, 0) << printed;
     // Its summary lines say how many items were skipped: none, but for the one item whose
     // sub-node tree has two levels (it reads only one-level SLBLOCK trees) and whose
