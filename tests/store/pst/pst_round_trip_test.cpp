@@ -185,7 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
     Outputs, PstRoundTrip,
     ::testing::Values(Output{"UnicodePermute", PstFormat::Unicode, pst::NDB_CRYPT_PERMUTE, true},
                       Output{"AnsiPermute", PstFormat::Ansi, pst::NDB_CRYPT_PERMUTE, false},
-                      Output{"AnsiNone", PstFormat::Ansi, pst::NDB_CRYPT_NONE, false}),
+                      Output{"AnsiNone", PstFormat::Ansi, pst::NDB_CRYPT_NONE, false},
+                      Output{"UnicodeCyclic", PstFormat::Unicode, pst::NDB_CRYPT_CYCLIC, false},
+                      Output{"AnsiCyclic", PstFormat::Ansi, pst::NDB_CRYPT_CYCLIC, false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 std::vector<std::uint8_t> readBytes(const fs::path& p) {
