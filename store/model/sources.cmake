@@ -25,6 +25,7 @@ target_sources(velmarq_store PRIVATE
   model/note_and_list_fields.cpp
   model/model_attachments.cpp
   model/model_item.cpp
+  model/embedded_staging.cpp
   model/fake/call_log.cpp
   model/fake/fake_session.cpp
   model/fake/fake_item.cpp

@@ -61,10 +61,13 @@ std::uint32_t clamp32(std::uint64_t v) {
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(v, 0x7FFFFFFF));
 }
 
-// A table whose columns are the template's and, after them, any other property the rows have.
-std::uint64_t writeObjectTable(NodeBuilder& node, TableKind kind,
-                               const std::vector<std::vector<ContextProperty>>& rowProps,
-                               const std::vector<std::uint32_t>& rowIds) {
+// A table whose columns are the template's and, after them, any other property the rows have,
+// as the sub-node nid of the message. Its row matrix and large cells are sub-nodes of the table's
+// own, where readers look for them.
+void writeObjectTable(NodeBuilder& message, std::uint32_t nid, TableKind kind,
+                      const std::vector<std::vector<ContextProperty>>& rowProps,
+                      const std::vector<std::uint32_t>& rowIds) {
+    NodeBuilder node(message.ndb(), message.nids());
     const auto base = tableColumns(kind);
     std::vector<pst::ColumnToWrite> columns(base.begin(), base.end());
     for (const auto& props : rowProps)
@@ -84,7 +87,8 @@ std::uint64_t writeObjectTable(NodeBuilder& node, TableKind kind,
         }
         rows.push_back(std::move(row));
     }
-    return writeTableContext(node, columns, rows);
+    const std::uint64_t bidData = writeTableContext(node, columns, rows);
+    message.addSubnode({nid, bidData, node.finishSubnodes()});
 }
 
 struct FileData {
@@ -169,7 +173,8 @@ std::vector<ContextProperty> writeAttachment(NodeBuilder& parent, NameRegistry& 
             out.push_back({p.id, p.type, v});
             continue;
         }
-        out.push_back({p.id, p.type, node.cell(p.type, p.bytes)});
+        const std::uint16_t type = node.storedType(p.type);
+        out.push_back({p.id, type, node.cell(type, node.storedBytes(p.type, p.bytes))});
     }
     const std::uint64_t bidData =
         node.writeHeap(pst::encodePropertyContext(parent.ndb().layout(), out));
@@ -196,8 +201,7 @@ WrittenMessage writeMessageNode(NdbWriter& ndb, NidAllocator& nids, NameRegistry
                                      : static_cast<std::uint32_t>(i));
     }
     // Every message has a recipient table, even an empty one, as Outlook's have.
-    node.addSubnode({kRecipientTableNid,
-                     writeObjectTable(node, TableKind::Recipients, recipients, recipientIds), 0});
+    writeObjectTable(node, kRecipientTableNid, TableKind::Recipients, recipients, recipientIds);
 
     std::uint64_t attachBytes = 0;
     if (!message.attachments.empty()) {
@@ -213,8 +217,7 @@ WrittenMessage writeMessageNode(NdbWriter& ndb, NidAllocator& nids, NameRegistry
                                std::uint32_t{size->bytes[2]} << 16 |
                                std::uint32_t{size->bytes[3]} << 24;
         }
-        node.addSubnode(
-            {kAttachmentTableNid, writeObjectTable(node, TableKind::Attachments, rows, ids), 0});
+        writeObjectTable(node, kAttachmentTableNid, TableKind::Attachments, rows, ids);
     }
 
     const auto* flags = message.props.getAs<std::int32_t>(PR_MESSAGE_FLAGS);

@@ -5,6 +5,7 @@
 #include "pst/ltp/heap.h"
 #include "pst/ltp/property_types.h"
 #include "pst/ndb/xblock.h"
+#include "store/pst/ansi_text.h"
 
 namespace velmarq::store {
 
@@ -41,6 +42,15 @@ std::uint64_t writeTreeOverLeaves(NdbWriter& ndb, std::span<const std::uint64_t>
     if (xblocks.size() > cap)
         throw std::length_error("a node's data larger than one data tree holds");
     return addXBlock(ndb, pst::kXXBlockLevel, total, xblocks);
+}
+
+std::uint16_t NodeBuilder::storedType(std::uint16_t type) const {
+    return ndb_.layout().isAnsi() ? ansiType(type) : type;
+}
+
+std::vector<std::uint8_t> NodeBuilder::storedBytes(std::uint16_t type,
+                                                   const std::vector<std::uint8_t>& bytes) const {
+    return ndb_.layout().isAnsi() ? ansiBytes(type, bytes) : bytes;
 }
 
 pst::ValueToWrite NodeBuilder::cell(std::uint16_t type, std::vector<std::uint8_t> bytes) {
@@ -110,13 +120,17 @@ std::uint64_t writePropertyContext(NodeBuilder& node, std::span<const ContextPro
     std::vector<pst::PropertyToWrite> out;
     out.reserve(properties.size());
     for (const auto& p : properties) {
-        out.push_back({p.id, p.type, node.cell(p.type, p.bytes)});
+        const std::uint16_t type = node.storedType(p.type);
+        out.push_back({p.id, type, node.cell(type, node.storedBytes(p.type, p.bytes))});
     }
     return node.writeHeap(pst::encodePropertyContext(node.ndb().layout(), out));
 }
 
-std::uint64_t writeTableContext(NodeBuilder& node, std::span<const pst::ColumnToWrite> columns,
+std::uint64_t writeTableContext(NodeBuilder& node, std::span<const pst::ColumnToWrite> given,
                                 std::span<const TableRow> rows) {
+    std::vector<pst::ColumnToWrite> columns(given.begin(), given.end());
+    for (auto& c : columns)
+        c.type = node.storedType(c.type);
     std::vector<pst::RowToWrite> out;
     out.reserve(rows.size());
     std::size_t rowBytes = 8 + (columns.size() + 2 + 7) / 8;
@@ -134,7 +148,7 @@ std::uint64_t writeTableContext(NodeBuilder& node, std::span<const pst::ColumnTo
         for (std::size_t c = 0; c < columns.size() && c < row.cells.size(); ++c) {
             if (!row.cells[c])
                 continue;
-            r.cells[c] = node.cell(columns[c].type, *row.cells[c]);
+            r.cells[c] = node.cell(columns[c].type, node.storedBytes(given[c].type, *row.cells[c]));
             r.present[c] = true;
         }
         out.push_back(std::move(r));

@@ -41,6 +41,12 @@ class NodeBuilder {
     NdbWriter& ndb() { return ndb_; }
     NidAllocator& nids() { return nids_; }
 
+    // The type and bytes a value of that type is stored with in this file: 8-bit text in an
+    // ANSI file (ansi_text.h), else as given.
+    std::uint16_t storedType(std::uint16_t type) const;
+    std::vector<std::uint8_t> storedBytes(std::uint16_t type,
+                                          const std::vector<std::uint8_t>& bytes) const;
+
     // The value as a context cell: in the heap when it fits an allocation, else in a new
     // sub-node of this node.
     pst::ValueToWrite cell(std::uint16_t type, std::vector<std::uint8_t> bytes);

@@ -222,15 +222,14 @@ class PstMailSession : public IMailSession {
         requireOpen();
         if (store_)
             throw StoreError(StoreErrorCode::InvalidState, "the session has a store already");
-        if (format != PstFormat::Unicode)
-            throw StoreError(StoreErrorCode::InvalidArgument,
-                             "only Unicode stores are written so far");
         auto ndb = reported("creating the store", [&] {
             std::unique_ptr<OutputSink> file = std::make_unique<TemporaryOutputFile>(path);
             if (options_.wrapOutput)
                 file = options_.wrapOutput(std::move(file));
-            return std::make_unique<NdbWriter>(std::make_unique<BufferedSink>(std::move(file)),
-                                               pst::Layout::unicode(), options_.cryptMethod);
+            return std::make_unique<NdbWriter>(
+                std::make_unique<BufferedSink>(std::move(file)),
+                format == PstFormat::Ansi ? pst::Layout::ansi() : pst::Layout::unicode(),
+                options_.cryptMethod);
         });
         store_ = std::make_unique<PstMailStore>(std::move(ndb), std::string(displayName), options_);
         return *store_;

@@ -13,6 +13,7 @@ target_sources(velmarq_store PRIVATE
 # The messaging layer over it and the object model's PST session.
 target_sources(velmarq_store PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/prop_bytes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ansi_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/table_templates.cpp
   ${CMAKE_CURRENT_LIST_DIR}/node_builder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/message_writer.cpp

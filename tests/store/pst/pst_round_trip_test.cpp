@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -16,7 +18,9 @@
 #include "pst/ndb/node_id.h"
 #include "pst/scan/normal_scan.h"
 #include "pst/scan/tree_walk.h"
+#include "pst/text/code_page.h"
 #include "pst/text/utf16.h"
+#include "store/pst/ansi_text.h"
 #include "store/pst/pst_session.h"
 #include "tests/store/pst/sample_store.h"
 #include "tests/support/ndb_validator.h"
@@ -77,45 +81,111 @@ std::string difference(const Seen& seen, const Seen& want) {
     return os.str();
 }
 
-class PstRoundTrip : public ::testing::Test {
+// One layout and encoding of the output.
+struct Output {
+    const char* name;
+    PstFormat format;
+    pst::CryptMethod crypt;
+    bool large;  // with the items of tens of megabytes
+    const pst::Layout& layout() const {
+        return format == PstFormat::Ansi ? pst::Layout::ansi() : pst::Layout::unicode();
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const Output& o) {
+    return os << o.name;
+}
+
+// Text as it comes back from a store of that format: an ANSI store keeps 8-bit text.
+std::string asStored(const Output& output, const std::string& text) {
+    if (output.format != PstFormat::Ansi)
+        return text;
+    static const pst::CodePageConverter converter(kAnsiStoreCodePage);
+    return converter.toUtf8(converter.fromUtf8(text, kAnsiStoreCodePage), kAnsiStoreCodePage);
+}
+
+// The same reading with the folder paths and attachment names passed through names, subjects
+// through texts and bodies through bodies.
+template <class Names, class Texts, class Bodies>
+Seen mapSeen(const Seen& in, Names names, Texts texts, Bodies bodies) {
+    Seen out;
+    for (const auto& [folder, items] : in) {
+        auto& to = out[names(folder)];
+        for (const auto& [subject, item] : items) {
+            SeenItem m{texts(item.subject), bodies(item.body), {}, {}};
+            for (const auto& [name, bytes] : item.attachments)
+                m.attachments[names(name)] = bytes;
+            for (const auto& e : item.embeddedSubjects)
+                m.embeddedSubjects.insert(texts(e));
+            to[m.subject] = m;
+        }
+    }
+    return out;
+}
+
+std::string same(const std::string& s) {
+    return s;
+}
+
+class PstRoundTrip : public ::testing::TestWithParam<Output> {
   protected:
-    static void SetUpTestSuite() {
-        dir_ = new TempDir;
-        path_ = dir_->path() / "Repaired.pst";
-        auto session = makePstMailSession();
-        sample_ = new SampleStore(buildSampleStore(*session, path_, dir_->path()));
+    struct Built {
+        TempDir dir;
+        fs::path path;
+        SampleStore sample;
+    };
+
+    void SetUp() override {
+        auto& built = built_[GetParam().name];
+        if (!built) {
+            built = std::make_unique<Built>();
+            built->path = built->dir.path() / "Repaired.pst";
+            PstSessionOptions options;
+            options.cryptMethod = GetParam().crypt;
+            auto session = makePstMailSession(options);
+            built->sample = buildSampleStore(*session, built->path, built->dir.path(), true,
+                                             GetParam().large, GetParam().format);
+        }
+        dir_ = &built->dir;
+        path_ = built->path;
+        sample_ = &built->sample;
     }
-    static void TearDownTestSuite() {
-        delete sample_;
-        delete dir_;
-    }
+    static void TearDownTestSuite() { built_.clear(); }
+
+    std::string stored(const std::string& text) const { return asStored(GetParam(), text); }
 
     // What the sample should show, to a reader that sees every attachment.
-    static Seen expected(bool withEmptyAttachments = true) {
+    Seen expected(bool withEmptyAttachments = true) const {
         Seen out;
         for (const auto& f : sample_->folders)
-            out[f];
+            out[stored(f)];
         for (const ExpectedItem& e : sample_->items) {
-            SeenItem item{e.subject, e.body, {}, {}};
+            SeenItem item{stored(e.subject), stored(e.body), {}, {}};
             for (const auto& s : e.embeddedSubjects)
-                item.embeddedSubjects.insert(s);
+                item.embeddedSubjects.insert(stored(s));
             if (e.embeddedSubjects.empty())
                 for (const auto& a : e.attachments)
                     if (withEmptyAttachments || !a.bytes.empty())
-                        item.attachments[a.name] = a.bytes;
-            out[e.folder][e.subject] = item;
+                        item.attachments[stored(a.name)] = a.bytes;
+            out[stored(e.folder)][item.subject] = item;
         }
         return out;
     }
 
-    static TempDir* dir_;
-    static fs::path path_;
-    static SampleStore* sample_;
+    static inline std::map<std::string, std::unique_ptr<Built>> built_;
+    TempDir* dir_ = nullptr;
+    fs::path path_;
+    const SampleStore* sample_ = nullptr;
 };
 
-TempDir* PstRoundTrip::dir_ = nullptr;
-fs::path PstRoundTrip::path_;
-SampleStore* PstRoundTrip::sample_ = nullptr;
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, PstRoundTrip,
+    ::testing::Values(Output{"UnicodePermute", PstFormat::Unicode, pst::NDB_CRYPT_PERMUTE, true},
+                      Output{"AnsiPermute", PstFormat::Ansi, pst::NDB_CRYPT_PERMUTE, false},
+                      Output{"AnsiNone", PstFormat::Ansi, pst::NDB_CRYPT_NONE, false},
+                      Output{"UnicodeCyclic", PstFormat::Unicode, pst::NDB_CRYPT_CYCLIC, false},
+                      Output{"AnsiCyclic", PstFormat::Ansi, pst::NDB_CRYPT_CYCLIC, false}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 std::vector<std::uint8_t> readBytes(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -147,10 +217,10 @@ std::string sha256(const fs::path& p) {
 
 // ---- the block layer ----
 
-TEST_F(PstRoundTrip, TheStructuralValidatorFindsNothing) {
+TEST_P(PstRoundTrip, TheStructuralValidatorFindsNothing) {
     ASSERT_TRUE(fs::exists(path_));
     const auto bytes = readBytes(path_);
-    const auto report = velmarq::test::validateNdb(pst::Layout::unicode(), bytes);
+    const auto report = velmarq::test::validateNdb(GetParam().layout(), bytes);
     EXPECT_TRUE(report.ok()) << report.describe();
     EXPECT_GT(report.nodes, 130u);
 }
@@ -158,6 +228,9 @@ TEST_F(PstRoundTrip, TheStructuralValidatorFindsNothing) {
 // ---- our readers, through both scans ----
 
 std::string textOf(const pst::PropertyCell* c) {
+    static const pst::CodePageConverter converter(kAnsiStoreCodePage);
+    if (c && c->type == pst::PT_STRING8)
+        return converter.toUtf8(c->value, kAnsiStoreCodePage);
     return c && c->type == pst::PT_UNICODE ? pst::utf16LeToUtf8(c->value) : std::string();
 }
 
@@ -192,8 +265,12 @@ struct OurReader {
             const pst::PropertyCell* d = a->rows[0].find(0x3701);
             if (d && d->type == pst::PT_OBJECT && d->object && d->object->entry && depth < 4) {
                 const std::uint32_t at = *d->object->entry;
-                item.embeddedSubjects.insert(
-                    readMessage(r, subs[at].dataBlock, subs.subtree(at), depth + 1).subject);
+                // Nested messages count with their outermost one.
+                const SeenItem inner =
+                    readMessage(r, subs[at].dataBlock, subs.subtree(at), depth + 1);
+                item.embeddedSubjects.insert(inner.subject);
+                item.embeddedSubjects.insert(inner.embeddedSubjects.begin(),
+                                             inner.embeddedSubjects.end());
                 continue;
             }
             item.attachments[textOf(a->rows[0].find(0x3707))] =
@@ -239,17 +316,17 @@ struct OurReader {
     }
 };
 
-TEST_F(PstRoundTrip, OurReadersReadItBackThroughBothScans) {
+TEST_P(PstRoundTrip, OurReadersReadItBackThroughBothScans) {
     for (const bool advance : {false, true}) {
         SCOPED_TRACE(advance ? "tree walk" : "normal scan");
         std::unique_ptr<pst::PstIndex> index;
         platform::StopToken stop;
         if (advance) {
-            auto tree = std::make_unique<pst::PstTreeIndex>(pst::Layout::unicode());
+            auto tree = std::make_unique<pst::PstTreeIndex>(GetParam().layout());
             pst::BuildTreeIndex(path_.string(), *tree, stop, nullptr);
             index = std::move(tree);
         } else {
-            auto scan = std::make_unique<pst::PstScanIndex>(pst::Layout::unicode());
+            auto scan = std::make_unique<pst::PstScanIndex>(GetParam().layout());
             EXPECT_EQ(pst::BuildScanIndex(path_.string(), *scan, stop, nullptr).outcome,
                       platform::ScanOutcome::Ok);
             index = std::move(scan);
@@ -285,8 +362,12 @@ SeenItem pffItem(const fs::path& dir) {
     if (fs::exists(dir / "Attachments"))
         for (const auto& a : fs::directory_iterator(dir / "Attachments")) {
             if (a.is_directory()) {  // an embedded message: "AttachmentN/MessageN"
-                for (const auto& m : fs::directory_iterator(a.path()))
-                    item.embeddedSubjects.insert(pffItem(m.path()).subject);
+                for (const auto& m : fs::directory_iterator(a.path())) {
+                    const SeenItem inner = pffItem(m.path());
+                    item.embeddedSubjects.insert(inner.subject);
+                    item.embeddedSubjects.insert(inner.embeddedSubjects.begin(),
+                                                 inner.embeddedSubjects.end());
+                }
                 continue;
             }
             // "N_name"
@@ -296,7 +377,7 @@ SeenItem pffItem(const fs::path& dir) {
     return item;
 }
 
-TEST_F(PstRoundTrip, PffexportShowsTheSameFoldersItemsAndAttachmentsWithoutComplaint) {
+TEST_P(PstRoundTrip, PffexportShowsTheSameFoldersItemsAndAttachmentsWithoutComplaint) {
     TempDir out;
     const auto target = out.path() / "export";
     const auto [status, printed] =
@@ -332,6 +413,15 @@ TEST_F(PstRoundTrip, PffexportShowsTheSameFoldersItemsAndAttachmentsWithoutCompl
         for (auto& [subject, item] : items)
             while (!item.body.empty() && (item.body.back() == '\n' || item.body.back() == '\r'))
                 item.body.pop_back();
+    // It writes "_" for "?" in the names of its folders and files (the ANSI store's stand-in
+    // for characters its code page lacks).
+    want = mapSeen(
+        want,
+        [](std::string n) {
+            std::replace(n.begin(), n.end(), '?', '_');
+            return n;
+        },
+        same, same);
     EXPECT_EQ(difference(seen, want), "");
 
     // And by digest: every file the sample attached has its twin among the exported files.
@@ -388,18 +478,25 @@ SeenItem readpstItem(const fs::path& file) {
     return item;
 }
 
-TEST_F(PstRoundTrip, ReadpstShowsTheSameFoldersItemsAndAttachmentsWithoutComplaint) {
+TEST_P(PstRoundTrip, ReadpstShowsTheSameFoldersItemsAndAttachmentsWithoutComplaint) {
     TempDir out;
     const auto [status, printed] =
-        run("readpst -S -D -b -o '" + out.path().string() + "' '" + path_.string() + "'");
+        // One process: its parallel jobs now and then skip items of a folder they share.
+        run("readpst -j 0 -S -D -b -o '" + out.path().string() + "' '" + path_.string() + "'");
     EXPECT_EQ(status, 0) << printed;
-    for (const char* complaint : {"rror", "arning", "nable", "skipped"}) {
-        std::string shown = printed;
-        // Its summary lines say how many items were skipped: none.
-        for (std::size_t at; (at = shown.find("0 items skipped")) != std::string::npos;)
-            shown.erase(at, 15);
-        EXPECT_EQ(shown.find(complaint), std::string::npos) << printed;
+    // Its summary lines say how many items were skipped: none, but for the one item whose
+    // sub-node tree has two levels (it reads only one-level SLBLOCK trees) and whose
+    // BTree-on-heap has an index level (it reads only leaf-level ones); pffexport reads it.
+    std::string shown = printed;
+    int skipped = 0;
+    const std::regex summary("([0-9]+) items skipped");
+    for (std::smatch m; std::regex_search(shown, m, summary);) {
+        skipped += std::stoi(m[1].str());
+        shown = m.prefix().str() + m.suffix().str();
     }
+    EXPECT_EQ(skipped, GetParam().large ? 1 : 0) << printed;
+    for (const char* complaint : {"rror", "arning", "nable", "skipped"})
+        EXPECT_EQ(shown.find(complaint), std::string::npos) << printed;
 
     fs::path storeDir;
     for (const auto& e : fs::directory_iterator(out.path()))
@@ -427,6 +524,7 @@ TEST_F(PstRoundTrip, ReadpstShowsTheSameFoldersItemsAndAttachmentsWithoutComplai
     // readpst makes no folder for a folder without items, writes no file for an empty
     // attachment, and shows an embedded message inside its outer message's file.
     Seen want = expected(false);
+    want["Inbox"].erase(kManySubnodesSubject);
     // It writes line ends as LF.
     std::erase_if(want, [](const auto& f) { return f.second.empty(); });
     for (auto& [folder, items] : want)
@@ -440,6 +538,18 @@ TEST_F(PstRoundTrip, ReadpstShowsTheSameFoldersItemsAndAttachmentsWithoutComplai
                 if (wantFolder == folder && wantItems.count(subject) &&
                     wantItems[subject].body.empty())
                     item.body.clear();  // an HTML-only item: readpst shows its HTML part only
+    // It reads 8-bit text as ISO-8859-1, not as the store's code page, and writes an 8-bit body
+    // as its bytes.
+    if (GetParam().format == PstFormat::Ansi) {
+        static const pst::CodePageConverter converter(kAnsiStoreCodePage);
+        const auto recode = [](const std::string& t) {
+            return converter.toUtf8(converter.fromUtf8(t, 28591), kAnsiStoreCodePage);
+        };
+        const auto body = [](const std::string& t) {
+            return converter.toUtf8(t, kAnsiStoreCodePage);
+        };
+        seen = mapSeen(seen, recode, recode, body);
+    }
     EXPECT_EQ(difference(seen, want), "");
 }
 

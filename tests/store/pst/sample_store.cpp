@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "store/model/embedded_staging.h"
 #include "store/model/guid.h"
 #include "store/model/prop_tags.h"
 
@@ -42,9 +43,10 @@ std::vector<std::uint8_t> patternBytes(std::size_t size, std::uint32_t seed) {
 }
 
 SampleStore buildSampleStore(IMailSession& session, const std::filesystem::path& path,
-                             const std::filesystem::path& workDir, bool finalize) {
+                             const std::filesystem::path& workDir, bool finalize, bool large,
+                             PstFormat format) {
     SampleStore sample;
-    IMailStore& store = session.createPstStore(path, PstFormat::Unicode, "Velmarq — восстановлено");
+    IMailStore& store = session.createPstStore(path, format, "Velmarq — восстановлено");
     IMailFolder& top = store.topFolder();
     IMailFolder& inbox = top.addFolder("Inbox", "IPF.Note");
     IMailFolder& projects = inbox.addFolder("Projects 2024", "IPF.Note");
@@ -151,6 +153,70 @@ SampleStore buildSampleStore(IMailSession& session, const std::filesystem::path&
         fetched->remove();
         sample.items.push_back(
             {"Sent Items", subject, body, {{"inner.bin", innerBytes}}, {innerSubject}});
+    }
+
+    // A message embedded in an embedded message, staged as the writers stage them: the inner
+    // one waits for the middle one, which waits for the outer one.
+    {
+        IMailFolder* deleted = top.findFolder("deleted items");
+        EmbeddedStaging staging;
+        constexpr EmbeddedStaging::ParentKey outerKey = 1, middleKey = 2;
+        constexpr std::int32_t mailKind = 1;
+        auto inner = deleted->addItem("IPM.Note");
+        inner->set(ItemProperty::Subject, std::string("Innermost — 最内"));
+        inner->set(ItemProperty::Body, std::string("Two levels down."));
+        inner->save();
+        staging.stage(middleKey, {inner->entryId(), mailKind});
+        auto middle = deleted->addItem("IPM.Note");
+        middle->set(ItemProperty::Subject, std::string("Middle — Μέση"));
+        middle->set(ItemProperty::Body, std::string("One level down."));
+        staging.attachTo(middleKey, *middle, session, store.storeId());
+        middle->save();
+        staging.stage(outerKey, {middle->entryId(), mailKind});
+
+        auto outer = inbox.addItem("IPM.Note");
+        const std::string subject = "FW: FW: nested";
+        const std::string body = "A message in a message in a message.";
+        outer->set(ItemProperty::Subject, subject);
+        outer->set(ItemProperty::Body, body);
+        staging.attachTo(outerKey, *outer, session, store.storeId());
+        outer->save();
+        sample.items.push_back({"Inbox", subject, body, {}, {"Middle — Μέση", "Innermost — 最内"}});
+    }
+
+    // Values of every size: an attachment of 20 MB (a two-level data tree) and a long body ...
+    if (large) {
+        auto item = inbox.addItem("IPM.Note");
+        const std::string subject = "Twenty megabytes";
+        const std::string body = std::string("A long body. ") + std::string(200000, 'x');
+        item->set(ItemProperty::Subject, subject);
+        item->set(ItemProperty::Body, body);
+        auto big = patternBytes(20 * 1024 * 1024, 2020);
+        item->attachments().addFile(writeFile(workDir, "twenty.bin", big), "twenty.bin").save();
+        item->save();
+        sample.items.push_back({"Inbox", subject, body, {{"twenty.bin", std::move(big)}}, {}});
+    }
+    // ... and more attachments than one sub-node block lists (a two-level sub-node tree, and an
+    // attachment table whose rows live in a sub-node), with more properties than one heap
+    // allocation indexes (a two-level BTree-on-heap).
+    if (large) {
+        auto item = inbox.addItem("IPM.Note");
+        const std::string subject = kManySubnodesSubject;
+        const std::string body = "Many attachments and properties.";
+        item->set(ItemProperty::Subject, subject);
+        item->set(ItemProperty::Body, body);
+        for (std::uint16_t i = 0; i < 1200; ++i)
+            item->setField(makeTag(static_cast<std::uint16_t>(0x6100 + i), PT_LONG),
+                           std::int32_t{i * 7});
+        ExpectedItem expected{"Inbox", subject, body, {}, {}};
+        for (int i = 0; i < 360; ++i) {
+            const std::string name = "part" + std::to_string(i) + ".dat";
+            auto bytes = patternBytes(64 + static_cast<std::size_t>(i), 5000 + i);
+            item->attachments().addFile(writeFile(workDir, name, bytes), name).save();
+            expected.attachments.push_back({name, std::move(bytes)});
+        }
+        item->save();
+        sample.items.push_back(std::move(expected));
     }
 
     // Many small items, so that a contents table outgrows one heap allocation.

@@ -29,10 +29,14 @@ struct SampleStore {
     std::vector<ExpectedItem> items;
 };
 
+// The large sample's item with a two-level sub-node tree and a two-level BTree-on-heap.
+inline constexpr const char* kManySubnodesSubject = "Many sub-nodes";
+
 // Builds the sample into session (a store at path), files for attachments in workDir, and
-// finalizes unless told not to.
+// finalizes unless told not to; large adds an item with values of tens of megabytes.
 SampleStore buildSampleStore(IMailSession& session, const std::filesystem::path& path,
-                             const std::filesystem::path& workDir, bool finalize = true);
+                             const std::filesystem::path& workDir, bool finalize = true,
+                             bool large = false, PstFormat format = PstFormat::Unicode);
 
 // Deterministic bytes of that size.
 std::vector<std::uint8_t> patternBytes(std::size_t size, std::uint32_t seed);

@@ -1,0 +1,72 @@
+#include "store/pst/ansi_text.h"
+
+#include <span>
+#include <string>
+
+#include "pst/text/code_page.h"
+#include "pst/text/utf16.h"
+
+namespace velmarq::store {
+
+namespace {
+
+constexpr std::uint16_t PT_STRING8 = 0x001E;
+constexpr std::uint16_t PT_UNICODE = 0x001F;
+constexpr std::uint16_t MV_FLAG = 0x1000;
+
+std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at) {
+    return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |
+           std::uint32_t{b[at + 3]} << 24;
+}
+
+void put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::string narrow(std::span<const std::uint8_t> utf16) {
+    static const pst::CodePageConverter converter(kAnsiStoreCodePage);
+    return converter.fromUtf8(pst::utf16LeToUtf8(utf16), kAnsiStoreCodePage);
+}
+
+// ulCount, the offsets of the values, then the values ([MS-PST] 2.3.3.4.2).
+std::vector<std::uint8_t> narrowList(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() < 4)
+        return bytes;
+    const std::uint32_t count = le32(bytes, 0);
+    if (count > (bytes.size() - 4) / 4)
+        return bytes;
+    const std::size_t head = 4 + 4 * std::size_t{count};
+    std::vector<std::uint8_t> out(head);
+    put32(out, 0, count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::size_t begin = le32(bytes, 4 + 4 * std::size_t{i});
+        const std::size_t end = i + 1 < count ? le32(bytes, 8 + 4 * std::size_t{i}) : bytes.size();
+        put32(out, 4 + 4 * std::size_t{i}, static_cast<std::uint32_t>(out.size()));
+        if (begin > end || end > bytes.size())
+            continue;
+        const std::string text = narrow(std::span(bytes).subspan(begin, end - begin));
+        out.insert(out.end(), text.begin(), text.end());
+    }
+    return out;
+}
+
+}  // namespace
+
+std::uint16_t ansiType(std::uint16_t type) {
+    return (type & ~MV_FLAG) == PT_UNICODE
+               ? static_cast<std::uint16_t>((type & MV_FLAG) | PT_STRING8)
+               : type;
+}
+
+std::vector<std::uint8_t> ansiBytes(std::uint16_t type, const std::vector<std::uint8_t>& bytes) {
+    if (type == PT_UNICODE) {
+        const std::string text = narrow(bytes);
+        return {text.begin(), text.end()};
+    }
+    if (type == (MV_FLAG | PT_UNICODE))
+        return narrowList(bytes);
+    return bytes;
+}
+
+}  // namespace velmarq::store
