@@ -7,8 +7,11 @@
 #include <string>
 #include <tuple>
 
+#include <zlib.h>
+
 #include "pst/ndb/block_trailer.h"
 #include "pst/ndb/crypt.h"
+#include "pst/ndb/inflate.h"
 #include "pst/ndb/xblock.h"
 #include "store/pst/btree_layout.h"
 #include "store/pst/buffered_sink.h"
@@ -49,25 +52,49 @@ std::uint64_t idLimit(const pst::Layout& layout) {
                                : std::numeric_limits<std::uint64_t>::max() - kBidStep;
 }
 
+// Layouts whose maps this writer cannot lay out get none, and a header that says so.
+AllocationMaps mapsFor(const pst::Layout& layout) {
+    return hasAllocationMaps(layout) ? AllocationMaps::Written : AllocationMaps::Absent;
+}
+
+// A zlib stream at the default level (78 9C, as Outlook's compressed blocks begin), or false when
+// zlib fails.
+bool deflateInto(std::span<const std::uint8_t> plain, std::vector<std::uint8_t>& out) {
+    uLongf size = compressBound(static_cast<uLong>(plain.size()));
+    out.resize(size);
+    if (compress2(out.data(), &size, plain.data(), static_cast<uLong>(plain.size()),
+                  Z_DEFAULT_COMPRESSION) != Z_OK)
+        return false;
+    out.resize(size);
+    return true;
+}
+
 }  // namespace
 
 std::unique_ptr<NdbWriter> NdbWriter::create(const std::filesystem::path& finalPath,
                                              const pst::Layout& layout,
-                                             pst::CryptMethod cryptMethod) {
+                                             pst::CryptMethod cryptMethod,
+                                             BlockCompression compression) {
+    // Arguments are checked before a file is made.
+    if (compression == BlockCompression::Zlib && !layout.isUnicode4k())
+        throw std::invalid_argument("compressed blocks need the Unicode 4 KB layout");
     auto file = std::make_unique<TemporaryOutputFile>(finalPath);
     return std::make_unique<NdbWriter>(std::make_unique<BufferedSink>(std::move(file)), layout,
-                                       cryptMethod);
+                                       cryptMethod, compression);
 }
 
 NdbWriter::NdbWriter(std::unique_ptr<OutputSink> sink, const pst::Layout& layout,
-                     pst::CryptMethod cryptMethod)
+                     pst::CryptMethod cryptMethod, BlockCompression compression)
     : sink_(std::move(sink)),
       layout_(layout),
       cryptMethod_(cryptMethod),
-      space_(layout, *sink_, AllocationMaps::Written),
+      compression_(compression),
+      space_(layout, *sink_, mapsFor(layout)),
       nextBid_(kFirstBid) {
     if (cryptMethod > pst::NDB_CRYPT_CYCLIC)
         throw std::invalid_argument("bCryptMethod is 0, 1 or 2");
+    if (compression == BlockCompression::Zlib && !layout.isUnicode4k())
+        throw std::invalid_argument("compressed blocks need the Unicode 4 KB layout");
 }
 
 NdbWriter::~NdbWriter() {
@@ -125,26 +152,56 @@ void NdbWriter::addReferences(std::span<const std::uint64_t> bids) {
         ++blocks_[bid / kBidStep - 1].cRef;
 }
 
-std::uint64_t NdbWriter::writeBlock(std::uint64_t bid, std::span<const std::uint8_t> stored) {
+std::uint64_t NdbWriter::writeBlock(std::uint64_t bid, std::span<const std::uint8_t> stored,
+                                    std::uint32_t cbInflated) {
     const auto cb = static_cast<std::uint32_t>(stored.size());
     const std::uint64_t span = layout_.blockSpan(cb);
     const std::uint64_t ib = space_.placeBlock(span);
     encoded_.resize(span);
-    pst::encodeBlock(layout_, ib, bid, stored, encoded_);
+    pst::encodeBlock(layout_, ib, bid, stored, encoded_, static_cast<std::uint16_t>(cbInflated));
     sink_->writeAt(ib, encoded_);
     blocks_.push_back({bid, ib, static_cast<std::uint16_t>(cb), kTreeEntryReference});
     return bid;
 }
 
+std::uint32_t NdbWriter::blockLimit() const {
+    return layout_.isUnicode4k() ? pst::Layout::unicode().maxBlockData : layout_.maxBlockData;
+}
+
+namespace {
+
+// Leaves and XBLOCKs of at most one block limit each.
+DataTreeShape treeShape(const pst::Layout& layout, std::uint32_t blockLimit) {
+    constexpr std::uint32_t kXBlockHeader = 8;  // btype, cLevel, cEnt, lcbTotal
+    return {blockLimit, (blockLimit - kXBlockHeader) / layout.idWidth};
+}
+
+}  // namespace
+
 std::uint64_t NdbWriter::addDataBlock(std::span<const std::uint8_t> plain) {
     requireOpen();
-    if (plain.size() > layout_.maxBlockData)
+    if (plain.size() > blockLimit())
         throw std::invalid_argument("more bytes than one block holds");
     return guarded([&] {
         const std::uint64_t bid = takeBid(false);
         scratch_.assign(plain.begin(), plain.end());
         pst::EncodePstBlock(scratch_, cryptMethod_, bid);
-        return writeBlock(bid, scratch_);
+        const auto cbInflated =
+            static_cast<std::uint32_t>(layout_.isUnicode4k() ? plain.size() : 0);
+        if (compression_ == BlockCompression::Zlib) {
+            // Readers inflate a block that starts as a zlib stream and take the result as plain
+            // bytes, never decoded; so the stream holds the plain bytes. A block whose encoded
+            // bytes start that way is stored compressed even where that does not save room.
+            const bool looksDeflated = pst::startsWithZlibHeader(scratch_);
+            if (!deflateInto(plain, deflated_))
+                throw PstWriteError("zlib could not compress a block");
+            if (deflated_.size() <= blockLimit() &&
+                (deflated_.size() < scratch_.size() || looksDeflated))
+                return writeBlock(bid, deflated_, cbInflated);
+            if (looksDeflated)
+                throw PstWriteError("a block that reads as compressed does not fit compressed");
+        }
+        return writeBlock(bid, scratch_, cbInflated);
     });
 }
 
@@ -155,7 +212,9 @@ std::uint64_t NdbWriter::addInternalBlock(std::span<const std::uint8_t> stored,
         throw std::invalid_argument("more bytes than one block holds");
     checkReferences(references);
     return guarded([&] {
-        const std::uint64_t bid = writeBlock(takeBid(true), stored);
+        const std::uint64_t bid =
+            writeBlock(takeBid(true), stored,
+                       layout_.isUnicode4k() ? static_cast<std::uint32_t>(stored.size()) : 0);
         addReferences(references);
         return bid;
     });
@@ -172,7 +231,7 @@ std::uint64_t NdbWriter::addInternal(std::uint8_t cLevel, std::uint32_t lcbTotal
 
 std::uint64_t NdbWriter::addValue(std::span<const std::uint8_t> plain) {
     requireOpen();
-    if (plain.size() > DataTreeWriter::capacity(layout_))
+    if (plain.size() > DataTreeWriter::capacity(layout_, treeShape(layout_, blockLimit())))
         throw std::length_error("a value larger than one data tree holds");
     ValueStream stream = beginValue();
     stream.append(plain);
@@ -180,7 +239,8 @@ std::uint64_t NdbWriter::addValue(std::span<const std::uint8_t> plain) {
 }
 
 NdbWriter::ValueStream::ValueStream(NdbWriter& writer)
-    : writer_(writer), tree_(writer.layout_, writer) {}
+    : writer_(writer),
+      tree_(writer.layout_, writer, treeShape(writer.layout_, writer.blockLimit())) {}
 
 void NdbWriter::ValueStream::append(std::span<const std::uint8_t> bytes) {
     writer_.requireOpen();
@@ -269,7 +329,7 @@ void NdbWriter::finalize(const pst::NidCounters& nidCounters) {
         header.freePageMap = space.freePageMap;
         header.nextBid = nextBid_;
         header.nextPageBid = nextPageBid_;
-        header.amapValid = true;
+        header.amapValid = hasAllocationMaps(layout_);
         header.nidCounters = nidCounters;
         sink_->writeAt(0, pst::encodeHeader(layout_, header));
         sink_->sync();

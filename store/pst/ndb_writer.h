@@ -6,6 +6,10 @@
 // that has failed refuses further work. Mistakes of the caller (an id the writer never gave out,
 // two nodes with one id) are std::invalid_argument.
 //
+// The Unicode 4 KB-page layout is for tests and benchmarks only: its data blocks may be stored
+// zlib-compressed, and its allocation maps are not written (fAMapValid 0 tells readers to rebuild
+// them), because no public description of its maps was found to write them from.
+//
 // Reference counts (cRef) are what Outlook's files show: one for the block tree's own entry,
 // plus one for each node entry, XBLOCK, XXBLOCK, SLBLOCK or SIBLOCK entry naming the block.
 #pragma once
@@ -25,21 +29,32 @@
 
 namespace velmarq::store {
 
+// How data blocks are stored. Zlib needs the Unicode 4 KB layout, whose trailer keeps the
+// inflated size; a block is stored compressed only where that makes it smaller.
+enum class BlockCompression : std::uint8_t { None, Zlib };
+
 class NdbWriter : private DataTreeTarget {
   public:
     // A new file under a temporary name beside finalPath, which must not exist. The layout is
-    // ANSI or Unicode (512-byte pages); cryptMethod is bCryptMethod for the data blocks.
+    // ANSI, Unicode or (tests only) Unicode 4 KB; cryptMethod is bCryptMethod for the data
+    // blocks stored as they are (a compressed block holds the plain bytes, as readers expect).
     static std::unique_ptr<NdbWriter> create(const std::filesystem::path& finalPath,
                                              const pst::Layout& layout,
-                                             pst::CryptMethod cryptMethod);
+                                             pst::CryptMethod cryptMethod,
+                                             BlockCompression compression = BlockCompression::None);
     // Over any sink: tests inject failures through it.
     NdbWriter(std::unique_ptr<OutputSink> sink, const pst::Layout& layout,
-              pst::CryptMethod cryptMethod);
+              pst::CryptMethod cryptMethod, BlockCompression compression = BlockCompression::None);
     ~NdbWriter() override;
     NdbWriter(const NdbWriter&) = delete;
     NdbWriter& operator=(const NdbWriter&) = delete;
 
-    // A data block of these bytes (at most layout.maxBlockData), encoded as the file says.
+    // The most bytes of one data block, and of the blocks of a data tree. The 4 KB layout could
+    // take 64 KB, but whole-file scans take a block of at most 8,180 stored bytes, so its blocks
+    // hold what a Unicode block holds.
+    std::uint32_t blockLimit() const;
+
+    // A data block of these bytes (at most blockLimit()), encoded as the file says.
     std::uint64_t addDataBlock(std::span<const std::uint8_t> plain);
     // An internal block stored as given (an XBLOCK, XXBLOCK, SLBLOCK or SIBLOCK), with the ids
     // of the blocks it names, for their reference counts. Its id has bit 1 set.
@@ -93,7 +108,8 @@ class NdbWriter : private DataTreeTarget {
     void checkReferences(std::span<const std::uint64_t> bids) const;
     void addReferences(std::span<const std::uint64_t> bids);
     std::uint64_t takeBid(bool internal);
-    std::uint64_t writeBlock(std::uint64_t bid, std::span<const std::uint8_t> stored);
+    std::uint64_t writeBlock(std::uint64_t bid, std::span<const std::uint8_t> stored,
+                             std::uint32_t cbInflated);
     void fail() noexcept;
     template <class F>
     auto guarded(F&& work);
@@ -101,6 +117,7 @@ class NdbWriter : private DataTreeTarget {
     std::unique_ptr<OutputSink> sink_;
     const pst::Layout& layout_;
     pst::CryptMethod cryptMethod_;
+    BlockCompression compression_;
     FileSpace space_;
     std::uint64_t nextBid_;
     std::uint64_t nextPageBid_ = 1;
@@ -109,6 +126,7 @@ class NdbWriter : private DataTreeTarget {
     std::vector<pst::NbtEntry> removed_;  // taken back; dropped from nodes_ when finalizing
     std::vector<std::uint8_t> scratch_;   // one block's stored bytes
     std::vector<std::uint8_t> encoded_;   // one block as it lies in the file
+    std::vector<std::uint8_t> deflated_;  // one block's zlib stream
     State state_ = State::Open;
 };
 

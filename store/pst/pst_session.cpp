@@ -226,10 +226,13 @@ class PstMailSession : public IMailSession {
             std::unique_ptr<OutputSink> file = std::make_unique<TemporaryOutputFile>(path);
             if (options_.wrapOutput)
                 file = options_.wrapOutput(std::move(file));
+            const bool packed = format != PstFormat::Ansi && options_.unicode4kCompressedForTests;
+            const pst::Layout& layout = format == PstFormat::Ansi ? pst::Layout::ansi()
+                                        : packed                  ? pst::Layout::unicode4k()
+                                                                  : pst::Layout::unicode();
             return std::make_unique<NdbWriter>(
-                std::make_unique<BufferedSink>(std::move(file)),
-                format == PstFormat::Ansi ? pst::Layout::ansi() : pst::Layout::unicode(),
-                options_.cryptMethod);
+                std::make_unique<BufferedSink>(std::move(file)), layout, options_.cryptMethod,
+                packed ? BlockCompression::Zlib : BlockCompression::None);
         });
         store_ = std::make_unique<PstMailStore>(std::move(ndb), std::string(displayName), options_);
         return *store_;

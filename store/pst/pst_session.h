@@ -23,6 +23,9 @@ namespace velmarq::store {
 struct PstSessionOptions {
     pst::CryptMethod cryptMethod = pst::NDB_CRYPT_PERMUTE;  // what Outlook writes by default
     std::size_t recentMessagesHeld = 32;
+    // Tests and benchmarks only, never a product output: a Unicode store is written in the
+    // 4 KB-page layout with zlib-compressed data blocks.
+    bool unicode4kCompressedForTests = false;
     // Wraps the output file before the writer's buffering: tests plant failures here.
     std::function<std::unique_ptr<OutputSink>(std::unique_ptr<OutputSink>)> wrapOutput;
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <stdexcept>
@@ -13,6 +14,7 @@
 #include "pst/index/scan_index.h"
 #include "pst/index/tree_index.h"
 #include "pst/ndb/block_reader.h"
+#include "pst/ndb/block_trailer.h"
 #include "pst/ndb/header.h"
 #include "pst/scan/normal_scan.h"
 #include "store/pst/output_file.h"
@@ -43,11 +45,24 @@ pst::NidCounters someCounters() {
 struct Variant {
     const Layout* layout;
     pst::CryptMethod crypt;
+    BlockCompression compression = BlockCompression::None;
 };
 
 std::string variantName(const ::testing::TestParamInfo<Variant>& info) {
     static const char* const kCrypt[] = {"None", "Permute", "Cyclic"};
-    return std::string(info.param.layout->isAnsi() ? "Ansi" : "Unicode") + kCrypt[info.param.crypt];
+    const Layout& layout = *info.param.layout;
+    return std::string(layout.isAnsi()        ? "Ansi"
+                       : layout.isUnicode4k() ? "Unicode4k"
+                                              : "Unicode") +
+           kCrypt[info.param.crypt] +
+           (info.param.compression == BlockCompression::Zlib ? "Zlib" : "");
+}
+
+// Files of the 4 KB layout are written without allocation maps, and say so.
+test::NdbValidatorOptions validatorOptions(const Layout& layout) {
+    test::NdbValidatorOptions options;
+    options.allocationMapsWritten = hasAllocationMaps(layout);
+    return options;
 }
 
 // One file per variant, written once for all the checks.
@@ -74,7 +89,7 @@ class WrittenFile : public ::testing::TestWithParam<Variant> {
             return found->second;
         Written& w = (*files_)[key];
         w.path = w.dir.path() / "out.pst";
-        auto writer = NdbWriter::create(w.path, *v.layout, v.crypt);
+        auto writer = NdbWriter::create(w.path, *v.layout, v.crypt, v.compression);
         w.sample = test::writeSample(*writer, {2000, !v.layout->isAnsi() || v.crypt == 1});
         writer->finalize(someCounters());
         w.bytes = test::readFile(w.path);
@@ -92,11 +107,14 @@ TEST_P(WrittenFile, LandsUnderItsFinalNameAlone) {
 
 TEST_P(WrittenFile, TheValidatorFindsNothing) {
     const Written& w = written();
-    const test::NdbReport report = test::validateNdb(*GetParam().layout, w.bytes);
+    const Layout& layout = *GetParam().layout;
+    const test::NdbReport report = test::validateNdb(layout, w.bytes, validatorOptions(layout));
     EXPECT_TRUE(report.ok()) << report.describe();
     EXPECT_EQ(report.nodes, w.sample.nodes.size());
-    EXPECT_GE(report.pages, 100u);
-    EXPECT_GE(report.sections, 2u);
+    EXPECT_GE(report.pages, layout.isUnicode4k() ? 10u : 100u);
+    if (hasAllocationMaps(layout)) {
+        EXPECT_GE(report.sections, 2u);
+    }
 }
 
 TEST_P(WrittenFile, HeaderSaysWhatTheWriterWasGiven) {
@@ -105,7 +123,7 @@ TEST_P(WrittenFile, HeaderSaysWhatTheWriterWasGiven) {
     ASSERT_TRUE(fields);
     EXPECT_EQ(fields->contents.roots.cryptMethod, GetParam().crypt);
     EXPECT_EQ(fields->contents.nidCounters, someCounters());
-    EXPECT_TRUE(fields->contents.amapValid);
+    EXPECT_EQ(fields->contents.amapValid, hasAllocationMaps(*GetParam().layout));
     EXPECT_EQ(fields->contents.fileEof, w.bytes.size());
 }
 
@@ -173,13 +191,17 @@ TEST_P(WrittenFile, BlockTreeWalkReadsEveryValue) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(LayoutsAndEncodings, WrittenFile,
-                         ::testing::Values(Variant{&Layout::unicode(), pst::NDB_CRYPT_NONE},
-                                           Variant{&Layout::unicode(), pst::NDB_CRYPT_PERMUTE},
-                                           Variant{&Layout::unicode(), pst::NDB_CRYPT_CYCLIC},
-                                           Variant{&Layout::ansi(), pst::NDB_CRYPT_NONE},
-                                           Variant{&Layout::ansi(), pst::NDB_CRYPT_PERMUTE}),
-                         variantName);
+INSTANTIATE_TEST_SUITE_P(
+    LayoutsAndEncodings, WrittenFile,
+    ::testing::Values(Variant{&Layout::unicode(), pst::NDB_CRYPT_NONE},
+                      Variant{&Layout::unicode(), pst::NDB_CRYPT_PERMUTE},
+                      Variant{&Layout::unicode(), pst::NDB_CRYPT_CYCLIC},
+                      Variant{&Layout::ansi(), pst::NDB_CRYPT_NONE},
+                      Variant{&Layout::ansi(), pst::NDB_CRYPT_PERMUTE},
+                      Variant{&Layout::unicode4k(), pst::NDB_CRYPT_NONE},
+                      Variant{&Layout::unicode4k(), pst::NDB_CRYPT_PERMUTE, BlockCompression::Zlib},
+                      Variant{&Layout::unicode4k(), pst::NDB_CRYPT_CYCLIC, BlockCompression::Zlib}),
+    variantName);
 
 TEST(NdbWriter, AnEmptyFileIsComplete) {
     test::TempDir dir;
@@ -320,8 +342,10 @@ TEST(NdbWriter, MistakesOfTheCallerAreRefusedBeforeAnythingIsWritten) {
     EXPECT_THROW(second->finalize(), std::invalid_argument);
     EXPECT_FALSE(fs::exists(twice));
     EXPECT_EQ(dir.entries().size(), 1u);
-    EXPECT_THROW(NdbWriter::create(dir.path() / "4k.pst", Layout::unicode4k(), 1),
-                 std::invalid_argument);
+    EXPECT_THROW(
+        NdbWriter::create(dir.path() / "zlib.pst", Layout::unicode(), 1, BlockCompression::Zlib),
+        std::invalid_argument)
+        << "only the 4 KB trailer keeps the inflated size";
     EXPECT_EQ(dir.entries().size(), 1u);
 }
 
@@ -368,6 +392,83 @@ TEST(NdbWriter, AnAnsiFileStopsAtItsLimit) {
     EXPECT_TRUE(null->discarded);
     EXPECT_LE(writer.bytesPlaced(), sectionStart(kFirstFPMapSection));
     EXPECT_GT(writer.bytesPlaced(), sectionStart(kFirstFPMapSection) - kSectionSize);
+}
+
+}  // namespace
+}  // namespace velmarq::store
+
+namespace velmarq::store {
+namespace {
+
+// In the 4 KB layout a block that shrinks is stored as a zlib stream: the trailer's cb and the
+// block tree's cb are the stored size, cbInflated the plain size, the CRC covers the stored bytes
+// (the validator checks it); one that does not shrink is stored as it is. Both read back.
+TEST(NdbWriter, CompressedBlocksKeepBothSizes) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> plain;
+        bool shrinks;
+    };
+    const std::string text(8000, 'a');
+    const std::vector<Case> cases = {
+        {"text", {text.begin(), text.end()}, true},
+        {"heap", test::heapLike(4000, 3), false},  // noise after its header
+        {"noise", test::noise(5000, 4), false},
+        {"zlib-like noise",
+         [] {
+             auto b = test::noise(3000, 5);
+             b[0] = 0x78;
+             b[1] = 0x9C;
+             return b;
+         }(),
+         false},
+    };
+    for (pst::CryptMethod crypt : {pst::NDB_CRYPT_NONE, pst::NDB_CRYPT_PERMUTE}) {
+        test::TempDir dir;
+        const fs::path path = dir.path() / "z.pst";
+        auto writer = NdbWriter::create(path, Layout::unicode4k(), crypt, BlockCompression::Zlib);
+        std::vector<std::uint64_t> bids;
+        for (const Case& c : cases)
+            bids.push_back(writer->addDataBlock(c.plain));
+        for (std::size_t i = 0; i < bids.size(); ++i)
+            writer->addNode({0x21 + 32u * i, bids[i], 0, 0});
+        writer->finalize();
+        const auto bytes = test::readFile(path);
+        const Layout& layout = Layout::unicode4k();
+        const test::NdbReport report = test::validateNdb(layout, bytes, validatorOptions(layout));
+        EXPECT_TRUE(report.ok()) << report.describe();
+        const test::LiveTrees live = test::readLiveTrees(layout, bytes);
+        ASSERT_TRUE(live.complete);
+        pst::PstTreeIndex index(layout);
+        index.setCryptMethod(crypt);
+        for (const auto& e : live.blocks)
+            index.appendBlock(e.bid, e.ib, e.cb);
+        platform::SourceFile file;
+        ASSERT_TRUE(file.open(path.string()));
+        pst::BlockReader reader(file, index);
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(cases[i].name);
+            const auto entry = std::find_if(live.blocks.begin(), live.blocks.end(),
+                                            [&](const auto& e) { return e.bid == bids[i]; });
+            ASSERT_NE(entry, live.blocks.end());
+            const bool zlibLike = cases[i].plain[0] == 0x78 && crypt == pst::NDB_CRYPT_NONE;
+            if (cases[i].shrinks) {
+                EXPECT_LT(entry->cb, cases[i].plain.size());
+            } else if (!zlibLike) {
+                EXPECT_EQ(entry->cb, cases[i].plain.size());
+            }
+            const std::uint64_t trailerAt =
+                entry->ib + layout.blockSpan(entry->cb) - layout.trailer.size;
+            const auto trailer = pst::parseBlockTrailer(
+                layout, std::span(bytes).subspan(trailerAt, layout.trailer.size));
+            ASSERT_TRUE(trailer);
+            EXPECT_EQ(trailer->cb, entry->cb);
+            EXPECT_EQ(trailer->cbInflated, cases[i].plain.size());
+            const pst::BlockData data = reader.readBlock(bids[i], true, true);
+            EXPECT_FALSE(data.partial || data.damaged);
+            EXPECT_TRUE(data.bytes == cases[i].plain);
+        }
+    }
 }
 
 }  // namespace

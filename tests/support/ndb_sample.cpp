@@ -42,7 +42,7 @@ std::vector<std::uint8_t> encodeSlBlock(const pst::Layout& layout,
 
 WrittenSample writeSample(store::NdbWriter& writer, SampleSize size) {
     WrittenSample out;
-    const std::size_t full = writer.layout().maxBlockData;
+    const std::size_t full = writer.blockLimit();
     auto value = [&](std::vector<std::uint8_t> bytes, bool scannable = true) {
         const std::uint64_t bid = writer.addValue(bytes);
         out.values.push_back({bid, std::move(bytes), scannable});

@@ -11,6 +11,7 @@
 #include "pst/ndb/bt_page.h"
 #include "pst/ndb/crc.h"
 #include "pst/ndb/header.h"
+#include "pst/ndb/inflate.h"
 #include "pst/ndb/xblock.h"
 #include "tests/support/ndb_map_check.h"
 #include "tests/support/structure_checks.h"
@@ -61,7 +62,11 @@ class Validator {
         report_.pages = pageCount_;
         report_.blocks = blocks_.size();
         report_.nodes = nodes_.size();
-        if (header_.amapValidByte != kValidAMap2)
+        if (!options_.allocationMapsWritten) {
+            if (header_.amapValidByte != 0)
+                add(0, "fAMapValid is " + std::to_string(header_.amapValidByte) +
+                           " in a file without allocation maps");
+        } else if (header_.amapValidByte != kValidAMap2)
             add(0, "fAMapValid is " + std::to_string(header_.amapValidByte) + ", not 2");
         else
             checkAllocationMaps(layout_, file_, header_, used_, options_, report_);
@@ -203,9 +208,33 @@ class Validator {
                 add(e.ib, "block " + hex(e.bid) + ": wSig does not match");
             if (!check.crcMatches)
                 add(e.ib, "block " + hex(e.bid) + ": dwCRC does not match");
+            if (layout_.isUnicode4k())
+                checkInflatedSize(e, check);
             if (e.bid & kInternalBit)
                 parseInternal(i, check.stored);
         }
+    }
+
+    // A block stored as a zlib stream inflates to exactly cbInflated; any other keeps it at cb.
+    void checkInflatedSize(const pst::BbtEntry& e, const BlockCheck& check) {
+        const std::uint32_t cbInflated = check.trailer.cbInflated;
+        inflated_[e.bid] = cbInflated;
+        if (!pst::startsWithZlibHeader(check.stored)) {
+            if (cbInflated != e.cb)
+                add(e.ib, "block " + hex(e.bid) + ": cbInflated " + std::to_string(cbInflated) +
+                              " of a block stored as it is, with cb " + std::to_string(e.cb));
+            return;
+        }
+        const pst::InflateResult inflated = pst::InflateBuffer(check.stored, cbInflated + 1u);
+        if (!inflated.complete || inflated.bytes.size() != cbInflated)
+            add(e.ib, "block " + hex(e.bid) + ": does not inflate to cbInflated " +
+                          std::to_string(cbInflated));
+    }
+
+    // The bytes a data block gives its reader: inflated ones in the 4 KB layout.
+    std::uint32_t dataSize(const pst::BbtEntry& e) const {
+        const auto it = inflated_.find(e.bid);
+        return it == inflated_.end() ? e.cb : it->second;
     }
 
     void parseInternal(std::size_t index, std::span<const std::uint8_t> stored) {
@@ -303,7 +332,7 @@ class Validator {
                 if (block.cLevel == pst::kXBlockLevel) {
                     if (c->bid & kInternalBit)
                         add(e.ib, by + ": XBLOCK child " + hex(child) + " is not a data block");
-                    total += c->cb;
+                    total += dataSize(*c);
                 } else if (x == nullptr || x->btype != pst::kXBlockBtype ||
                            x->cLevel != pst::kXBlockLevel) {
                     add(e.ib, by + ": XXBLOCK child " + hex(child) + " is not an XBLOCK");
@@ -348,6 +377,7 @@ class Validator {
     std::optional<std::uint64_t> lastKey_;
     std::size_t pageCount_ = 0;
     std::vector<pst::BbtEntry> blocks_;
+    std::unordered_map<std::uint64_t, std::uint32_t> inflated_;  // 4 KB layout: bid to cbInflated
     std::vector<pst::NbtEntry> nodes_;
     std::vector<UsedExtent> used_;
     std::unordered_map<std::uint64_t, std::size_t> byKey_;

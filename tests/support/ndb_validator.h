@@ -25,6 +25,8 @@ struct NdbValidatorOptions {
     // The deprecated free maps (the header's rgbFM and rgbFP, FMap and FPMap pages) must hold
     // exactly what the allocation maps imply. Some writers leave them at 0xFF.
     bool exactFreeMaps = true;
+    // A file written without allocation maps must say so (fAMapValid 0) and has none checked.
+    bool allocationMapsWritten = true;
 };
 
 struct NdbReport {
