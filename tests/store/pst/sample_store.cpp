@@ -2,7 +2,6 @@
 
 #include <fstream>
 
-#include "store/model/embedded_staging.h"
 #include "store/model/guid.h"
 #include "store/model/prop_tags.h"
 
@@ -23,24 +22,7 @@ std::filesystem::path writeFile(const std::filesystem::path& dir, const std::str
     return path;
 }
 
-void addRecipients(IMailItem& item) {
-    item.recipients().add({"Ана Петрова", "ana@example.org", "SMTP", RecipientType::To});
-    item.recipients().add({"Bob Smith", "bob@example.com", "SMTP", RecipientType::To});
-    item.recipients().add({"山田 太郎", "taro@example.jp", "SMTP", RecipientType::Cc});
-    item.recipients().add({"Chloé Martin", "chloe@example.fr", "SMTP", RecipientType::Bcc});
-}
-
 }  // namespace
-
-std::vector<std::uint8_t> patternBytes(std::size_t size, std::uint32_t seed) {
-    std::vector<std::uint8_t> out(size);
-    std::uint32_t x = seed * 2654435761u + 1;
-    for (auto& b : out) {
-        x = x * 1103515245u + 12345u;
-        b = static_cast<std::uint8_t>(x >> 16);
-    }
-    return out;
-}
 
 SampleStore buildSampleStore(IMailSession& session, const std::filesystem::path& path,
                              const std::filesystem::path& workDir, bool finalize, bool large,
@@ -78,7 +60,7 @@ SampleStore buildSampleStore(IMailSession& session, const std::filesystem::path&
         const PropTag company =
             item->namedPropertyTag(NamedPropKey::string(PS_PUBLIC_STRINGS, "Company")) | PT_STRING8;
         item->setField(company, std::string("Société Générale"));
-        addRecipients(*item);
+        addSampleRecipients(*item);
         ExpectedItem expected{"Inbox", subject, body, {}, {}};
         const std::pair<const char*, std::size_t> files[] = {{"empty.txt", 0},
                                                              {"one.bin", 1},
@@ -147,7 +129,7 @@ SampleStore buildSampleStore(IMailSession& session, const std::filesystem::path&
         const std::string body = "See the attached message.";
         outer->set(ItemProperty::Subject, subject);
         outer->set(ItemProperty::Body, body);
-        addRecipients(*outer);
+        addSampleRecipients(*outer);
         outer->attachments().addEmbedded(*fetched, innerSubject).save();
         outer->save();
         fetched->remove();
@@ -158,28 +140,14 @@ SampleStore buildSampleStore(IMailSession& session, const std::filesystem::path&
     // A message embedded in an embedded message, staged as the writers stage them: the inner
     // one waits for the middle one, which waits for the outer one.
     {
-        IMailFolder* deleted = top.findFolder("deleted items");
-        EmbeddedStaging staging;
-        constexpr EmbeddedStaging::ParentKey outerKey = 1, middleKey = 2;
-        constexpr std::int32_t mailKind = 1;
-        auto inner = deleted->addItem("IPM.Note");
-        inner->set(ItemProperty::Subject, std::string("Innermost — 最内"));
-        inner->set(ItemProperty::Body, std::string("Two levels down."));
-        inner->save();
-        staging.stage(middleKey, {inner->entryId(), mailKind});
-        auto middle = deleted->addItem("IPM.Note");
-        middle->set(ItemProperty::Subject, std::string("Middle — Μέση"));
-        middle->set(ItemProperty::Body, std::string("One level down."));
-        staging.attachTo(middleKey, *middle, session, store.storeId());
-        middle->save();
-        staging.stage(outerKey, {middle->entryId(), mailKind});
-
         auto outer = inbox.addItem("IPM.Note");
         const std::string subject = "FW: FW: nested";
         const std::string body = "A message in a message in a message.";
         outer->set(ItemProperty::Subject, subject);
         outer->set(ItemProperty::Body, body);
-        staging.attachTo(outerKey, *outer, session, store.storeId());
+        attachNestedMessages(
+            session, store, *outer,
+            {{"Middle — Μέση", "One level down."}, {"Innermost — 最内", "Two levels down."}});
         outer->save();
         sample.items.push_back({"Inbox", subject, body, {}, {"Middle — Μέση", "Innermost — 最内"}});
     }

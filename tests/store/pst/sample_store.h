@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "store/model/mail_session.h"
+#include "tests/support/mail_items.h"
 
 namespace velmarq::store::test {
 
@@ -37,8 +38,5 @@ inline constexpr const char* kManySubnodesSubject = "Many sub-nodes";
 SampleStore buildSampleStore(IMailSession& session, const std::filesystem::path& path,
                              const std::filesystem::path& workDir, bool finalize = true,
                              bool large = false, PstFormat format = PstFormat::Unicode);
-
-// Deterministic bytes of that size.
-std::vector<std::uint8_t> patternBytes(std::size_t size, std::uint32_t seed);
 
 }  // namespace velmarq::store::test
