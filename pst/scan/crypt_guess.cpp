@@ -78,6 +78,13 @@ CryptMethod GuessCryptMethod(const PstIndex& index, platform::SourceFile& file) 
             next = tree[up].pNext;
         at = next;
     }
+    // Compressed blocks (4 KB files) hold their bytes unencoded whatever the file's encoding, so
+    // they show none; where no block shows one, the header's own word is all there is.
+    if (total == 0) {
+        std::array<std::uint8_t, 1> word{};
+        file.readAt(index.layout().header.cryptMethod, word);
+        return word[0] <= NDB_CRYPT_CYCLIC ? word[0] : NDB_CRYPT_NONE;
+    }
     if (plain > permuted && plain > cyclic)
         return NDB_CRYPT_NONE;
     if (permuted > plain && permuted > cyclic)

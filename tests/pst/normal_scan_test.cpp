@@ -686,6 +686,26 @@ TEST(NormalScan, EncodingGuess) {
     }
 }
 
+// A 4 KB file whose heaps are all compressed: a zlib stream shows no encoding, so the header's
+// word stands; the blocks left uncompressed are still encoded as it says.
+TEST(NormalScan, EncodingOfAFileOfCompressedHeapsComesFromItsHeader) {
+    for (const CryptMethod method : {NDB_CRYPT_NONE, NDB_CRYPT_PERMUTE, NDB_CRYPT_CYCLIC}) {
+        SCOPED_TRACE(static_cast<int>(method));
+        PstBuilder b(Layout::unicode4k(), method);
+        for (std::size_t i = 0; i < 3; ++i) {
+            const std::uint64_t bid = 0x1004 + 4 * i;
+            std::vector<std::uint8_t> stream(64, 0x5A);
+            stream[0] = 0x78;
+            stream[1] = 0x9C;
+            b.addRawBlock(bid, stream);
+            b.addNode({0x21 + 0x20 * i, bid, 0, 0});
+        }
+        const auto scan = scanBytes(Layout::unicode4k(), make(b).bytes);
+        ASSERT_EQ(scan->index.nodes().size(), 3u);
+        EXPECT_EQ(scan->index.cryptMethod(), method);
+    }
+}
+
 // Blocks of fewer than 14 bytes cannot hold the bytes the cyclic test compares: they are not
 // decoded, even where the file goes on with the cyclic-encoded rest of a header.
 TEST(NormalScan, EncodingGuessReadsNoBlockPastItsEnd) {
