@@ -314,6 +314,11 @@ class Reference {
             }
         }
         guess_ = n0 > n1 && n0 > n2 ? 0 : n1 > n0 && n1 > n2 ? 1 : n2 > n0 && n2 > n1 ? 2 : 0;
+        // With no evidence at all, the header's encoding byte (when it is a known one).
+        if (total == 0) {
+            const auto word = readAt(layout_.header.cryptMethod, 1);
+            guess_ = word[0] <= 2 ? word[0] : 0;
+        }
     }
 
     void flatten(Node* n, int depth, std::vector<RefNode>& out) const {
