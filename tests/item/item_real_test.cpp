@@ -20,6 +20,7 @@
 #include "pst/scan/normal_scan.h"
 #include "pst/scan/tree_walk.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/pffexport.h"
 #include "tests/support/temp_dir.h"
 
 namespace velmarq::pst {
@@ -165,12 +166,9 @@ void readPffItem(const fs::path& dir, std::uint32_t kind, Theirs& out) {
 
 Theirs readWithPffexport(const std::string& name, const test::TempDir& dir) {
     Theirs out;
-    const auto target = dir.path() / "pff";
-    const std::string command = "pffexport -q -m all -t '" + target.string() + "' '" +
-                                test::fixturePath(name).string() + "' > /dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name;
-    const fs::path root = target.string() + ".export";
+    const auto exported = test::runPffexport(test::fixturePath(name), dir.path() / "pff");
+    EXPECT_TRUE(exported.succeeded) << name;
+    const fs::path root = exported.root;
     if (!fs::exists(root))
         return out;
     static const std::regex itemName("([A-Za-z]+)[0-9]{5}");

@@ -2,10 +2,8 @@
 // each file's name-to-id map loads, and what they read agrees with an independent reader,
 // pffexport (pff-tools), on subjects, attachment sizes and a contact's accented name.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
@@ -16,6 +14,7 @@
 #include "pst/ndb/node_id.h"
 #include "pst/scan/normal_scan.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/pffexport.h"
 #include "tests/support/temp_dir.h"
 
 namespace velmarq::pst {
@@ -220,13 +219,10 @@ Seen readWithOurs(Scanned& s) {
 
 Seen readWithPffexport(const std::string& name, test::TempDir& dir) {
     Seen seen;
-    const auto target = dir.path() / "out";
-    const std::string command = "pffexport -q -m all -t '" + target.string() + "' '" +
-                                test::fixturePath(name).string() + "' > /dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name;
+    const auto exported = test::runPffexport(test::fixturePath(name), dir.path() / "out");
+    EXPECT_TRUE(exported.succeeded) << name;
     namespace fs = std::filesystem;
-    const fs::path root = target.string() + ".export";
+    const fs::path root = exported.root;
     if (!fs::exists(root))
         return seen;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
@@ -285,13 +281,10 @@ TEST(LtpReal, TheContactsAccentedNameReadsAsItsUtf16Bytes) {
         utf16.insert(utf16.end(), {static_cast<std::uint8_t>(*c), 0});
 
     test::TempDir dir;
-    const auto target = dir.path() / "out";
-    const std::string command = "pffexport -q -m all -t '" + target.string() + "' '" +
-                                test::fixturePath(name).string() + "' > /dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    const auto exported = test::runPffexport(test::fixturePath(name), dir.path() / "out");
+    ASSERT_TRUE(exported.succeeded);
     bool shownByPffexport = false;
-    for (const auto& entry :
-         std::filesystem::recursive_directory_iterator(target.string() + ".export")) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(exported.root)) {
         if (entry.path().extension() != ".txt")
             continue;
         std::ifstream in(entry.path());
