@@ -2,9 +2,11 @@
 // during the call and nothing in it points into the engine's state.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "engine/item_handle.h"
 #include "pst/item/folder_map.h"
@@ -36,6 +38,51 @@ struct ItemDoneRecord {
     std::uint32_t attachmentCount = 0;   // attachments and embedded items, counted without files
     bool lostAndFound = false;           // placed under "Lost&Found": its folder is unknown
     ItemHandle item;
+};
+
+// A stored FILETIME (100-ns ticks since 1601, UTC), kept as stored: the window converts it for
+// display, so no instant is changed on the way.
+using FileTime = std::uint64_t;
+
+// What the calendar view files for one appointment.
+struct RecoveredCalendarItem {
+    std::string strSubject;  // UTF-8, empty when none
+    std::string strLocation;
+    std::optional<FileTime> dtStart;
+    std::optional<FileTime> dtEnd;
+    std::uint32_t bRecurring = 0;  // 1: recurring with a known start and clip start
+};
+
+// What the contact view files for one contact or distribution list.
+struct ContactsDetailsData {
+    std::int32_t bIsDistList = 0;  // 1 for a distribution list
+    std::string strName;
+    std::string strSecondLine;              // the whole preview text
+    std::array<std::string, 7> strDetails;  // the detail lines, filled in order
+};
+
+// What the task and journal views file for one task or journal entry.
+struct TasksJournalItems {
+    std::string strSubject;
+    std::optional<FileTime> ftTime;  // a task's due date, a journal entry's start
+    std::int32_t nAttachments = 0;   // 1 when attachments were found, else 0
+};
+
+// A sticky note: its subject, empty when the note has none (never the previous note's).
+struct NoteRow {
+    std::string strNoteSubject;
+};
+
+// WM_APP_SPECIAL_ITEM_ROW: one appointment, contact, journal entry, note, task or list, with the
+// fields the window files under the item's folder.
+struct SpecialItemRowRecord {
+    std::uint32_t kind = 0;
+    bool lostAndFound = false;
+    ItemHandle item;
+    std::string strItemText;  // the item's preview text
+    std::variant<std::monostate, RecoveredCalendarItem, ContactsDetailsData, TasksJournalItems,
+                 NoteRow>
+        fields;
 };
 
 }  // namespace velmarq::engine

@@ -24,6 +24,8 @@ class EngineSink {
     virtual void FolderLevelDone() = 0;
     // WM_APP_ITEM_DONE
     virtual void ItemDone(const ItemDoneRecord& item) = 0;
+    // WM_APP_SPECIAL_ITEM_ROW: sent after the item's ItemDone.
+    virtual void SpecialItemRow(const SpecialItemRowRecord& row) = 0;
     // WM_APP_ITEM_COUNTERS: the job's per-kind counters changed.
     virtual void ItemCounters() = 0;
     // WM_APP_JOB_DONE: always the job's last message once it has sent its first.

@@ -48,6 +48,11 @@ void RecordingSink::ItemDone(const ItemDoneRecord& item) {
         stopControl_->requestStop();
 }
 
+void RecordingSink::SpecialItemRow(const SpecialItemRowRecord& row) {
+    trace.push_back("row " + std::to_string(row.kind) + (row.lostAndFound ? " lf" : ""));
+    specialRows.push_back(row);
+}
+
 void RecordingSink::JobDone() {
     trace.push_back("done");
 }

@@ -20,6 +20,7 @@ class RecordingSink : public EngineSink {
     void SelectFolder(TreeItem folder) override;
     void FolderLevelDone() override;
     void ItemDone(const ItemDoneRecord& item) override;
+    void SpecialItemRow(const SpecialItemRowRecord& row) override;
     void ItemCounters() override { ++counterMessages; }
     void JobDone() override;
 
@@ -33,6 +34,7 @@ class RecordingSink : public EngineSink {
     std::vector<std::string> trace;  // one line per message, ItemCounters left out
     std::vector<FolderAnnouncement> folders;
     std::vector<ItemDoneRecord> items;
+    std::vector<SpecialItemRowRecord> specialRows;
     std::size_t counterMessages = 0;
 
   private:
