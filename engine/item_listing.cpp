@@ -1,5 +1,9 @@
 #include "engine/item_listing.h"
 
+#include "engine/contact_preview.h"
+#include "engine/dist_list_preview.h"
+#include "engine/sticky_note_row.h"
+
 namespace velmarq::engine {
 namespace {
 
@@ -43,8 +47,21 @@ void ListItem(const pst::DecodedItem& item, const PlacedItem& placed, const List
     std::atomic<std::uint64_t>* counter = counterOf(item.nItemKind, counters);
     if (!counter)
         return;  // kinds without a builder are placed but not listed
-    sink.ItemDone(recordOf(item, placed));
     counters.itemsListed.fetch_add(1, std::memory_order_relaxed);
+    switch (item.nItemKind) {
+        case pst::ITEM_KIND_CONTACT:
+            BuildContactPreview(item, placed, rules.ansiSource, sink, counters);
+            return;
+        case pst::ITEM_KIND_DIST_LIST:
+            BuildDistListPreview(item, placed, sink, counters);
+            return;
+        case pst::ITEM_KIND_STICKY_NOTE:
+            BuildStickyNotePreview(item, placed, sink, counters);
+            return;
+        default:
+            break;
+    }
+    sink.ItemDone(recordOf(item, placed));
     counter->fetch_add(1, std::memory_order_relaxed);
     sink.ItemCounters();
 }

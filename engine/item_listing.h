@@ -17,6 +17,8 @@ struct ListingRules {
     // The "Advance Scan" engine has no distribution-list builder: such items are placed, not
     // listed.
     bool listsDistributionLists = true;
+    // ANSI source files list a contact's lines in their own order.
+    bool ansiSource = false;
 };
 
 void ListItem(const pst::DecodedItem& item, const PlacedItem& placed, const ListingRules& rules,

@@ -249,8 +249,9 @@ void TreeLoad::selectLostAndFound() {
 
 void TreeLoad::list(NodeIndex cursor, const pst::DecodedItem& item, bool lostAndFound) {
     const PlacedItem placed{MakeItemHandle(index_, cursor), lostAndFound};
-    ListItem(item, placed, {.listsDistributionLists = !rules_.advanceRules}, sink_,
-             control_.counters);
+    const ListingRules listing{.listsDistributionLists = !rules_.advanceRules,
+                               .ansiSource = index_.layout().isAnsi()};
+    ListItem(item, placed, listing, sink_, control_.counters);
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+#include "engine/contact_preview_fields.h"
+
+#include <algorithm>
+
+#include "engine/special_item_report.h"
+
+namespace velmarq::engine {
+
+void ClearContactPreviewFields(ContactsDetailsData& fields) {
+    fields = ContactsDetailsData{};
+}
+
+void StoreEmailSlot(ContactsDetailsData& fields, std::string text) {
+    const auto slot =
+        std::ranges::find_if(fields.strDetails, [](const std::string& s) { return s.empty(); });
+    if (slot != fields.strDetails.end())
+        *slot = std::move(text);
+}
+
+void ReportContactsDetails(const pst::DecodedItem& item, const PlacedItem& placed,
+                           std::uint32_t kind, const ContactsDetailsData& fields, EngineSink& sink,
+                           JobCounters& counters) {
+    if (!fields.strSecondLine.empty())
+        ReportSpecialItem(item, placed, kind, fields.strSecondLine, fields, counters.contacts,
+                          sink);
+}
+
+}  // namespace velmarq::engine

@@ -1,0 +1,17 @@
+#include "engine/sticky_note_row.h"
+
+#include "engine/special_item_report.h"
+
+namespace velmarq::engine {
+
+void BuildStickyNotePreview(const pst::DecodedItem& item, const PlacedItem& placed,
+                            EngineSink& sink, JobCounters& counters) {
+    if (!item.pMessage || !item.pMessage->pszBody || item.pMessage->pszBody->empty())
+        return;
+    // Each note carries its own title: one without a subject gets none, not the last note's.
+    NoteRow note{SubjectOf(item).value_or("")};
+    ReportSpecialItem(item, placed, pst::ITEM_KIND_STICKY_NOTE, *item.pMessage->pszBody,
+                      std::move(note), counters.notes, sink);
+}
+
+}  // namespace velmarq::engine
