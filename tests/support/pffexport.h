@@ -12,6 +12,8 @@ struct PffExport {
 };
 
 // Runs `pffexport -q -m all` on the file, exporting beside target (which must not exist yet).
-PffExport runPffexport(const std::filesystem::path& pst, const std::filesystem::path& target);
+// With dumpValues (-d) every item's folder also gets ItemValues.txt, a hex dump of each value.
+PffExport runPffexport(const std::filesystem::path& pst, const std::filesystem::path& target,
+                       bool dumpValues = false);
 
 }  // namespace velmarq::test
