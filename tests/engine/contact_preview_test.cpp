@@ -7,6 +7,9 @@
 #include "engine/contact_lines.h"
 #include "engine/contact_preview.h"
 #include "engine/preview_text.h"
+#include "engine/tree_load.h"
+#include "pst/index/scan_index.h"
+#include "tests/engine/fake_node_decoding.h"
 #include "tests/engine/recording_sink.h"
 #include "tests/engine/special_items.h"
 
@@ -179,6 +182,37 @@ TEST(ContactPreview, AnsiFilesBringCompanyLinesForward) {
               " Address3 : a3@x\r\n Company Main Phone : 000\r\n Company Name : Co\r\n"
               " Business Phone : 111\r\n Business Phone2 : 222\r\n Account Name : Acc\r\n"
               " Car Phone : car\r\n");
+}
+
+// The walk takes the order from the layout of the file it loads.
+TEST(ContactPreview, TreeLoadOfAnAnsiFileUsesTheAnsiOrder) {
+    for (const pst::Layout* layout : {&pst::Layout::unicode(), &pst::Layout::ansi()}) {
+        pst::PstScanIndex index(*layout);
+        FakeNodeDecoding decoder;
+        pst::NodeRecord folder;
+        folder.nid = 0x122;
+        folder.nidParent = 0x122;
+        folder.dataBlock = 1;
+        pst::NodeRecord contact;
+        contact.nid = 0x200024;
+        contact.nidParent = 0x122;
+        contact.dataBlock = 2;
+        index.nodes().appendChild(index.nodes().appendTopLevel(folder), contact);
+        decoder.set(1, [] { return Folder("Contacts"); });
+        decoder.set(2, [] {
+            pst::DecodedItem item = Contact();
+            item.pContact->pszCompanyName = "Co";
+            item.pContact->pszCompanyMainPhoneNumber = "000";
+            return item;
+        });
+        RecordingSink sink;
+        JobControl control;
+        RunTreeLoad(index, decoder, sink, control, {});
+        ASSERT_EQ(sink.specialRows.size(), 1u);
+        EXPECT_EQ(sink.specialRows[0].strItemText,
+                  layout->isAnsi() ? " Company Main Phone : 000\r\n Company Name : Co\r\n"
+                                   : " Company Name : Co\r\n Company Main Phone : 000\r\n");
+    }
 }
 
 TEST(ContactPreview, BothOrdersListEveryLineOnce) {
