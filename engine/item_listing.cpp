@@ -1,5 +1,7 @@
 #include "engine/item_listing.h"
 
+#include "engine/mail_preview.h"
+
 namespace velmarq::engine {
 namespace {
 
@@ -40,6 +42,15 @@ void ListItem(const pst::DecodedItem& item, const PlacedItem& placed, const List
               EngineSink& sink, JobCounters& counters) {
     if (item.nItemKind == pst::ITEM_KIND_DIST_LIST && !rules.listsDistributionLists)
         return;
+    switch (item.nItemKind) {
+        case pst::ITEM_KIND_MAIL:
+            BuildMailPreview(item, placed,
+                             {.subjectFallsBackToTopic = rules.subjectFallsBackToTopic}, sink,
+                             counters);
+            return;
+        default:
+            break;
+    }
     std::atomic<std::uint64_t>* counter = counterOf(item.nItemKind, counters);
     if (!counter)
         return;  // kinds without a builder are placed but not listed

@@ -41,9 +41,9 @@ std::optional<ItemTime> ConversationIndexTime(std::span<const std::uint8_t> inde
     if (index.size() < 6)
         return std::nullopt;
     std::uint64_t high = 0;
-    for (std::size_t i = 1; i < 6; ++i)
+    for (std::size_t i = 0; i < 6; ++i)
         high = (high << 8) | index[i];
-    return ItemTimeFromFileTime(high << 24);
+    return ItemTimeFromFileTime(high << 16);
 }
 
 std::string TimeText(const ItemTime& time) {

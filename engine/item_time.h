@@ -23,8 +23,9 @@ std::optional<ItemTime> ItemTimeFromFileTime(std::uint64_t fileTime);
 std::optional<ItemTime> ItemTimeFromStored(std::span<const std::uint8_t> stored);
 std::optional<ItemTime> ItemTimeFromStored(const std::optional<pst::RawValue>& stored);
 
-// The time in a conversation index (0x0071): after one reserved byte, the five high-order bytes
-// of a FILETIME, big-endian. Nothing when the value is shorter than six bytes.
+// The time in a conversation index (0x0071): its first six bytes are the six high-order bytes of
+// a FILETIME, big-endian (the leading byte, 0x01 in files written since 1972, is the FILETIME's
+// own high byte). Nothing when the value is shorter than six bytes.
 std::optional<ItemTime> ConversationIndexTime(std::span<const std::uint8_t> index);
 
 // "Wed Jan  7 09:05:03 1998": the time in the system's local time zone, English names, no line

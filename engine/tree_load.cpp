@@ -249,8 +249,10 @@ void TreeLoad::selectLostAndFound() {
 
 void TreeLoad::list(NodeIndex cursor, const pst::DecodedItem& item, bool lostAndFound) {
     const PlacedItem placed{MakeItemHandle(index_, cursor), lostAndFound};
-    ListItem(item, placed, {.listsDistributionLists = !rules_.advanceRules}, sink_,
-             control_.counters);
+    ListItem(item, placed,
+             {.listsDistributionLists = !rules_.advanceRules,
+              .subjectFallsBackToTopic = !rules_.advanceRules},
+             sink_, control_.counters);
 }
 
 }  // namespace

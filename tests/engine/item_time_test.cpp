@@ -1,13 +1,14 @@
 // Item times: the FILETIME range that counts as a time (before 1970 included), the conversation
 // index header, and the one text form, made in the local time zone.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <time.h>
 
 #include "engine/item_time.h"
+#include "tests/engine/env_scope.h"
 
 namespace velmarq::engine {
 namespace {
+
+using test::EnvScope;
 
 constexpr std::uint64_t kTicksPerSecond = 10'000'000;
 constexpr std::uint64_t kUnixEpochTicks = 116'444'736'000'000'000ull;
@@ -17,27 +18,6 @@ std::uint64_t ticksAt(std::int64_t unixSeconds) {
                                       unixSeconds) *
            kTicksPerSecond;
 }
-
-// Sets TZ for one test and puts the old value back.
-class ZoneScope {
-  public:
-    explicit ZoneScope(const char* zone) {
-        if (const char* old = ::getenv("TZ"))
-            old_ = old;
-        ::setenv("TZ", zone, 1);
-        ::tzset();
-    }
-    ~ZoneScope() {
-        if (old_)
-            ::setenv("TZ", old_->c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
-    }
-
-  private:
-    std::optional<std::string> old_;
-};
 
 TEST(ItemTime, RangeOfTimes) {
     struct Case {
@@ -72,13 +52,14 @@ TEST(ItemTime, StoredValueNeedsEightBytes) {
 }
 
 TEST(ItemTime, ConversationIndexHeader) {
-    // Reserved byte, then the FILETIME's five high-order bytes, big-endian, then a GUID.
-    const std::uint64_t fileTime = 0x01D4'5B2C'7A00'0000ull;
-    std::vector<std::uint8_t> index = {0x01, 0x01, 0xD4, 0x5B, 0x2C, 0x7A};
+    // The header of a real mail: the FILETIME's six high-order bytes, big-endian, then a GUID.
+    // pffexport shows this index's time as Jun 21, 2011 23:44:20.9952768 UTC.
+    std::vector<std::uint8_t> index = {0x01, 0xCC, 0x30, 0x6D, 0x24, 0x91};
     index.resize(22, 0xAB);
     const auto time = ConversationIndexTime(index);
     ASSERT_TRUE(time);
-    EXPECT_EQ(time->fileTime, fileTime);
+    EXPECT_EQ(time->fileTime, 0x01CC'306D'2491'0000ull);
+    EXPECT_EQ(time->unixSeconds, 1'308'699'860);
     EXPECT_TRUE(ConversationIndexTime(std::span(index).first(6)));
     EXPECT_FALSE(ConversationIndexTime(std::span(index).first(5)));
     EXPECT_FALSE(ConversationIndexTime(std::vector<std::uint8_t>(22, 0)));
@@ -100,7 +81,7 @@ TEST(ItemTime, TextInLocalTime) {
         {"XYZ+5", 946'681'200, "Fri Dec 31 18:00:00 1999"},
     };
     for (const Case& c : cases) {
-        ZoneScope zone(c.zone);
+        EnvScope zone("TZ", c.zone);
         const auto time = ItemTimeFromFileTime(ticksAt(c.unixSeconds));
         ASSERT_TRUE(time) << c.text;
         EXPECT_EQ(TimeText(*time), c.text) << c.zone;

@@ -20,7 +20,9 @@ class RecordingSink : public EngineSink {
     void SelectFolder(TreeItem folder) override;
     void FolderLevelDone() override;
     void ItemDone(const ItemDoneRecord& item) override;
-    void ItemCounters() override { ++counterMessages; }
+    void ItemCounters() override;
+    void MailItemDone(const ItemRowRecord& row) override;
+    void MailPreviewReady(const ItemContentRecord& content) override;
     void JobDone() override;
 
     // After this many ItemDone calls the sink asks `control` to stop (0: never).
@@ -34,6 +36,11 @@ class RecordingSink : public EngineSink {
     std::vector<FolderAnnouncement> folders;
     std::vector<ItemDoneRecord> items;
     std::size_t counterMessages = 0;
+    // The item messages in order ("mail-row", "item", "counters", "mail-preview"), kept apart
+    // from the trace so that the folder order checks read folder messages only.
+    std::vector<std::string> calls;
+    std::vector<ItemRowRecord> rows;
+    std::vector<ItemContentRecord> previews;
 
   private:
     TreeItem addFolder(const FolderAnnouncement& folder, const char* message);

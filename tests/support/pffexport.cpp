@@ -7,9 +7,10 @@
 
 namespace velmarq::test {
 
-PffExport runPffexport(const std::filesystem::path& pst, const std::filesystem::path& target) {
-    const std::string command =
-        "pffexport -q -m all -t '" + target.string() + "' '" + pst.string() + "' > /dev/null 2>&1";
+PffExport runPffexport(const std::filesystem::path& pst, const std::filesystem::path& target,
+                       const std::string& format) {
+    const std::string command = "pffexport -q -m all -f " + format + " -t '" + target.string() +
+                                "' '" + pst.string() + "' > /dev/null 2>&1";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) && WEXITSTATUS(status) == 0, target.string() + ".export"};
 }

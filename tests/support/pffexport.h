@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace velmarq::test {
 
@@ -11,7 +12,9 @@ struct PffExport {
     std::filesystem::path root;  // the folder it exported into ("<target>.export")
 };
 
-// Runs `pffexport -q -m all` on the file, exporting beside target (which must not exist yet).
-PffExport runPffexport(const std::filesystem::path& pst, const std::filesystem::path& target);
+// Runs `pffexport -q -m all -f <format>` on the file, exporting beside target (which must not
+// exist yet). Formats: "text" (pffexport's default), "html", "rtf", "all" (every body it has).
+PffExport runPffexport(const std::filesystem::path& pst, const std::filesystem::path& target,
+                       const std::string& format = "text");
 
 }  // namespace velmarq::test
