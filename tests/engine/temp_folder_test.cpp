@@ -79,5 +79,17 @@ TEST(TempFolder, Refused) {
     }
 }
 
+// Only a process that may give a folder away (root) can set this up; others skip it.
+TEST(TempFolder, RefusedWhenOwnedBySomeoneElse) {
+    velmarq::test::TempDir root;
+    fs::create_directory(userFolder(root.path()));
+    ::chmod(userFolder(root.path()).c_str(), 0700);
+    if (::chown(userFolder(root.path()).c_str(), ::geteuid() + 1, static_cast<gid_t>(-1)) != 0)
+        GTEST_SKIP() << "cannot give the folder to another user";
+    const TempFolderResult result = CreateTempFolder(root.path());
+    EXPECT_FALSE(result.folder);
+    EXPECT_NE(result.error.find("another user"), std::string::npos) << result.error;
+}
+
 }  // namespace
 }  // namespace velmarq::engine
