@@ -2,8 +2,8 @@
 
 #include "engine/contact_lines.h"
 #include "engine/contact_preview_fields.h"
-#include "engine/preview_text.h"
 #include "engine/special_item_report.h"
+#include "engine/text_form.h"
 
 namespace velmarq::engine {
 namespace {

@@ -1,8 +1,8 @@
 #include "engine/dist_list_preview.h"
 
 #include "engine/contact_preview_fields.h"
-#include "engine/preview_text.h"
 #include "engine/special_item_report.h"
+#include "engine/text_form.h"
 
 namespace velmarq::engine {
 namespace {

@@ -4,11 +4,14 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "engine/item_handle.h"
+#include "engine/item_time.h"
 #include "pst/item/folder_map.h"
 
 namespace velmarq::engine {
@@ -83,6 +86,36 @@ struct SpecialItemRowRecord {
     std::variant<std::monostate, RecoveredCalendarItem, ContactsDetailsData, TasksJournalItems,
                  NoteRow>
         fields;
+};
+
+// One mail row of a folder's list. Texts are UTF-8; a missing text is empty.
+struct ItemRowRecord {
+    std::uint32_t nKind = 0;
+    std::string pszFrom;
+    std::string pszTo;
+    std::optional<std::string> pszSubject;
+    std::string pszText4;            // the row's time as TimeText shows it; empty without a time
+    std::optional<ItemTime> ftTime;  // the submit time, else the conversation index's time
+    ItemHandle item;
+    char chImportance = '1';         // '2' high importance, else '1'
+    char chReadState = 0;            // '0' unread, '1' read, 0 when the mail has no message record
+    std::uint32_t nAttachments = 0;  // attachments and embedded messages, counted without files
+    bool lostAndFound = false;       // placed under "Lost&Found": its folder is unknown
+};
+
+// One mail for the reading pane. Texts are UTF-8; attachment names and the paths of the files
+// written for them share their indexes.
+struct ItemContentRecord {
+    std::string strTo;
+    std::string strFrom;
+    std::string strSubject;
+    std::string strText;  // only when there is neither an HTML nor an RTF body
+    std::string strRtf;   // the decompressed RTF, only without an HTML body
+    std::string strHtml;  // the HTML body, read in its own code page
+    std::string strCc;
+    std::vector<std::uint8_t> strHtmlBytes;  // the HTML body as stored
+    std::vector<std::string> arrAttachmentNames;
+    std::vector<std::filesystem::path> arrAttachmentPaths;
 };
 
 }  // namespace velmarq::engine

@@ -26,6 +26,10 @@ class EngineSink {
     virtual void ItemDone(const ItemDoneRecord& item) = 0;
     // WM_APP_SPECIAL_ITEM_ROW: sent after the item's ItemDone.
     virtual void SpecialItemRow(const SpecialItemRowRecord& row) = 0;
+    // WM_APP_MAIL_ITEM_DONE: one mail row, sent before its ItemDone.
+    virtual void MailItemDone(const ItemRowRecord& row) = 0;
+    // WM_APP_MAIL_PREVIEW_READY: the mail to show in the reading pane.
+    virtual void MailPreviewReady(const ItemContentRecord& content) = 0;
     // WM_APP_ITEM_COUNTERS: the job's per-kind counters changed.
     virtual void ItemCounters() = 0;
     // WM_APP_JOB_DONE: always the job's last message once it has sent its first.

@@ -2,6 +2,7 @@
 
 #include "engine/contact_preview.h"
 #include "engine/dist_list_preview.h"
+#include "engine/mail_preview.h"
 #include "engine/sticky_note_row.h"
 
 namespace velmarq::engine {
@@ -49,6 +50,11 @@ void ListItem(const pst::DecodedItem& item, const PlacedItem& placed, const List
         return;  // kinds without a builder are placed but not listed
     counters.itemsListed.fetch_add(1, std::memory_order_relaxed);
     switch (item.nItemKind) {
+        case pst::ITEM_KIND_MAIL:
+            BuildMailPreview(item, placed,
+                             {.subjectFallsBackToTopic = rules.subjectFallsBackToTopic}, sink,
+                             counters);
+            return;
         case pst::ITEM_KIND_CONTACT:
             BuildContactPreview(item, placed, rules.ansiSource, sink, counters);
             return;

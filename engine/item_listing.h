@@ -4,14 +4,10 @@
 
 #include "engine/engine_sink.h"
 #include "engine/job_control.h"
+#include "engine/placed_item.h"
 #include "pst/item/decoded_item.h"
 
 namespace velmarq::engine {
-
-struct PlacedItem {
-    ItemHandle handle;
-    bool lostAndFound = false;
-};
 
 struct ListingRules {
     // The "Advance Scan" engine has no distribution-list builder: such items are placed, not
@@ -19,6 +15,8 @@ struct ListingRules {
     bool listsDistributionLists = true;
     // ANSI source files list a contact's lines in their own order.
     bool ansiSource = false;
+    // The "Advance Scan" takes a mail's subject from the subject property only.
+    bool subjectFallsBackToTopic = true;
 };
 
 void ListItem(const pst::DecodedItem& item, const PlacedItem& placed, const ListingRules& rules,

@@ -1,15 +1,31 @@
-// Fills the texts of the previews: a fixed form with "%s" places, taken as it stands, and the
-// values put in those places in order. Values are never read as forms, so a "%" in a name stays
-// a "%".
+// Text rules the previews share: the code page of an HTML body and its text as UTF-8, and the
+// name shown for an attachment. Decoded item text is UTF-8 already and needs no conversion.
 #pragma once
 
-#include <initializer_list>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "pst/text/code_page.h"
+
 namespace velmarq::engine {
 
-// The form with its n-th "%s" replaced by the n-th value; a place without a value stays empty.
-std::string FormatText(std::string_view form, std::initializer_list<std::string_view> values);
+// The Windows code page of a charset name: the first known name found anywhere in the
+// lower-cased text; 65001 when none is.
+std::uint32_t CharsetToCodePage(std::string_view charset);
+
+// The code page an HTML body declares: the text between its first "charset=" and the next ">",
+// white space trimmed, through CharsetToCodePage; 65001 when there is no such text.
+std::uint32_t HtmlCharsetCodePage(std::span<const std::uint8_t> html);
+
+// The HTML body as UTF-8: read in the item's internet code page (0x3FDE) when that is positive,
+// else in the page the body declares.
+std::string HtmlBodyText(std::span<const std::uint8_t> html, std::int32_t internetCodePage,
+                         const pst::CodePageConverter& converter);
+
+// The name an attachment is shown under: its name, or "Unknown" when that is longer than 248
+// bytes.
+std::string AttachmentDisplayName(std::string_view name);
 
 }  // namespace velmarq::engine

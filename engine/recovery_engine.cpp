@@ -29,7 +29,41 @@ TreeLoadOutcome loadFromFile(EngineSink& sink, pst::PstIndex& index, pst::ScanPr
     return RunTreeLoad(index, decoder, sink, control, rules);
 }
 
+SelectedMailResult showMailFromFile(EngineSink& sink, const pst::PstIndex& index,
+                                    pst::ScanProcedure procedure, const ItemHandle& item,
+                                    const SelectedMailJob& job) {
+    platform::SourceFile file;
+    if (!file.open(job.sourcePath)) {
+        SelectedMailResult unreadable;
+        unreadable.outcome = OneItemOutcome::SourceUnreadable;
+        return unreadable;
+    }
+    pst::BlockReader reader(file, index);
+    pst::ItemDecodeSettings settings;
+    settings.profile = pst::DecodeProfile::of(index.layout(), procedure);
+    settings.options.skipAttachmentData = job.skipAttachmentData;
+    settings.converter = job.converter;
+    IndexNodeDecoding decoder(reader, settings);
+    const MailPreviewRules rules{.subjectFallsBackToTopic =
+                                     procedure != pst::ScanProcedure::Advance};
+    return RunSelectedMailPreview(index, item, decoder, sink, job, rules);
+}
+
 }  // namespace
+
+SelectedMailResult CRecoveryEngine::ProcessSelectedMail(EngineSink& sink,
+                                                        const pst::PstScanIndex& index,
+                                                        const ItemHandle& item,
+                                                        const SelectedMailJob& job) {
+    return showMailFromFile(sink, index, pst::ScanProcedure::Normal, item, job);
+}
+
+SelectedMailResult CAdvanceRecoveryEngine::ProcessSelectedMail(EngineSink& sink,
+                                                               const pst::PstTreeIndex& index,
+                                                               const ItemHandle& item,
+                                                               const SelectedMailJob& job) {
+    return showMailFromFile(sink, index, pst::ScanProcedure::Advance, item, job);
+}
 
 TreeLoadOutcome CRecoveryEngine::LoadRecoveredTree(EngineSink& sink, pst::PstScanIndex& index,
                                                    const TreeLoadJob& job, JobControl& control) {

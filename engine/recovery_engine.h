@@ -7,6 +7,7 @@
 
 #include "engine/engine_sink.h"
 #include "engine/job_control.h"
+#include "engine/selected_mail.h"
 #include "engine/tree_load.h"
 #include "pst/index/scan_index.h"
 #include "pst/index/tree_index.h"
@@ -26,12 +27,20 @@ class CRecoveryEngine {
     // index is changed.
     TreeLoadOutcome LoadRecoveredTree(EngineSink& sink, pst::PstScanIndex& index,
                                       const TreeLoadJob& job, JobControl& control);
+    // Shows one mail (no save format): decodes the item's node again, attachment contents
+    // included, and sends its preview. The index is only read; it must hold its name-to-ID map
+    // already (the tree load reads it). The appointment, task and journal previews get an entry
+    // of their own beside this one, over the same DecodeOneItem.
+    SelectedMailResult ProcessSelectedMail(EngineSink& sink, const pst::PstScanIndex& index,
+                                           const ItemHandle& item, const SelectedMailJob& job);
 };
 
 class CAdvanceRecoveryEngine {
   public:
     TreeLoadOutcome LoadRecoveredTree(EngineSink& sink, pst::PstTreeIndex& index,
                                       const TreeLoadJob& job, JobControl& control);
+    SelectedMailResult ProcessSelectedMail(EngineSink& sink, const pst::PstTreeIndex& index,
+                                           const ItemHandle& item, const SelectedMailJob& job);
 };
 
 }  // namespace velmarq::engine

@@ -250,7 +250,8 @@ void TreeLoad::selectLostAndFound() {
 void TreeLoad::list(NodeIndex cursor, const pst::DecodedItem& item, bool lostAndFound) {
     const PlacedItem placed{MakeItemHandle(index_, cursor), lostAndFound};
     const ListingRules listing{.listsDistributionLists = !rules_.advanceRules,
-                               .ansiSource = index_.layout().isAnsi()};
+                               .ansiSource = index_.layout().isAnsi(),
+                               .subjectFallsBackToTopic = !rules_.advanceRules};
     ListItem(item, placed, listing, sink_, control_.counters);
 }
 

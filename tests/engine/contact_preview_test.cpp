@@ -6,7 +6,7 @@
 
 #include "engine/contact_lines.h"
 #include "engine/contact_preview.h"
-#include "engine/preview_text.h"
+#include "engine/text_form.h"
 #include "engine/tree_load.h"
 #include "pst/index/scan_index.h"
 #include "tests/engine/fake_node_decoding.h"

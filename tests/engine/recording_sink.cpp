@@ -44,6 +44,7 @@ void RecordingSink::ItemDone(const ItemDoneRecord& item) {
     trace.push_back("item " + std::to_string(item.kind) + " " + item.subject.value_or("-") +
                     (item.lostAndFound ? " lf" : ""));
     items.push_back(item);
+    calls.push_back("item");
     if (stopControl_ && items.size() == stopAfter_)
         stopControl_->requestStop();
 }
@@ -51,6 +52,22 @@ void RecordingSink::ItemDone(const ItemDoneRecord& item) {
 void RecordingSink::SpecialItemRow(const SpecialItemRowRecord& row) {
     trace.push_back("row " + std::to_string(row.kind) + (row.lostAndFound ? " lf" : ""));
     specialRows.push_back(row);
+    calls.push_back("row");
+}
+
+void RecordingSink::ItemCounters() {
+    ++counterMessages;
+    calls.push_back("counters");
+}
+
+void RecordingSink::MailItemDone(const ItemRowRecord& row) {
+    rows.push_back(row);
+    calls.push_back("mail-row");
+}
+
+void RecordingSink::MailPreviewReady(const ItemContentRecord& content) {
+    previews.push_back(content);
+    calls.push_back("mail-preview");
 }
 
 void RecordingSink::JobDone() {

@@ -21,7 +21,9 @@ class RecordingSink : public EngineSink {
     void FolderLevelDone() override;
     void ItemDone(const ItemDoneRecord& item) override;
     void SpecialItemRow(const SpecialItemRowRecord& row) override;
-    void ItemCounters() override { ++counterMessages; }
+    void ItemCounters() override;
+    void MailItemDone(const ItemRowRecord& row) override;
+    void MailPreviewReady(const ItemContentRecord& content) override;
     void JobDone() override;
 
     // After this many ItemDone calls the sink asks `control` to stop (0: never).
@@ -36,6 +38,11 @@ class RecordingSink : public EngineSink {
     std::vector<ItemDoneRecord> items;
     std::vector<SpecialItemRowRecord> specialRows;
     std::size_t counterMessages = 0;
+    // The item messages in order ("mail-row", "item", "row", "counters", "mail-preview"), kept
+    // apart from the trace so that the folder order checks read folder messages only.
+    std::vector<std::string> calls;
+    std::vector<ItemRowRecord> rows;
+    std::vector<ItemContentRecord> previews;
 
   private:
     TreeItem addFolder(const FolderAnnouncement& folder, const char* message);

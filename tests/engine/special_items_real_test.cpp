@@ -80,8 +80,8 @@ void readBoth(const std::string& name, std::uint32_t kind, const std::string& fi
               BothReads& out) {
     loadNormalScan(name, out.sink);
     out.ours = rowsOfKind(out.sink, kind);
-    const auto exported = velmarq::test::runPffexport(velmarq::test::fixturePath(name),
-                                                      out.dir.path() / "pff", dumpValues);
+    const auto exported = velmarq::test::runPffexport(
+        velmarq::test::fixturePath(name), out.dir.path() / "pff", {.dumpValues = dumpValues});
     ASSERT_TRUE(exported.succeeded);
     const auto files = exportedItems(exported.root, file);
     ASSERT_EQ(files.size(), 1u);

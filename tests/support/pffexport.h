@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace velmarq::test {
 
@@ -11,9 +12,15 @@ struct PffExport {
     std::filesystem::path root;  // the folder it exported into ("<target>.export")
 };
 
+// What to ask of pffexport: the body format ("text", its default, "html", "rtf" or "all") and
+// whether every item's folder also gets ItemValues.txt, a hex dump of each value (-d).
+struct PffExportOptions {
+    std::string format = "text";
+    bool dumpValues = false;
+};
+
 // Runs `pffexport -q -m all` on the file, exporting beside target (which must not exist yet).
-// With dumpValues (-d) every item's folder also gets ItemValues.txt, a hex dump of each value.
 PffExport runPffexport(const std::filesystem::path& pst, const std::filesystem::path& target,
-                       bool dumpValues = false);
+                       const PffExportOptions& options = {});
 
 }  // namespace velmarq::test

@@ -1,0 +1,43 @@
+// Showing one selected mail in the reading pane: the mail's node is decoded again, with its
+// attachment contents, and its preview record is sent; the attachment files stay in the private
+// temporary folder until the caller lets go of them.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "engine/engine_sink.h"
+#include "engine/mail_preview.h"
+#include "engine/one_item_job.h"
+#include "engine/temp_attachment_files.h"
+
+namespace velmarq::engine {
+
+// What the job takes from the window, copied when it starts.
+struct SelectedMailJob {
+    std::string sourcePath;
+    const pst::CodePageConverter* converter = nullptr;  // null: the default code page
+    // Off: the mail is decoded but no preview is sent and no file is made.
+    bool singleItemMode = true;
+    // Showing one mail reads its attachment contents even though the tree load skipped them.
+    bool skipAttachmentData = false;
+    // Where the private temporary folder goes; empty: DefaultTempRoot().
+    std::filesystem::path tempRoot;
+};
+
+struct SelectedMailResult {
+    OneItemOutcome outcome = OneItemOutcome::NotDecoded;
+    // The attachment files of the preview sent; deleted when this goes.
+    std::optional<TempAttachmentFiles> attachmentFiles;
+    // Set when the temporary folder could not be used: the preview was sent without files.
+    std::string tempFolderError;
+};
+
+// The job over the decoding seam: the index and the decoder must outlive the call.
+SelectedMailResult RunSelectedMailPreview(const pst::PstIndex& index, const ItemHandle& handle,
+                                          NodeDecoding& decoder, EngineSink& sink,
+                                          const SelectedMailJob& job,
+                                          const MailPreviewRules& rules);
+
+}  // namespace velmarq::engine
