@@ -9,8 +9,6 @@ namespace {
 
 // The shortest RTF that is shown: shorter results of a damaged value hold no text.
 constexpr std::size_t kMinRtfChars = 21;
-// Sent-representing names of three bytes or fewer are taken for leftovers, not names.
-constexpr std::size_t kMinFromBytes = 4;
 constexpr std::uint32_t kMessageFlagRead = 0x1;
 constexpr std::int32_t kImportanceHigh = 2;
 
@@ -46,9 +44,9 @@ std::optional<std::string> subjectOf(const pst::MessagePropertyRecord& m,
     return std::nullopt;
 }
 
+// Any stored name is shown: short names ("Bob", "IT") are names too.
 std::string fromText(const pst::MessagePropertyRecord& m) {
-    const auto& name = m.pszSentRepresentingName;
-    return name && name->size() >= kMinFromBytes ? *name : std::string();
+    return m.pszSentRepresentingName.value_or(std::string());
 }
 
 // The submit time, else the time in the conversation index.

@@ -77,7 +77,7 @@ TEST(MailRow, Texts) {
                                                        .sentRepresentingName("Bob")));
     EXPECT_EQ(fallback.pszSubject, "Topic");
     EXPECT_EQ(fallback.pszTo, "ann@example.org");
-    EXPECT_EQ(fallback.pszFrom, "");  // three bytes or fewer: not taken for a name
+    EXPECT_EQ(fallback.pszFrom, "Bob");  // a short name is still the sender's
 
     const ItemRowRecord advance = rowOf(std::move(MailItemBuilder().conversationTopic("Topic")),
                                         {.subjectFallsBackToTopic = false});
