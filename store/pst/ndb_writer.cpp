@@ -52,11 +52,6 @@ std::uint64_t idLimit(const pst::Layout& layout) {
                                : std::numeric_limits<std::uint64_t>::max() - kBidStep;
 }
 
-// Layouts whose maps this writer cannot lay out get none, and a header that says so.
-AllocationMaps mapsFor(const pst::Layout& layout) {
-    return hasAllocationMaps(layout) ? AllocationMaps::Written : AllocationMaps::Absent;
-}
-
 // A zlib stream at the default level (78 9C, as Outlook's compressed blocks begin), or false when
 // zlib fails.
 bool deflateInto(std::span<const std::uint8_t> plain, std::vector<std::uint8_t>& out) {
@@ -89,7 +84,7 @@ NdbWriter::NdbWriter(std::unique_ptr<OutputSink> sink, const pst::Layout& layout
       layout_(layout),
       cryptMethod_(cryptMethod),
       compression_(compression),
-      space_(layout, *sink_, mapsFor(layout)),
+      space_(layout, *sink_, AllocationMaps::Written),
       nextBid_(kFirstBid) {
     if (cryptMethod > pst::NDB_CRYPT_CYCLIC)
         throw std::invalid_argument("bCryptMethod is 0, 1 or 2");
@@ -329,7 +324,7 @@ void NdbWriter::finalize(const pst::NidCounters& nidCounters) {
         header.freePageMap = space.freePageMap;
         header.nextBid = nextBid_;
         header.nextPageBid = nextPageBid_;
-        header.amapValid = hasAllocationMaps(layout_);
+        header.amapValid = true;
         header.nidCounters = nidCounters;
         sink_->writeAt(0, pst::encodeHeader(layout_, header));
         sink_->sync();

@@ -7,8 +7,8 @@
 // two nodes with one id) are std::invalid_argument.
 //
 // The Unicode 4 KB-page layout is for tests and benchmarks only: its data blocks may be stored
-// zlib-compressed, and its allocation maps are not written (fAMapValid 0 tells readers to rebuild
-// them), because no public description of its maps was found to write them from.
+// zlib-compressed, and its allocation maps follow the plan of Outlook 2013's files
+// (allocation_map.h), which [MS-PST] does not describe.
 //
 // Reference counts (cRef) are what Outlook's files show: one for the block tree's own entry,
 // plus one for each node entry, XBLOCK, XXBLOCK, SLBLOCK or SIBLOCK entry naming the block.

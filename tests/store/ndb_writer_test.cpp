@@ -58,13 +58,6 @@ std::string variantName(const ::testing::TestParamInfo<Variant>& info) {
            (info.param.compression == BlockCompression::Zlib ? "Zlib" : "");
 }
 
-// Files of the 4 KB layout are written without allocation maps, and say so.
-test::NdbValidatorOptions validatorOptions(const Layout& layout) {
-    test::NdbValidatorOptions options;
-    options.allocationMapsWritten = hasAllocationMaps(layout);
-    return options;
-}
-
 // One file per variant, written once for all the checks.
 class WrittenFile : public ::testing::TestWithParam<Variant> {
   protected:
@@ -108,13 +101,12 @@ TEST_P(WrittenFile, LandsUnderItsFinalNameAlone) {
 TEST_P(WrittenFile, TheValidatorFindsNothing) {
     const Written& w = written();
     const Layout& layout = *GetParam().layout;
-    const test::NdbReport report = test::validateNdb(layout, w.bytes, validatorOptions(layout));
+    const test::NdbReport report = test::validateNdb(layout, w.bytes);
     EXPECT_TRUE(report.ok()) << report.describe();
     EXPECT_EQ(report.nodes, w.sample.nodes.size());
     EXPECT_GE(report.pages, layout.isUnicode4k() ? 10u : 100u);
-    if (hasAllocationMaps(layout)) {
-        EXPECT_GE(report.sections, 2u);
-    }
+    // A 4 KB section holds 16 MB: the sample fills one.
+    EXPECT_GE(report.sections, layout.isUnicode4k() ? 1u : 2u);
 }
 
 TEST_P(WrittenFile, HeaderSaysWhatTheWriterWasGiven) {
@@ -123,7 +115,7 @@ TEST_P(WrittenFile, HeaderSaysWhatTheWriterWasGiven) {
     ASSERT_TRUE(fields);
     EXPECT_EQ(fields->contents.roots.cryptMethod, GetParam().crypt);
     EXPECT_EQ(fields->contents.nidCounters, someCounters());
-    EXPECT_EQ(fields->contents.amapValid, hasAllocationMaps(*GetParam().layout));
+    EXPECT_TRUE(fields->contents.amapValid);
     EXPECT_EQ(fields->contents.fileEof, w.bytes.size());
 }
 
@@ -435,7 +427,7 @@ TEST(NdbWriter, CompressedBlocksKeepBothSizes) {
         writer->finalize();
         const auto bytes = test::readFile(path);
         const Layout& layout = Layout::unicode4k();
-        const test::NdbReport report = test::validateNdb(layout, bytes, validatorOptions(layout));
+        const test::NdbReport report = test::validateNdb(layout, bytes);
         EXPECT_TRUE(report.ok()) << report.describe();
         const test::LiveTrees live = test::readLiveTrees(layout, bytes);
         ASSERT_TRUE(live.complete);
