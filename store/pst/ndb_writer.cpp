@@ -155,7 +155,8 @@ std::uint64_t NdbWriter::writeBlock(std::uint64_t bid, std::span<const std::uint
     encoded_.resize(span);
     pst::encodeBlock(layout_, ib, bid, stored, encoded_, static_cast<std::uint16_t>(cbInflated));
     sink_->writeAt(ib, encoded_);
-    blocks_.push_back({bid, ib, static_cast<std::uint16_t>(cb), kTreeEntryReference});
+    blocks_.push_back({bid, ib, static_cast<std::uint16_t>(cb), kTreeEntryReference,
+                       static_cast<std::uint16_t>(cbInflated)});
     return bid;
 }
 

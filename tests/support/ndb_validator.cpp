@@ -219,6 +219,10 @@ class Validator {
     void checkInflatedSize(const pst::BbtEntry& e, const BlockCheck& check) {
         const std::uint32_t cbInflated = check.trailer.cbInflated;
         inflated_[e.bid] = cbInflated;
+        if (e.cbInflated != cbInflated)
+            add(e.ib, "block " + hex(e.bid) + ": the block tree's cbInflated " +
+                          std::to_string(e.cbInflated) + " is not the trailer's " +
+                          std::to_string(cbInflated));
         if (!pst::startsWithZlibHeader(check.stored)) {
             if (cbInflated != e.cb)
                 add(e.ib, "block " + hex(e.bid) + ": cbInflated " + std::to_string(cbInflated) +

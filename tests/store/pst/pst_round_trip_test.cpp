@@ -86,9 +86,12 @@ struct Output {
     const char* name;
     PstFormat format;
     pst::CryptMethod crypt;
-    bool large;  // with the items of tens of megabytes
+    bool large;              // with the items of tens of megabytes
+    bool unicode4k = false;  // Unicode in the 4 KB-page layout, data blocks compressed
     const pst::Layout& layout() const {
-        return format == PstFormat::Ansi ? pst::Layout::ansi() : pst::Layout::unicode();
+        return format == PstFormat::Ansi ? pst::Layout::ansi()
+               : unicode4k               ? pst::Layout::unicode4k()
+                                         : pst::Layout::unicode();
     }
 };
 
@@ -142,6 +145,7 @@ class PstRoundTrip : public ::testing::TestWithParam<Output> {
             built->path = built->dir.path() / "Repaired.pst";
             PstSessionOptions options;
             options.cryptMethod = GetParam().crypt;
+            options.unicode4kCompressedForTests = GetParam().unicode4k;
             auto session = makePstMailSession(options);
             built->sample = buildSampleStore(*session, built->path, built->dir.path(), true,
                                              GetParam().large, GetParam().format);
@@ -180,11 +184,15 @@ class PstRoundTrip : public ::testing::TestWithParam<Output> {
 
 INSTANTIATE_TEST_SUITE_P(
     Outputs, PstRoundTrip,
-    ::testing::Values(Output{"UnicodePermute", PstFormat::Unicode, pst::NDB_CRYPT_PERMUTE, true},
-                      Output{"AnsiPermute", PstFormat::Ansi, pst::NDB_CRYPT_PERMUTE, false},
-                      Output{"AnsiNone", PstFormat::Ansi, pst::NDB_CRYPT_NONE, false},
-                      Output{"UnicodeCyclic", PstFormat::Unicode, pst::NDB_CRYPT_CYCLIC, false},
-                      Output{"AnsiCyclic", PstFormat::Ansi, pst::NDB_CRYPT_CYCLIC, false}),
+    ::testing::Values(
+        Output{"UnicodePermute", PstFormat::Unicode, pst::NDB_CRYPT_PERMUTE, true},
+        Output{"AnsiPermute", PstFormat::Ansi, pst::NDB_CRYPT_PERMUTE, false},
+        Output{"AnsiNone", PstFormat::Ansi, pst::NDB_CRYPT_NONE, false},
+        Output{"UnicodeCyclic", PstFormat::Unicode, pst::NDB_CRYPT_CYCLIC, false},
+        Output{"AnsiCyclic", PstFormat::Ansi, pst::NDB_CRYPT_CYCLIC, false},
+        Output{"Unicode4kPermute", PstFormat::Unicode, pst::NDB_CRYPT_PERMUTE, true, true},
+        Output{"Unicode4kCyclic", PstFormat::Unicode, pst::NDB_CRYPT_CYCLIC, false, true},
+        Output{"Unicode4kNone", PstFormat::Unicode, pst::NDB_CRYPT_NONE, false, true}),
     [](const auto& p) { return std::string(p.param.name); });
 
 std::vector<std::uint8_t> readBytes(const fs::path& p) {
