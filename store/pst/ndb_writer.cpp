@@ -9,6 +9,7 @@
 
 #include <zlib.h>
 
+#include "pst/ltp/subnode_block.h"
 #include "pst/ndb/block_trailer.h"
 #include "pst/ndb/crypt.h"
 #include "pst/ndb/inflate.h"
@@ -82,6 +83,7 @@ NdbWriter::NdbWriter(std::unique_ptr<OutputSink> sink, const pst::Layout& layout
                      pst::CryptMethod cryptMethod, BlockCompression compression)
     : sink_(std::move(sink)),
       layout_(layout),
+      limits_(layout.isUnicode4k() ? pst::Layout::unicode() : layout),
       cryptMethod_(cryptMethod),
       compression_(compression),
       space_(layout, *sink_, AllocationMaps::Written),
@@ -160,16 +162,21 @@ std::uint64_t NdbWriter::writeBlock(std::uint64_t bid, std::span<const std::uint
     return bid;
 }
 
-std::uint32_t NdbWriter::blockLimit() const {
-    return layout_.isUnicode4k() ? pst::Layout::unicode().maxBlockData : layout_.maxBlockData;
+std::uint32_t NdbWriter::xblockCapacity() const {
+    return pst::xblockCapacity(limits_);
+}
+std::uint32_t NdbWriter::slBlockCapacity() const {
+    return pst::slBlockCapacity(limits_);
+}
+std::uint32_t NdbWriter::siBlockCapacity() const {
+    return pst::siBlockCapacity(limits_);
 }
 
 namespace {
 
 // Leaves and XBLOCKs of at most one block limit each.
-DataTreeShape treeShape(const pst::Layout& layout, std::uint32_t blockLimit) {
-    constexpr std::uint32_t kXBlockHeader = 8;  // btype, cLevel, cEnt, lcbTotal
-    return {blockLimit, (blockLimit - kXBlockHeader) / layout.idWidth};
+DataTreeShape treeShape(const NdbWriter& writer) {
+    return {writer.blockLimit(), writer.xblockCapacity()};
 }
 
 }  // namespace
@@ -204,7 +211,7 @@ std::uint64_t NdbWriter::addDataBlock(std::span<const std::uint8_t> plain) {
 std::uint64_t NdbWriter::addInternalBlock(std::span<const std::uint8_t> stored,
                                           std::span<const std::uint64_t> references) {
     requireOpen();
-    if (stored.size() > layout_.maxBlockData)
+    if (stored.size() > blockLimit())
         throw std::invalid_argument("more bytes than one block holds");
     checkReferences(references);
     return guarded([&] {
@@ -227,7 +234,7 @@ std::uint64_t NdbWriter::addInternal(std::uint8_t cLevel, std::uint32_t lcbTotal
 
 std::uint64_t NdbWriter::addValue(std::span<const std::uint8_t> plain) {
     requireOpen();
-    if (plain.size() > DataTreeWriter::capacity(layout_, treeShape(layout_, blockLimit())))
+    if (plain.size() > DataTreeWriter::capacity(layout_, treeShape(*this)))
         throw std::length_error("a value larger than one data tree holds");
     ValueStream stream = beginValue();
     stream.append(plain);
@@ -235,8 +242,7 @@ std::uint64_t NdbWriter::addValue(std::span<const std::uint8_t> plain) {
 }
 
 NdbWriter::ValueStream::ValueStream(NdbWriter& writer)
-    : writer_(writer),
-      tree_(writer.layout_, writer, treeShape(writer.layout_, writer.blockLimit())) {}
+    : writer_(writer), tree_(writer.layout_, writer, treeShape(writer)) {}
 
 void NdbWriter::ValueStream::append(std::span<const std::uint8_t> bytes) {
     writer_.requireOpen();

@@ -13,9 +13,11 @@
 #include "platform/source_file.h"
 #include "pst/index/scan_index.h"
 #include "pst/index/tree_index.h"
+#include "pst/ltp/subnode_block.h"
 #include "pst/ndb/block_reader.h"
 #include "pst/ndb/block_trailer.h"
 #include "pst/ndb/header.h"
+#include "pst/ndb/xblock.h"
 #include "pst/scan/normal_scan.h"
 #include "store/pst/output_file.h"
 #include "store/pst/write_error.h"
@@ -459,6 +461,32 @@ TEST(NdbWriter, CompressedBlocksKeepBothSizes) {
             const pst::BlockData data = reader.readBlock(bids[i], true, true);
             EXPECT_FALSE(data.partial || data.damaged);
             EXPECT_TRUE(data.bytes == cases[i].plain);
+        }
+    }
+}
+
+// Whole-file scans take blocks of at most 8,180 stored bytes in every layout: full XBLOCKs,
+// SLBLOCKs and SIBLOCKs of the writer stay within its block limit, which in the 4 KB layout is
+// the Unicode one, though its trailer could state more.
+TEST(NdbWriter, InternalBlocksAtCapacityFitTheBlockLimit) {
+    for (const Layout* layout : {&Layout::ansi(), &Layout::unicode(), &Layout::unicode4k()}) {
+        SCOPED_TRACE(pst::layoutName(layout->kind));
+        NdbWriter writer(std::make_unique<MemorySink>(), *layout, pst::NDB_CRYPT_NONE);
+        EXPECT_LE(writer.blockLimit(), 8180u);
+        const std::vector<std::uint64_t> ids(writer.xblockCapacity(), 4);
+        EXPECT_LE(pst::encodeXBlock(*layout, 1, 0, ids).size(), writer.blockLimit());
+        const std::vector<pst::SlEntry> sl(writer.slBlockCapacity(), pst::SlEntry{1, 4, 8});
+        EXPECT_LE(pst::encodeSlBlock(*layout, sl).size(), writer.blockLimit());
+        const std::vector<pst::SiEntry> si(writer.siBlockCapacity(), pst::SiEntry{1, 6});
+        EXPECT_LE(pst::encodeSiBlock(*layout, si).size(), writer.blockLimit());
+        EXPECT_THROW(writer.addInternalBlock(test::noise(writer.blockLimit() + 1, 3), {}),
+                     std::invalid_argument);
+        if (layout->isUnicode4k()) {
+            NdbWriter unicode(std::make_unique<MemorySink>(), Layout::unicode(),
+                              pst::NDB_CRYPT_NONE);
+            EXPECT_EQ(writer.blockLimit(), unicode.blockLimit());
+            EXPECT_EQ(writer.xblockCapacity(), unicode.xblockCapacity());
+            EXPECT_EQ(writer.slBlockCapacity(), unicode.slBlockCapacity());
         }
     }
 }
