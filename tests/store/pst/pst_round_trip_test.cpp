@@ -559,8 +559,9 @@ TEST_P(PstRoundTrip, ReadpstShowsTheSameFoldersItemsAndAttachmentsWithoutComplai
                 if (wantFolder == folder && wantItems.count(subject) &&
                     wantItems[subject].body.empty())
                     item.body.clear();  // an HTML-only item: readpst shows its HTML part only
-    // It reads 8-bit text as ISO-8859-1, not as the store's code page, and writes an 8-bit body
-    // as its bytes.
+    // It takes an item's 8-bit text in the item's PR_MESSAGE_CODEPAGE, which the writer sets,
+    // but a folder's as ISO-8859-1, not as the store's code page; and writes an 8-bit body as
+    // its bytes.
     if (GetParam().format == PstFormat::Ansi) {
         static const pst::CodePageConverter converter(kAnsiStoreCodePage);
         const auto recode = [](const std::string& t) {
@@ -569,7 +570,7 @@ TEST_P(PstRoundTrip, ReadpstShowsTheSameFoldersItemsAndAttachmentsWithoutComplai
         const auto body = [](const std::string& t) {
             return converter.toUtf8(t, kAnsiStoreCodePage);
         };
-        seen = mapSeen(seen, recode, recode, body);
+        seen = mapSeen(seen, recode, same, body);
     }
     EXPECT_EQ(difference(seen, want), "");
 }
