@@ -4,7 +4,7 @@
 // messages; appointments, contacts, tasks, sticky notes, journal entries and distribution lists.
 // Prints what it wrote, the speed and the peak memory.
 //
-//   velmarq_generate_mailbox --size GB [--layout unicode|ansi] [--crypt none|permute|cyclic]
+//   velmarq_generate_mailbox --size GB [--layout unicode|ansi|4k] [--crypt none|permute|cyclic]
 //                            [--seed N] OUT.pst
 #include <unistd.h>
 
@@ -442,7 +442,7 @@ class Generator {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: velmarq_generate_mailbox --size GB [--layout unicode|ansi] "
+                 "usage: velmarq_generate_mailbox --size GB [--layout unicode|ansi|4k] "
                  "[--crypt none|permute|cyclic] [--seed N] OUT.pst\n");
     return 2;
 }
@@ -469,10 +469,8 @@ int main(int argc, char** argv) {
                                                   : pst::NDB_CRYPT_PERMUTE;
         }
     }
-    if (args.layout == &pst::Layout::unicode4k()) {
-        std::fprintf(stderr, "the object model writes the unicode and ansi layouts only\n");
-        return 2;
-    }
+    // The 4 KB layout is a Unicode store with compressed blocks, for measurements only.
+    options.unicode4kCompressedForTests = args.layout == &pst::Layout::unicode4k();
     const PstFormat format =
         args.layout == &pst::Layout::ansi() ? PstFormat::Ansi : PstFormat::Unicode;
     const auto target = static_cast<std::uint64_t>(args.amount * 1e9);

@@ -87,6 +87,8 @@ Expected<BbtEntry> parseBbtEntry(const Layout& layout, std::span<const std::uint
     e.bid = c.uintle(layout.idWidth);
     e.ib = c.uintle(layout.idWidth);
     e.cb = c.u16le();
+    if (layout.trailer.cbInflated != 0)
+        e.cbInflated = c.u16le();
     e.cRef = c.u16le();
     if (!c.ok())
         return c.error();
@@ -125,7 +127,10 @@ void encodeBbtEntry(const Layout& layout, std::span<std::uint8_t> page, std::uin
     storeIdLe(slot, 0, w, entry.bid);
     storeIdLe(slot, w, w, entry.ib);
     storeLe<std::uint16_t>(slot, 2 * w, entry.cb);
-    storeLe<std::uint16_t>(slot, 2 * w + 2, entry.cRef);
+    const unsigned inflated = layout.trailer.cbInflated != 0 ? 2 : 0;
+    if (inflated)
+        storeLe<std::uint16_t>(slot, 2 * w + 2, entry.cbInflated);
+    storeLe<std::uint16_t>(slot, 2 * w + 2 + inflated, entry.cRef);
 }
 
 void encodeNbtEntry(const Layout& layout, std::span<std::uint8_t> page, std::uint32_t index,

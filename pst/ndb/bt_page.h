@@ -34,6 +34,9 @@ struct BbtEntry {  // leaf pages of the block tree
     std::uint64_t ib = 0;
     std::uint16_t cb = 0;
     std::uint16_t cRef = 0;
+    // 4 KB layout only: the block's inflated size, between cb and cRef (libpst reads it there to
+    // inflate Outlook 2013's blocks). 0 elsewhere.
+    std::uint16_t cbInflated = 0;
 };
 
 struct NbtEntry {  // leaf pages of the node tree

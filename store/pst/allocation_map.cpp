@@ -9,8 +9,24 @@
 
 namespace velmarq::store {
 
-SectionMaps mapsOfSection(std::uint64_t section) {
+namespace {
+
+constexpr MapGeometry kSmallPages{kFirstAMapIb, kMapPageSize, kMapBitsSize, kAMapUnit, true};
+constexpr MapGeometry kLargePages{0x22000, 4096, 4072, 512, false};
+// The 8 bytes after a 4 KB page's bid: 1 in every map and B-tree page of Outlook's seen so far.
+constexpr std::uint64_t kLargePageTail = 1;
+
+}  // namespace
+
+const MapGeometry& mapGeometry(const pst::Layout& layout) {
+    return layout.isUnicode4k() ? kLargePages : kSmallPages;
+}
+
+SectionMaps MapGeometry::mapsOf(std::uint64_t section) const {
     SectionMaps maps;
+    maps.geometry = this;
+    if (!pageMaps)
+        return maps;
     maps.pmap = section % kSectionsPerPMap == 0;
     maps.fmap =
         section >= kHeaderFMapSections && (section - kHeaderFMapSections) % kSectionsPerFMap == 0;
@@ -19,32 +35,34 @@ SectionMaps mapsOfSection(std::uint64_t section) {
     return maps;
 }
 
+SectionMaps mapsOfSection(std::uint64_t section) {
+    return kSmallPages.mapsOf(section);
+}
+
 std::uint64_t SectionMaps::pageIb(std::uint64_t section, std::uint8_t ptype) const {
-    std::uint64_t ib = sectionStart(section);
+    const MapGeometry& g = geometry ? *geometry : kSmallPages;
+    std::uint64_t ib = g.sectionStart(section);
     const std::pair<std::uint8_t, bool> order[] = {
         {kPtypeAMap, true}, {kPtypePMap, pmap}, {kPtypeFMap, fmap}, {kPtypeFPMap, fpmap}};
     for (const auto& [type, present] : order) {
         if (type == ptype)
             return present ? ib : 0;
         if (present)
-            ib += kMapPageSize;
+            ib += g.pageSize;
     }
     return 0;
 }
 
-bool hasAllocationMaps(const pst::Layout& layout) {
-    return layout.page.size == kMapPageSize && layout.blockAlignment == kAMapUnit;
-}
-
 std::uint32_t mapBitsOffset(const pst::Layout& layout) {
-    return layout.page.crcCovered - kMapBitsSize;  // ANSI: dwPadding, then the bits
+    return layout.page.crcCovered - mapGeometry(layout).bitsSize;  // ANSI: dwPadding, the bits
 }
 
 void encodeMapPage(const pst::Layout& layout, std::uint8_t ptype, std::uint64_t ib,
                    ConstMapBits bits, std::span<std::uint8_t> page) {
-    if (!hasAllocationMaps(layout) || page.size() < kMapPageSize)
+    const MapGeometry& g = mapGeometry(layout);
+    if (page.size() < g.pageSize || bits.size() != g.bitsSize)
         std::abort();
-    std::fill_n(page.begin(), kMapPageSize, std::uint8_t{0});
+    std::fill_n(page.begin(), g.pageSize, std::uint8_t{0});
     std::copy(bits.begin(), bits.end(), page.begin() + mapBitsOffset(layout));
     // Only the PAGETRAILER: the count bytes of a B-tree page lie among the map bits here.
     const auto& p = layout.page;
@@ -52,6 +70,8 @@ void encodeMapPage(const pst::Layout& layout, std::uint8_t ptype, std::uint64_t 
     page[p.ptype + 1] = ptype;
     pst::storeLe<std::uint16_t>(page, p.wSig, 0);
     pst::storeIdLe(page, p.bid, layout.idWidth, ib);
+    if (layout.isUnicode4k())
+        pst::storeLe<std::uint64_t>(page, p.bid + layout.idWidth, kLargePageTail);
     pst::storeLe<std::uint32_t>(page, p.dwCrc, pst::ComputePstCrc(page.first(p.crcCovered)));
 }
 
@@ -60,7 +80,8 @@ bool unitSet(ConstMapBits bits, std::uint32_t unit) {
 }
 
 void setUnits(MapBits bits, std::uint32_t first, std::uint32_t count) {
-    if (first > kUnitsPerSection || count > kUnitsPerSection - first)
+    const auto units = static_cast<std::uint32_t>(bits.size() * 8);
+    if (first > units || count > units - first)
         std::abort();
     for (std::uint32_t u = first; u < first + count; ++u)
         bits[u / 8] = static_cast<std::uint8_t>(bits[u / 8] | (0x80u >> (u % 8)));
@@ -70,12 +91,13 @@ std::uint32_t clearUnitCount(ConstMapBits bits) {
     std::uint32_t set = 0;
     for (std::uint8_t b : bits)
         set += static_cast<std::uint32_t>(std::popcount(b));
-    return kUnitsPerSection - set;
+    return static_cast<std::uint32_t>(bits.size() * 8) - set;
 }
 
 std::uint32_t longestClearRun(ConstMapBits bits) {
     std::uint32_t run = 0, longest = 0;
-    for (std::uint32_t u = 0; u < kUnitsPerSection; ++u) {
+    const auto units = static_cast<std::uint32_t>(bits.size() * 8);
+    for (std::uint32_t u = 0; u < units; ++u) {
         run = unitSet(bits, u) ? 0 : run + 1;
         longest = std::max(longest, run);
     }

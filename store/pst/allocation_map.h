@@ -1,5 +1,5 @@
-// The allocation maps of a PST file with 512-byte pages (ANSI and Unicode), as [MS-PST] places
-// them:
+// The allocation maps of a PST file, as [MS-PST] places them for 512-byte pages (ANSI and
+// Unicode):
 // - the file after 0x4400 is cut into sections of 253,952 bytes; each starts with an AMap page
 //   whose 496 bytes hold one bit per 64 bytes of the section, the first bit for the first 64 bytes
 //   (bit 7 of byte 0: bits run from the most significant down; Outlook's files show it). The map
@@ -14,6 +14,12 @@
 //   PMap from its own on: 1 when that PMap has no free page.
 // Map pages end in a PAGETRAILER with ptype twice, wSig 0, the CRC of the bytes before it, and as
 // bid the page's own offset.
+//
+// The 4 KB-page layout, which [MS-PST] does not describe, scales the same plan by eight, as
+// Outlook 2013's files and libpff's format notes show: the first AMap lies at 0x22000 (its own
+// bid in a real map page), its 4,072 bytes hold one bit per 512 bytes (a real page marks itself
+// with exactly its first 8 bits), so a section spans 16,678,912 bytes. No PMap, FMap or FPMap page
+// has been seen in such files; none is written, and the header's free maps stay at 0xFF.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +29,7 @@
 
 namespace velmarq::store {
 
+// The 512-byte-page plan.
 inline constexpr std::uint64_t kFirstAMapIb = 0x4400;
 inline constexpr std::uint32_t kMapPageSize = 512;
 inline constexpr std::uint32_t kMapBitsSize = 496;  // rgbAMapBits and its kin
@@ -44,19 +51,15 @@ inline constexpr std::uint8_t kPtypePMap = 0x83;
 inline constexpr std::uint8_t kPtypeAMap = 0x84;
 inline constexpr std::uint8_t kPtypeFPMap = 0x85;
 
-using MapBits = std::span<std::uint8_t, kMapBitsSize>;
-using ConstMapBits = std::span<const std::uint8_t, kMapBitsSize>;
+// The bits (or FMap bytes) of one map page; their count gives the units of a section.
+using MapBits = std::span<std::uint8_t>;
+using ConstMapBits = std::span<const std::uint8_t>;
 
-constexpr std::uint64_t sectionStart(std::uint64_t section) {
-    return kFirstAMapIb + section * kSectionSize;
-}
-// The section a file offset at or after 0x4400 lies in.
-constexpr std::uint64_t sectionOf(std::uint64_t ib) {
-    return (ib - kFirstAMapIb) / kSectionSize;
-}
+struct MapGeometry;
 
 // Which map pages open a section; they follow each other in this order from its start.
 struct SectionMaps {
+    const MapGeometry* geometry = nullptr;
     bool pmap = false;
     bool fmap = false;
     bool fpmap = false;
@@ -65,15 +68,46 @@ struct SectionMaps {
     // Where the page of that ptype lies when the section has one.
     std::uint64_t pageIb(std::uint64_t section, std::uint8_t ptype) const;
 };
-SectionMaps mapsOfSection(std::uint64_t section);
 
-// Map pages have the B-tree page size; layouts whose pages differ (4 KB) have other maps.
-bool hasAllocationMaps(const pst::Layout& layout);
+// Where the maps of a layout lie and what one bit covers.
+struct MapGeometry {
+    std::uint64_t firstAMapIb;  // also where the first section starts
+    std::uint32_t pageSize;     // a map page has the B-tree page size
+    std::uint32_t bitsSize;     // map bytes in a page
+    std::uint32_t unit;         // bytes per AMap bit
+    bool pageMaps;              // PMaps, FMaps and FPMaps (512-byte pages only)
+
+    std::uint32_t unitsPerSection() const { return bitsSize * 8; }
+    std::uint32_t unitsPerPage() const { return pageSize / unit; }
+    std::uint64_t sectionSize() const { return std::uint64_t{unitsPerSection()} * unit; }
+    std::uint64_t sectionStart(std::uint64_t section) const {
+        return firstAMapIb + section * sectionSize();
+    }
+    // The section a file offset at or after firstAMapIb lies in.
+    std::uint64_t sectionOf(std::uint64_t ib) const { return (ib - firstAMapIb) / sectionSize(); }
+    SectionMaps mapsOf(std::uint64_t section) const;
+    // The first byte after the map pages of section 0: where content starts.
+    std::uint64_t firstContent() const {
+        return sectionStart(0) + mapsOf(0).pageCount() * pageSize;
+    }
+};
+
+const MapGeometry& mapGeometry(const pst::Layout& layout);
+
+// The 512-byte-page plan as free functions, for the callers that know it is theirs.
+constexpr std::uint64_t sectionStart(std::uint64_t section) {
+    return kFirstAMapIb + section * kSectionSize;
+}
+constexpr std::uint64_t sectionOf(std::uint64_t ib) {
+    return (ib - kFirstAMapIb) / kSectionSize;
+}
+SectionMaps mapsOfSection(std::uint64_t section);
 
 // The map bits as they lie in a map page: at 0, or after 4 bytes of padding in ANSI pages.
 std::uint32_t mapBitsOffset(const pst::Layout& layout);
 
-// A whole map page: the bits in place, a trailer as above. page holds kMapPageSize bytes.
+// A whole map page: the bits in place, a trailer as above. page holds the layout's page size and
+// bits its geometry's bitsSize.
 void encodeMapPage(const pst::Layout& layout, std::uint8_t ptype, std::uint64_t ib,
                    ConstMapBits bits, std::span<std::uint8_t> page);
 

@@ -1,6 +1,7 @@
 #include "store/pst/file_space.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <string>
 
@@ -28,12 +29,14 @@ constexpr std::array<std::uint8_t, kMapBitsSize> kAllSet = allSet();
 }  // namespace
 
 FileSpace::FileSpace(const pst::Layout& layout, OutputSink& sink, AllocationMaps maps)
-    : layout_(layout), sink_(sink), maps_(maps) {
-    if (maps_ == AllocationMaps::Written) {
-        if (!hasAllocationMaps(layout))
-            throw std::invalid_argument("allocation maps are written for 512-byte pages only");
+    : layout_(layout),
+      geometry_(mapGeometry(layout)),
+      sink_(sink),
+      maps_(maps),
+      cursor_(maps == AllocationMaps::Written ? geometry_.firstContent() : kFirstContent),
+      bits_(geometry_.bitsSize) {
+    if (maps_ == AllocationMaps::Written)
         openSection(0);
-    }
 }
 
 std::uint64_t FileSpace::placeBlock(std::uint64_t span) {
@@ -47,18 +50,18 @@ std::uint64_t FileSpace::placePage() {
 std::uint64_t FileSpace::place(std::uint64_t size, std::uint64_t alignment) {
     if (finished_)
         throw std::logic_error("the file's space is already complete");
-    if (size == 0 || size % alignment != 0 || size > kSectionSize / 2)
+    if (size == 0 || size % alignment != 0 || size > geometry_.sectionSize() / 2)
         throw std::invalid_argument("a structure of that size is not placed");
     std::uint64_t ib = alignUp(cursor_, alignment);
     if (maps_ == AllocationMaps::Written) {
-        if (ib + size > sectionStart(section_ + 1)) {
+        if (ib + size > geometry_.sectionStart(section_ + 1)) {
             closeSection();
             openSection(section_ + 1);
             ib = alignUp(cursor_, alignment);
         }
-        const std::uint64_t first = (ib - sectionStart(section_)) / kAMapUnit;
+        const std::uint64_t first = (ib - geometry_.sectionStart(section_)) / geometry_.unit;
         setUnits(bits_, static_cast<std::uint32_t>(first),
-                 static_cast<std::uint32_t>(alignUp(size, kAMapUnit) / kAMapUnit));
+                 static_cast<std::uint32_t>(alignUp(size, geometry_.unit) / geometry_.unit));
     }
     cursor_ = ib + size;
     return ib;
@@ -69,28 +72,28 @@ void FileSpace::openSection(std::uint64_t section) {
         throw PstWriteError("an ANSI file cannot grow past " +
                             std::to_string(sectionStart(kFirstFPMapSection)) + " bytes");
     section_ = section;
-    bits_.fill(0);
-    const SectionMaps maps = mapsOfSection(section);
-    setUnits(bits_, 0, maps.pageCount() * kUnitsPerPage);
-    cursor_ = sectionStart(section) + maps.pageCount() * kMapPageSize;
+    std::fill(bits_.begin(), bits_.end(), std::uint8_t{0});
+    const SectionMaps maps = geometry_.mapsOf(section);
+    setUnits(bits_, 0, maps.pageCount() * geometry_.unitsPerPage());
+    cursor_ = geometry_.sectionStart(section) + maps.pageCount() * geometry_.pageSize;
 }
 
 // The maps of a section are written as the file leaves it; the FMap, which describes sections
 // still to come, by finish().
 void FileSpace::closeSection() {
-    const SectionMaps maps = mapsOfSection(section_);
-    writeMapPage(kPtypeAMap, sectionStart(section_), bits_);
+    const SectionMaps maps = geometry_.mapsOf(section_);
+    writeMapPage(kPtypeAMap, geometry_.sectionStart(section_), bits_);
     if (maps.pmap)
         writeMapPage(kPtypePMap, maps.pageIb(section_, kPtypePMap), kAllSet);
     if (maps.fpmap)
         writeMapPage(kPtypeFPMap, maps.pageIb(section_, kPtypeFPMap), kAllSet);
-    amapFree_ += std::uint64_t{clearUnitCount(bits_)} * kAMapUnit;
+    amapFree_ += std::uint64_t{clearUnitCount(bits_)} * geometry_.unit;
     longestRuns_.push_back(
         static_cast<std::uint8_t>(std::min<std::uint32_t>(longestClearRun(bits_), kFreeMapCap)));
 }
 
 void FileSpace::writeMapPage(std::uint8_t ptype, std::uint64_t ib, ConstMapBits bits) {
-    std::array<std::uint8_t, kMapPageSize> page;
+    std::vector<std::uint8_t> page(geometry_.pageSize);
     encodeMapPage(layout_, ptype, ib, bits, page);
     sink_.writeAt(ib, page);
 }
@@ -108,7 +111,7 @@ SpaceSummary FileSpace::finish() {
     closeSection();
     const std::uint64_t sections = section_ + 1;
     for (std::uint64_t s = 0; s < sections; ++s) {
-        const SectionMaps maps = mapsOfSection(s);
+        const SectionMaps maps = geometry_.mapsOf(s);
         if (!maps.fmap)
             continue;
         std::array<std::uint8_t, kMapBitsSize> fmap{};  // sections past the end: nothing free
@@ -116,16 +119,17 @@ SpaceSummary FileSpace::finish() {
             fmap[i] = longestRuns_[s + i];
         writeMapPage(kPtypeFMap, maps.pageIb(s, kPtypeFMap), fmap);
     }
-    out.fileEof = sectionStart(sections);
+    out.fileEof = geometry_.sectionStart(sections);
     if (cursor_ < out.fileEof) {
         const std::uint8_t zero = 0;  // the file's last byte gives it its full length
         sink_.writeAt(out.fileEof - 1, std::span(&zero, 1));
     }
-    out.amapLast = sectionStart(section_);
+    out.amapLast = geometry_.sectionStart(section_);
     out.amapFree = amapFree_;
     out.pmapFree = 0;
-    for (std::uint64_t i = 0; i < kHeaderFMapSections; ++i)
-        out.freeMap[i] = i < sections ? longestRuns_[i] : 0;
+    if (geometry_.pageMaps)  // the header's free map stands for the FMap pages
+        for (std::uint64_t i = 0; i < kHeaderFMapSections; ++i)
+            out.freeMap[i] = i < sections ? longestRuns_[i] : 0;
     return out;
 }
 

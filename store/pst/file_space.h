@@ -1,12 +1,12 @@
-// Where each block and B-tree page of a file being written goes, one after the other from 0x4800,
-// and the allocation maps that record it (allocation_map.h). A structure never straddles the map
+// Where each block and B-tree page of a file being written goes, one after the other from the end
+// of the first map pages (0x4800, or 0x23000 with 4 KB pages), and the allocation maps that record
+// it (allocation_map.h). A structure never straddles the map
 // pages at a section's start: one that does not fit before them goes after them, and what is
 // left of the section stays free. Only the current section's map is held in memory; it is written
 // when the file leaves the section. At the end the file is completed to the end of its last
 // section, as Outlook's files are.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -34,10 +34,11 @@ struct SpaceSummary {
 
 class FileSpace {
   public:
-    // The first byte after the first AMap and PMap pages: where content starts either way.
+    // Where content starts without maps, and with the maps of 512-byte pages: after the first
+    // AMap and PMap pages. With maps, mapGeometry(layout).firstContent() in general.
     static constexpr std::uint64_t kFirstContent = kFirstAMapIb + 2 * kMapPageSize;
 
-    // With maps Written the layout must have them (hasAllocationMaps). Map pages go to the sink.
+    // Map pages go to the sink.
     FileSpace(const pst::Layout& layout, OutputSink& sink, AllocationMaps maps);
 
     // The offset for a block of that span (a multiple of the block alignment) or for a page.
@@ -57,11 +58,12 @@ class FileSpace {
     void writeMapPage(std::uint8_t ptype, std::uint64_t ib, ConstMapBits bits);
 
     const pst::Layout& layout_;
+    const MapGeometry& geometry_;
     OutputSink& sink_;
     AllocationMaps maps_;
-    std::uint64_t cursor_ = kFirstContent;
+    std::uint64_t cursor_;
     std::uint64_t section_ = 0;
-    std::array<std::uint8_t, kMapBitsSize> bits_{};  // the current section's AMap
+    std::vector<std::uint8_t> bits_;  // the current section's AMap
     std::uint64_t amapFree_ = 0;
     std::vector<std::uint8_t> longestRuns_;  // per closed section, capped at 255: FMap bytes
     bool finished_ = false;

@@ -6,6 +6,7 @@
 #include "pst/ltp/heap.h"
 #include "store/model/prop_tags.h"
 #include "store/model/store_error.h"
+#include "store/pst/ansi_text.h"
 #include "store/pst/prop_bytes.h"
 #include "store/pst/table_templates.h"
 
@@ -19,6 +20,7 @@ constexpr std::int32_t MSGFLAG_READ = 0x01;
 constexpr std::int32_t MSGFLAG_HASATTACH = 0x10;
 constexpr PropTag PR_MESSAGE_SIZE = 0x0E080003;
 constexpr PropTag PR_HASATTACH = 0x0E1B000B;
+constexpr PropTag PR_MESSAGE_CODEPAGE = 0x3FFD0003;
 constexpr std::size_t kFileChunk = 1 << 16;
 
 std::vector<std::uint8_t> le32(std::uint32_t v) {
@@ -224,6 +226,8 @@ WrittenMessage writeMessageNode(NdbWriter& ndb, NidAllocator& nids, NameRegistry
     std::int32_t flagValue = flags ? *flags : MSGFLAG_READ;
     if (!message.attachments.empty())
         flagValue |= MSGFLAG_HASATTACH;
+    if (node.ndb().layout().isAnsi() && !findProp(props, PR_MESSAGE_CODEPAGE))
+        put(props, PR_MESSAGE_CODEPAGE, le32(kAnsiStoreCodePage));
     put(props, PR_MESSAGE_FLAGS, le32(static_cast<std::uint32_t>(flagValue)));
     put(props, PR_HASATTACH, {static_cast<std::uint8_t>(message.attachments.empty() ? 0 : 1)});
     out.size = clamp32(sizeOf(props) + attachBytes + 8);

@@ -9,6 +9,7 @@
 
 #include <zlib.h>
 
+#include "pst/ltp/subnode_block.h"
 #include "pst/ndb/block_trailer.h"
 #include "pst/ndb/crypt.h"
 #include "pst/ndb/inflate.h"
@@ -52,11 +53,6 @@ std::uint64_t idLimit(const pst::Layout& layout) {
                                : std::numeric_limits<std::uint64_t>::max() - kBidStep;
 }
 
-// Layouts whose maps this writer cannot lay out get none, and a header that says so.
-AllocationMaps mapsFor(const pst::Layout& layout) {
-    return hasAllocationMaps(layout) ? AllocationMaps::Written : AllocationMaps::Absent;
-}
-
 // A zlib stream at the default level (78 9C, as Outlook's compressed blocks begin), or false when
 // zlib fails.
 bool deflateInto(std::span<const std::uint8_t> plain, std::vector<std::uint8_t>& out) {
@@ -87,9 +83,10 @@ NdbWriter::NdbWriter(std::unique_ptr<OutputSink> sink, const pst::Layout& layout
                      pst::CryptMethod cryptMethod, BlockCompression compression)
     : sink_(std::move(sink)),
       layout_(layout),
+      limits_(layout.isUnicode4k() ? pst::Layout::unicode() : layout),
       cryptMethod_(cryptMethod),
       compression_(compression),
-      space_(layout, *sink_, mapsFor(layout)),
+      space_(layout, *sink_, AllocationMaps::Written),
       nextBid_(kFirstBid) {
     if (cryptMethod > pst::NDB_CRYPT_CYCLIC)
         throw std::invalid_argument("bCryptMethod is 0, 1 or 2");
@@ -160,20 +157,26 @@ std::uint64_t NdbWriter::writeBlock(std::uint64_t bid, std::span<const std::uint
     encoded_.resize(span);
     pst::encodeBlock(layout_, ib, bid, stored, encoded_, static_cast<std::uint16_t>(cbInflated));
     sink_->writeAt(ib, encoded_);
-    blocks_.push_back({bid, ib, static_cast<std::uint16_t>(cb), kTreeEntryReference});
+    blocks_.push_back({bid, ib, static_cast<std::uint16_t>(cb), kTreeEntryReference,
+                       static_cast<std::uint16_t>(cbInflated)});
     return bid;
 }
 
-std::uint32_t NdbWriter::blockLimit() const {
-    return layout_.isUnicode4k() ? pst::Layout::unicode().maxBlockData : layout_.maxBlockData;
+std::uint32_t NdbWriter::xblockCapacity() const {
+    return pst::xblockCapacity(limits_);
+}
+std::uint32_t NdbWriter::slBlockCapacity() const {
+    return pst::slBlockCapacity(limits_);
+}
+std::uint32_t NdbWriter::siBlockCapacity() const {
+    return pst::siBlockCapacity(limits_);
 }
 
 namespace {
 
 // Leaves and XBLOCKs of at most one block limit each.
-DataTreeShape treeShape(const pst::Layout& layout, std::uint32_t blockLimit) {
-    constexpr std::uint32_t kXBlockHeader = 8;  // btype, cLevel, cEnt, lcbTotal
-    return {blockLimit, (blockLimit - kXBlockHeader) / layout.idWidth};
+DataTreeShape treeShape(const NdbWriter& writer) {
+    return {writer.blockLimit(), writer.xblockCapacity()};
 }
 
 }  // namespace
@@ -208,7 +211,7 @@ std::uint64_t NdbWriter::addDataBlock(std::span<const std::uint8_t> plain) {
 std::uint64_t NdbWriter::addInternalBlock(std::span<const std::uint8_t> stored,
                                           std::span<const std::uint64_t> references) {
     requireOpen();
-    if (stored.size() > layout_.maxBlockData)
+    if (stored.size() > blockLimit())
         throw std::invalid_argument("more bytes than one block holds");
     checkReferences(references);
     return guarded([&] {
@@ -231,7 +234,7 @@ std::uint64_t NdbWriter::addInternal(std::uint8_t cLevel, std::uint32_t lcbTotal
 
 std::uint64_t NdbWriter::addValue(std::span<const std::uint8_t> plain) {
     requireOpen();
-    if (plain.size() > DataTreeWriter::capacity(layout_, treeShape(layout_, blockLimit())))
+    if (plain.size() > DataTreeWriter::capacity(layout_, treeShape(*this)))
         throw std::length_error("a value larger than one data tree holds");
     ValueStream stream = beginValue();
     stream.append(plain);
@@ -239,8 +242,7 @@ std::uint64_t NdbWriter::addValue(std::span<const std::uint8_t> plain) {
 }
 
 NdbWriter::ValueStream::ValueStream(NdbWriter& writer)
-    : writer_(writer),
-      tree_(writer.layout_, writer, treeShape(writer.layout_, writer.blockLimit())) {}
+    : writer_(writer), tree_(writer.layout_, writer, treeShape(writer)) {}
 
 void NdbWriter::ValueStream::append(std::span<const std::uint8_t> bytes) {
     writer_.requireOpen();
@@ -329,7 +331,7 @@ void NdbWriter::finalize(const pst::NidCounters& nidCounters) {
         header.freePageMap = space.freePageMap;
         header.nextBid = nextBid_;
         header.nextPageBid = nextPageBid_;
-        header.amapValid = hasAllocationMaps(layout_);
+        header.amapValid = true;
         header.nidCounters = nidCounters;
         sink_->writeAt(0, pst::encodeHeader(layout_, header));
         sink_->sync();

@@ -7,8 +7,8 @@
 // two nodes with one id) are std::invalid_argument.
 //
 // The Unicode 4 KB-page layout is for tests and benchmarks only: its data blocks may be stored
-// zlib-compressed, and its allocation maps are not written (fAMapValid 0 tells readers to rebuild
-// them), because no public description of its maps was found to write them from.
+// zlib-compressed, and its allocation maps follow the plan of Outlook 2013's files
+// (allocation_map.h), which [MS-PST] does not describe.
 //
 // Reference counts (cRef) are what Outlook's files show: one for the block tree's own entry,
 // plus one for each node entry, XBLOCK, XXBLOCK, SLBLOCK or SIBLOCK entry naming the block.
@@ -49,10 +49,14 @@ class NdbWriter : private DataTreeTarget {
     NdbWriter(const NdbWriter&) = delete;
     NdbWriter& operator=(const NdbWriter&) = delete;
 
-    // The most bytes of one data block, and of the blocks of a data tree. The 4 KB layout could
-    // take 64 KB, but whole-file scans take a block of at most 8,180 stored bytes, so its blocks
-    // hold what a Unicode block holds.
-    std::uint32_t blockLimit() const;
+    // The most bytes of any block this writer stores (data, XBLOCK, XXBLOCK, SLBLOCK, SIBLOCK).
+    // The 4 KB layout could take 64 KB, but whole-file scans take a block of at most 8,180 stored
+    // bytes, so its blocks hold what a Unicode block holds.
+    std::uint32_t blockLimit() const { return limits_.maxBlockData; }
+    // How many ids one XBLOCK or XXBLOCK, SLBLOCK or SIBLOCK of at most blockLimit() bytes lists.
+    std::uint32_t xblockCapacity() const;
+    std::uint32_t slBlockCapacity() const;
+    std::uint32_t siBlockCapacity() const;
 
     // A data block of these bytes (at most blockLimit()), encoded as the file says.
     std::uint64_t addDataBlock(std::span<const std::uint8_t> plain);
@@ -116,6 +120,7 @@ class NdbWriter : private DataTreeTarget {
 
     std::unique_ptr<OutputSink> sink_;
     const pst::Layout& layout_;
+    const pst::Layout& limits_;  // the layout whose block sizes this writer keeps to
     pst::CryptMethod cryptMethod_;
     BlockCompression compression_;
     FileSpace space_;

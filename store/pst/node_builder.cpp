@@ -25,7 +25,7 @@ std::uint64_t writeTreeOverLeaves(NdbWriter& ndb, std::span<const std::uint64_t>
                                   std::span<const std::uint32_t> sizes) {
     if (leaves.size() == 1)
         return leaves[0];
-    const std::size_t cap = pst::xblockCapacity(ndb.layout());
+    const std::size_t cap = ndb.xblockCapacity();
     std::uint64_t total = 0;
     for (const auto s : sizes)
         total += s;
@@ -91,7 +91,7 @@ std::uint64_t NodeBuilder::finishSubnodes() {
     std::sort(subnodes_.begin(), subnodes_.end(),
               [](const auto& a, const auto& b) { return a.nid < b.nid; });
     const pst::Layout& layout = ndb_.layout();
-    const std::size_t cap = pst::slBlockCapacity(layout);
+    const std::size_t cap = ndb_.slBlockCapacity();
     std::vector<pst::SiEntry> lists;
     for (std::size_t first = 0; first < subnodes_.size(); first += cap) {
         const std::span<const pst::SlEntry> part =
@@ -108,7 +108,7 @@ std::uint64_t NodeBuilder::finishSubnodes() {
     subnodes_.clear();
     if (lists.size() == 1)
         return lists.front().bid;
-    if (lists.size() > pst::siBlockCapacity(layout))
+    if (lists.size() > ndb_.siBlockCapacity())
         throw std::length_error("more sub-nodes than one SIBLOCK lists");
     std::vector<std::uint64_t> refs;
     for (const auto& l : lists)

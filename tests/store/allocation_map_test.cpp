@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "pst/core/endian.h"
 #include "pst/ndb/header.h"
@@ -58,11 +59,48 @@ TEST(AllocationMap, CoverageFollowsFromThePageSize) {
     EXPECT_EQ(kSectionSize * kSectionsPerPMap, 2031616u);
     // The header's 128 bytes of free page map cover 1,024 PMaps: the last byte of an ANSI file.
     EXPECT_EQ(sectionStart(kFirstFPMapSection), 0x7C004400u);
-    EXPECT_TRUE(hasAllocationMaps(Layout::ansi()));
-    EXPECT_TRUE(hasAllocationMaps(Layout::unicode()));
-    EXPECT_FALSE(hasAllocationMaps(Layout::unicode4k()));
     EXPECT_EQ(mapBitsOffset(Layout::ansi()), 4u);
     EXPECT_EQ(mapBitsOffset(Layout::unicode()), 0u);
+    for (const Layout* layout : {&Layout::ansi(), &Layout::unicode()}) {
+        const MapGeometry& g = mapGeometry(*layout);
+        EXPECT_EQ(g.sectionSize(), kSectionSize);
+        EXPECT_EQ(g.sectionStart(8), sectionStart(8));
+        EXPECT_EQ(g.firstContent(), 0x4800u);
+        EXPECT_TRUE(g.pageMaps);
+    }
+}
+
+// The 4 KB layout: one AMap page of 4,072 bytes of bits, one bit per 512 bytes, every 16,678,912
+// bytes from 0x22000, and no other map pages.
+TEST(AllocationMap, FourKilobytePagesHaveAMapsOnly) {
+    const MapGeometry& g = mapGeometry(Layout::unicode4k());
+    EXPECT_EQ(g.sectionSize(), 16678912u);
+    EXPECT_EQ(g.sectionStart(0), 0x22000u);
+    EXPECT_EQ(g.sectionStart(2), 0x22000u + 2 * 16678912u);
+    EXPECT_EQ(g.sectionOf(0x22000 + 16678912 - 1), 0u);
+    EXPECT_EQ(g.unitsPerPage(), 8u);
+    EXPECT_EQ(g.firstContent(), 0x23000u);
+    EXPECT_EQ(mapBitsOffset(Layout::unicode4k()), 0u);
+    for (std::uint64_t section : {0u, 8u, 128u, 8192u}) {
+        const SectionMaps maps = g.mapsOf(section);
+        EXPECT_EQ(maps.pageCount(), 1u);
+        EXPECT_EQ(maps.pageIb(section, kPtypeAMap), g.sectionStart(section));
+        EXPECT_EQ(maps.pageIb(section, kPtypePMap), 0u);
+    }
+}
+
+// Outlook's 4 KB AMap page (fragments/allocation_table.3) names 0x22000 as its bid and marks
+// itself with its first eight bits; the encoder gives it back to the byte from its bits.
+TEST(AllocationMap, EncoderReproducesOutlooks4kMapPage) {
+    const auto real = test::readFixture("fragments/allocation_table.3");
+    ASSERT_EQ(real.size(), 4096u);
+    const Layout& layout = Layout::unicode4k();
+    const MapGeometry& g = mapGeometry(layout);
+    const ConstMapBits bits(real.data(), g.bitsSize);
+    EXPECT_EQ(bits[0], 0xFF);
+    std::vector<std::uint8_t> ours(g.pageSize);
+    encodeMapPage(layout, kPtypeAMap, g.sectionStart(0), bits, ours);
+    EXPECT_EQ(ours, real);
 }
 
 TEST(AllocationMap, UnitsRunFromTheHighBitDown) {

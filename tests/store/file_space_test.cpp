@@ -20,7 +20,8 @@ using pst::Layout;
 class MapPageSink : public OutputSink {
   public:
     void writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
-        if (bytes.size() == kMapPageSize)
+        if (bytes.size() == kMapPageSize ||
+            bytes.size() == mapGeometry(Layout::unicode4k()).pageSize)
             pages[offset].assign(bytes.begin(), bytes.end());
         end = std::max(end, offset + bytes.size());
     }
@@ -159,9 +160,42 @@ TEST(FileSpace, WithoutMapsStructuresLieBackToBack) {
         EXPECT_TRUE(sink.pages.empty());
         EXPECT_EQ(sink.end, 0u);
     }
+}
+
+// With 4 KB pages content starts after the one AMap page at 0x22000; an AMap bit stands for 512
+// bytes, a new AMap opens each 16,678,912 bytes, and no other map page is written.
+TEST(FileSpace, FourKilobytePagesKeepOneAMapPerSection) {
+    const Layout& layout = Layout::unicode4k();
+    const MapGeometry& g = mapGeometry(layout);
     MapPageSink sink;
-    EXPECT_THROW(FileSpace(Layout::unicode4k(), sink, AllocationMaps::Written),
-                 std::invalid_argument);
+    FileSpace space(layout, sink, AllocationMaps::Written);
+    EXPECT_EQ(space.placeBlock(512), 0x23000u);
+    EXPECT_EQ(space.placePage(), 0x24000u) << "pages lie on page boundaries";
+    EXPECT_EQ(space.placeBlock(1024), 0x25000u);
+    std::uint64_t ib = 0;
+    while ((ib = space.placeBlock(kLargest)) < g.sectionStart(1)) {
+    }
+    EXPECT_EQ(ib, g.sectionStart(1) + g.pageSize) << "after the second section's AMap";
+    ASSERT_EQ(sink.pages.count(0x22000), 1u);
+    const auto& amap = sink.pages[0x22000];
+    EXPECT_EQ(amap[layout.page.ptype], kPtypeAMap);
+    EXPECT_EQ(pst::loadLe<std::uint64_t>(amap.data() + layout.page.bid), 0x22000u);
+    const ConstMapBits bits(amap.data(), g.bitsSize);
+    // Units: AMap 0-7, block 8, page 16-23, block 24-25, then blocks of 16 units each.
+    for (std::uint32_t u = 0; u < 26 + 16 * 10; ++u)
+        EXPECT_EQ(unitSet(bits, u), u < 9 || u >= 16) << "unit " << u;
+
+    const SpaceSummary summary = space.finish();
+    EXPECT_EQ(sink.pages.size(), 2u) << "AMaps only";
+    EXPECT_EQ(summary.fileEof, g.sectionStart(2));
+    EXPECT_EQ(sink.end, summary.fileEof);
+    EXPECT_EQ(summary.amapLast, g.sectionStart(1));
+    const ConstMapBits second(sink.pages[g.sectionStart(1)].data(), g.bitsSize);
+    EXPECT_EQ(clearUnitCount(second), g.unitsPerSection() - 8 - 16);
+    EXPECT_EQ(summary.amapFree,
+              std::uint64_t{clearUnitCount(bits) + clearUnitCount(second)} * g.unit);
+    EXPECT_EQ(summary.pmapFree, 0u);
+    EXPECT_EQ(summary.freeMap, pst::HeaderContents::filledFreeMap()) << "no FMaps to stand for";
 }
 
 TEST(FileSpace, RefusesSizesThatAreNotStructures) {

@@ -13,9 +13,11 @@
 #include "platform/source_file.h"
 #include "pst/index/scan_index.h"
 #include "pst/index/tree_index.h"
+#include "pst/ltp/subnode_block.h"
 #include "pst/ndb/block_reader.h"
 #include "pst/ndb/block_trailer.h"
 #include "pst/ndb/header.h"
+#include "pst/ndb/xblock.h"
 #include "pst/scan/normal_scan.h"
 #include "store/pst/output_file.h"
 #include "store/pst/write_error.h"
@@ -56,13 +58,6 @@ std::string variantName(const ::testing::TestParamInfo<Variant>& info) {
                                               : "Unicode") +
            kCrypt[info.param.crypt] +
            (info.param.compression == BlockCompression::Zlib ? "Zlib" : "");
-}
-
-// Files of the 4 KB layout are written without allocation maps, and say so.
-test::NdbValidatorOptions validatorOptions(const Layout& layout) {
-    test::NdbValidatorOptions options;
-    options.allocationMapsWritten = hasAllocationMaps(layout);
-    return options;
 }
 
 // One file per variant, written once for all the checks.
@@ -108,13 +103,12 @@ TEST_P(WrittenFile, LandsUnderItsFinalNameAlone) {
 TEST_P(WrittenFile, TheValidatorFindsNothing) {
     const Written& w = written();
     const Layout& layout = *GetParam().layout;
-    const test::NdbReport report = test::validateNdb(layout, w.bytes, validatorOptions(layout));
+    const test::NdbReport report = test::validateNdb(layout, w.bytes);
     EXPECT_TRUE(report.ok()) << report.describe();
     EXPECT_EQ(report.nodes, w.sample.nodes.size());
     EXPECT_GE(report.pages, layout.isUnicode4k() ? 10u : 100u);
-    if (hasAllocationMaps(layout)) {
-        EXPECT_GE(report.sections, 2u);
-    }
+    // A 4 KB section holds 16 MB: the sample fills one.
+    EXPECT_GE(report.sections, layout.isUnicode4k() ? 1u : 2u);
 }
 
 TEST_P(WrittenFile, HeaderSaysWhatTheWriterWasGiven) {
@@ -123,7 +117,7 @@ TEST_P(WrittenFile, HeaderSaysWhatTheWriterWasGiven) {
     ASSERT_TRUE(fields);
     EXPECT_EQ(fields->contents.roots.cryptMethod, GetParam().crypt);
     EXPECT_EQ(fields->contents.nidCounters, someCounters());
-    EXPECT_EQ(fields->contents.amapValid, hasAllocationMaps(*GetParam().layout));
+    EXPECT_TRUE(fields->contents.amapValid);
     EXPECT_EQ(fields->contents.fileEof, w.bytes.size());
 }
 
@@ -435,7 +429,7 @@ TEST(NdbWriter, CompressedBlocksKeepBothSizes) {
         writer->finalize();
         const auto bytes = test::readFile(path);
         const Layout& layout = Layout::unicode4k();
-        const test::NdbReport report = test::validateNdb(layout, bytes, validatorOptions(layout));
+        const test::NdbReport report = test::validateNdb(layout, bytes);
         EXPECT_TRUE(report.ok()) << report.describe();
         const test::LiveTrees live = test::readLiveTrees(layout, bytes);
         ASSERT_TRUE(live.complete);
@@ -467,6 +461,32 @@ TEST(NdbWriter, CompressedBlocksKeepBothSizes) {
             const pst::BlockData data = reader.readBlock(bids[i], true, true);
             EXPECT_FALSE(data.partial || data.damaged);
             EXPECT_TRUE(data.bytes == cases[i].plain);
+        }
+    }
+}
+
+// Whole-file scans take blocks of at most 8,180 stored bytes in every layout: full XBLOCKs,
+// SLBLOCKs and SIBLOCKs of the writer stay within its block limit, which in the 4 KB layout is
+// the Unicode one, though its trailer could state more.
+TEST(NdbWriter, InternalBlocksAtCapacityFitTheBlockLimit) {
+    for (const Layout* layout : {&Layout::ansi(), &Layout::unicode(), &Layout::unicode4k()}) {
+        SCOPED_TRACE(pst::layoutName(layout->kind));
+        NdbWriter writer(std::make_unique<MemorySink>(), *layout, pst::NDB_CRYPT_NONE);
+        EXPECT_LE(writer.blockLimit(), 8180u);
+        const std::vector<std::uint64_t> ids(writer.xblockCapacity(), 4);
+        EXPECT_LE(pst::encodeXBlock(*layout, 1, 0, ids).size(), writer.blockLimit());
+        const std::vector<pst::SlEntry> sl(writer.slBlockCapacity(), pst::SlEntry{1, 4, 8});
+        EXPECT_LE(pst::encodeSlBlock(*layout, sl).size(), writer.blockLimit());
+        const std::vector<pst::SiEntry> si(writer.siBlockCapacity(), pst::SiEntry{1, 6});
+        EXPECT_LE(pst::encodeSiBlock(*layout, si).size(), writer.blockLimit());
+        EXPECT_THROW(writer.addInternalBlock(test::noise(writer.blockLimit() + 1, 3), {}),
+                     std::invalid_argument);
+        if (layout->isUnicode4k()) {
+            NdbWriter unicode(std::make_unique<MemorySink>(), Layout::unicode(),
+                              pst::NDB_CRYPT_NONE);
+            EXPECT_EQ(writer.blockLimit(), unicode.blockLimit());
+            EXPECT_EQ(writer.xblockCapacity(), unicode.xblockCapacity());
+            EXPECT_EQ(writer.slBlockCapacity(), unicode.slBlockCapacity());
         }
     }
 }

@@ -14,10 +14,10 @@ namespace velmarq::test {
 namespace {
 
 using store::ConstMapBits;
+// PMaps, FMaps and FPMaps exist with 512-byte pages only: what checks them uses that plan.
 using store::kAMapUnit;
 using store::kMapBitsSize;
 using store::kMapPageSize;
-using store::kSectionSize;
 using store::kUnitsPerSection;
 
 enum Use : std::uint8_t { Free = 0, Used = 1, SetAside = 2 };
@@ -32,30 +32,34 @@ class MapCheck {
   public:
     MapCheck(const pst::Layout& layout, std::span<const std::uint8_t> file,
              const pst::HeaderFields& header, const NdbValidatorOptions& options, NdbReport& report)
-        : layout_(layout), file_(file), header_(header), options_(options), report_(report) {}
+        : layout_(layout),
+          g_(store::mapGeometry(layout)),
+          units_(g_.unitsPerSection()),
+          file_(file),
+          header_(header),
+          options_(options),
+          report_(report) {}
 
     void run(std::span<const UsedExtent> used) {
-        if (!store::hasAllocationMaps(layout_)) {
-            add(0, "allocation maps of this layout are not checked");
-            return;
-        }
-        if (file_.size() < store::sectionStart(1) ||
-            (file_.size() - store::kFirstAMapIb) % kSectionSize != 0)
+        if (file_.size() < g_.sectionStart(1) ||
+            (file_.size() - g_.firstAMapIb) % g_.sectionSize() != 0)
             add(0, "the file does not end at the end of a section");
-        if (file_.size() < store::sectionStart(1))
+        if (file_.size() < g_.sectionStart(1))
             return;
-        sections_ = (file_.size() - store::kFirstAMapIb) / kSectionSize;
+        sections_ = (file_.size() - g_.firstAMapIb) / g_.sectionSize();
         report_.sections = sections_;
-        use_.assign(sections_ * kUnitsPerSection, Free);
+        use_.assign(sections_ * units_, Free);
 
         for (std::uint64_t s = 0; s < sections_; ++s)
             markMapPages(s);
         for (const UsedExtent& e : used)
             markUsed(e.ib, e.size, "structure");
-        markSetAside();
+        if (g_.pageMaps)
+            markSetAside();
         compareAllocationMaps();
         checkTotals();
-        if (options_.exactFreeMaps)
+        // Without FMaps the header's free maps have no defined content.
+        if (options_.exactFreeMaps && g_.pageMaps)
             checkFreeMaps();
     }
 
@@ -65,18 +69,18 @@ class MapCheck {
     }
 
     ConstMapBits bitsAt(std::uint64_t ib) const {
-        return ConstMapBits(file_.data() + ib + store::mapBitsOffset(layout_), kMapBitsSize);
+        return ConstMapBits(file_.data() + ib + store::mapBitsOffset(layout_), g_.bitsSize);
     }
 
     void markUsed(std::uint64_t ib, std::uint64_t size, const char* what) {
-        const std::uint64_t end = store::sectionStart(sections_);
-        if (ib < store::kFirstAMapIb || !pst::rangeFits(ib, size, end)) {
+        const std::uint64_t end = g_.sectionStart(sections_);
+        if (ib < g_.firstAMapIb || !pst::rangeFits(ib, size, end)) {
             add(ib, std::string(what) + " outside the mapped space");
             return;
         }
         bool overlap = false;
-        for (std::uint64_t u = (ib - store::kFirstAMapIb) / kAMapUnit;
-             u < (ib + size - store::kFirstAMapIb + kAMapUnit - 1) / kAMapUnit; ++u) {
+        for (std::uint64_t u = (ib - g_.firstAMapIb) / g_.unit;
+             u < (ib + size - g_.firstAMapIb + g_.unit - 1) / g_.unit; ++u) {
             overlap |= use_[u] != Free;
             use_[u] = Used;
         }
@@ -85,14 +89,14 @@ class MapCheck {
     }
 
     void markMapPages(std::uint64_t s) {
-        const store::SectionMaps maps = store::mapsOfSection(s);
+        const store::SectionMaps maps = g_.mapsOf(s);
         for (std::uint8_t ptype :
              {store::kPtypeAMap, store::kPtypePMap, store::kPtypeFMap, store::kPtypeFPMap}) {
             const std::uint64_t ib = maps.pageIb(s, ptype);
             if (ib == 0)
                 continue;
-            markUsed(ib, kMapPageSize, "map page");
-            const auto page = file_.subspan(ib, kMapPageSize);
+            markUsed(ib, g_.pageSize, "map page");
+            const auto page = file_.subspan(ib, g_.pageSize);
             const auto& p = layout_.page;
             const std::uint64_t bid = layout_.idWidth == 4
                                           ? pst::loadLe<std::uint32_t>(page.data() + p.bid)
@@ -131,23 +135,23 @@ class MapCheck {
 
     void compareAllocationMaps() {
         for (std::uint64_t s = 0; s < sections_; ++s) {
-            const ConstMapBits bits = bitsAt(store::sectionStart(s));
+            const ConstMapBits bits = bitsAt(g_.sectionStart(s));
             runs_.push_back(store::longestClearRun(bits));
             clearUnits_ += store::clearUnitCount(bits);
-            for (std::uint32_t u = 0; u < kUnitsPerSection;) {
-                const Use use = use_[s * kUnitsPerSection + u];
+            for (std::uint32_t u = 0; u < units_;) {
+                const Use use = use_[s * units_ + u];
                 const bool set = store::unitSet(bits, u);
                 if (set == (use != Free)) {
                     ++u;
                     continue;
                 }
                 std::uint32_t end = u + 1;
-                while (end < kUnitsPerSection && store::unitSet(bits, end) == set &&
-                       (use_[s * kUnitsPerSection + end] != Free) == (use != Free))
+                while (end < units_ && store::unitSet(bits, end) == set &&
+                       (use_[s * units_ + end] != Free) == (use != Free))
                     ++end;
-                add(store::sectionStart(s) + u * kAMapUnit,
-                    std::to_string(end - u) + " units of 64 bytes marked " +
-                        (set ? "allocated but unused" : "free but in use"));
+                add(g_.sectionStart(s) + std::uint64_t{u} * g_.unit,
+                    std::to_string(end - u) + " units of " + std::to_string(g_.unit) +
+                        " bytes marked " + (set ? "allocated but unused" : "free but in use"));
                 u = end;
             }
         }
@@ -155,14 +159,14 @@ class MapCheck {
 
     void checkTotals() {
         const pst::HeaderContents& c = header_.contents;
-        if (c.amapLast != store::sectionStart(sections_ - 1))
+        if (c.amapLast != g_.sectionStart(sections_ - 1))
             add(0, "ibAMapLast " + hex(c.amapLast) + " is not the last AMap");
-        if (c.amapFree != clearUnits_ * kAMapUnit)
+        if (c.amapFree != clearUnits_ * g_.unit)
             add(0, "cbAMapFree " + hex(c.amapFree) + " but the AMaps show " +
-                       hex(clearUnits_ * kAMapUnit));
-        if (c.pmapFree != setAsidePages_ * kMapPageSize)
+                       hex(clearUnits_ * g_.unit));
+        if (c.pmapFree != setAsidePages_ * g_.pageSize)
             add(0, "cbPMapFree " + hex(c.pmapFree) + " but the PMaps show " +
-                       hex(setAsidePages_ * kMapPageSize));
+                       hex(setAsidePages_ * g_.pageSize));
     }
 
     std::uint8_t expectedFreeMapByte(std::uint64_t section) const {
@@ -208,12 +212,14 @@ class MapCheck {
     }
 
     const pst::Layout& layout_;
+    const store::MapGeometry& g_;
+    const std::uint32_t units_;  // per section
     std::span<const std::uint8_t> file_;
     const pst::HeaderFields& header_;
     const NdbValidatorOptions& options_;
     NdbReport& report_;
     std::uint64_t sections_ = 0;
-    std::vector<Use> use_;  // per 64-byte unit from 0x4400
+    std::vector<Use> use_;  // per unit from the first AMap
     std::vector<std::uint32_t> runs_;
     std::uint64_t clearUnits_ = 0;
     std::uint64_t setAsidePages_ = 0;

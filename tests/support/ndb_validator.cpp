@@ -24,6 +24,9 @@ constexpr int kMaxDepth = 8;
 constexpr std::uint8_t kValidAMap2 = 2;
 constexpr std::uint8_t kSubnodeBtype = 0x02;  // SLBLOCK and SIBLOCK
 constexpr std::uint64_t kInternalBit = 2;
+// Whole-file scans take a block of at most this many stored bytes, in every layout (8,192 less
+// the ANSI trailer); a larger one, though the 4 KB trailer could state it, they never find.
+constexpr std::uint32_t kScannedBlockMax = 8180;
 
 std::string hex(std::uint64_t v) {
     std::ostringstream out;
@@ -199,6 +202,9 @@ class Validator {
                 continue;
             }
             used_.push_back({e.ib, span});
+            if (e.cb > kScannedBlockMax)
+                add(e.ib, "block " + hex(e.bid) + ": cb " + std::to_string(e.cb) +
+                              " is more than whole-file scans take");
             const BlockCheck check = checkBlock(layout_, file_, e.ib, e.cb);
             if (!check.present || check.trailer.cb != e.cb || check.trailer.bid != e.bid) {
                 add(e.ib, "block " + hex(e.bid) + ": trailer cb or bid differs from its entry");
@@ -219,6 +225,10 @@ class Validator {
     void checkInflatedSize(const pst::BbtEntry& e, const BlockCheck& check) {
         const std::uint32_t cbInflated = check.trailer.cbInflated;
         inflated_[e.bid] = cbInflated;
+        if (e.cbInflated != cbInflated)
+            add(e.ib, "block " + hex(e.bid) + ": the block tree's cbInflated " +
+                          std::to_string(e.cbInflated) + " is not the trailer's " +
+                          std::to_string(cbInflated));
         if (!pst::startsWithZlibHeader(check.stored)) {
             if (cbInflated != e.cb)
                 add(e.ib, "block " + hex(e.bid) + ": cbInflated " + std::to_string(cbInflated) +

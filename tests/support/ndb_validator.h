@@ -1,10 +1,11 @@
 // A structural check of a whole PST file's block layer (NDB), for the writer's tests: the header
 // and its CRCs; both B-trees (every page's signature, CRC, type, level, counts, keys sorted and
 // each intermediate key its child's first); every block the block tree lists (signature, CRC, id,
-// place); every block a node entry, XBLOCK, XXBLOCK, SLBLOCK or SIBLOCK names present, of the
-// right kind, with lcbTotal summing up and cRef one more than the references; and the allocation
-// maps: every map page where the format puts it, every page and block marked allocated and
-// nothing else, no two structures sharing a byte, and the header's totals.
+// place, at most the 8,180 stored bytes whole-file scans take); every block a node entry, XBLOCK,
+// XXBLOCK, SLBLOCK or SIBLOCK names present, of the right kind, with lcbTotal summing up and cRef
+// one more than the references; and the allocation maps: every map page where the format puts it,
+// every page and block marked allocated and nothing else, no two structures sharing a byte, and the
+// header's totals.
 #pragma once
 
 #include <cstdint>

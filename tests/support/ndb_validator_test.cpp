@@ -55,12 +55,12 @@ TEST(NdbValidator, RealFilesPass) {
 
 // A file of the writer, kept in memory, and ways to reach its structures.
 struct Sample {
-    const Layout& layout = Layout::unicode();
+    const Layout& layout;
     std::vector<std::uint8_t> bytes;
     WrittenSample written;
     LiveTrees live;
 
-    Sample() {
+    explicit Sample(const Layout& l = Layout::unicode()) : layout(l) {
         auto sink = std::make_unique<store::MemorySink>();
         store::MemorySink* memory = sink.get();
         store::NdbWriter writer(std::move(sink), layout, pst::NDB_CRYPT_PERMUTE);
@@ -117,14 +117,16 @@ struct Sample {
         change(e);
         rewriteEntry(bytes, map(), page, index, e);
     }
+    const store::MapGeometry& maps() const { return store::mapGeometry(layout); }
     // Changes the first AMap's bits and gives it a valid CRC again.
     void rewriteFirstAMap(const std::function<void(store::MapBits)>& change) {
-        std::array<std::uint8_t, store::kMapBitsSize> bits;
-        std::copy_n(bytes.begin() + store::kFirstAMapIb, bits.size(), bits.begin());
+        const std::uint64_t at = maps().firstAMapIb;
+        std::vector<std::uint8_t> bits(maps().bitsSize);
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), bits.size(), bits.begin());
         change(bits);
-        std::array<std::uint8_t, store::kMapPageSize> page;
-        store::encodeMapPage(layout, store::kPtypeAMap, store::kFirstAMapIb, bits, page);
-        overwrite(bytes, store::kFirstAMapIb, page);
+        std::vector<std::uint8_t> page(maps().pageSize);
+        store::encodeMapPage(layout, store::kPtypeAMap, at, bits, page);
+        overwrite(bytes, at, page);
     }
 };
 
@@ -140,7 +142,8 @@ TEST(NdbValidator, AWrittenFilePasses) {
 struct DamageCase {
     const char* name;
     std::function<void(Sample&)> damage;
-    const char* finding;  // a part of the text of one finding
+    const char* finding;      // a part of the text of one finding
+    bool anyPageSize = true;  // false: the 4 KB layout has no such structure
 };
 
 const DamageCase kDamage[] = {
@@ -150,7 +153,8 @@ const DamageCase kDamage[] = {
      "page dwCRC does not match"},
     {"an allocated block marked free",
      [](Sample& s) {
-         const std::uint64_t unit = (s.block(s.written.sharedBid).ib - store::kFirstAMapIb) / 64;
+         const std::uint64_t unit =
+             (s.block(s.written.sharedBid).ib - s.maps().firstAMapIb) / s.maps().unit;
          s.rewriteFirstAMap([&](store::MapBits bits) {
              bits[unit / 8] = static_cast<std::uint8_t>(bits[unit / 8] & ~(0x80u >> (unit % 8)));
          });
@@ -162,11 +166,12 @@ const DamageCase kDamage[] = {
      },
      "allocated but unused"},
     {"an AMap page's CRC",
-     [](Sample& s) { s.bytes[store::kFirstAMapIb + s.layout.page.dwCrc] ^= 1; },
+     [](Sample& s) { s.bytes[s.maps().firstAMapIb + s.layout.page.dwCrc] ^= 1; },
      "map page dwCRC does not match"},
     {"cbAMapFree", [](Sample& s) { s.rewriteHeader([](auto& c) { c.amapFree += 64; }); },
      "cbAMapFree"},
-    {"rgbFM", [](Sample& s) { s.rewriteHeader([](auto& c) { c.freeMap[0] ^= 1; }); }, "rgbFM[0]"},
+    {"rgbFM", [](Sample& s) { s.rewriteHeader([](auto& c) { c.freeMap[0] ^= 1; }); }, "rgbFM[0]",
+     false},
     {"ibFileEof", [](Sample& s) { s.rewriteHeader([](auto& c) { c.fileEof += 512; }); },
      "ibFileEof"},
     {"the header's CRC", [](Sample& s) { s.bytes[4] ^= 1; }, "dwCRCPartial"},
@@ -201,16 +206,22 @@ const DamageCase kDamage[] = {
 };
 
 TEST(NdbValidator, FindsEachKindOfDamage) {
-    const Sample original;
-    for (const DamageCase& c : kDamage) {
-        SCOPED_TRACE(c.name);
-        Sample s = original;
-        c.damage(s);
-        const NdbReport report = validateNdb(s.layout, s.bytes);
-        const bool found = std::any_of(
-            report.findings.begin(), report.findings.end(),
-            [&](const NdbFinding& f) { return f.what.find(c.finding) != std::string::npos; });
-        EXPECT_TRUE(found) << report.describe();
+    for (const Layout* layout : {&Layout::unicode(), &Layout::unicode4k()}) {
+        SCOPED_TRACE(pst::layoutName(layout->kind));
+        const Sample original(*layout);
+        ASSERT_TRUE(validateNdb(*layout, original.bytes).ok());
+        for (const DamageCase& c : kDamage) {
+            if (layout->isUnicode4k() && !c.anyPageSize)
+                continue;
+            SCOPED_TRACE(c.name);
+            Sample s = original;
+            c.damage(s);
+            const NdbReport report = validateNdb(s.layout, s.bytes);
+            const bool found = std::any_of(
+                report.findings.begin(), report.findings.end(),
+                [&](const NdbFinding& f) { return f.what.find(c.finding) != std::string::npos; });
+            EXPECT_TRUE(found) << report.describe();
+        }
     }
 }
 
