@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/engine_records.h"
+#include "engine/preview_records.h"
 
 namespace velmarq::engine {
 
@@ -26,6 +27,10 @@ class EngineSink {
     virtual void ItemDone(const ItemDoneRecord& item) = 0;
     // WM_APP_SPECIAL_ITEM_ROW: sent after the item's ItemDone.
     virtual void SpecialItemRow(const SpecialItemRowRecord& row) = 0;
+    // WM_APP_APPOINTMENT_PREVIEW_READY: one appointment for the calendar preview dialog.
+    virtual void AppointmentPreviewReady(const AppointmentPreviewRecord& preview) = 0;
+    // WM_APP_JOURNAL_TASK_PREVIEW_READY: one journal entry or task for its preview dialog.
+    virtual void JournalTaskPreviewReady(const JournalTaskPreviewRecord& preview) = 0;
     // WM_APP_ITEM_COUNTERS: the job's per-kind counters changed.
     virtual void ItemCounters() = 0;
     // WM_APP_JOB_DONE: always the job's last message once it has sent its first.

@@ -21,6 +21,8 @@ class RecordingSink : public EngineSink {
     void FolderLevelDone() override;
     void ItemDone(const ItemDoneRecord& item) override;
     void SpecialItemRow(const SpecialItemRowRecord& row) override;
+    void AppointmentPreviewReady(const AppointmentPreviewRecord& preview) override;
+    void JournalTaskPreviewReady(const JournalTaskPreviewRecord& preview) override;
     void ItemCounters() override { ++counterMessages; }
     void JobDone() override;
 
@@ -35,6 +37,8 @@ class RecordingSink : public EngineSink {
     std::vector<FolderAnnouncement> folders;
     std::vector<ItemDoneRecord> items;
     std::vector<SpecialItemRowRecord> specialRows;
+    std::vector<AppointmentPreviewRecord> appointmentPreviews;
+    std::vector<JournalTaskPreviewRecord> journalTaskPreviews;
     std::size_t counterMessages = 0;
 
   private:
