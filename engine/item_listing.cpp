@@ -1,5 +1,8 @@
 #include "engine/item_listing.h"
 
+#include "engine/appointment_preview.h"
+#include "engine/journal_preview.h"
+
 namespace velmarq::engine {
 namespace {
 
@@ -23,30 +26,28 @@ std::atomic<std::uint64_t>* counterOf(std::uint32_t kind, JobCounters& counters)
     }
 }
 
-ItemDoneRecord recordOf(const pst::DecodedItem& item, const PlacedItem& placed) {
-    ItemDoneRecord record;
-    record.kind = item.nItemKind;
-    if (item.pMessage && item.pMessage->pSubject)
-        record.subject = item.pMessage->pSubject->pszText;
-    record.attachmentCount = static_cast<std::uint32_t>(item.pAttachments.size());
-    record.lostAndFound = placed.lostAndFound;
-    record.item = placed.handle;
-    return record;
-}
-
 }  // namespace
 
 void ListItem(const pst::DecodedItem& item, const PlacedItem& placed, const ListingRules& rules,
               EngineSink& sink, JobCounters& counters) {
     if (item.nItemKind == pst::ITEM_KIND_DIST_LIST && !rules.listsDistributionLists)
         return;
+    const ListPreview list{placed, &counters};
+    switch (item.nItemKind) {
+        case pst::ITEM_KIND_APPOINTMENT:
+            return BuildAppointmentPreview(item, list, sink);
+        case pst::ITEM_KIND_JOURNAL:
+            return BuildJournalPreview(item, list, sink);
+        case pst::ITEM_KIND_TASK:
+            return BuildTaskPreview(item, list, rules.taskContactLines, sink);
+        default:
+            break;
+    }
     std::atomic<std::uint64_t>* counter = counterOf(item.nItemKind, counters);
     if (!counter)
         return;  // kinds without a builder are placed but not listed
-    sink.ItemDone(recordOf(item, placed));
-    counters.itemsListed.fetch_add(1, std::memory_order_relaxed);
-    counter->fetch_add(1, std::memory_order_relaxed);
-    sink.ItemCounters();
+    sink.ItemDone(ItemDoneOf(item, placed));
+    CountListed(*counter, counters, sink);
 }
 
 }  // namespace velmarq::engine

@@ -4,19 +4,17 @@
 
 #include "engine/engine_sink.h"
 #include "engine/job_control.h"
+#include "engine/listed_row.h"
+#include "engine/task_preview.h"
 #include "pst/item/decoded_item.h"
 
 namespace velmarq::engine {
-
-struct PlacedItem {
-    ItemHandle handle;
-    bool lostAndFound = false;
-};
 
 struct ListingRules {
     // The "Advance Scan" engine has no distribution-list builder: such items are placed, not
     // listed.
     bool listsDistributionLists = true;
+    TaskContactLines taskContactLines = TaskContactLines::WithTaskRecord;
 };
 
 void ListItem(const pst::DecodedItem& item, const PlacedItem& placed, const ListingRules& rules,

@@ -43,4 +43,20 @@ TreeLoadOutcome CAdvanceRecoveryEngine::LoadRecoveredTree(EngineSink& sink,
     return loadFromFile(sink, index, pst::ScanProcedure::Advance, job, control);
 }
 
+ItemPreviewResult CRecoveryEngine::PreviewCalendarJournalTask(EngineSink& sink,
+                                                              const pst::PstScanIndex& index,
+                                                              const ItemHandle& item,
+                                                              const ItemPreviewJob& job,
+                                                              JobCounters& counters) {
+    return RunItemPreview(index, pst::ScanProcedure::Normal, item, job, sink, counters);
+}
+
+ItemPreviewResult CAdvanceRecoveryEngine::PreviewCalendarJournalTask(EngineSink& sink,
+                                                                     const pst::PstTreeIndex& index,
+                                                                     const ItemHandle& item,
+                                                                     const ItemPreviewJob& job,
+                                                                     JobCounters& counters) {
+    return RunItemPreview(index, pst::ScanProcedure::Advance, item, job, sink, counters);
+}
+
 }  // namespace velmarq::engine

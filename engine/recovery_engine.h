@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/engine_sink.h"
+#include "engine/item_preview_job.h"
 #include "engine/job_control.h"
 #include "engine/tree_load.h"
 #include "pst/index/scan_index.h"
@@ -26,12 +27,19 @@ class CRecoveryEngine {
     // index is changed.
     TreeLoadOutcome LoadRecoveredTree(EngineSink& sink, pst::PstScanIndex& index,
                                       const TreeLoadJob& job, JobControl& control);
+    // One appointment, journal entry or task for its preview dialog (see item_preview_job.h).
+    ItemPreviewResult PreviewCalendarJournalTask(EngineSink& sink, const pst::PstScanIndex& index,
+                                                 const ItemHandle& item, const ItemPreviewJob& job,
+                                                 JobCounters& counters);
 };
 
 class CAdvanceRecoveryEngine {
   public:
     TreeLoadOutcome LoadRecoveredTree(EngineSink& sink, pst::PstTreeIndex& index,
                                       const TreeLoadJob& job, JobControl& control);
+    ItemPreviewResult PreviewCalendarJournalTask(EngineSink& sink, const pst::PstTreeIndex& index,
+                                                 const ItemHandle& item, const ItemPreviewJob& job,
+                                                 JobCounters& counters);
 };
 
 }  // namespace velmarq::engine

@@ -249,8 +249,11 @@ void TreeLoad::selectLostAndFound() {
 
 void TreeLoad::list(NodeIndex cursor, const pst::DecodedItem& item, bool lostAndFound) {
     const PlacedItem placed{MakeItemHandle(index_, cursor), lostAndFound};
-    ListItem(item, placed, {.listsDistributionLists = !rules_.advanceRules}, sink_,
-             control_.counters);
+    // ANSI files are those announced with the ANSI folder message.
+    const ListingRules listing{
+        .listsDistributionLists = !rules_.advanceRules,
+        .taskContactLines = TaskContactLinesFor(rules_.ansiFolderMessages, rules_.advanceRules)};
+    ListItem(item, placed, listing, sink_, control_.counters);
 }
 
 }  // namespace
