@@ -94,6 +94,19 @@ TEST(ItemPreviewJob, DialogFilesStayUntilTheResultGoes) {
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+TEST(ItemPreviewJob, UnusableTempFolderStillShowsTheItemWithoutFiles) {
+    JobRun run(appointmentWithFile);
+    ItemPreviewJob job = run.job(true, false);
+    job.tempRoot = run.root.write("not-a-folder", {});
+    const ItemPreviewResult result = run.run(job, run.handle);
+    EXPECT_EQ(result.outcome, ItemPreviewOutcome::Previewed);
+    EXPECT_FALSE(result.tempFolderError.empty());
+    ASSERT_EQ(run.sink.appointmentPreviews.size(), 1u);
+    EXPECT_EQ(run.sink.appointmentPreviews[0].subject, "Review");
+    EXPECT_TRUE(run.sink.appointmentPreviews[0].attachments.attachmentNames.empty());
+    EXPECT_TRUE(run.sink.appointmentPreviews[0].attachments.attachmentFiles.empty());
+}
+
 TEST(ItemPreviewJob, JournalDialogFollowsItsOwnFlag) {
     JobRun run(journalWithFile);
     const ItemPreviewResult result = run.run(run.job(false, true), run.handle);
