@@ -2,7 +2,7 @@
 
 #include "engine/contact_lines.h"
 #include "engine/contact_preview_fields.h"
-#include "engine/special_item_report.h"
+#include "engine/listed_row.h"
 #include "engine/text_form.h"
 
 namespace velmarq::engine {
@@ -44,7 +44,7 @@ ContactsDetailsData MakeContactPreview(const pst::DecodedItem& item, bool ansiSo
 ContactsDetailsData BuildContactPreview(const pst::DecodedItem& item, const PlacedItem& placed,
                                         bool ansiSource, EngineSink& sink, JobCounters& counters) {
     ContactsDetailsData fields = MakeContactPreview(item, ansiSource);
-    ReportContactsDetails(item, placed, pst::ITEM_KIND_CONTACT, fields, sink, counters);
+    ReportContactsDetails(item, placed, fields, sink, counters);
     return fields;
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/special_item_report.h"
+#include "engine/listed_row.h"
 
 namespace velmarq::engine {
 
@@ -18,11 +18,10 @@ void StoreEmailSlot(ContactsDetailsData& fields, std::string text) {
 }
 
 void ReportContactsDetails(const pst::DecodedItem& item, const PlacedItem& placed,
-                           std::uint32_t kind, const ContactsDetailsData& fields, EngineSink& sink,
+                           const ContactsDetailsData& fields, EngineSink& sink,
                            JobCounters& counters) {
     if (!fields.strSecondLine.empty())
-        ReportSpecialItem(item, placed, kind, fields.strSecondLine, fields, counters.contacts,
-                          sink);
+        SendListedRow(item, placed, fields.strSecondLine, fields, counters.contacts, sink);
 }
 
 }  // namespace velmarq::engine

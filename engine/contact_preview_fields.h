@@ -20,7 +20,7 @@ void StoreEmailSlot(ContactsDetailsData& fields, std::string text);
 // Files the record as a row of the contact view (ItemDone, the row with the record, the contacts
 // counter, ItemCounters); a record whose preview text is empty is not filed.
 void ReportContactsDetails(const pst::DecodedItem& item, const PlacedItem& placed,
-                           std::uint32_t kind, const ContactsDetailsData& fields, EngineSink& sink,
+                           const ContactsDetailsData& fields, EngineSink& sink,
                            JobCounters& counters);
 
 }  // namespace velmarq::engine

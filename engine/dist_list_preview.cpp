@@ -1,7 +1,7 @@
 #include "engine/dist_list_preview.h"
 
 #include "engine/contact_preview_fields.h"
-#include "engine/special_item_report.h"
+#include "engine/listed_row.h"
 #include "engine/text_form.h"
 
 namespace velmarq::engine {
@@ -55,7 +55,7 @@ ContactsDetailsData MakeDistListPreview(const pst::DecodedItem& item) {
 ContactsDetailsData BuildDistListPreview(const pst::DecodedItem& item, const PlacedItem& placed,
                                          EngineSink& sink, JobCounters& counters) {
     ContactsDetailsData fields = MakeDistListPreview(item);
-    ReportContactsDetails(item, placed, pst::ITEM_KIND_DIST_LIST, fields, sink, counters);
+    ReportContactsDetails(item, placed, fields, sink, counters);
     return fields;
 }
 

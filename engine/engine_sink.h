@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/engine_records.h"
+#include "engine/preview_records.h"
 
 namespace velmarq::engine {
 
@@ -30,6 +31,10 @@ class EngineSink {
     virtual void MailItemDone(const ItemRowRecord& row) = 0;
     // WM_APP_MAIL_PREVIEW_READY: the mail to show in the reading pane.
     virtual void MailPreviewReady(const ItemContentRecord& content) = 0;
+    // WM_APP_APPOINTMENT_PREVIEW_READY: one appointment for the calendar preview dialog.
+    virtual void AppointmentPreviewReady(const AppointmentPreviewRecord& preview) = 0;
+    // WM_APP_JOURNAL_TASK_PREVIEW_READY: one journal entry or task for its preview dialog.
+    virtual void JournalTaskPreviewReady(const JournalTaskPreviewRecord& preview) = 0;
     // WM_APP_ITEM_COUNTERS: the job's per-kind counters changed.
     virtual void ItemCounters() = 0;
     // WM_APP_JOB_DONE: always the job's last message once it has sent its first.

@@ -1,7 +1,9 @@
 #include "engine/item_listing.h"
 
+#include "engine/appointment_preview.h"
 #include "engine/contact_preview.h"
 #include "engine/dist_list_preview.h"
+#include "engine/journal_preview.h"
 #include "engine/mail_preview.h"
 #include "engine/sticky_note_row.h"
 
@@ -28,17 +30,6 @@ std::atomic<std::uint64_t>* counterOf(std::uint32_t kind, JobCounters& counters)
     }
 }
 
-ItemDoneRecord recordOf(const pst::DecodedItem& item, const PlacedItem& placed) {
-    ItemDoneRecord record;
-    record.kind = item.nItemKind;
-    if (item.pMessage && item.pMessage->pSubject)
-        record.subject = item.pMessage->pSubject->pszText;
-    record.attachmentCount = static_cast<std::uint32_t>(item.pAttachments.size());
-    record.lostAndFound = placed.lostAndFound;
-    record.item = placed.handle;
-    return record;
-}
-
 }  // namespace
 
 void ListItem(const pst::DecodedItem& item, const PlacedItem& placed, const ListingRules& rules,
@@ -49,11 +40,15 @@ void ListItem(const pst::DecodedItem& item, const PlacedItem& placed, const List
     if (!counter)
         return;  // kinds without a builder are placed but not listed
     counters.itemsListed.fetch_add(1, std::memory_order_relaxed);
+    const ListPreview list{placed, &counters};
     switch (item.nItemKind) {
         case pst::ITEM_KIND_MAIL:
             BuildMailPreview(item, placed,
                              {.subjectFallsBackToTopic = rules.subjectFallsBackToTopic}, sink,
                              counters);
+            return;
+        case pst::ITEM_KIND_APPOINTMENT:
+            BuildAppointmentPreview(item, list, sink);
             return;
         case pst::ITEM_KIND_CONTACT:
             BuildContactPreview(item, placed, rules.ansiSource, sink, counters);
@@ -61,15 +56,20 @@ void ListItem(const pst::DecodedItem& item, const PlacedItem& placed, const List
         case pst::ITEM_KIND_DIST_LIST:
             BuildDistListPreview(item, placed, sink, counters);
             return;
+        case pst::ITEM_KIND_JOURNAL:
+            BuildJournalPreview(item, list, sink);
+            return;
         case pst::ITEM_KIND_STICKY_NOTE:
             BuildStickyNotePreview(item, placed, sink, counters);
+            return;
+        case pst::ITEM_KIND_TASK:
+            BuildTaskPreview(item, list, rules.taskContactLines, sink);
             return;
         default:
             break;
     }
-    sink.ItemDone(recordOf(item, placed));
-    counter->fetch_add(1, std::memory_order_relaxed);
-    sink.ItemCounters();
+    sink.ItemDone(ItemDoneOf(item, placed));
+    CountListed(*counter, sink);
 }
 
 }  // namespace velmarq::engine

@@ -4,7 +4,8 @@
 
 #include "engine/engine_sink.h"
 #include "engine/job_control.h"
-#include "engine/placed_item.h"
+#include "engine/listed_row.h"
+#include "engine/task_preview.h"
 #include "pst/item/decoded_item.h"
 
 namespace velmarq::engine {
@@ -17,6 +18,7 @@ struct ListingRules {
     bool ansiSource = false;
     // The "Advance Scan" takes a mail's subject from the subject property only.
     bool subjectFallsBackToTopic = true;
+    TaskContactLines taskContactLines = TaskContactLines::WithTaskRecord;
 };
 
 void ListItem(const pst::DecodedItem& item, const PlacedItem& placed, const ListingRules& rules,

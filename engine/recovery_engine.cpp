@@ -32,21 +32,16 @@ TreeLoadOutcome loadFromFile(EngineSink& sink, pst::PstIndex& index, pst::ScanPr
 SelectedMailResult showMailFromFile(EngineSink& sink, const pst::PstIndex& index,
                                     pst::ScanProcedure procedure, const ItemHandle& item,
                                     const SelectedMailJob& job) {
-    platform::SourceFile file;
-    if (!file.open(job.sourcePath)) {
+    // Showing one mail reads its attachment contents even though the tree load skipped them.
+    OneItemSource source;
+    if (!source.open(job.sourcePath, index, procedure, job.converter)) {
         SelectedMailResult unreadable;
-        unreadable.outcome = OneItemOutcome::SourceUnreadable;
+        unreadable.outcome = SelectedMailOutcome::SourceUnreadable;
         return unreadable;
     }
-    pst::BlockReader reader(file, index);
-    pst::ItemDecodeSettings settings;
-    settings.profile = pst::DecodeProfile::of(index.layout(), procedure);
-    settings.options.skipAttachmentData = job.skipAttachmentData;
-    settings.converter = job.converter;
-    IndexNodeDecoding decoder(reader, settings);
     const MailPreviewRules rules{.subjectFallsBackToTopic =
                                      procedure != pst::ScanProcedure::Advance};
-    return RunSelectedMailPreview(index, item, decoder, sink, job, rules);
+    return RunSelectedMailPreview(index, item, source.decoder(), sink, job, rules);
 }
 
 }  // namespace
@@ -75,6 +70,22 @@ TreeLoadOutcome CAdvanceRecoveryEngine::LoadRecoveredTree(EngineSink& sink,
                                                           const TreeLoadJob& job,
                                                           JobControl& control) {
     return loadFromFile(sink, index, pst::ScanProcedure::Advance, job, control);
+}
+
+ItemPreviewResult CRecoveryEngine::PreviewCalendarJournalTask(EngineSink& sink,
+                                                              const pst::PstScanIndex& index,
+                                                              const ItemHandle& item,
+                                                              const ItemPreviewJob& job,
+                                                              JobCounters& counters) {
+    return RunItemPreview(index, pst::ScanProcedure::Normal, item, job, sink, counters);
+}
+
+ItemPreviewResult CAdvanceRecoveryEngine::PreviewCalendarJournalTask(EngineSink& sink,
+                                                                     const pst::PstTreeIndex& index,
+                                                                     const ItemHandle& item,
+                                                                     const ItemPreviewJob& job,
+                                                                     JobCounters& counters) {
+    return RunItemPreview(index, pst::ScanProcedure::Advance, item, job, sink, counters);
 }
 
 }  // namespace velmarq::engine

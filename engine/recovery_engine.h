@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/engine_sink.h"
+#include "engine/item_preview_job.h"
 #include "engine/job_control.h"
 #include "engine/selected_mail.h"
 #include "engine/tree_load.h"
@@ -33,6 +34,10 @@ class CRecoveryEngine {
     // of their own beside this one, over the same DecodeOneItem.
     SelectedMailResult ProcessSelectedMail(EngineSink& sink, const pst::PstScanIndex& index,
                                            const ItemHandle& item, const SelectedMailJob& job);
+    // One appointment, journal entry or task for its preview dialog (see item_preview_job.h).
+    ItemPreviewResult PreviewCalendarJournalTask(EngineSink& sink, const pst::PstScanIndex& index,
+                                                 const ItemHandle& item, const ItemPreviewJob& job,
+                                                 JobCounters& counters);
 };
 
 class CAdvanceRecoveryEngine {
@@ -41,6 +46,9 @@ class CAdvanceRecoveryEngine {
                                       const TreeLoadJob& job, JobControl& control);
     SelectedMailResult ProcessSelectedMail(EngineSink& sink, const pst::PstTreeIndex& index,
                                            const ItemHandle& item, const SelectedMailJob& job);
+    ItemPreviewResult PreviewCalendarJournalTask(EngineSink& sink, const pst::PstTreeIndex& index,
+                                                 const ItemHandle& item, const ItemPreviewJob& job,
+                                                 JobCounters& counters);
 };
 
 }  // namespace velmarq::engine

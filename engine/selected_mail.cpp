@@ -9,12 +9,15 @@ SelectedMailResult RunSelectedMailPreview(const pst::PstIndex& index, const Item
                                           const SelectedMailJob& job,
                                           const MailPreviewRules& rules) {
     SelectedMailResult result;
-    OneItemDecode decoded = DecodeOneItem(index, handle, decoder);
-    result.outcome = decoded.outcome;
-    if (!decoded.item)
+    OneItem decoded = DecodeOneItem(index, decoder, handle);
+    if (!decoded.item) {
+        result.outcome = decoded.outcome == OneItemOutcome::StaleHandle
+                             ? SelectedMailOutcome::StaleHandle
+                             : SelectedMailOutcome::NotDecoded;
         return result;
+    }
     if (decoded.item->nItemKind != pst::ITEM_KIND_MAIL || !job.singleItemMode) {
-        result.outcome = OneItemOutcome::NotShown;
+        result.outcome = SelectedMailOutcome::NotShown;
         return result;
     }
     const TempFolderResult folder =
@@ -26,7 +29,7 @@ SelectedMailResult RunSelectedMailPreview(const pst::PstIndex& index, const Item
     const pst::CodePageConverter fallback;
     BuildMailPreview(*decoded.item, rules, job.converter ? *job.converter : fallback,
                      result.attachmentFiles ? &*result.attachmentFiles : nullptr, sink);
-    result.outcome = OneItemOutcome::Shown;
+    result.outcome = SelectedMailOutcome::Shown;
     return result;
 }
 

@@ -9,7 +9,7 @@
 
 #include "engine/engine_sink.h"
 #include "engine/mail_preview.h"
-#include "engine/one_item_job.h"
+#include "engine/one_item_decode.h"
 #include "engine/temp_attachment_files.h"
 
 namespace velmarq::engine {
@@ -20,14 +20,20 @@ struct SelectedMailJob {
     const pst::CodePageConverter* converter = nullptr;  // null: the default code page
     // Off: the mail is decoded but no preview is sent and no file is made.
     bool singleItemMode = true;
-    // Showing one mail reads its attachment contents even though the tree load skipped them.
-    bool skipAttachmentData = false;
     // Where the private temporary folder goes; empty: DefaultTempRoot().
     std::filesystem::path tempRoot;
 };
 
+enum class SelectedMailOutcome {
+    Shown,             // the mail's preview was sent
+    NotShown,          // the item decoded but is not a mail, or no preview was asked for
+    NotDecoded,        // the node does not decode
+    StaleHandle,       // the handle names no node of this index
+    SourceUnreadable,  // the source file could not be opened; nothing was sent
+};
+
 struct SelectedMailResult {
-    OneItemOutcome outcome = OneItemOutcome::NotDecoded;
+    SelectedMailOutcome outcome = SelectedMailOutcome::NotDecoded;
     // The attachment files of the preview sent; deleted when this goes.
     std::optional<TempAttachmentFiles> attachmentFiles;
     // Set when the temporary folder could not be used: the preview was sent without files.

@@ -1,6 +1,6 @@
 #include "engine/sticky_note_row.h"
 
-#include "engine/special_item_report.h"
+#include "engine/listed_row.h"
 
 namespace velmarq::engine {
 
@@ -10,8 +10,7 @@ void BuildStickyNotePreview(const pst::DecodedItem& item, const PlacedItem& plac
         return;
     // Each note carries its own title: one without a subject gets none, not the last note's.
     NoteRow note{SubjectOf(item).value_or("")};
-    ReportSpecialItem(item, placed, pst::ITEM_KIND_STICKY_NOTE, *item.pMessage->pszBody,
-                      std::move(note), counters.notes, sink);
+    SendListedRow(item, placed, *item.pMessage->pszBody, std::move(note), counters.notes, sink);
 }
 
 }  // namespace velmarq::engine

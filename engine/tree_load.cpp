@@ -249,9 +249,11 @@ void TreeLoad::selectLostAndFound() {
 
 void TreeLoad::list(NodeIndex cursor, const pst::DecodedItem& item, bool lostAndFound) {
     const PlacedItem placed{MakeItemHandle(index_, cursor), lostAndFound};
+    const bool ansi = index_.layout().isAnsi();
     const ListingRules listing{.listsDistributionLists = !rules_.advanceRules,
-                               .ansiSource = index_.layout().isAnsi(),
-                               .subjectFallsBackToTopic = !rules_.advanceRules};
+                               .ansiSource = ansi,
+                               .subjectFallsBackToTopic = !rules_.advanceRules,
+                               .taskContactLines = TaskContactLinesFor(ansi, rules_.advanceRules)};
     ListItem(item, placed, listing, sink_, control_.counters);
 }
 

@@ -162,7 +162,7 @@ TEST(MailPreviewReal, EveryMailMatchesPffexport) {
         job.tempRoot = dir.path() / "temp";
         fs::create_directory(job.tempRoot);
         const SelectedMailResult result = engine.ProcessSelectedMail(sink, index, row.item, job);
-        ASSERT_EQ(result.outcome, OneItemOutcome::Shown) << row.pszSubject.value_or("");
+        ASSERT_EQ(result.outcome, SelectedMailOutcome::Shown) << row.pszSubject.value_or("");
         ASSERT_EQ(sink.previews.size(), 1u);
         Ours mail{row, sink.previews[0], {}};
         const ItemContentRecord& c = mail.content;

@@ -70,6 +70,16 @@ void RecordingSink::MailPreviewReady(const ItemContentRecord& content) {
     calls.push_back("mail-preview");
 }
 
+void RecordingSink::AppointmentPreviewReady(const AppointmentPreviewRecord& preview) {
+    trace.push_back("appointment preview");
+    appointmentPreviews.push_back(preview);
+}
+
+void RecordingSink::JournalTaskPreviewReady(const JournalTaskPreviewRecord& preview) {
+    trace.push_back("journal/task preview " + std::to_string(preview.kind));
+    journalTaskPreviews.push_back(preview);
+}
+
 void RecordingSink::JobDone() {
     trace.push_back("done");
 }

@@ -24,6 +24,8 @@ class RecordingSink : public EngineSink {
     void ItemCounters() override;
     void MailItemDone(const ItemRowRecord& row) override;
     void MailPreviewReady(const ItemContentRecord& content) override;
+    void AppointmentPreviewReady(const AppointmentPreviewRecord& preview) override;
+    void JournalTaskPreviewReady(const JournalTaskPreviewRecord& preview) override;
     void JobDone() override;
 
     // After this many ItemDone calls the sink asks `control` to stop (0: never).
@@ -37,6 +39,8 @@ class RecordingSink : public EngineSink {
     std::vector<FolderAnnouncement> folders;
     std::vector<ItemDoneRecord> items;
     std::vector<SpecialItemRowRecord> specialRows;
+    std::vector<AppointmentPreviewRecord> appointmentPreviews;
+    std::vector<JournalTaskPreviewRecord> journalTaskPreviews;
     std::size_t counterMessages = 0;
     // The item messages in order ("mail-row", "item", "row", "counters", "mail-preview"), kept
     // apart from the trace so that the folder order checks read folder messages only.

@@ -53,7 +53,7 @@ TEST(SelectedMail, PreviewWithKeptFiles) {
     std::vector<fs::path> paths;
     {
         const SelectedMailResult result = f.run(handle);
-        EXPECT_EQ(result.outcome, OneItemOutcome::Shown);
+        EXPECT_EQ(result.outcome, SelectedMailOutcome::Shown);
         EXPECT_EQ(result.tempFolderError, "");
         ASSERT_EQ(f.sink.previews.size(), 1u);
         EXPECT_EQ(f.sink.calls, (std::vector<std::string>{"mail-preview"}));
@@ -76,13 +76,13 @@ TEST(SelectedMail, PreviewWithKeptFiles) {
 TEST(SelectedMail, NothingSent) {
     struct Case {
         const char* name;
-        OneItemOutcome outcome;
+        SelectedMailOutcome outcome;
     };
     const Case cases[] = {
-        {"stale generation", OneItemOutcome::StaleHandle},
-        {"node replaced", OneItemOutcome::StaleHandle},
-        {"does not decode", OneItemOutcome::NotDecoded},
-        {"appointment", OneItemOutcome::NotShown},
+        {"stale generation", SelectedMailOutcome::StaleHandle},
+        {"node replaced", SelectedMailOutcome::StaleHandle},
+        {"does not decode", SelectedMailOutcome::NotDecoded},
+        {"appointment", SelectedMailOutcome::NotShown},
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -112,7 +112,7 @@ TEST(SelectedMail, RefusedTempFolderStillShowsTheMail) {
     const ItemHandle handle = f.add(0x200024, 1);
     f.decoder.set(1, twoAttachments);
     const SelectedMailResult result = f.run(handle);
-    EXPECT_EQ(result.outcome, OneItemOutcome::Shown);
+    EXPECT_EQ(result.outcome, SelectedMailOutcome::Shown);
     EXPECT_NE(result.tempFolderError, "");
     ASSERT_EQ(f.sink.previews.size(), 1u);
     EXPECT_EQ(f.sink.previews[0].strSubject, "Report");

@@ -1,0 +1,17 @@
+// The attachments of an item shown in a preview dialog: each written to a file in the private
+// temporary folder, listed by display name and path in the same order.
+#pragma once
+
+#include "engine/preview_records.h"
+#include "engine/temp_attachment_files.h"
+#include "pst/item/decoded_item.h"
+
+namespace velmarq::engine {
+
+// Writes every attachment the files can take; one whose file could not be made is left out of
+// both lists. The files stay with `files`, which deletes them when it goes. Without `files` (no
+// usable temporary folder) no attachment is listed.
+PreviewAttachmentList WritePreviewAttachments(const pst::DecodedItem& item,
+                                              TempAttachmentFiles* files);
+
+}  // namespace velmarq::engine

@@ -1,0 +1,30 @@
+#include "engine/preview_lines.h"
+
+#include "engine/item_time.h"
+
+namespace velmarq::engine {
+
+void PreviewLines::add(std::string_view format, std::string_view value) {
+    const std::size_t at = format.find("%s");
+    if (at == std::string_view::npos) {
+        text_ += format;
+        return;
+    }
+    text_ += format.substr(0, at);
+    text_ += value;
+    text_ += format.substr(at + 2);
+}
+
+std::optional<FileTime> PreviewLines::addTime(std::string_view format,
+                                              const std::optional<pst::RawValue>& stored) {
+    const std::optional<ItemTime> time = ItemTimeFromStored(stored);
+    if (!time)
+        return std::nullopt;
+    // A time whose local form cannot be worked out is still the item's time; it only has no line.
+    const std::string text = TimeText(*time);
+    if (!text.empty())
+        add(format, text);
+    return time->fileTime;
+}
+
+}  // namespace velmarq::engine
