@@ -2,6 +2,8 @@
 // hand-built node trees in tests; the real decoder reads the source file through the index.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "pst/index/node_tree.h"
@@ -17,6 +19,10 @@ class NodeDecoding {
     // record's data block; it is never a record of the index changed in place.
     virtual std::optional<pst::DecodedItem> decode(const pst::NodeRecord& node) = 0;
 };
+
+// Puts a decoder in front of the engine's own one for a load, e.g. to watch what it decodes; the
+// returned decoder is used instead and may forward to `real`, which outlives it.
+using NodeDecodingWrapper = std::function<std::unique_ptr<NodeDecoding>(NodeDecoding& real)>;
 
 // Over DecodeTreeNode. The reader and the settings must outlive it.
 class IndexNodeDecoding : public NodeDecoding {

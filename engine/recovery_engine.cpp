@@ -9,7 +9,8 @@ namespace velmarq::engine {
 namespace {
 
 TreeLoadOutcome loadFromFile(EngineSink& sink, pst::PstIndex& index, pst::ScanProcedure procedure,
-                             const TreeLoadJob& job, JobControl& control) {
+                             const TreeLoadJob& job, JobControl& control,
+                             const NodeDecodingWrapper& wrap) {
     platform::SourceFile file;
     if (!file.open(job.sourcePath))
         return TreeLoadOutcome::SourceUnreadable;
@@ -24,9 +25,10 @@ TreeLoadOutcome loadFromFile(EngineSink& sink, pst::PstIndex& index, pst::ScanPr
     settings.options.skipAttachmentData = true;
     settings.converter = job.converter;
     IndexNodeDecoding decoder(reader, settings);
+    const std::unique_ptr<NodeDecoding> wrapped = wrap ? wrap(decoder) : nullptr;
     const TreeLoadRules rules{.advanceRules = procedure == pst::ScanProcedure::Advance,
                               .ansiFolderMessages = index.layout().isAnsi()};
-    return RunTreeLoad(index, decoder, sink, control, rules);
+    return RunTreeLoad(index, wrapped ? *wrapped : decoder, sink, control, rules);
 }
 
 SelectedMailResult showMailFromFile(EngineSink& sink, const pst::PstIndex& index,
@@ -61,15 +63,17 @@ SelectedMailResult CAdvanceRecoveryEngine::ProcessSelectedMail(EngineSink& sink,
 }
 
 TreeLoadOutcome CRecoveryEngine::LoadRecoveredTree(EngineSink& sink, pst::PstScanIndex& index,
-                                                   const TreeLoadJob& job, JobControl& control) {
-    return loadFromFile(sink, index, pst::ScanProcedure::Normal, job, control);
+                                                   const TreeLoadJob& job, JobControl& control,
+                                                   const NodeDecodingWrapper& wrap) {
+    return loadFromFile(sink, index, pst::ScanProcedure::Normal, job, control, wrap);
 }
 
 TreeLoadOutcome CAdvanceRecoveryEngine::LoadRecoveredTree(EngineSink& sink,
                                                           pst::PstTreeIndex& index,
                                                           const TreeLoadJob& job,
-                                                          JobControl& control) {
-    return loadFromFile(sink, index, pst::ScanProcedure::Advance, job, control);
+                                                          JobControl& control,
+                                                          const NodeDecodingWrapper& wrap) {
+    return loadFromFile(sink, index, pst::ScanProcedure::Advance, job, control, wrap);
 }
 
 ItemPreviewResult CRecoveryEngine::PreviewCalendarJournalTask(EngineSink& sink,

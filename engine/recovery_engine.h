@@ -8,6 +8,7 @@
 #include "engine/engine_sink.h"
 #include "engine/item_preview_job.h"
 #include "engine/job_control.h"
+#include "engine/node_decoding.h"
 #include "engine/selected_mail.h"
 #include "engine/tree_load.h"
 #include "pst/index/scan_index.h"
@@ -25,9 +26,10 @@ struct TreeLoadJob {
 class CRecoveryEngine {
   public:
     // Loads the file's name-to-ID map into the index when it has none yet; nothing else of the
-    // index is changed.
+    // index is changed. `wrap`, when given, sees every node the walk decodes.
     TreeLoadOutcome LoadRecoveredTree(EngineSink& sink, pst::PstScanIndex& index,
-                                      const TreeLoadJob& job, JobControl& control);
+                                      const TreeLoadJob& job, JobControl& control,
+                                      const NodeDecodingWrapper& wrap = {});
     // Shows one mail (no save format): decodes the item's node again, attachment contents
     // included, and sends its preview. The index is only read; it must hold its name-to-ID map
     // already (the tree load reads it). The appointment, task and journal previews get an entry
@@ -43,7 +45,8 @@ class CRecoveryEngine {
 class CAdvanceRecoveryEngine {
   public:
     TreeLoadOutcome LoadRecoveredTree(EngineSink& sink, pst::PstTreeIndex& index,
-                                      const TreeLoadJob& job, JobControl& control);
+                                      const TreeLoadJob& job, JobControl& control,
+                                      const NodeDecodingWrapper& wrap = {});
     SelectedMailResult ProcessSelectedMail(EngineSink& sink, const pst::PstTreeIndex& index,
                                            const ItemHandle& item, const SelectedMailJob& job);
     ItemPreviewResult PreviewCalendarJournalTask(EngineSink& sink, const pst::PstTreeIndex& index,

@@ -1,0 +1,37 @@
+#include "bench/probe/observing_decoding.h"
+
+#include "bench/probe/sha256_hex.h"
+
+namespace velmarq::bench {
+
+std::optional<pst::DecodedItem> ObservingDecoding::decode(const pst::NodeRecord& node) {
+    std::optional<pst::DecodedItem> item = real_.decode(node);
+    if (node.nid != nid_) {
+        nid_ = node.nid;
+        copies_.clear();
+    }
+    DecodedFacts facts;
+    if (item && item->pszMessageClass)
+        facts.messageClass = *item->pszMessageClass;
+    if (item && item->pMessage && item->pMessage->pszBody)
+        facts.bodySha256 = Sha256Hex(*item->pMessage->pszBody);
+    // A copy decoded again (the walk retries siblings) replaces its earlier facts.
+    for (Seen& s : copies_)
+        if (s.dataBlock == node.dataBlock) {
+            s.facts = std::move(facts);
+            return item;
+        }
+    copies_.push_back({node.dataBlock, std::move(facts)});
+    return item;
+}
+
+const DecodedFacts* ObservingDecoding::find(std::uint64_t nid, pst::BlockHandle dataBlock) const {
+    if (nid != nid_)
+        return nullptr;
+    for (const Seen& s : copies_)
+        if (s.dataBlock == dataBlock)
+            return &s.facts;
+    return nullptr;
+}
+
+}  // namespace velmarq::bench
