@@ -4,42 +4,10 @@
 
 #include <set>
 
-#include "engine/recovery_engine.h"
-#include "pst/scan/normal_scan.h"
-#include "pst/scan/tree_walk.h"
-#include "tests/engine/recording_sink.h"
-#include "tests/support/fixtures.h"
+#include "tests/engine/fixture_load.h"
 
 namespace velmarq::engine::test {
 namespace {
-
-struct Loaded {
-    platform::ScanOutcome scan = platform::ScanOutcome::Ok;
-    RecordingSink sink;
-    JobControl control;
-    TreeLoadOutcome outcome = TreeLoadOutcome::Completed;
-};
-
-void loadFixture(const std::string& name, bool advance, Loaded& out) {
-    const pst::Layout& layout =
-        name.starts_with("ansi/") ? pst::Layout::ansi() : pst::Layout::unicode();
-    const std::string path = velmarq::test::fixturePath(name).string();
-    platform::StopToken stop;
-    const TreeLoadJob job{path, nullptr};
-    if (advance) {
-        pst::PstTreeIndex index(layout);
-        out.scan = pst::BuildTreeIndex(path, index, stop, nullptr).outcome;
-        if (out.scan != platform::ScanOutcome::Ok)
-            return;
-        out.outcome = CAdvanceRecoveryEngine().LoadRecoveredTree(out.sink, index, job, out.control);
-    } else {
-        pst::PstScanIndex index(layout);
-        out.scan = pst::BuildScanIndex(path, index, stop, nullptr).outcome;
-        if (out.scan != platform::ScanOutcome::Ok)
-            return;
-        out.outcome = CRecoveryEngine().LoadRecoveredTree(out.sink, index, job, out.control);
-    }
-}
 
 // Every tree item the window is asked to use was made earlier in the job.
 void expectFoldersBeforeUse(const RecordingSink& sink) {

@@ -1,0 +1,30 @@
+#include "tests/engine/fixture_load.h"
+
+#include "pst/scan/normal_scan.h"
+#include "pst/scan/tree_walk.h"
+#include "tests/support/fixtures.h"
+
+namespace velmarq::engine::test {
+
+void loadFixture(const std::string& name, bool advance, Loaded& out) {
+    const pst::Layout& layout =
+        name.starts_with("ansi/") ? pst::Layout::ansi() : pst::Layout::unicode();
+    const std::string path = velmarq::test::fixturePath(name).string();
+    platform::StopToken stop;
+    const TreeLoadJob job{path, nullptr};
+    if (advance) {
+        pst::PstTreeIndex index(layout);
+        out.scan = pst::BuildTreeIndex(path, index, stop, nullptr).outcome;
+        if (out.scan != platform::ScanOutcome::Ok)
+            return;
+        out.outcome = CAdvanceRecoveryEngine().LoadRecoveredTree(out.sink, index, job, out.control);
+    } else {
+        pst::PstScanIndex index(layout);
+        out.scan = pst::BuildScanIndex(path, index, stop, nullptr).outcome;
+        if (out.scan != platform::ScanOutcome::Ok)
+            return;
+        out.outcome = CRecoveryEngine().LoadRecoveredTree(out.sink, index, job, out.control);
+    }
+}
+
+}  // namespace velmarq::engine::test

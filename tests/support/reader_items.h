@@ -1,0 +1,40 @@
+// What the independent readers list of a PST, as the kind and subject of every item (messages
+// embedded in other items not counted): pffexport (pff-tools) and readpst (pst-utils), each run
+// into a folder of the caller's.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace velmarq::test {
+
+using KindAndSubject = std::pair<std::uint32_t, std::string>;  // an ItemKind and the subject
+using ItemBag = std::multiset<KindAndSubject>;
+
+struct ReaderListing {
+    bool succeeded = false;  // the reader ran and exited 0
+    ItemBag items;
+    // pffexport: each contact's subject by its file-as name, the name readpst shows instead.
+    std::map<std::string, std::string> contactSubjectByFileAs;
+};
+
+// The item kind of a pffexport item folder's name ("Message", "Task", ...); 0 when unknown.
+std::uint32_t KindOfPffexportItem(const std::string& prefix);
+
+ReaderListing ListWithPffexport(const std::filesystem::path& pst,
+                                const std::filesystem::path& workDir);
+// readpst writes a contact's file-as name, not its subject: its contacts carry that name.
+ReaderListing ListWithReadpst(const std::filesystem::path& pst,
+                              const std::filesystem::path& workDir);
+// readpst's items with each contact's file-as name replaced by the subject pffexport gives the
+// contact of that file-as name, when it lists one.
+ItemBag WithContactSubjects(const ItemBag& readpstItems, const ReaderListing& pffexport);
+
+// Whether both readers are installed.
+bool ReadersInstalled();
+
+}  // namespace velmarq::test
