@@ -21,6 +21,7 @@
 #include "pst/scan/tree_walk.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/pffexport.h"
+#include "tests/support/reader_items.h"
 #include "tests/support/temp_dir.h"
 
 namespace velmarq::pst {
@@ -113,17 +114,6 @@ Decoded decodeAll(const std::string& name, bool advance) {
 
 // ---- pffexport ----
 
-std::uint32_t kindOfPffItem(const std::string& prefix) {
-    static const std::map<std::string, std::uint32_t> kinds = {
-        {"Message", ITEM_KIND_MAIL},        {"Appointment", ITEM_KIND_APPOINTMENT},
-        {"Meeting", ITEM_KIND_APPOINTMENT}, {"Contact", ITEM_KIND_CONTACT},
-        {"Task", ITEM_KIND_TASK},           {"Note", ITEM_KIND_STICKY_NOTE},
-        {"Activity", ITEM_KIND_JOURNAL},    {"DistributionList", ITEM_KIND_DIST_LIST},
-    };
-    auto it = kinds.find(prefix);
-    return it == kinds.end() ? 0 : it->second;
-}
-
 std::string valueAfter(const std::string& line, std::size_t at) {
     const auto start = line.find_first_not_of('\t', at);
     return start == std::string::npos ? "" : line.substr(start);
@@ -171,24 +161,12 @@ Theirs readWithPffexport(const std::string& name, const test::TempDir& dir) {
     const fs::path root = exported.root;
     if (!fs::exists(root))
         return out;
-    static const std::regex itemName("([A-Za-z]+)[0-9]{5}");
-    std::vector<fs::path> pending = {root};
-    while (!pending.empty()) {
-        const fs::path folder = pending.back();
-        pending.pop_back();
-        for (const auto& e : fs::directory_iterator(folder)) {
-            if (!e.is_directory())
-                continue;
-            const std::string base = e.path().filename().string();
-            std::smatch m;
-            if (std::regex_match(base, m, itemName) && kindOfPffItem(m[1]) != 0) {
-                readPffItem(e.path(), kindOfPffItem(m[1]), out);
-            } else {
-                out.folders.insert(base);
-                pending.push_back(e.path());
-            }
-        }
-    }
+    test::WalkPffexport(
+        root,
+        [&](const fs::path& itemDir, std::uint32_t kind, const std::string&) {
+            readPffItem(itemDir, kind, out);
+        },
+        [&](const fs::path& folder) { out.folders.insert(folder.filename().string()); });
     return out;
 }
 

@@ -108,14 +108,10 @@ std::uint32_t KindOfPffexportItem(const std::string& prefix) {
     return it == kinds.end() ? 0 : it->second;
 }
 
-ReaderListing ListWithPffexport(const fs::path& pst, const fs::path& workDir) {
-    ReaderListing out;
-    const PffExport exported = runPffexport(pst, workDir / "pffexport");
-    out.succeeded = exported.succeeded;
-    if (!exported.succeeded || !fs::exists(exported.root))
-        return out;
+void WalkPffexport(const fs::path& root, const PffItemVisitor& onItem,
+                   const std::function<void(const fs::path&)>& onFolder) {
     static const std::regex itemName("([A-Za-z]+)[0-9]{5}");
-    std::vector<fs::path> pending = {exported.root};
+    std::vector<fs::path> pending = {root};
     while (!pending.empty()) {
         const fs::path folder = pending.back();
         pending.pop_back();
@@ -124,18 +120,31 @@ ReaderListing ListWithPffexport(const fs::path& pst, const fs::path& workDir) {
                 continue;
             const std::string base = e.path().filename().string();
             std::smatch m;
-            if (!std::regex_match(base, m, itemName) || KindOfPffexportItem(m[1]) == 0) {
-                pending.push_back(e.path());
+            if (std::regex_match(base, m, itemName) && KindOfPffexportItem(m[1]) != 0) {
+                onItem(e.path(), KindOfPffexportItem(m[1]), m[1]);
                 continue;
             }
-            const std::uint32_t kind = KindOfPffexportItem(m[1]);
-            const std::string subject = pffItemValue(e.path(), m[1], "Subject:").value_or("");
-            out.items.insert({kind, subject});
-            if (kind == pst::ITEM_KIND_CONTACT)
-                if (auto fileAs = pffItemValue(e.path(), m[1], "File under:"))
-                    out.contactSubjectByFileAs[*fileAs] = subject;
+            if (onFolder)
+                onFolder(e.path());
+            pending.push_back(e.path());
         }
     }
+}
+
+ReaderListing ListWithPffexport(const fs::path& pst, const fs::path& workDir) {
+    ReaderListing out;
+    const PffExport exported = runPffexport(pst, workDir / "pffexport");
+    out.succeeded = exported.succeeded;
+    if (!exported.succeeded || !fs::exists(exported.root))
+        return out;
+    WalkPffexport(exported.root,
+                  [&](const fs::path& dir, std::uint32_t kind, const std::string& type) {
+                      const std::string subject = pffItemValue(dir, type, "Subject:").value_or("");
+                      out.items.insert({kind, subject});
+                      if (kind == pst::ITEM_KIND_CONTACT)
+                          if (auto fileAs = pffItemValue(dir, type, "File under:"))
+                              out.contactSubjectByFileAs[*fileAs] = subject;
+                  });
     return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -24,6 +25,13 @@ struct ReaderListing {
 
 // The item kind of a pffexport item folder's name ("Message", "Task", ...); 0 when unknown.
 std::uint32_t KindOfPffexportItem(const std::string& prefix);
+
+// Walks what pffexport exported below root: `onItem` for every item folder ("Message00001", ...)
+// with its kind and type name ("Message"), not entered; `onFolder` for every other folder.
+using PffItemVisitor = std::function<void(const std::filesystem::path& dir, std::uint32_t kind,
+                                          const std::string& type)>;
+void WalkPffexport(const std::filesystem::path& root, const PffItemVisitor& onItem,
+                   const std::function<void(const std::filesystem::path&)>& onFolder = {});
 
 ReaderListing ListWithPffexport(const std::filesystem::path& pst,
                                 const std::filesystem::path& workDir);

@@ -23,6 +23,7 @@
 #include "store/pst/ansi_text.h"
 #include "store/pst/pst_session.h"
 #include "tests/store/pst/sample_store.h"
+#include "tests/support/mime_header.h"
 #include "tests/support/ndb_validator.h"
 #include "tests/support/temp_dir.h"
 
@@ -458,37 +459,10 @@ TEST_P(PstRoundTrip, PffexportShowsTheSameFoldersItemsAndAttachmentsWithoutCompl
 
 // ---- readpst ----
 
-std::string decodeBase64(std::string_view in) {
-    static const std::string alphabet =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    std::uint32_t bits = 0;
-    int count = 0;
-    for (const char c : in) {
-        const auto v = alphabet.find(c);
-        if (v == std::string::npos)
-            continue;
-        bits = bits << 6 | static_cast<std::uint32_t>(v);
-        if ((count += 6) >= 8) {
-            count -= 8;
-            out += static_cast<char>(bits >> count & 0xFF);
-        }
-    }
-    return out;
-}
-
-// "=?utf-8?B?...?=" words, or the text as it is.
-std::string headerText(const std::string& value) {
-    const std::string lead = "=?utf-8?B?";
-    if (!value.starts_with(lead))
-        return value;
-    return decodeBase64(value.substr(lead.size(), value.find("?=", lead.size()) - lead.size()));
-}
-
 SeenItem readpstItem(const fs::path& file) {
     SeenItem item;
     const std::string text = readText(file);
-    item.subject = headerText(field("\n" + text, "Subject"));
+    item.subject = velmarq::test::DecodeEncodedWords(field("\n" + text, "Subject"));
     // The plain part, labelled utf-8 or, when ASCII, iso-8859-1.
     if (const auto at = text.find("Content-Type: text/plain; charset="); at != std::string::npos) {
         const auto begin = text.find("\n\n", at) + 2;
