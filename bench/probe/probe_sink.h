@@ -26,6 +26,7 @@ class ProbeSink : public engine::EngineSink {
     void SelectFolder(engine::TreeItem folder) override { selected_ = folder; }
     void FolderLevelDone() override {}
     void ItemDone(const engine::ItemDoneRecord& item) override;
+    void SpecialItemRow(const engine::SpecialItemRowRecord&) override {}
     void ItemCounters() override {}
     void JobDone() override { done_ = true; }
 
