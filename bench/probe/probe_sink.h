@@ -1,5 +1,6 @@
 // The probe's sink: counts what the tree load lists and keeps the folder path of every tree item
-// it hands out, so that each listed item can be printed with its folder.
+// it hands out, so that each listed item can be printed with its folder. Every item is counted
+// from its ItemDone, whatever rows and previews its kind also sends.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,8 @@ class ProbeSink : public engine::EngineSink {
     void FolderLevelDone() override {}
     void ItemDone(const engine::ItemDoneRecord& item) override;
     void SpecialItemRow(const engine::SpecialItemRowRecord&) override {}
+    void MailItemDone(const engine::ItemRowRecord&) override {}
+    void MailPreviewReady(const engine::ItemContentRecord&) override {}
     void ItemCounters() override {}
     void JobDone() override { done_ = true; }
 
