@@ -30,6 +30,8 @@ class ProbeSink : public engine::EngineSink {
     void SpecialItemRow(const engine::SpecialItemRowRecord&) override {}
     void MailItemDone(const engine::ItemRowRecord&) override {}
     void MailPreviewReady(const engine::ItemContentRecord&) override {}
+    void AppointmentPreviewReady(const engine::AppointmentPreviewRecord&) override {}
+    void JournalTaskPreviewReady(const engine::JournalTaskPreviewRecord&) override {}
     void ItemCounters() override {}
     void JobDone() override { done_ = true; }
 
