@@ -73,13 +73,13 @@ void printLine(const bench::JsonObject& object) {
 }
 
 bench::JsonObject itemLine(const engine::ItemDoneRecord& item, const std::string& folder,
-                           const bench::DecodedFacts* facts) {
+                           const bench::DecodedFacts* facts, std::uint64_t attachments) {
     bench::JsonObject line;
     line.add("folder", folder)
         .add("kind", std::uint64_t{item.kind})
         .add("class", facts ? facts->messageClass : "")
         .add("subject", item.subject.value_or(""))
-        .add("attachments", std::uint64_t{item.attachmentCount})
+        .add("attachments", attachments)
         .add("body_sha256", facts ? facts->bodySha256 : "");
     return line;
 }
@@ -126,15 +126,18 @@ int main(int argc, char** argv) {
         options.advance ? static_cast<const pst::PstIndex&>(*treeIndex) : *scanIndex;
 
     bench::ObservingDecoding* observing = nullptr;  // set while the load runs
-    bench::ProbeSink::ItemObserver printItem;
-    if (options.items)
-        printItem = [&](const engine::ItemDoneRecord& item, const std::string& folder) {
-            const pst::NodeRecord* node = engine::ResolveItemHandle(index, item.item);
-            const bench::DecodedFacts* facts =
-                observing && node ? observing->find(node->nid, node->dataBlock) : nullptr;
-            printLine(itemLine(item, folder, facts));
-        };
-    bench::ProbeSink sink(printItem);
+    std::uint64_t attachments = 0;
+    const bench::ProbeSink::ItemObserver onItem = [&](const engine::ItemDoneRecord& item,
+                                                      const std::string& folder) {
+        const pst::NodeRecord* node = engine::ResolveItemHandle(index, item.item);
+        const bench::DecodedFacts* facts =
+            observing && node ? observing->find(node->nid, node->dataBlock) : nullptr;
+        const std::uint64_t count = facts ? facts->attachments : item.attachmentCount;
+        attachments += count;
+        if (options.items)
+            printLine(itemLine(item, folder, facts, count));
+    };
+    bench::ProbeSink sink(onItem);
     engine::JobControl control;
     if (scanned == platform::ScanOutcome::Ok) {
         const engine::TreeLoadJob job{options.file, nullptr};
@@ -170,7 +173,7 @@ int main(int argc, char** argv) {
         .add("scan", options.advance ? "advance" : "normal")
         .add("folders", sink.folders())
         .add("items", items)
-        .add("attachments", sink.attachments())
+        .add("attachments", attachments)
         .add("failed", control.counters.failed.load())
         .add("seconds", bench::seconds(start))
         .add("peak_rss_kib", static_cast<std::uint64_t>(usage.ru_maxrss));

@@ -13,6 +13,8 @@ std::optional<pst::DecodedItem> ObservingDecoding::decode(const pst::NodeRecord&
     DecodedFacts facts;
     if (item && item->pszMessageClass)
         facts.messageClass = *item->pszMessageClass;
+    if (item)
+        facts.attachments = item->pAttachments.size();
     if (item && item->pMessage && item->pMessage->pszBody)
         facts.bodySha256 = Sha256Hex(*item->pMessage->pszBody);
     // A copy decoded again (the walk retries siblings) replaces its earlier facts.

@@ -15,6 +15,9 @@ namespace velmarq::bench {
 struct DecodedFacts {
     std::string messageClass;
     std::string bodySha256;  // of the UTF-8 plain body; empty when there is none
+    // Attachments and embedded messages, of every kind (the window's item message names them
+    // for journal entries and tasks only).
+    std::uint64_t attachments = 0;
 };
 
 class ObservingDecoding : public engine::NodeDecoding {

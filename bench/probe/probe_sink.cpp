@@ -31,7 +31,6 @@ engine::TreeItem ProbeSink::addFolder(const engine::FolderAnnouncement& folder) 
 
 void ProbeSink::ItemDone(const engine::ItemDoneRecord& item) {
     ++itemsByKind_[item.kind];
-    attachments_ += item.attachmentCount;
     if (!observer_)
         return;
     const auto selected = paths_.find(selected_);

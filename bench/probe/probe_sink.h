@@ -37,7 +37,6 @@ class ProbeSink : public engine::EngineSink {
 
     std::uint64_t folders() const { return folders_; }
     const std::map<std::uint32_t, std::uint64_t>& itemsByKind() const { return itemsByKind_; }
-    std::uint64_t attachments() const { return attachments_; }
     bool done() const { return done_; }
 
   private:
@@ -49,7 +48,6 @@ class ProbeSink : public engine::EngineSink {
     engine::TreeItem selected_ = 0;
     std::map<std::uint32_t, std::uint64_t> itemsByKind_;
     std::uint64_t folders_ = 0;
-    std::uint64_t attachments_ = 0;
     bool done_ = false;
 };
 
