@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/item_time.h"
+#include "engine/listed_row.h"
 #include "engine/preview_body.h"
 #include "engine/preview_lines.h"
 
@@ -45,8 +46,8 @@ AppointmentPreview DescribeAppointment(const pst::DecodedItem& item, bool withBo
     AppointmentPreview out;
     PreviewLines lines;
     const pst::MessagePropertyRecord* message = item.pMessage.get();
-    if (message && message->pSubject && message->pSubject->pszText) {
-        out.row.strSubject = *message->pSubject->pszText;
+    if (std::optional<std::string> subject = SubjectOf(item)) {
+        out.row.strSubject = std::move(*subject);
         lines.add(kSubjectLine, out.row.strSubject);
     }
     if (item.pAppointment)

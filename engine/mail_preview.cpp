@@ -1,14 +1,14 @@
 #include "engine/mail_preview.h"
 
 #include "engine/item_time.h"
+#include "engine/listed_row.h"
+#include "engine/preview_attachments.h"
+#include "engine/preview_body.h"
 #include "engine/preview_text.h"
-#include "pst/text/compressed_rtf.h"
 
 namespace velmarq::engine {
 namespace {
 
-// The shortest RTF that is shown: shorter results of a damaged value hold no text.
-constexpr std::size_t kMinRtfChars = 21;
 constexpr std::uint32_t kMessageFlagRead = 0x1;
 constexpr std::int32_t kImportanceHigh = 2;
 
@@ -58,15 +58,6 @@ std::optional<ItemTime> rowTime(const pst::MessagePropertyRecord& m) {
     return std::nullopt;
 }
 
-std::optional<std::string> rtfBody(const pst::MessagePropertyRecord& m) {
-    if (!hasBytes(m.pbRtfCompressed) || m.cbRtfCompressed == 0)
-        return std::nullopt;
-    std::optional<std::string> rtf = pst::DecompressRtf(m.pbRtfCompressed->bytes());
-    if (!rtf || rtf->size() < kMinRtfChars)
-        return std::nullopt;
-    return rtf;
-}
-
 void fillBodies(const pst::MessagePropertyRecord& m, const pst::CodePageConverter& converter,
                 ItemContentRecord& content) {
     if (hasBytes(m.pszHtml)) {
@@ -74,7 +65,7 @@ void fillBodies(const pst::MessagePropertyRecord& m, const pst::CodePageConverte
         content.strHtmlBytes.assign(m.pszHtml->bytes().begin(), m.pszHtml->bytes().end());
         return;
     }
-    if (std::optional<std::string> rtf = rtfBody(m)) {
+    if (std::optional<std::string> rtf = RtfTextOf(m)) {
         content.strRtf = std::move(*rtf);
         return;
     }
@@ -110,15 +101,11 @@ void BuildMailPreview(const pst::DecodedItem& item, const PlacedItem& placed,
                       const MailPreviewRules& rules, EngineSink& sink, JobCounters& counters) {
     const ItemRowRecord row = MakeMailRow(item, placed, rules);
     sink.MailItemDone(row);
-    ItemDoneRecord done;
+    ItemDoneRecord done = ItemDoneOf(item, placed);
     done.kind = row.nKind;
-    done.subject = row.pszSubject;
-    done.attachmentCount = row.nAttachments;
-    done.lostAndFound = placed.lostAndFound;
-    done.item = placed.handle;
+    done.subject = row.pszSubject;  // with the row's fallback to the conversation topic
     sink.ItemDone(done);
-    counters.mails.fetch_add(1, std::memory_order_relaxed);
-    sink.ItemCounters();
+    CountListed(counters.mails, sink);
 }
 
 ItemContentRecord MakeMailContent(const pst::DecodedItem& item, const MailPreviewRules& rules,
@@ -132,14 +119,10 @@ ItemContentRecord MakeMailContent(const pst::DecodedItem& item, const MailPrevie
         fillBodies(*m, converter, content);
         content.strFrom = fromText(*m);
     }
-    if (!files)
-        return content;
-    for (const pst::AttachmentRecord& attachment : item.pAttachments) {
-        if (std::optional<TempAttachmentFile> file = files->Write(attachment)) {
-            content.arrAttachmentNames.push_back(std::move(file->displayName));
-            content.arrAttachmentPaths.push_back(std::move(file->path));
-        }
-    }
+    PreviewAttachmentList attachments = WritePreviewAttachments(item, files);
+    content.arrAttachmentNames = std::move(attachments.attachmentNames);
+    content.arrAttachmentPaths.assign(attachments.attachmentFiles.begin(),
+                                      attachments.attachmentFiles.end());
     return content;
 }
 

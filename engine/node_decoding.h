@@ -24,6 +24,12 @@ class NodeDecoding {
 // returned decoder is used instead and may forward to `real`, which outlives it.
 using NodeDecodingWrapper = std::function<std::unique_ptr<NodeDecoding>(NodeDecoding& real)>;
 
+// How the items of `index`, found by `procedure`, are decoded: the index's layout and scan decide
+// the profile; attachment contents are left in the file when only counting them.
+pst::ItemDecodeSettings DecodeSettingsFor(const pst::PstIndex& index, pst::ScanProcedure procedure,
+                                          const pst::CodePageConverter* converter,
+                                          bool skipAttachmentData);
+
 // Over DecodeTreeNode. The reader and the settings must outlive it.
 class IndexNodeDecoding : public NodeDecoding {
   public:

@@ -17,9 +17,7 @@ bool OneItemSource::open(const std::string& path, const pst::PstIndex& index,
     if (!file_.open(path))
         return false;
     reader_.emplace(file_, index);
-    settings_.profile = pst::DecodeProfile::of(index.layout(), procedure);
-    settings_.options.skipAttachmentData = false;
-    settings_.converter = converter;
+    settings_ = DecodeSettingsFor(index, procedure, converter, /*skipAttachmentData=*/false);
     decoder_.emplace(*reader_, settings_);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "engine/preview_body.h"
 
+#include "engine/listed_row.h"
 #include "pst/text/compressed_rtf.h"
 
 namespace velmarq::engine {
@@ -36,8 +37,8 @@ SubjectAndBodies AddSubjectAndBody(const pst::DecodedItem& item, PreviewLines& l
     const pst::MessagePropertyRecord* message = item.pMessage.get();
     if (!message)
         return shown;
-    if (message->pSubject && message->pSubject->pszText) {
-        shown.subject = *message->pSubject->pszText;
+    if (std::optional<std::string> subject = SubjectOf(item)) {
+        shown.subject = std::move(*subject);
         lines.add(kSubjectLine, shown.subject);
     }
     const std::optional<std::string>& body = PlainBodyOf(*message);

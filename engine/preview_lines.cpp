@@ -1,18 +1,12 @@
 #include "engine/preview_lines.h"
 
 #include "engine/item_time.h"
+#include "engine/text_form.h"
 
 namespace velmarq::engine {
 
 void PreviewLines::add(std::string_view format, std::string_view value) {
-    const std::size_t at = format.find("%s");
-    if (at == std::string_view::npos) {
-        text_ += format;
-        return;
-    }
-    text_ += format.substr(0, at);
-    text_ += value;
-    text_ += format.substr(at + 2);
+    text_ += FormatText(format, {value});
 }
 
 std::optional<FileTime> PreviewLines::addTime(std::string_view format,

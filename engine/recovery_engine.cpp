@@ -19,11 +19,9 @@ TreeLoadOutcome loadFromFile(EngineSink& sink, pst::PstIndex& index, pst::ScanPr
     pst::BlockReader reader(file, index);
     if (!index.nameToIdMap())
         pst::PrepareNameToIdMap(reader, index, procedure);
-    pst::ItemDecodeSettings settings;
-    settings.profile = pst::DecodeProfile::of(index.layout(), procedure);
     // The load lists items; attachment contents are not needed to count them.
-    settings.options.skipAttachmentData = true;
-    settings.converter = job.converter;
+    const pst::ItemDecodeSettings settings =
+        DecodeSettingsFor(index, procedure, job.converter, /*skipAttachmentData=*/true);
     IndexNodeDecoding decoder(reader, settings);
     const std::unique_ptr<NodeDecoding> wrapped = wrap ? wrap(decoder) : nullptr;
     const TreeLoadRules rules{.advanceRules = procedure == pst::ScanProcedure::Advance,
