@@ -34,6 +34,16 @@ struct FolderStatusRecord {
     std::optional<std::string> folderName;  // UTF-8
 };
 
+// What a save did with one item; empty while loading.
+enum class ItemSaveStatus : std::uint8_t { Written, WrittenInPart, NotWritten };
+
+struct ItemSaveResult {
+    ItemSaveStatus status = ItemSaveStatus::Written;
+    std::string reason;                // why the item was not written
+    std::vector<std::string> leftOut;  // what a partly written item lacks
+    bool embedded = false;             // an embedded message, written for its parent
+};
+
 // One listed item, as reported while the tree loads.
 struct ItemDoneRecord {
     std::uint32_t kind = 0;
@@ -41,6 +51,7 @@ struct ItemDoneRecord {
     std::uint32_t attachmentCount = 0;   // attachments and embedded items, counted without files
     bool lostAndFound = false;           // placed under "Lost&Found": its folder is unknown
     ItemHandle item;
+    std::optional<ItemSaveResult> save;  // what a save did with it
 };
 
 // A stored FILETIME (100-ns ticks since 1601, UTC), kept as stored: the window converts it for
@@ -101,6 +112,7 @@ struct ItemRowRecord {
     char chReadState = 0;            // '0' unread, '1' read, 0 when the mail has no message record
     std::uint32_t nAttachments = 0;  // attachments and embedded messages, counted without files
     bool lostAndFound = false;       // placed under "Lost&Found": its folder is unknown
+    std::optional<ItemSaveResult> save;  // what a save did with it
 };
 
 // One mail for the reading pane. Texts are UTF-8; attachment names and the paths of the files

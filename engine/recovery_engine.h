@@ -9,6 +9,7 @@
 #include "engine/item_preview_job.h"
 #include "engine/job_control.h"
 #include "engine/node_decoding.h"
+#include "engine/save_job.h"
 #include "engine/selected_mail.h"
 #include "engine/tree_load.h"
 #include "pst/index/scan_index.h"
@@ -40,6 +41,10 @@ class CRecoveryEngine {
     ItemPreviewResult PreviewCalendarJournalTask(EngineSink& sink, const pst::PstScanIndex& index,
                                                  const ItemHandle& item, const ItemPreviewJob& job,
                                                  JobCounters& counters);
+    // Saves the recovered mailbox (see save_job.h). Like the load, it loads the name-to-ID map
+    // into the index when it has none yet and changes nothing else of it.
+    SaveJobResult RunSaveJob(EngineSink& sink, pst::PstScanIndex& index, const SaveJob& job,
+                             JobControl& control, const NodeDecodingWrapper& wrap = {});
 };
 
 class CAdvanceRecoveryEngine {
@@ -52,6 +57,8 @@ class CAdvanceRecoveryEngine {
     ItemPreviewResult PreviewCalendarJournalTask(EngineSink& sink, const pst::PstTreeIndex& index,
                                                  const ItemHandle& item, const ItemPreviewJob& job,
                                                  JobCounters& counters);
+    SaveJobResult RunSaveJob(EngineSink& sink, pst::PstTreeIndex& index, const SaveJob& job,
+                             JobControl& control, const NodeDecodingWrapper& wrap = {});
 };
 
 }  // namespace velmarq::engine
