@@ -5,6 +5,7 @@
 #include "engine/folder_registry.h"
 #include "engine/item_listing.h"
 #include "engine/lost_and_found.h"
+#include "engine/node_walk.h"
 
 namespace velmarq::engine {
 namespace {
@@ -12,17 +13,13 @@ namespace {
 using pst::kNoNode;
 using pst::NodeIndex;
 
-// Node ids between these bounds, with a parent id, may have a better copy among their siblings.
-constexpr std::uint64_t kRetryAbove = 0x8000;
-constexpr std::uint64_t kRetryBelow = 0x200024;
-
 class TreeLoad {
   public:
     TreeLoad(const pst::PstIndex& index, NodeDecoding& decoder, EngineSink& sink,
              JobControl& control, const TreeLoadRules& rules)
         : index_(index),
           tree_(index.nodes()),
-          decoder_(decoder),
+          walk_(tree_, decoder),
           sink_(sink),
           control_(control),
           rules_(rules) {}
@@ -30,7 +27,6 @@ class TreeLoad {
     TreeLoadOutcome run();
 
   private:
-    std::optional<pst::DecodedItem> decodeWithRetry(const pst::NodeRecord& node);
     NodeIndex placeFolder(NodeIndex cursor, const pst::DecodedItem& item);
     void placeItem(NodeIndex cursor, const pst::DecodedItem& item);
     void placeItemAdvance(NodeIndex cursor, const pst::DecodedItem& item);
@@ -47,7 +43,7 @@ class TreeLoad {
 
     const pst::PstIndex& index_;
     const pst::NodeTree& tree_;
-    NodeDecoding& decoder_;
+    NodeWalk walk_;
     EngineSink& sink_;
     JobControl& control_;
     const TreeLoadRules rules_;
@@ -64,7 +60,7 @@ TreeLoadOutcome TreeLoad::run() {
     root_ = sink_.TreeLoadStart();
     while (!control_.stopping() && cursor != kNoNode) {
         const pst::NodeRecord& node = tree_[cursor];
-        std::optional<pst::DecodedItem> item = decodeWithRetry(node);
+        std::optional<pst::DecodedItem> item = walk_.decode(cursor);
         if (!item) {
             if (pst::nidType(node.nid) == pst::NidType::NormalMessage)
                 control_.counters.failed.fetch_add(1, std::memory_order_relaxed);
@@ -89,27 +85,6 @@ TreeLoadOutcome TreeLoad::run() {
     control_.repairComplete.store(true);
     control_.recoveredTreeReady.store(true);
     return stopped ? TreeLoadOutcome::Stopped : TreeLoadOutcome::Completed;
-}
-
-std::optional<pst::DecodedItem> TreeLoad::decodeWithRetry(const pst::NodeRecord& node) {
-    std::optional<pst::DecodedItem> item = decoder_.decode(node);
-    const bool mayRetry = node.nid > kRetryAbove && node.nid < kRetryBelow && node.nidParent != 0;
-    if (!mayRetry || (item && (item->pStoreFolder || HasContentForRetry(*item))))
-        return item;
-    // Only a sibling copy that is a named folder replaces this one. The copy is decoded from a
-    // record that borrows the sibling's data block: the index itself is never changed, as other
-    // jobs may read it at the same time.
-    for (NodeIndex s = node.pNext; s != kNoNode && tree_[s].nid == node.nid; s = tree_[s].pNext) {
-        if (tree_[s].dataBlock == pst::kNoBlock)
-            continue;
-        pst::NodeRecord lent = node;
-        lent.dataBlock = tree_[s].dataBlock;
-        std::optional<pst::DecodedItem> copy = decoder_.decode(lent);
-        if (copy && copy->pStoreFolder && copy->pszDisplayName)
-            return copy;
-    }
-    // Nothing better: the first copy stays, so that an item without a body is not lost.
-    return item;
 }
 
 NodeIndex TreeLoad::placeFolder(NodeIndex cursor, const pst::DecodedItem& item) {
@@ -187,18 +162,11 @@ void TreeLoad::placeItemAdvance(NodeIndex cursor, const pst::DecodedItem& item) 
 }
 
 NodeIndex TreeLoad::advance(NodeIndex cursor) {
-    const pst::NodeRecord& node = tree_[cursor];
-    if (node.cChildren > 0 && node.pFirstChild != kNoNode)
-        return node.pFirstChild;
     bool climbed = false;
-    NodeIndex at = cursor;
-    while (tree_[at].pNext == kNoNode && tree_[at].pParent != kNoNode) {
-        at = tree_[at].pParent;
-        climbed = true;
-    }
+    const NodeIndex next = walk_.next(cursor, &climbed);
     if (climbed && !rules_.advanceRules)
         sink_.FolderLevelDone();
-    return tree_[at].pNext;
+    return next;
 }
 
 TreeItem TreeLoad::announce(FolderRegistry::Entry entry, std::uint64_t parentId,
