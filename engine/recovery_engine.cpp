@@ -1,6 +1,8 @@
 #include "engine/recovery_engine.h"
 
+#include "engine/ipm_subtree.h"
 #include "engine/node_decoding.h"
+#include "engine/save_walk.h"
 #include "platform/source_file.h"
 #include "pst/ltp/name_to_id_map.h"
 #include "pst/ndb/block_reader.h"
@@ -27,6 +29,29 @@ TreeLoadOutcome loadFromFile(EngineSink& sink, pst::PstIndex& index, pst::ScanPr
     const TreeLoadRules rules{.advanceRules = procedure == pst::ScanProcedure::Advance,
                               .ansiFolderMessages = index.layout().isAnsi()};
     return RunTreeLoad(index, wrapped ? *wrapped : decoder, sink, control, rules);
+}
+
+SaveJobResult saveFromFile(EngineSink& sink, pst::PstIndex& index, pst::ScanProcedure procedure,
+                           const SaveJob& job, JobControl& control,
+                           const NodeDecodingWrapper& wrap) {
+    platform::SourceFile file;
+    if (!file.open(job.sourcePath)) {
+        SaveJobResult unreadable;
+        unreadable.outcome = SaveOutcome::SourceUnreadable;
+        return unreadable;
+    }
+    pst::BlockReader reader(file, index);
+    if (!index.empty() && !index.nameToIdMap())
+        pst::PrepareNameToIdMap(reader, index, procedure);
+    // The save writes attachment contents: they are read this time.
+    const pst::ItemDecodeSettings settings =
+        DecodeSettingsFor(index, procedure, job.converter, /*skipAttachmentData=*/false);
+    IndexNodeDecoding decoder(reader, settings);
+    const std::unique_ptr<NodeDecoding> wrapped = wrap ? wrap(decoder) : nullptr;
+    const SaveWalkRules rules{.advanceRules = procedure == pst::ScanProcedure::Advance,
+                              .ansiSource = index.layout().isAnsi(),
+                              .ipmSubtreeId = ReadIpmSubtreeId(reader, index, procedure)};
+    return RunSaveWalk(index, wrapped ? *wrapped : decoder, sink, control, job, rules);
 }
 
 SelectedMailResult showMailFromFile(EngineSink& sink, const pst::PstIndex& index,
@@ -72,6 +97,18 @@ TreeLoadOutcome CAdvanceRecoveryEngine::LoadRecoveredTree(EngineSink& sink,
                                                           JobControl& control,
                                                           const NodeDecodingWrapper& wrap) {
     return loadFromFile(sink, index, pst::ScanProcedure::Advance, job, control, wrap);
+}
+
+SaveJobResult CRecoveryEngine::RunSaveJob(EngineSink& sink, pst::PstScanIndex& index,
+                                          const SaveJob& job, JobControl& control,
+                                          const NodeDecodingWrapper& wrap) {
+    return saveFromFile(sink, index, pst::ScanProcedure::Normal, job, control, wrap);
+}
+
+SaveJobResult CAdvanceRecoveryEngine::RunSaveJob(EngineSink& sink, pst::PstTreeIndex& index,
+                                                 const SaveJob& job, JobControl& control,
+                                                 const NodeDecodingWrapper& wrap) {
+    return saveFromFile(sink, index, pst::ScanProcedure::Advance, job, control, wrap);
 }
 
 ItemPreviewResult CRecoveryEngine::PreviewCalendarJournalTask(EngineSink& sink,
