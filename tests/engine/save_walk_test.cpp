@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/recovery_engine.h"
 #include "engine/save_walk.h"
 #include "pst/index/scan_index.h"
+#include "pst/index/tree_index.h"
 #include "store/model/fake/fake_session.h"
 #include "store/model/prop_tags.h"
 #include "tests/engine/borrowed_session.h"
@@ -305,6 +307,24 @@ TEST(SaveWalk, FileFormatsAreNotSavedYet) {
         RunSaveWalk(run.index, run.decoder, run.sink, run.control, job, {});
     EXPECT_EQ(result.outcome, SaveOutcome::FormatNotAvailableYet);
     EXPECT_EQ(run.session.store(), nullptr);
+}
+
+TEST(SaveWalk, UnreadableSourceSendsNothingAndMakesNoFile) {
+    RecordingSink sink;
+    JobControl control;
+    store::fake::FakeMailSession session;
+    SaveJob job;
+    job.sourcePath = "/nonexistent-velmarq-test-folder/source.pst";
+    job.outputPath = "/nonexistent-velmarq-test-folder/out.pst";
+    job.makeSession = [&session] { return std::make_unique<BorrowedSession>(session); };
+    pst::PstScanIndex scanIndex{pst::Layout::unicode()};
+    pst::PstTreeIndex treeIndex{pst::Layout::unicode()};
+    EXPECT_EQ(CRecoveryEngine().RunSaveJob(sink, scanIndex, job, control).outcome,
+              SaveOutcome::SourceUnreadable);
+    EXPECT_EQ(CAdvanceRecoveryEngine().RunSaveJob(sink, treeIndex, job, control).outcome,
+              SaveOutcome::SourceUnreadable);
+    EXPECT_TRUE(sink.trace.empty());
+    EXPECT_EQ(session.store(), nullptr);
 }
 
 }  // namespace
