@@ -38,14 +38,8 @@ void count(SaveCounts& counts, std::uint32_t kind, const ItemSaveResult& result)
 // Removes the copies still staged under an item from "Deleted Items": the item was not written,
 // or its writer did not reach its embedded items.
 void discardStaged(SaveWriting& w, store::EmbeddedStaging::ParentKey key) {
-    if (w.staging.pending(key) == 0)
-        return;
-    try {
+    if (w.staging.pending(key) != 0)
         w.staging.discard(key, w.session, w.store.storeId());
-    } catch (const store::StoreError& error) {
-        if (IsOutputFailure(error))
-            throw;
-    }
 }
 
 ItemSaveResult writeItem(SaveWriting& w, store::IMailFolder& folder, const pst::DecodedItem& item,

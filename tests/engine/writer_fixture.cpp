@@ -6,12 +6,13 @@
 namespace velmarq::engine::test {
 
 WriterFixture::WriterFixture(WriterRules rules, bool withDeletedItems)
-    : store(static_cast<store::fake::FakeMailStore&>(
+    : session(store::fake::FakeSessionOptions{.withDeletedItems = withDeletedItems}),
+      store(static_cast<store::fake::FakeMailStore&>(
           session.createPstStore("/out/new.pst", store::PstFormat::Unicode, "Test"))),
       inbox(store.top().createChild("Inbox", "IPF.Note")),
       writing{.session = session,
               .store = store,
-              .deletedItems = withDeletedItems ? store.top().child("Deleted Items") : nullptr,
+              .deletedItems = store.top().child("Deleted Items"),
               .staging = staging,
               .sink = sink,
               .counts = counts,
