@@ -93,6 +93,17 @@ NodeIndex ScanCollector::findParentCached(std::uint32_t nidParent) {
     return found;
 }
 
+bool ScanCollector::withinNode(NodeIndex i, std::uint64_t nid) const {
+    const NodeTree& tree = index_.nodes();
+    // Records are only appended, so parent chains end; the bound is a safeguard.
+    for (std::size_t climbed = 0; i != kNoNode && climbed <= tree.size(); ++climbed) {
+        if (tree[i].nid == nid)
+            return true;
+        i = tree[i].pParent;
+    }
+    return false;
+}
+
 // Each entry gives its record, then one more per alternative copy of its data block.
 bool ScanCollector::AddScanNodes(std::span<const NbtEntry> sameNid) {
     std::vector<RankedRecord> ranked;
@@ -113,6 +124,8 @@ bool ScanCollector::AddScanNodes(std::span<const NbtEntry> sameNid) {
     std::stable_sort(ranked.begin(), ranked.end(), outranks);
     const RankedRecord& best = ranked.front();
     const NodeIndex bestParent = findParentCached(best.record.nidParent);
+    // Only a node added ahead as a parent has records before its own turn.
+    const bool addedAhead = earlyParents_.count(best.record.nid) > 0;
     NodeTree& tree = index_.nodes();
     for (RankedRecord& r : ranked) {
         NodeIndex parent = bestParent;
@@ -120,6 +133,8 @@ bool ScanCollector::AddScanNodes(std::span<const NbtEntry> sameNid) {
             r.record.nidParent = best.record.nidParent;  // it follows the best record
         else
             parent = findParentCached(r.record.nidParent);
+        if (addedAhead && withinNode(parent, r.record.nid))
+            continue;  // a parent cycle: the node already lies above that parent
         if (parent == kNoNode)
             tree.appendTopLevel(r.record);
         else

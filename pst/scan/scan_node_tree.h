@@ -13,6 +13,10 @@
 // that receives the node's children; records it outranks are linked right after it as its
 // siblings, where a stale entry's parent cannot take the node elsewhere. Records equal to it in
 // rank (the same block under another parent) keep their own parent.
+//
+// A node added ahead as a parent is added again at its own turn, except below a record of its own
+// id: when a folder and an item name each other as parent, the item added ahead already holds the
+// folder, and a second record below the folder would list the item twice.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +64,8 @@ class ScanCollector : public ScanFindingsSink {
     void AddParentlessNodes(platform::ScanObserver* observer);
     NodeRecord recordFor(const NbtEntry& entry) const;
     NodeIndex findParentCached(std::uint32_t nidParent);
+    // True when record i, or a record above it, is one of nid.
+    bool withinNode(NodeIndex i, std::uint64_t nid) const;
 
     PstScanIndex& index_;
     std::uint64_t pages_ = 0;

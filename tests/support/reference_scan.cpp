@@ -260,13 +260,19 @@ class Reference {
             return;
         const Ranked best = recs.front();
         Node* bestParent = parentFor(best.e.nidParent);
+        const bool addedAhead = std::find(early_.begin(), early_.end(), best.e.nid) != early_.end();
         for (Ranked r : recs) {
             Node* parent = bestParent;
             if (better(best, r))
                 r.e.nidParent = best.e.nidParent;
             else
                 parent = parentFor(r.e.nidParent);
-            link(make(r.e, r.data), parent);
+            // A node added ahead is not added again below a record of its own id.
+            bool cycle = false;
+            for (Node* p = parent; addedAhead && p; p = p->parent)
+                cycle |= p->nid == r.e.nid;
+            if (!cycle)
+                link(make(r.e, r.data), parent);
         }
     }
 
