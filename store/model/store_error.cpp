@@ -18,16 +18,20 @@ const char* storeErrorCodeName(StoreErrorCode code) {
             return "NameMapFull";
         case StoreErrorCode::Io:
             return "Io";
-        case StoreErrorCode::InvalidState:
-            return "InvalidState";
-        case StoreErrorCode::Injected:
-            return "Injected";
         case StoreErrorCode::OutputFile:
             return "OutputFile";
         case StoreErrorCode::OutputSizeLimit:
             return "OutputSizeLimit";
+        case StoreErrorCode::InvalidState:
+            return "InvalidState";
+        case StoreErrorCode::Injected:
+            return "Injected";
     }
     return "?";
+}
+
+bool isOutputFailure(StoreErrorCode code) {
+    return code == StoreErrorCode::OutputFile || code == StoreErrorCode::OutputSizeLimit;
 }
 
 StoreError::StoreError(StoreErrorCode code, const std::string& message)
