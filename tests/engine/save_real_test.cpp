@@ -318,9 +318,12 @@ TEST(SaveRealPartial, OnlyTheCheckedFoldersItemsAndTheFoldersOnTheWay) {
                 if (!item.lostAndFound &&
                     (below(item.folder, c.checked) || onTheWay(item.folder, c.checked)))
                     wanted.push_back(item);
-            ASSERT_TRUE(std::any_of(wanted.begin(), wanted.end(),
-                                    [&](const SeenItem& i) { return below(i.folder, c.checked); }))
-                << "no item below " << c.checked;
+            // The normal scan's load must place the folder's items in it, not in a sibling.
+            if (std::none_of(wanted.begin(), wanted.end(),
+                             [&](const SeenItem& i) { return below(i.folder, c.checked); })) {
+                ADD_FAILURE() << "no item listed below " << c.checked;
+                continue;
+            }
             ASSERT_LT(wanted.size(), listed.items.size());
 
             TempDir dir;
