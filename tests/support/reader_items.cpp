@@ -148,6 +148,23 @@ ReaderListing ListWithPffexport(const fs::path& pst, const fs::path& workDir) {
     return out;
 }
 
+FiledListing FiledByPffexport(const fs::path& pst, const fs::path& workDir) {
+    FiledListing out;
+    const PffExport exported =
+        runPffexport(pst, workDir / "pffexport-allocated", {.mode = "allocated"});
+    out.succeeded = exported.succeeded;
+    if (!exported.succeeded || !fs::exists(exported.root))
+        return out;
+    WalkPffexport(exported.root,
+                  [&](const fs::path& dir, std::uint32_t kind, const std::string& type) {
+                      const std::string folder =
+                          dir.parent_path().lexically_relative(exported.root).generic_string();
+                      const std::string subject = pffItemValue(dir, type, "Subject:").value_or("");
+                      out.items.insert({folder, {kind, subject}});
+                  });
+    return out;
+}
+
 ReaderListing ListWithReadpst(const fs::path& pst, const fs::path& workDir) {
     ReaderListing out;
     const ReadpstExport exported = runReadpst(pst, workDir / "readpst");

@@ -35,6 +35,18 @@ void WalkPffexport(const std::filesystem::path& root, const PffItemVisitor& onIt
 
 ReaderListing ListWithPffexport(const std::filesystem::path& pst,
                                 const std::filesystem::path& workDir);
+
+// An item with the path of the folder it lies in, as folder names joined by "/" from the top of
+// the folder tree ("Top of Personal Folders/Inbox").
+using FiledItem = std::pair<std::string, KindAndSubject>;
+using FiledItems = std::multiset<FiledItem>;
+struct FiledListing {
+    bool succeeded = false;
+    FiledItems items;
+};
+// What pffexport exports of the items the file's own trees hold (-m allocated), by folder.
+FiledListing FiledByPffexport(const std::filesystem::path& pst,
+                              const std::filesystem::path& workDir);
 // readpst writes a contact's file-as name, not its subject: its contacts carry that name.
 ReaderListing ListWithReadpst(const std::filesystem::path& pst,
                               const std::filesystem::path& workDir);
