@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <type_traits>
 
 #include "engine/mail_writer.h"
 #include "store/model/prop_tags.h"
@@ -97,11 +96,7 @@ const std::vector<MailCase>& mailCases() {
         {"ImportanceLowAndFlagStatusTwo",
          [] { return MailItemBuilder().importance(0).flagStatus(2).build(); },
          [](const WriterFixture&, const store::MapiMessage& m) {
-             // Low importance is written once the decoder says it was stored.
-             if constexpr (!std::is_same_v<decltype(pst::MessagePropertyRecord::nImportance),
-                                           std::int32_t>) {
-                 EXPECT_EQ(IntOf(m.props, 0x0017), 0);
-             }
+             EXPECT_EQ(IntOf(m.props, 0x0017), 0);
              EXPECT_EQ(IntOf(m.props, 0x1090), 2);
          }},
         {"ImportanceHighAndFlagStatusThreeAsZero",
