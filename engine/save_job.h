@@ -115,14 +115,14 @@ struct SaveItemReport {
 };
 
 struct SaveCounts {
-    std::array<std::uint64_t, 15> writtenByKind{};  // indexed by pst::ItemKind
+    std::array<std::uint64_t, 15> writtenByKind{};  // written whole, indexed by pst::ItemKind
     std::uint64_t embeddedWritten = 0;
-    std::uint64_t writtenInPart = 0;
+    std::uint64_t writtenInPart = 0;  // written with something left out; not in writtenByKind
     std::uint64_t notWritten = 0;
     std::uint64_t nodesNotDecoded = 0;
     std::uint64_t withoutWriter = 0;  // items of a kind that has no writer
-    std::uint64_t notSelected = 0;    // items left out by the partial selection
-    std::uint64_t written() const;    // every kind, embedded items not included
+    std::uint64_t notSelected = 0;    // message nodes the partial selection passed over
+    std::uint64_t written() const;    // written whole, every kind, embedded items not included
 };
 
 struct SaveJobResult {

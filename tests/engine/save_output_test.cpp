@@ -5,6 +5,11 @@
 #include <fstream>
 
 #include "engine/save_job.h"
+#include "engine/save_walk.h"
+#include "engine/store_folders.h"
+#include "pst/index/scan_index.h"
+#include "tests/engine/fake_node_decoding.h"
+#include "tests/engine/recording_sink.h"
 #include "tests/support/temp_dir.h"
 
 namespace velmarq::engine::test {
@@ -78,6 +83,53 @@ TEST(SaveOutputName, DatedFolderBesideTheOutputNotZeroPadded) {
         .day = 31, .month = 12, .year = 1999, .hour = 23, .minute = 59, .second = 59};
     EXPECT_EQ(RepairedFolderFor("/tmp/x.pst", late),
               fs::path("/tmp/repaired {31_12_1999_23_59_59}"));
+}
+
+// Folder names reach the store whole or cut between characters, never inside one.
+TEST(SaveFolderNames, CutBetweenCharacters) {
+    const std::string e = "\xC3\xA9";             // U+00E9: 2 bytes, 1 UTF-16 unit
+    const std::string clef = "\xF0\x9D\x84\x9E";  // U+1D11E: 4 bytes, 2 UTF-16 units
+    struct Row {
+        std::string name, store;
+    };
+    const Row rows[] = {
+        {"Inbox", "Inbox"},
+        {std::string(249, 'a'), std::string(249, 'a')},
+        {std::string(250, 'a'), std::string(249, 'a')},
+        {std::string(248, 'a') + clef, std::string(248, 'a')},
+        {std::string(247, 'a') + clef + "b", std::string(247, 'a') + clef},
+        {std::string(248, 'a') + e + e, std::string(248, 'a') + e},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(StoreFolderName(row.name), row.store) << row.name.size();
+
+    NameList list;
+    PushNameRecord(list, std::string(254, 'a') + e);
+    PushNameRecord(list, std::string(253, 'a') + e);
+    EXPECT_EQ(list.nodes()[0].name, std::string(253, 'a') + e);
+    EXPECT_EQ(list.nodes()[1].name, std::string(254, 'a'));
+}
+
+// A folder for the new file that cannot be made: the job fails and says why.
+TEST(SaveOutputName, AStoreThatCannotBeMadeIsAFailure) {
+    TempDir dir;
+    RecordingSink sink;
+    JobControl control;
+    FakeNodeDecoding decoder;
+    decoder.set(1, [] { return Mail("Hi", "b"); });
+    pst::PstScanIndex index{pst::Layout::unicode()};
+    pst::NodeRecord record;
+    record.nid = 0x200024;
+    record.dataBlock = 1;
+    index.nodes().appendTopLevel(record);
+    SaveJob job;
+    job.outputPath = dir.path() / "missing" / "Box.pst";
+    const SaveJobResult result = RunSaveWalk(index, decoder, sink, control, job, {});
+    EXPECT_EQ(result.outcome, SaveOutcome::Failed);
+    EXPECT_EQ(result.failure, SaveFailure::StoreNotCreated);
+    EXPECT_FALSE(result.reason.empty());
+    EXPECT_EQ(sink.trace, std::vector<std::string>{"done"});
+    EXPECT_TRUE(dir.entries().empty());
 }
 
 }  // namespace

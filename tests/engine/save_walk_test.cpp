@@ -15,6 +15,7 @@
 #include "tests/engine/borrowed_session.h"
 #include "tests/engine/fake_node_decoding.h"
 #include "tests/engine/hand_built_tree.h"
+#include "tests/engine/mail_item_builder.h"
 #include "tests/engine/recording_sink.h"
 
 namespace velmarq::engine::test {
@@ -29,6 +30,7 @@ pst::DecodedItem FolderOfKind(const std::string& name, std::uint32_t kind) {
 }
 
 struct SaveRun {
+    explicit SaveRun(store::fake::FakeSessionOptions options = {}) : session(options) {}
     RecordingSink sink;
     JobControl control;
     FakeNodeDecoding decoder;
@@ -307,6 +309,21 @@ TEST(SaveWalk, FileFormatsAreNotSavedYet) {
         RunSaveWalk(run.index, run.decoder, run.sink, run.control, job, {});
     EXPECT_EQ(result.outcome, SaveOutcome::FormatNotAvailableYet);
     EXPECT_EQ(run.session.store(), nullptr);
+}
+
+// Without "Deleted Items" embedded messages cannot wait for their parents: the parent is still
+// written, in part, and so is everything after it.
+TEST(SaveWalk, AStoreWithoutDeletedItemsGoesOn) {
+    Tree tree = kNested;
+    tree.items[3] = {
+        4, [] { return MailItemBuilder().subject("In inbox").embeddedMessage("Inner").build(); }};
+    SaveRun run({.withDeletedItems = false});
+    EXPECT_EQ(save(run, tree, {}).outcome, SaveOutcome::Completed);
+    EXPECT_EQ(run.result.counts.written(), 2u);  // written whole
+    EXPECT_EQ(run.result.counts.writtenInPart, 1u);
+    ASSERT_EQ(run.result.items.size(), 1u);
+    EXPECT_EQ(run.result.items[0].subject, "In inbox");
+    EXPECT_EQ(run.result.items[0].result.status, ItemSaveStatus::WrittenInPart);
 }
 
 TEST(SaveWalk, UnreadableSourceSendsNothingAndMakesNoFile) {
