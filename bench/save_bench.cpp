@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,7 +105,7 @@ struct ChildRun {
     long peakRssMb = 0;
 };
 
-// Runs readpst as a child with its output thrown away, and reads its own peak memory from the
+// Runs readpst as a child with its output thrown away, and reads its peak memory from the
 // child's resource usage.
 ChildRun runReadpst(const std::string& file, const fs::path& target) {
     ChildRun run;
@@ -132,6 +133,69 @@ ChildRun runReadpst(const std::string& file, const fs::path& target) {
     run.peakRssMb = usage.ru_maxrss / 1024;
     return run;
 }
+
+// The kernel starts a new process's peak memory from that of the process it was spawned from, so
+// readpst spawned after the save would report our own peak as its own. It is spawned instead by
+// a helper forked at the start, while this process is still small; the helper waits until it is
+// told to go and hands back what the run took.
+class ReadpstHelper {
+  public:
+    ReadpstHelper(const std::string& file, const fs::path& target) {
+        int go[2], result[2];
+        if (::pipe(go) != 0)
+            return;
+        if (::pipe(result) != 0) {
+            ::close(go[0]);
+            ::close(go[1]);
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(go[1]);
+            ::close(result[0]);
+            char byte = 0;
+            if (::read(go[0], &byte, 1) == 1) {
+                const ChildRun run = runReadpst(file, target);
+                [[maybe_unused]] const auto written = ::write(result[1], &run, sizeof run);
+            }
+            ::_exit(0);
+        }
+        ::close(go[0]);
+        ::close(result[1]);
+        go_ = go[1];
+        result_ = result[0];
+        if (pid_ < 0) {
+            ::close(go_);
+            ::close(result_);
+            go_ = result_ = -1;
+        }
+    }
+    ~ReadpstHelper() {
+        if (go_ >= 0)
+            ::close(go_);  // a helper not told to go ends on its own
+        if (result_ >= 0)
+            ::close(result_);
+        if (pid_ > 0)
+            ::waitpid(pid_, nullptr, 0);
+    }
+    ReadpstHelper(const ReadpstHelper&) = delete;
+    ReadpstHelper& operator=(const ReadpstHelper&) = delete;
+
+    ChildRun run() {
+        ChildRun run;
+        const char byte = 1;
+        if (go_ < 0 || ::write(go_, &byte, 1) != 1)
+            return run;
+        if (::read(result_, &run, sizeof run) != static_cast<ssize_t>(sizeof run))
+            return ChildRun{};
+        return run;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int go_ = -1;
+    int result_ = -1;
+};
 
 std::string countsText(const engine::SaveCounts& counts, std::uint64_t outputBytes) {
     char text[256];
@@ -176,6 +240,13 @@ int main(int argc, char** argv) {
     const WorkFolder work(options.outDir);
     if (work.path().empty())
         return fail(options.outDir.string() + ": cannot make a folder in it");
+    const fs::path readpstTarget = work.path() / "readpst";
+    std::optional<ReadpstHelper> readpst;
+    if (options.readpst) {
+        if (!fs::create_directory(readpstTarget, error))
+            return fail(readpstTarget.string() + ": cannot be made");
+        readpst.emplace(options.file, readpstTarget);
+    }
     const double sourceMb = mbOf(sourceBytes);
 
     const auto read = bench::plainRead(options.file);
@@ -230,10 +301,8 @@ int main(int argc, char** argv) {
     if (!saved.pstPath.empty())
         fs::remove(saved.pstPath, error);
 
-    if (options.readpst) {
-        const fs::path target = work.path() / "readpst";
-        fs::create_directory(target, error);
-        const ChildRun child = runReadpst(options.file, target);
+    if (readpst) {
+        const ChildRun child = readpst->run();
         if (!child.ran)
             return fail("readpst could not be run");
         std::printf("%-12s %9.2f %9.0f %10ld   exit %d\n", "readpst -S", child.seconds,
