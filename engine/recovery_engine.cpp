@@ -1,6 +1,8 @@
 #include "engine/recovery_engine.h"
 
+#include "engine/ipm_subtree.h"
 #include "engine/node_decoding.h"
+#include "engine/save_walk.h"
 #include "platform/source_file.h"
 #include "pst/ltp/name_to_id_map.h"
 #include "pst/ndb/block_reader.h"
@@ -8,25 +10,64 @@
 namespace velmarq::engine {
 namespace {
 
+// The source of a whole-tree job: the file opened read-only, block access over the index, the
+// name-to-ID map loaded into the index when it has none yet, and the decoder the walk asks.
+class TreeJobSource {
+  public:
+    bool open(const std::string& path, pst::PstIndex& index, pst::ScanProcedure procedure,
+              const pst::CodePageConverter* converter, bool skipAttachmentData,
+              const NodeDecodingWrapper& wrap) {
+        if (!file_.open(path))
+            return false;
+        reader_.emplace(file_, index);
+        if (!index.empty() && !index.nameToIdMap())
+            pst::PrepareNameToIdMap(*reader_, index, procedure);
+        settings_ = DecodeSettingsFor(index, procedure, converter, skipAttachmentData);
+        decoder_.emplace(*reader_, settings_);
+        wrapped_ = wrap ? wrap(*decoder_) : nullptr;
+        return true;
+    }
+    NodeDecoding& decoder() { return wrapped_ ? *wrapped_ : *decoder_; }
+    pst::BlockReader& reader() { return *reader_; }
+
+  private:
+    platform::SourceFile file_;
+    std::optional<pst::BlockReader> reader_;
+    pst::ItemDecodeSettings settings_;
+    std::optional<IndexNodeDecoding> decoder_;
+    std::unique_ptr<NodeDecoding> wrapped_;
+};
+
 TreeLoadOutcome loadFromFile(EngineSink& sink, pst::PstIndex& index, pst::ScanProcedure procedure,
                              const TreeLoadJob& job, JobControl& control,
                              const NodeDecodingWrapper& wrap) {
-    platform::SourceFile file;
-    if (!file.open(job.sourcePath))
+    // The load lists items; attachment contents are not needed to count them.
+    TreeJobSource source;
+    if (!source.open(job.sourcePath, index, procedure, job.converter,
+                     /*skipAttachmentData=*/true, wrap))
         return TreeLoadOutcome::SourceUnreadable;
     if (index.empty())
         return TreeLoadOutcome::NothingToLoad;
-    pst::BlockReader reader(file, index);
-    if (!index.nameToIdMap())
-        pst::PrepareNameToIdMap(reader, index, procedure);
-    // The load lists items; attachment contents are not needed to count them.
-    const pst::ItemDecodeSettings settings =
-        DecodeSettingsFor(index, procedure, job.converter, /*skipAttachmentData=*/true);
-    IndexNodeDecoding decoder(reader, settings);
-    const std::unique_ptr<NodeDecoding> wrapped = wrap ? wrap(decoder) : nullptr;
     const TreeLoadRules rules{.advanceRules = procedure == pst::ScanProcedure::Advance,
                               .ansiFolderMessages = index.layout().isAnsi()};
-    return RunTreeLoad(index, wrapped ? *wrapped : decoder, sink, control, rules);
+    return RunTreeLoad(index, source.decoder(), sink, control, rules);
+}
+
+SaveJobResult saveFromFile(EngineSink& sink, pst::PstIndex& index, pst::ScanProcedure procedure,
+                           const SaveJob& job, JobControl& control,
+                           const NodeDecodingWrapper& wrap) {
+    // The save writes attachment contents: they are read this time.
+    TreeJobSource source;
+    if (!source.open(job.sourcePath, index, procedure, job.converter,
+                     /*skipAttachmentData=*/false, wrap)) {
+        SaveJobResult unreadable;
+        unreadable.outcome = SaveOutcome::SourceUnreadable;
+        return unreadable;
+    }
+    const SaveWalkRules rules{.advanceRules = procedure == pst::ScanProcedure::Advance,
+                              .ansiSource = index.layout().isAnsi(),
+                              .ipmSubtreeId = ReadIpmSubtreeId(source.reader(), index, procedure)};
+    return RunSaveWalk(index, source.decoder(), sink, control, job, rules);
 }
 
 SelectedMailResult showMailFromFile(EngineSink& sink, const pst::PstIndex& index,
@@ -72,6 +113,18 @@ TreeLoadOutcome CAdvanceRecoveryEngine::LoadRecoveredTree(EngineSink& sink,
                                                           JobControl& control,
                                                           const NodeDecodingWrapper& wrap) {
     return loadFromFile(sink, index, pst::ScanProcedure::Advance, job, control, wrap);
+}
+
+SaveJobResult CRecoveryEngine::RunSaveJob(EngineSink& sink, pst::PstScanIndex& index,
+                                          const SaveJob& job, JobControl& control,
+                                          const NodeDecodingWrapper& wrap) {
+    return saveFromFile(sink, index, pst::ScanProcedure::Normal, job, control, wrap);
+}
+
+SaveJobResult CAdvanceRecoveryEngine::RunSaveJob(EngineSink& sink, pst::PstTreeIndex& index,
+                                                 const SaveJob& job, JobControl& control,
+                                                 const NodeDecodingWrapper& wrap) {
+    return saveFromFile(sink, index, pst::ScanProcedure::Advance, job, control, wrap);
 }
 
 ItemPreviewResult CRecoveryEngine::PreviewCalendarJournalTask(EngineSink& sink,

@@ -22,6 +22,10 @@ const char* storeErrorCodeName(StoreErrorCode code) {
             return "InvalidState";
         case StoreErrorCode::Injected:
             return "Injected";
+        case StoreErrorCode::OutputFile:
+            return "OutputFile";
+        case StoreErrorCode::OutputSizeLimit:
+            return "OutputSizeLimit";
     }
     return "?";
 }

@@ -18,6 +18,8 @@ enum class StoreErrorCode : std::uint8_t {
     Io,               // the operating system refused a read or write
     InvalidState,     // an operation after the session was finalized, or before a store exists
     Injected,         // a failure planted by the recording fake
+    OutputFile,       // the output file could not be made, written or completed
+    OutputSizeLimit,  // the output would cross its layout's size limit
 };
 
 const char* storeErrorCodeName(StoreErrorCode code);

@@ -5,6 +5,7 @@
 #include "engine/tree_load.h"
 #include "pst/index/scan_index.h"
 #include "tests/engine/fake_node_decoding.h"
+#include "tests/engine/hand_built_tree.h"
 #include "tests/engine/recording_sink.h"
 
 namespace velmarq::engine::test {
@@ -12,38 +13,12 @@ namespace {
 
 using pst::DecodedItem;
 
-struct N {
-    int parent;  // position of the parent in the list, -1 for a top-level node
-    std::uint64_t nid;
-    std::uint32_t nidParent;
-    pst::BlockHandle block;
-};
-
-struct Tree {
-    std::vector<N> nodes;
-    std::vector<std::pair<pst::BlockHandle, FakeNodeDecoding::Builder>> items;
-};
-
 struct Case {
     std::string name;
     Tree tree;
     std::vector<std::string> normal;
     std::vector<std::string> advance;
 };
-
-void build(const Tree& tree, pst::PstIndex& index, FakeNodeDecoding& decoder) {
-    std::vector<pst::NodeIndex> placed;
-    for (const N& n : tree.nodes) {
-        pst::NodeRecord r;
-        r.nid = n.nid;
-        r.nidParent = n.nidParent;
-        r.dataBlock = n.block;
-        placed.push_back(n.parent < 0 ? index.nodes().appendTopLevel(r)
-                                      : index.nodes().appendChild(placed.at(n.parent), r));
-    }
-    for (const auto& [block, builder] : tree.items)
-        decoder.set(block, builder);
-}
 
 const Tree kFoldersAndItems = {
     {{-1, 0x122, 0x122, 1},

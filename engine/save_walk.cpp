@@ -1,0 +1,387 @@
+#include "engine/save_walk.h"
+
+#include <string_view>
+#include <unordered_set>
+
+#include "engine/content_rules.h"
+#include "engine/folder_registry.h"
+#include "engine/listed_row.h"
+#include "engine/lost_and_found.h"
+#include "engine/name_list.h"
+#include "engine/node_walk.h"
+#include "engine/output_failure.h"
+#include "engine/save_writing.h"
+#include "engine/store_folders.h"
+#include "pst/ndb/node_id.h"
+
+namespace velmarq::engine {
+namespace {
+
+using pst::kNoNode;
+using pst::NodeIndex;
+
+// The usual node id of the mail root, used when the message store does not name it.
+constexpr std::uint64_t kUsualIpmSubtreeId = 0x8022;
+constexpr const char* kStoreDisplayName = "Corvane Kestrel Outlook PST Repair";
+
+std::string_view FolderClassOfKind(std::uint32_t kind) {
+    switch (kind) {
+        case pst::ITEM_KIND_APPOINTMENT:
+            return "IPF.Appointment";
+        case pst::ITEM_KIND_CONTACT:
+        case pst::ITEM_KIND_DIST_LIST:
+            return "IPF.Contact";
+        case pst::ITEM_KIND_JOURNAL:
+            return "IPF.Journal";
+        case pst::ITEM_KIND_STICKY_NOTE:
+            return "IPF.StickyNote";
+        case pst::ITEM_KIND_TASK:
+            return "IPF.Task";
+        default:
+            return "IPF.Note";
+    }
+}
+
+// Folders take their class from the kind of items they hold; a list folder is a mail folder.
+std::string_view FolderClassOfFolderKind(std::uint32_t kind) {
+    return kind == pst::ITEM_KIND_DIST_LIST ? "IPF.Note" : FolderClassOfKind(kind);
+}
+
+bool Selected(int state) {
+    return state == kCheckChecked || state == kCheckPartly;
+}
+
+// Where an item goes: its folder path, the folder's class, and what the save dialog is told.
+struct ItemPlace {
+    NameList path;
+    bool plainMailFolder = false;  // the folder is opened as a mail folder whatever the item
+    FolderStatusRecord status;
+};
+
+class SaveWalk {
+  public:
+    SaveWalk(const pst::PstIndex& index, NodeDecoding& decoder, EngineSink& sink,
+             JobControl& control, const SaveJob& job, const SaveWalkRules& rules)
+        : index_(index),
+          walk_(index.nodes(), decoder),
+          sink_(sink),
+          control_(control),
+          job_(job),
+          rules_(rules) {}
+
+    SaveJobResult run();
+
+  private:
+    void writeAll(SaveWriting& writing, StoreFolderPaths& paths);
+    bool selected(NodeIndex cursor) const;
+    void placeFolder(NodeIndex cursor, const pst::DecodedItem& item, StoreFolderPaths& paths);
+    std::optional<ItemPlace> placeItem(NodeIndex cursor, const pst::DecodedItem& item);
+    void placeItemAdvance(NodeIndex cursor, ItemPlace& place);
+    // Pushes the folder's name and its ancestors' names from the map, outermost first; false when
+    // the climb met an id that is not in the map.
+    bool climb(std::uint64_t folderId, NameList& path) const;
+    bool isTop(std::uint64_t folderId) const;
+    void registerLostAndFound(std::uint64_t parentId);
+    void registerLostAndFoundSubfolder(std::uint64_t missingId);
+    void writeItem(SaveWriting& writing, StoreFolderPaths& paths, NodeIndex cursor,
+                   const pst::DecodedItem& item);
+    void notWritten(NodeIndex cursor, const pst::DecodedItem& item, std::string reason);
+    void fail(SaveFailure failure, const store::StoreError& error);
+
+    const pst::PstIndex& index_;
+    NodeWalk walk_;
+    EngineSink& sink_;
+    JobControl& control_;
+    const SaveJob& job_;
+    const SaveWalkRules rules_;
+    FolderRegistry folders_;
+    bool lostAndFoundRegistered_ = false;
+    SaveJobResult result_;
+};
+
+SaveJobResult SaveWalk::run() {
+    result_.pstPath = UniqueOutputPath(job_.outputPath);
+    result_.repairedFolder = RepairedFolderFor(result_.pstPath, job_.startTime);
+    control_.workerBusy.store(true);
+    const auto finish = [&](SaveOutcome outcome) {
+        result_.outcome = outcome;
+        control_.workerBusy.store(false);
+        control_.repairComplete.store(true);
+        control_.recoveredTreeReady.store(true);
+        sink_.JobDone();
+        return std::move(result_);
+    };
+    if (job_.format != SAVE_ALL_PST)
+        return finish(SaveOutcome::FormatNotAvailableYet);
+    if (walk_.first() == kNoNode)
+        return finish(SaveOutcome::NothingToSave);
+
+    std::unique_ptr<store::IMailSession> session =
+        job_.makeSession ? job_.makeSession() : store::makePstMailSession(job_.sessionOptions);
+    store::IMailStore* store = nullptr;
+    StoreFolders found;
+    try {
+        store = &session->createPstStore(
+            result_.pstPath,
+            job_.unicodeOutput ? store::PstFormat::Unicode : store::PstFormat::Ansi,
+            kStoreDisplayName);
+    } catch (const store::StoreError& e) {
+        fail(SaveFailure::StoreNotCreated, e);
+        return finish(SaveOutcome::Failed);
+    }
+    try {
+        found = FindDeletedItemsFolder(*store);
+    } catch (const store::StoreError& e) {
+        fail(SaveFailure::NoTopFolder, e);
+        return finish(SaveOutcome::Failed);
+    }
+
+    store::EmbeddedStaging staging;
+    SaveWriting writing{*session,
+                        *store,
+                        found.deletedItems,
+                        staging,
+                        sink_,
+                        result_.counts,
+                        result_.items,
+                        WriterRules{.advanceRules = rules_.advanceRules,
+                                    .ansiSource = rules_.ansiSource,
+                                    .unicodeStore = job_.unicodeOutput}};
+    StoreFolderPaths paths(*found.top);
+    try {
+        writeAll(writing, paths);
+        // Nothing staged stays behind in "Deleted Items", whatever ended the walk.
+        DiscardStagedItems(writing);
+        session->finalize();
+    } catch (const store::StoreError& e) {
+        // Only failures of the output file itself reach here; the store leaves no file behind.
+        fail(IsOutputSizeLimit(e) ? SaveFailure::AnsiSizeLimit : SaveFailure::OutputFile, e);
+        session.reset();
+        return finish(SaveOutcome::Failed);
+    }
+    return finish(control_.stopping() ? SaveOutcome::Stopped : SaveOutcome::Completed);
+}
+
+void SaveWalk::fail(SaveFailure failure, const store::StoreError& error) {
+    result_.failure = failure;
+    result_.reason = error.what();
+}
+
+void SaveWalk::writeAll(SaveWriting& writing, StoreFolderPaths& paths) {
+    NodeIndex cursor = walk_.first();
+    while (!control_.stopping() && cursor != kNoNode) {
+        const pst::NodeRecord& node = walk_[cursor];
+        const bool isMessage = pst::nidType(node.nid) == pst::NidType::NormalMessage;
+        if (job_.partialSelection && !selected(cursor)) {
+            if (isMessage)
+                ++result_.counts.notSelected;
+            cursor = walk_.next(cursor);
+            continue;
+        }
+        std::optional<pst::DecodedItem> item = walk_.decode(cursor);
+        if (!item) {
+            if (isMessage) {
+                ++result_.counts.nodesNotDecoded;
+                control_.counters.failed.fetch_add(1, std::memory_order_relaxed);
+            }
+            cursor = walk_.next(cursor);
+            continue;
+        }
+        if (item->pStoreFolder) {
+            placeFolder(cursor, *item, paths);
+            cursor = node.pFirstChild != kNoNode ? node.pFirstChild : walk_.next(cursor);
+            continue;
+        }
+        if (item->nItemKind == pst::ITEM_KIND_OTHER)
+            ++result_.counts.withoutWriter;
+        else if (item->nItemKind != pst::ITEM_KIND_NONE && HasListableContent(*item))
+            writeItem(writing, paths, cursor, *item);
+        cursor = walk_.next(cursor);
+    }
+}
+
+bool SaveWalk::selected(NodeIndex cursor) const {
+    const pst::NodeRecord& node = walk_[cursor];
+    const std::uint64_t parentId =
+        rules_.advanceRules ? walk_.parentRecordId(cursor) : node.nidParent;
+    return Selected(
+        FindFolderCheckState(*job_.partialSelection, control_.stopping(), node.nid, parentId));
+}
+
+void SaveWalk::placeFolder(NodeIndex cursor, const pst::DecodedItem& item,
+                           StoreFolderPaths& paths) {
+    if (!item.pszDisplayName)
+        return;
+    const pst::NodeRecord& node = walk_[cursor];
+    const bool hasParent = node.pParent != kNoNode;
+    const bool hasChild = node.pFirstChild != kNoNode;
+    std::uint64_t parentId = node.nidParent;
+    bool made = false;
+    if (rules_.advanceRules) {
+        parentId = walk_.parentRecordId(cursor);
+        folders_.push(node.nid, parentId, *item.pszDisplayName, item.nItemKind);
+        made = hasParent && parentId != 0;
+    } else {
+        const bool selectedByKey =
+            !job_.partialSelection ||
+            Selected(FindFolderCheckStateByKey(*job_.partialSelection, control_.stopping(),
+                                               node.nid, node.nidParent));
+        if (folders_.find(node.nid) || !(hasParent || (hasChild && selectedByKey)))
+            return;
+        folders_.push(node.nid, node.nidParent, *item.pszDisplayName, item.nItemKind);
+        made = (hasParent || (hasChild && node.cChildren > 0)) && node.nidParent != 0;
+    }
+    if (!made)
+        return;
+    NameList path;
+    climb(node.nid, path);
+    try {
+        paths.ResolveStoreFolderPath(path, FolderClassOfFolderKind(item.nItemKind));
+    } catch (const store::StoreError& e) {
+        // A folder the store refuses is made again, or refused again, by its first item.
+        if (IsOutputFailure(e))
+            throw;
+    }
+}
+
+bool SaveWalk::isTop(std::uint64_t folderId) const {
+    return rules_.ipmSubtreeId ? folderId == *rules_.ipmSubtreeId : folderId == kUsualIpmSubtreeId;
+}
+
+bool SaveWalk::climb(std::uint64_t folderId, NameList& path) const {
+    // Ids come from the file and from the Advance registrations (5 under 5): a cycle ends the
+    // climb where it closes.
+    std::unordered_set<std::uint64_t> visited;
+    std::vector<std::string_view> names;
+    std::uint64_t id = folderId;
+    bool complete = true;
+    while (id != 0 && visited.insert(id).second) {
+        const pst::FolderMapNode* folder = folders_.find(id);
+        if (!folder) {
+            complete = false;
+            break;
+        }
+        if (isTop(id))
+            break;
+        names.push_back(folder->szName);
+        id = folder->nParentNodeId;
+    }
+    // Innermost first onto the head: the list reads outermost first.
+    for (std::string_view name : names)
+        PushNameRecord(path, name);
+    return complete;
+}
+
+void SaveWalk::registerLostAndFound(std::uint64_t parentId) {
+    if (!folders_.find(kLostAndFoundNodeId))
+        folders_.push(kLostAndFoundNodeId, parentId, kLostAndFoundName, pst::ITEM_KIND_MAIL);
+}
+
+void SaveWalk::registerLostAndFoundSubfolder(std::uint64_t missingId) {
+    if (folders_.find(missingId))
+        return;
+    const std::uint64_t parentId = rules_.advanceRules ? missingId : kLostAndFoundNodeId;
+    folders_.push(missingId, parentId, LostAndFoundSubfolderName(missingId), pst::ITEM_KIND_MAIL);
+}
+
+std::optional<ItemPlace> SaveWalk::placeItem(NodeIndex cursor, const pst::DecodedItem& item) {
+    const pst::NodeRecord& node = walk_[cursor];
+    ItemPlace place;
+    if (node.pParent == kNoNode && !item.pMessage)
+        return std::nullopt;
+    if (rules_.advanceRules) {
+        placeItemAdvance(cursor, place);
+        return place;
+    }
+    if (node.pParent != kNoNode) {
+        const std::uint64_t parentId = walk_[node.pParent].nid;
+        if (const pst::FolderMapNode* folder = folders_.find(parentId)) {
+            place.status.folderName = folder->szName;
+            place.plainMailFolder = !climb(parentId, place.path);
+            return place;
+        }
+        place.plainMailFolder = !folders_.find(kLostAndFoundNodeId);
+        registerLostAndFound(0);
+        registerLostAndFoundSubfolder(parentId);
+        PushNameRecord(place.path, LostAndFoundSubfolderName(parentId));
+        PushNameRecord(place.path, kLostAndFoundName);
+        return place;
+    }
+    place.plainMailFolder = true;
+    registerLostAndFound(0);
+    if (node.nidParent != 0) {
+        registerLostAndFoundSubfolder(node.nidParent);
+        PushNameRecord(place.path, LostAndFoundSubfolderName(node.nidParent));
+    }
+    PushNameRecord(place.path, kLostAndFoundName);
+    return place;
+}
+
+// The Advance rules: an item whose folder is unknown goes into "Lost&Found_%x" directly below the
+// top folder, one without a parent record and without a parent id into "Lost&Found".
+void SaveWalk::placeItemAdvance(NodeIndex cursor, ItemPlace& place) {
+    const pst::NodeRecord& node = walk_[cursor];
+    if (node.pParent != kNoNode) {
+        const std::uint64_t parentId = walk_[node.pParent].nid;
+        if (const pst::FolderMapNode* folder = folders_.find(parentId)) {
+            place.status.folderName = folder->szName;
+            place.plainMailFolder = !climb(parentId, place.path);
+            return;
+        }
+    }
+    place.plainMailFolder = true;
+    if (node.pParent != kNoNode || node.nidParent != 0) {
+        registerLostAndFoundSubfolder(node.nidParent);
+        PushNameRecord(place.path, LostAndFoundSubfolderName(node.nidParent));
+        return;
+    }
+    if (!lostAndFoundRegistered_) {
+        lostAndFoundRegistered_ = true;
+        registerLostAndFound(kLostAndFoundNodeId);
+    }
+    PushNameRecord(place.path, kLostAndFoundName);
+}
+
+void SaveWalk::writeItem(SaveWriting& writing, StoreFolderPaths& paths, NodeIndex cursor,
+                         const pst::DecodedItem& item) {
+    std::optional<ItemPlace> place = placeItem(cursor, item);
+    if (!place)
+        return;
+    sink_.FolderStatus(place->status);
+    const std::string_view folderClass =
+        place->plainMailFolder ? std::string_view("IPF.Note") : FolderClassOfKind(item.nItemKind);
+    store::IMailFolder* folder = nullptr;
+    try {
+        folder = paths.OpenStoreFolderByPath(place->path, folderClass);
+    } catch (const store::StoreError& e) {
+        if (IsOutputFailure(e))
+            throw;
+        notWritten(cursor, item, std::string("its folder could not be made: ") + e.what());
+        return;
+    }
+    WriteWalkItem(writing, *folder, item, MakeItemHandle(index_, cursor));
+}
+
+void SaveWalk::notWritten(NodeIndex cursor, const pst::DecodedItem& item, std::string reason) {
+    ItemSaveResult save;
+    save.status = ItemSaveStatus::NotWritten;
+    save.reason = std::move(reason);
+    ItemDoneRecord done;
+    done.kind = item.nItemKind;
+    done.subject = SubjectOf(item);
+    done.item = MakeItemHandle(index_, cursor);
+    done.save = save;
+    sink_.ItemDone(done);
+    ++result_.counts.notWritten;
+    result_.items.push_back(
+        SaveItemReport{done.item, done.kind, done.subject.value_or(std::string()), save});
+}
+
+}  // namespace
+
+SaveJobResult RunSaveWalk(const pst::PstIndex& index, NodeDecoding& decoder, EngineSink& sink,
+                          JobControl& control, const SaveJob& job, const SaveWalkRules& rules) {
+    return SaveWalk(index, decoder, sink, control, job, rules).run();
+}
+
+}  // namespace velmarq::engine

@@ -1,0 +1,33 @@
+// The save's walk over an index's node tree: folders made again in the new store in the order they
+// are met, each item with content placed in its folder (or under "Lost&Found") and handed to the
+// writer of its kind. Both engine variants run this core; where they differ on purpose, the rules
+// say so.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "engine/engine_sink.h"
+#include "engine/job_control.h"
+#include "engine/node_decoding.h"
+#include "engine/save_job.h"
+#include "pst/index/pst_index.h"
+
+namespace velmarq::engine {
+
+struct SaveWalkRules {
+    // The "Advance Scan" rules: folders pushed without looking for an earlier copy, "Lost&Found" as
+    // node 5 under 5 and "Lost&Found_%x" under its own id, both directly below the top folder.
+    bool advanceRules = false;
+    bool ansiSource = false;
+    // The folder the source's message store names as its mail root: it and everything above it
+    // map onto the new store's top folder. Unknown: the usual node id and the system names do.
+    std::optional<std::uint64_t> ipmSubtreeId;
+};
+
+// Walks `index`'s node tree, decoding through `decoder`; never changes the index. The job's
+// options decide the output; the sink gets FolderStatus, the writers' messages and JobDone last.
+SaveJobResult RunSaveWalk(const pst::PstIndex& index, NodeDecoding& decoder, EngineSink& sink,
+                          JobControl& control, const SaveJob& job, const SaveWalkRules& rules);
+
+}  // namespace velmarq::engine
