@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,10 @@ struct SaveCase {
     const char* output;  // what the probe says of the new file's layout
 };
 
+void PrintTo(const SaveCase& c, std::ostream* out) {
+    *out << c.fixture << c.scan << " into " << c.output;
+}
+
 class ProbeSave : public ::testing::TestWithParam<SaveCase> {};
 
 // The new PST lies at the window's default name in DEST, pffexport and our own reader open it,
@@ -166,7 +172,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SaveCase{"unicode/pstsdk-submessage.pst", "", "unicode"},
                       SaveCase{"unicode/aspose-source-all-kinds.pst", " --advance", "unicode"},
                       SaveCase{"unicode/iped-test_sample.pst", "", "ansi"},
-                      SaveCase{"ansi/pstsdk-sample2.pst", " --advance", "unicode"}));
+                      SaveCase{"ansi/pstsdk-sample2.pst", " --advance", "unicode"}),
+    [](const ::testing::TestParamInfo<SaveCase>& tested) {
+        std::string name = std::filesystem::path(tested.param.fixture).stem().string() +
+                           (*tested.param.scan ? "_advance_" : "_normal_") + tested.param.output;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
 
 // A scan that leaves nothing to load leaves nothing to save: that is no failure, and no file is
 // made. A save that cannot write its file is one.
