@@ -1,10 +1,57 @@
 #include "store/model/embedded_staging.h"
 
 #include <array>
+#include <iterator>
+#include <memory>
 
 #include "store/model/store_error.h"
 
 namespace velmarq::store {
+
+namespace {
+
+// Takes a staged copy out of "Deleted Items". A removal that fails for any other reason than the
+// output file is forgotten: there is nothing else to do with the copy.
+bool removeCopy(IMailItem& copy) {
+    try {
+        copy.remove();
+        return true;
+    } catch (const StoreError& e) {
+        if (isOutputFailure(e.code()))
+            throw;
+    }
+    return false;
+}
+
+// The staged copy, or null when it cannot be fetched (output failures are thrown).
+std::unique_ptr<IMailItem> fetchCopy(const StagedItem& staged, IMailSession& session,
+                                     const EntryId& storeId) {
+    try {
+        return session.getMessageFromId(staged.entryId, storeId);
+    } catch (const StoreError& e) {
+        if (isOutputFailure(e.code()))
+            throw;
+    }
+    return nullptr;
+}
+
+// Attaches the copy to item under its subject; false when the store refuses (output failures
+// are thrown).
+bool attachCopy(const IMailItem& copy, IMailItem& item) {
+    try {
+        std::string subject = copy.text(ItemProperty::Subject);
+        if (subject.empty())
+            subject = "Unknown";
+        item.attachments().addEmbedded(copy, subject).save();
+        return true;
+    } catch (const StoreError& e) {
+        if (isOutputFailure(e.code()))
+            throw;
+    }
+    return false;
+}
+
+}  // namespace
 
 bool EmbeddedStaging::attachable(std::int32_t kind) {
     static constexpr std::array<std::int32_t, 7> kKinds{1, 8, 9, 10, 11, 12, 14};
@@ -30,26 +77,55 @@ std::size_t EmbeddedStaging::pendingTotal() const {
     return n;
 }
 
+template <class Step>
+void EmbeddedStaging::forEachTaken(ParentKey parent, Step&& step) {
+    std::vector<StagedItem> items = take(parent);
+    for (auto it = items.begin(); it != items.end(); ++it) {
+        try {
+            step(*it);
+        } catch (...) {
+            // An output failure (the steps catch every other StoreError): the job ends, and
+            // what was not dealt with is still in "Deleted Items", so it stays staged.
+            auto& back = staged_[parent];
+            back.insert(back.begin(), std::make_move_iterator(it),
+                        std::make_move_iterator(items.end()));
+            throw;
+        }
+    }
+}
+
 std::size_t EmbeddedStaging::attachTo(ParentKey parent, IMailItem& item, IMailSession& session,
                                       const EntryId& storeId) {
     std::size_t attached = 0;
-    for (const StagedItem& staged : take(parent)) {
-        if (!attachable(staged.kind))
-            continue;
+    forEachTaken(parent, [&](const StagedItem& staged) {
         // Each staged item is its own guarded step: one that cannot be fetched or attached is
-        // left out and the rest still go in.
-        try {
-            auto fetched = session.getMessageFromId(staged.entryId, storeId);
-            std::string subject = fetched->text(ItemProperty::Subject);
-            if (subject.empty())
-                subject = "Unknown";
-            item.attachments().addEmbedded(*fetched, subject).save();
+        // left out and the rest still go in. Its copy goes either way.
+        const auto copy = fetchCopy(staged, session, storeId);
+        if (!copy)
+            return;
+        if (attachable(staged.kind) && attachCopy(*copy, item))
             ++attached;
-            fetched->remove();
-        } catch (const StoreError&) {
-        }
-    }
+        removeCopy(*copy);
+    });
     return attached;
+}
+
+std::size_t EmbeddedStaging::discard(ParentKey parent, IMailSession& session,
+                                     const EntryId& storeId) {
+    std::size_t removed = 0;
+    forEachTaken(parent, [&](const StagedItem& staged) {
+        const auto copy = fetchCopy(staged, session, storeId);
+        if (copy && removeCopy(*copy))
+            ++removed;
+    });
+    return removed;
+}
+
+std::size_t EmbeddedStaging::discardAll(IMailSession& session, const EntryId& storeId) {
+    std::size_t removed = 0;
+    while (!staged_.empty())
+        removed += discard(staged_.begin()->first, session, storeId);
+    return removed;
 }
 
 std::vector<StagedItem> EmbeddedStaging::take(ParentKey parent) {

@@ -4,6 +4,11 @@
 // key, in order, and removes each staged copy from "Deleted Items". One list per parent: a second
 // embedded item waits beside the first instead of replacing it, and an item embedded in an
 // embedded item waits for its own parent, not for the outermost one.
+//
+// Nothing staged is meant to stay in "Deleted Items": a copy that cannot be attached, and what
+// waits for a parent that is not written or for a job that ends early, is removed. A failure of
+// the output file itself (isOutputFailure) is never caught here: it ends the job, and what was
+// not yet dealt with stays staged.
 #pragma once
 
 #include <cstddef>
@@ -34,15 +39,28 @@ class EmbeddedStaging {
     std::size_t pendingTotal() const;
 
     // Attaches what is staged under parent to item, each under its subject ("Unknown" when it
-    // has none), and removes each staged copy. A failure with one staged item leaves that one out
-    // and goes on with the next; the list is empty afterwards either way. Returns how many were
-    // attached.
+    // has none), and removes each staged copy. A staged item whose kind is not attachable, or
+    // that cannot be fetched or attached, is left out and its copy removed all the same; the
+    // rest still go in. Returns how many were attached. An output failure is thrown at once,
+    // with the items not yet dealt with still staged.
     std::size_t attachTo(ParentKey parent, IMailItem& item, IMailSession& session,
                          const EntryId& storeId);
-    // Forgets what is staged under parent without attaching it (the parent was not written).
+    // Removes what is staged under parent from "Deleted Items" without attaching it (the parent
+    // was not written). Returns how many copies were removed; one that cannot be removed is
+    // forgotten, as nothing else can be done with it. An output failure is thrown at once, with
+    // the items not yet dealt with still staged.
+    std::size_t discard(ParentKey parent, IMailSession& session, const EntryId& storeId);
+    // discard() for every parent: a stop or a failure ended the job.
+    std::size_t discardAll(IMailSession& session, const EntryId& storeId);
+    // Forgets what is staged under parent, neither attaching nor removing it.
     std::vector<StagedItem> take(ParentKey parent);
 
   private:
+    // Runs step on each item staged under parent, in order, after taking them out; an output
+    // failure puts back the items from the one that failed on.
+    template <class Step>
+    void forEachTaken(ParentKey parent, Step&& step);
+
     std::map<ParentKey, std::vector<StagedItem>> staged_;
 };
 

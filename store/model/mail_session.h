@@ -1,7 +1,8 @@
 // The session, store and folders of the object model the writers drive. A session creates one PST
 // store at a path under a display name (what a profile, a message service and a log-on did with
 // the automation library) and finalize() writes it out (the log-off). Every operation reports a
-// failure by throwing StoreError.
+// failure by throwing StoreError; a failure of the output file itself has a code of its own
+// (isOutputFailure), after which the store takes nothing more.
 #pragma once
 
 #include <filesystem>

@@ -40,6 +40,22 @@ IAttachment& ModelAttachments::append(std::int32_t method, std::string_view disp
     return at(message_.attachments.size() - 1);
 }
 
+IAttachment& ModelAttachments::appendByValue(const std::string& name, AttachmentData data,
+                                             std::uintmax_t size) {
+    IAttachment& attachment = append(ATTACH_BY_VALUE, name, std::move(data));
+    if (!name.empty()) {
+        attachment.setField(PR_ATTACH_LONG_FILENAME, name);
+        attachment.setField(PR_ATTACH_FILENAME, name);
+    }
+    const auto extension = std::filesystem::path(name).extension().string();
+    if (!extension.empty())
+        attachment.setField(PR_ATTACH_EXTENSION, extension);
+    attachment.setField(PR_ATTACH_MIME_TAG, std::string(mimeTypeForFileName(name)));
+    const auto limit = static_cast<std::uintmax_t>(std::numeric_limits<std::int32_t>::max());
+    attachment.setField(PR_ATTACH_SIZE, static_cast<std::int32_t>(std::min(size, limit)));
+    return attachment;
+}
+
 IAttachment& ModelAttachments::addFile(const std::filesystem::path& source,
                                        std::string_view displayName) {
     std::error_code error;
@@ -49,16 +65,11 @@ IAttachment& ModelAttachments::addFile(const std::filesystem::path& source,
                                                  (error ? error.message() : "not a file"));
     const std::string name =
         displayName.empty() ? source.filename().string() : std::string(displayName);
-    IAttachment& attachment = append(ATTACH_BY_VALUE, name, FileSource{source});
-    attachment.setField(PR_ATTACH_LONG_FILENAME, name);
-    attachment.setField(PR_ATTACH_FILENAME, name);
-    const auto extension = std::filesystem::path(name).extension().string();
-    if (!extension.empty())
-        attachment.setField(PR_ATTACH_EXTENSION, extension);
-    attachment.setField(PR_ATTACH_MIME_TAG, std::string(mimeTypeForFileName(name)));
-    const auto limit = static_cast<std::uintmax_t>(std::numeric_limits<std::int32_t>::max());
-    attachment.setField(PR_ATTACH_SIZE, static_cast<std::int32_t>(std::min(size, limit)));
-    return attachment;
+    return appendByValue(name, FileSource{source}, size);
+}
+
+IAttachment& ModelAttachments::addBytes(const Bytes& content, std::string_view displayName) {
+    return appendByValue(std::string(displayName), content, content.size());
 }
 
 IAttachment& ModelAttachments::addEmbedded(const IMailItem& item, std::string_view displayName) {

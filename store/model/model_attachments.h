@@ -30,12 +30,15 @@ class ModelAttachments : public IAttachments {
     explicit ModelAttachments(MapiMessage& message) : message_(message) {}
     IAttachment& addFile(const std::filesystem::path& source,
                          std::string_view displayName) override;
+    IAttachment& addBytes(const Bytes& content, std::string_view displayName) override;
     IAttachment& addEmbedded(const IMailItem& item, std::string_view displayName) override;
     std::size_t count() const override { return message_.attachments.size(); }
     IAttachment& at(std::size_t index) override;
 
   private:
     IAttachment& append(std::int32_t method, std::string_view displayName, AttachmentData data);
+    // An attachment by value, named after displayName, of size bytes.
+    IAttachment& appendByValue(const std::string& name, AttachmentData data, std::uintmax_t size);
 
     MapiMessage& message_;
     std::deque<ModelAttachment> views_;  // one per attachment, made when first asked

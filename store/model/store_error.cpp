@@ -18,6 +18,10 @@ const char* storeErrorCodeName(StoreErrorCode code) {
             return "NameMapFull";
         case StoreErrorCode::Io:
             return "Io";
+        case StoreErrorCode::OutputFile:
+            return "OutputFile";
+        case StoreErrorCode::OutputSizeLimit:
+            return "OutputSizeLimit";
         case StoreErrorCode::InvalidState:
             return "InvalidState";
         case StoreErrorCode::Injected:
@@ -28,6 +32,10 @@ const char* storeErrorCodeName(StoreErrorCode code) {
             return "OutputSizeLimit";
     }
     return "?";
+}
+
+bool isOutputFailure(StoreErrorCode code) {
+    return code == StoreErrorCode::OutputFile || code == StoreErrorCode::OutputSizeLimit;
 }
 
 StoreError::StoreError(StoreErrorCode code, const std::string& message)

@@ -15,7 +15,9 @@ enum class StoreErrorCode : std::uint8_t {
     NotFound,         // an entry id, named-property id or file that does not exist
     NotSaved,         // an entry id asked of an item that was never saved
     NameMapFull,      // no named-property id left
-    Io,               // the operating system refused a read or write
+    Io,               // memory ran out, or a file to read (an attachment's source) failed
+    OutputFile,       // the output file cannot be created, written, flushed or renamed
+    OutputSizeLimit,  // the output would cross its format's size limit (an ANSI store's 2 GB)
     InvalidState,     // an operation after the session was finalized, or before a store exists
     Injected,         // a failure planted by the recording fake
     OutputFile,       // the output file could not be made, written or completed
@@ -23,6 +25,10 @@ enum class StoreErrorCode : std::uint8_t {
 };
 
 const char* storeErrorCodeName(StoreErrorCode code);
+
+// The output file itself failed: the store it belongs to takes nothing more and leaves no file,
+// so the job that writes it ends rather than counting one item as not written.
+bool isOutputFailure(StoreErrorCode code);
 
 class StoreError : public std::runtime_error {
   public:

@@ -69,8 +69,9 @@ std::uint64_t FileSpace::place(std::uint64_t size, std::uint64_t alignment) {
 
 void FileSpace::openSection(std::uint64_t section) {
     if (layout_.isAnsi() && section >= kFirstFPMapSection)
-        throw PstWriteError("an ANSI file cannot grow past " +
-                            std::to_string(sectionStart(kFirstFPMapSection)) + " bytes");
+        throw PstWriteError("an ANSI PST cannot grow past its 2 GB limit (" +
+                                std::to_string(sectionStart(kFirstFPMapSection)) + " bytes)",
+                            0, PstWriteError::Reason::SizeLimit);
     section_ = section;
     std::fill(bits_.begin(), bits_.end(), std::uint8_t{0});
     const SectionMaps maps = geometry_.mapsOf(section);

@@ -99,6 +99,8 @@ class NdbWriter : private DataTreeTarget {
     std::size_t blockCount() const { return blocks_.size(); }
     std::size_t nodeCount() const { return nodes_.size(); }
     bool finalized() const { return state_ == State::Finalized; }
+    // A failure took the file away (or abort() did): the writer takes nothing more.
+    bool failed() const { return state_ == State::Failed; }
 
   private:
     enum class State { Open, Finalized, Failed };

@@ -17,19 +17,39 @@ namespace velmarq::store {
 
 namespace {
 
-// Failures of the writer below, as the object model reports them.
+// The exception being handled, as the object model reports it. After a failure that took the
+// output file away, whatever caused it, the store takes nothing more: that is an output failure,
+// so that the job writing the store ends instead of counting one item as not written.
+[[noreturn]] void rethrowReported(const std::string& what, bool outputLost) {
+    try {
+        throw;
+    } catch (const StoreError& e) {
+        if (!outputLost || isOutputFailure(e.code()))
+            throw;
+        throw StoreError(StoreErrorCode::OutputFile, what + ": " + e.what());
+    } catch (const PstWriteError& e) {
+        const bool limit = e.reason() == PstWriteError::Reason::SizeLimit;
+        throw StoreError(limit ? StoreErrorCode::OutputSizeLimit : StoreErrorCode::OutputFile,
+                         what + ": " + e.what());
+    } catch (const std::bad_alloc&) {
+        if (outputLost)
+            throw StoreError(StoreErrorCode::OutputFile,
+                             what + ": out of memory; the output file is gone");
+        throw StoreError(StoreErrorCode::Io, what + ": out of memory");
+    } catch (const std::exception& e) {
+        throw StoreError(outputLost ? StoreErrorCode::OutputFile : StoreErrorCode::InvalidArgument,
+                         what + ": " + e.what());
+    }
+}
+
+// Failures of the writer below, as the object model reports them; writer, when given, says
+// whether the failure took the output file away.
 template <class F>
-auto reported(const char* what, F&& work) {
+auto reported(const char* what, F&& work, const PstStoreWriter* writer = nullptr) {
     try {
         return work();
-    } catch (const StoreError&) {
-        throw;
-    } catch (const PstWriteError& e) {
-        throw StoreError(StoreErrorCode::Io, std::string(what) + ": " + e.what());
-    } catch (const std::bad_alloc&) {
-        throw StoreError(StoreErrorCode::Io, std::string(what) + ": out of memory");
-    } catch (const std::exception& e) {
-        throw StoreError(StoreErrorCode::InvalidArgument, std::string(what) + ": " + e.what());
+    } catch (...) {
+        rethrowReported(what, writer != nullptr && writer->outputLost());
     }
 }
 
@@ -84,13 +104,15 @@ class PstMailStore : public IMailStore {
     std::uint32_t save(PstStoreWriter::FolderId folder, const MapiMessage& message,
                        std::uint32_t nid) {
         requireOpen();
-        nid = reported("saving an item", [&] { return writer_.saveMessage(folder, message, nid); });
+        nid = reported(
+            "saving an item", [&] { return writer_.saveMessage(folder, message, nid); }, &writer_);
         hold(nid, folder, message);
         return nid;
     }
     void remove(std::uint32_t nid) {
         requireOpen();
-        if (!reported("removing an item", [&] { return writer_.removeMessage(nid); }))
+        if (!reported(
+                "removing an item", [&] { return writer_.removeMessage(nid); }, &writer_))
             throw StoreError(StoreErrorCode::NotFound, "the item is not in the store");
         drop(nid);
     }
@@ -101,7 +123,8 @@ class PstMailStore : public IMailStore {
         closed_ = true;
         held_.clear();
         recent_.clear();
-        reported("finishing the store", [&] { writer_.finalize(); });
+        reported(
+            "finishing the store", [&] { writer_.finalize(); }, &writer_);
     }
     void requireOpen() const {
         if (closed_)

@@ -1,9 +1,12 @@
 // The object model over a real PST file: createPstStore() opens a new Unicode or ANSI PST
 // (512-byte pages) under a temporary name beside the path, items are written into it as they are
 // saved, and finalize() completes the file and renames it onto the path. Any failure is a
-// StoreError; a store that fails or is never finalized leaves no file at the path. An ANSI store
-// keeps text in code page 1252 and refuses to grow past its 2 GB limit: the save that would
-// cross it fails with StoreErrorCode::Io and says so.
+// StoreError; a store that fails or is never finalized leaves no file at the path. A failure of
+// the output file (it cannot be created, a write, flush or rename fails, or anything else takes
+// the partial file away) is StoreErrorCode::OutputFile, and the store takes nothing more. An ANSI
+// store keeps text in code page 1252 and refuses to grow past its 2 GB limit: the save that
+// would cross it fails with StoreErrorCode::OutputSizeLimit, names the limit, and the partial
+// file is gone as well.
 //
 // getMessageFromId() finds every saved item by its node id, but gives back its message only while
 // the session still holds it: items saved in "Deleted Items" (where the writers stage the items

@@ -219,13 +219,19 @@ void PstStoreWriter::writeTemplates() {
 }
 
 void PstStoreWriter::finalize() {
-    for (const Folder& folder : folders_)
-        writeFolder(folder);
-    writeStoreNode();
-    const pst::SlEntry map = writeNameToIdMap(*ndb_, nids_, names_);
-    ndb_->addNode({map.nid, map.bidData, map.bidSub, 0});
-    writeTemplates();
-    ndb_->finalize(nids_.counters());
+    try {
+        for (const Folder& folder : folders_)
+            writeFolder(folder);
+        writeStoreNode();
+        const pst::SlEntry map = writeNameToIdMap(*ndb_, nids_, names_);
+        ndb_->addNode({map.nid, map.bidData, map.bidSub, 0});
+        writeTemplates();
+        ndb_->finalize(nids_.counters());
+    } catch (...) {
+        // A store that cannot be completed is not left half-written beside its final name.
+        abort();
+        throw;
+    }
 }
 
 void PstStoreWriter::abort() noexcept {

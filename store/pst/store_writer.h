@@ -51,10 +51,13 @@ class PstStoreWriter {
     const Guid& recordKey() const { return recordKey_; }
     const std::string& displayName() const { return displayName_; }
 
-    // Writes the folders, the store and the map, then completes and renames the file.
+    // Writes the folders, the store and the map, then completes and renames the file. Any
+    // failure removes the partial file.
     void finalize();
     // Removes the partial file.
     void abort() noexcept;
+    // The file is gone after a failure: nothing more can be written.
+    bool outputLost() const { return ndb_ && ndb_->failed(); }
 
   private:
     struct Folder {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 #include "platform/source_file.h"
@@ -257,6 +258,7 @@ TEST(NdbWriter, AnyFailureLeavesNoFileAndIsReported) {
         } catch (const PstWriteError& e) {
             thrown = true;
             EXPECT_EQ(e.errorNumber(), EIO);
+            EXPECT_EQ(e.reason(), PstWriteError::Reason::Output);
         }
         EXPECT_TRUE(thrown);
         EXPECT_FALSE(writer.finalized());
@@ -377,12 +379,15 @@ TEST(NdbWriter, AnAnsiFileStopsAtItsLimit) {
     NullSink* null = sink.get();
     NdbWriter writer(std::move(sink), Layout::ansi(), pst::NDB_CRYPT_NONE);
     const auto block = test::noise(Layout::ansi().maxBlockData, 1);
-    EXPECT_THROW(
-        {
-            for (;;)
-                writer.addDataBlock(block);
-        },
-        PstWriteError);
+    std::optional<PstWriteError::Reason> reason;
+    try {
+        for (;;)
+            writer.addDataBlock(block);
+    } catch (const PstWriteError& e) {
+        reason = e.reason();
+        EXPECT_NE(std::string(e.what()).find("2 GB"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(reason, PstWriteError::Reason::SizeLimit);
     EXPECT_TRUE(null->discarded);
     EXPECT_LE(writer.bytesPlaced(), sectionStart(kFirstFPMapSection));
     EXPECT_GT(writer.bytesPlaced(), sectionStart(kFirstFPMapSection) - kSectionSize);

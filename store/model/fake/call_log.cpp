@@ -1,26 +1,31 @@
 #include "store/model/fake/call_log.h"
 
-#include "store/model/store_error.h"
+#include <optional>
 
 namespace velmarq::store::fake {
 
 void CallLog::record(std::string target, std::string_view operation,
                      std::vector<std::string> args) {
     const std::size_t n = ++counts_[std::string(operation)];
-    const bool fail =
-        every_.count(operation) != 0 || nth_.count(std::make_pair(std::string(operation), n)) != 0;
-    calls_.push_back({std::move(target), std::string(operation), std::move(args), fail});
-    if (fail)
-        throw StoreError(StoreErrorCode::Injected,
+    std::optional<StoreErrorCode> code;
+    if (const auto every = every_.find(operation); every != every_.end())
+        code = every->second;
+    else if (const auto nth = nth_.find(std::make_pair(std::string(operation), n));
+             nth != nth_.end())
+        code = nth->second;
+    calls_.push_back(
+        {std::move(target), std::string(operation), std::move(args), code.has_value()});
+    if (code)
+        throw StoreError(*code,
                          "planted failure of " + std::string(operation) + " #" + std::to_string(n));
 }
 
-void CallLog::failNth(std::string_view operation, std::size_t n) {
-    nth_.emplace(std::string(operation), n);
+void CallLog::failNth(std::string_view operation, std::size_t n, StoreErrorCode code) {
+    nth_.insert_or_assign(std::make_pair(std::string(operation), n), code);
 }
 
-void CallLog::failEvery(std::string_view operation) {
-    every_.emplace(operation);
+void CallLog::failEvery(std::string_view operation, StoreErrorCode code) {
+    every_.insert_or_assign(std::string(operation), code);
 }
 
 void CallLog::clearFailures() {

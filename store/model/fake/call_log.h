@@ -3,11 +3,12 @@
 
 #include <cstddef>
 #include <map>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "store/model/store_error.h"
 
 namespace velmarq::store::fake {
 
@@ -21,13 +22,16 @@ struct RecordedCall {
 
 class CallLog {
   public:
-    // Records the call, then throws StoreError (Injected) when a planted failure applies to it.
+    // Records the call, then throws StoreError with the planted code when a planted failure
+    // applies to it.
     void record(std::string target, std::string_view operation, std::vector<std::string> args);
 
-    // Fails the n-th call (from 1) of the operation, counted from the start of the log.
-    void failNth(std::string_view operation, std::size_t n);
+    // Fails the n-th call (from 1) of the operation, counted from the start of the log. A code
+    // such as OutputFile stands for the output file failing at that call.
+    void failNth(std::string_view operation, std::size_t n,
+                 StoreErrorCode code = StoreErrorCode::Injected);
     // Fails every call of the operation from now on.
-    void failEvery(std::string_view operation);
+    void failEvery(std::string_view operation, StoreErrorCode code = StoreErrorCode::Injected);
     void clearFailures();
 
     const std::vector<RecordedCall>& calls() const { return calls_; }
@@ -39,8 +43,8 @@ class CallLog {
   private:
     std::vector<RecordedCall> calls_;
     std::map<std::string, std::size_t, std::less<>> counts_;
-    std::set<std::pair<std::string, std::size_t>, std::less<>> nth_;
-    std::set<std::string, std::less<>> every_;
+    std::map<std::pair<std::string, std::size_t>, StoreErrorCode, std::less<>> nth_;
+    std::map<std::string, StoreErrorCode, std::less<>> every_;
 };
 
 }  // namespace velmarq::store::fake

@@ -54,6 +54,12 @@ IAttachment& FakeAttachments::addFile(const std::filesystem::path& source,
     return wrap(inner_.count() - 1);
 }
 
+IAttachment& FakeAttachments::addBytes(const Bytes& content, std::string_view displayName) {
+    item_.note("attachments.addBytes", {std::to_string(content.size()), std::string(displayName)});
+    inner_.addBytes(content, displayName);
+    return wrap(inner_.count() - 1);
+}
+
 IAttachment& FakeAttachments::addEmbedded(const IMailItem& item, std::string_view displayName) {
     const auto* fakeItem = dynamic_cast<const FakeMailItem*>(&item);
     item_.note("attachments.addEmbedded",

@@ -145,14 +145,15 @@ FakeMailFolder* FakeMailFolder::folderHolding(const EntryId& entryId) {
 // The store.
 
 FakeMailStore::FakeMailStore(FakeMailSession& session, std::filesystem::path path, PstFormat format,
-                             std::string displayName)
+                             std::string displayName, bool withDeletedItems)
     : session_(session),
       path_(std::move(path)),
       format_(format),
       displayName_(std::move(displayName)),
       recordKey_(kFakeRecordKey),
       top_(session, nullptr, "Top of Personal Folders", "IPF.Note") {
-    top_.createChild("Deleted Items", "IPF.Note");
+    if (withDeletedItems)
+        top_.createChild("Deleted Items", "IPF.Note");
 }
 
 EntryId FakeMailStore::storeId() const {
@@ -176,7 +177,7 @@ std::uint32_t FakeMailStore::nextMessageNid() {
 
 // The session.
 
-FakeMailSession::FakeMailSession() = default;
+FakeMailSession::FakeMailSession(FakeSessionOptions options) : options_(options) {}
 FakeMailSession::~FakeMailSession() = default;
 
 void FakeMailSession::note(std::string target, std::string_view operation,
@@ -193,7 +194,8 @@ IMailStore& FakeMailSession::createPstStore(const std::filesystem::path& path, P
          {path.string(), formatName(format), std::string(displayName)});
     if (store_)
         throw StoreError(StoreErrorCode::InvalidState, "the session has a store already");
-    store_ = std::make_unique<FakeMailStore>(*this, path, format, std::string(displayName));
+    store_ = std::make_unique<FakeMailStore>(*this, path, format, std::string(displayName),
+                                             options_.withDeletedItems);
     return *store_;
 }
 

@@ -1,7 +1,7 @@
 // A recording fake of the whole object model, for the writers' tests. It records every call with
 // its arguments, in order (CallLog), throws planted failures, and keeps the model built so far:
-// the store's folders and the messages saved in them, the MSG-file items and the save-as calls.
-// Nothing is written to disk.
+// the store's folders and the messages saved in them (attachments added by value keep their
+// bytes), the MSG-file items and the save-as calls. Nothing is written to disk.
 //
 // Operations as recorded (arguments in brackets):
 //   session.createPstStore [path, unicode|ansi, display name]   session.defaultStore
@@ -15,8 +15,8 @@
 //   item.setContactPicture [path]  item.addDistListMember [name, address, type]
 //   item.attachments  item.recipients  item.save  item.remove  item.entryId
 //   item.saveAs [path, msg|eml|rtf|html]
-//   attachments.addFile [path, name]  attachments.addEmbedded [item, name]
-//   attachments.count  attachments.at [index]
+//   attachments.addFile [path, name]  attachments.addBytes [size in bytes, name]
+//   attachments.addEmbedded [item, name]  attachments.count  attachments.at [index]
 //   attachment.setField [tag, value]  attachment.field [tag]  attachment.save
 //   attachment.method  attachment.fileName
 //   recipients.add [name, address, address type, type]  recipients.count
@@ -33,6 +33,13 @@
 namespace velmarq::store::fake {
 
 class FakeMailSession;
+
+// How the fake's store is made.
+struct FakeSessionOptions {
+    // A new store has "Deleted Items" under its top folder, as a real one does; tests of what
+    // the writers do in a store without one turn it off.
+    bool withDeletedItems = true;
+};
 
 struct SavedItem {
     EntryId entryId;
@@ -82,7 +89,7 @@ class FakeMailFolder : public IMailFolder {
 class FakeMailStore : public IMailStore {
   public:
     FakeMailStore(FakeMailSession& session, std::filesystem::path path, PstFormat format,
-                  std::string displayName);
+                  std::string displayName, bool withDeletedItems = true);
 
     EntryId storeId() const override;
     std::string displayName() const override;
@@ -117,7 +124,7 @@ struct SavedAs {
 
 class FakeMailSession : public IMailSession {
   public:
-    FakeMailSession();
+    explicit FakeMailSession(FakeSessionOptions options = {});
     ~FakeMailSession() override;
 
     IMailStore& createPstStore(const std::filesystem::path& path, PstFormat format,
@@ -151,6 +158,7 @@ class FakeMailSession : public IMailSession {
   private:
     FakeMailStore& requireStore();
 
+    FakeSessionOptions options_;
     CallLog log_;
     std::unique_ptr<FakeMailStore> store_;
     bool finalized_ = false;

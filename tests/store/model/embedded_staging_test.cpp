@@ -79,13 +79,15 @@ struct KindCase {
 
 class StagedKinds : public EmbeddedStagingTest, public ::testing::WithParamInterface<KindCase> {};
 
-TEST_P(StagedKinds, OnlyMessageKindsAreAttachedAndTheListEmptiesEitherWay) {
+TEST_P(StagedKinds, OnlyMessageKindsAreAttachedAndEveryCopyIsRemoved) {
     EmbeddedStaging staging;
     staging.stage(3, {writeStaged(store, "x"), GetParam().kind});
     auto parent = newItem();
     EXPECT_EQ(staging.attachTo(3, *parent, session, store.storeId()),
               GetParam().attached ? 1u : 0u);
+    EXPECT_EQ(parent->message().attachments.size(), GetParam().attached ? 1u : 0u);
     EXPECT_EQ(staging.pending(3), 0u);
+    EXPECT_TRUE(model.top().child("Deleted Items")->items().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, StagedKinds,
@@ -104,6 +106,103 @@ TEST_F(EmbeddedStagingTest, AnUnnamedItemIsUnknownAndAFailingOneIsLeftOut) {
     ASSERT_EQ(parent->message().attachments.size(), 1u);
     EXPECT_EQ(parent->message().attachments[0].props.text(PR_DISPLAY_NAME), "Unknown");
     EXPECT_EQ(staging.pending(5), 0u);
+}
+
+// Three items staged under one parent; the second call of one operation fails. A refused value
+// leaves that item out (its copy removed where it could be fetched) and the rest go in; an
+// output failure goes straight out, with the items from the failing one on still staged.
+struct FailureCase {
+    const char* operation;
+    StoreErrorCode code;
+    std::size_t attached;     // -1 when the failure is thrown
+    std::size_t leftDeleted;  // copies still in "Deleted Items"
+    std::size_t stillStaged;
+};
+
+class StagingFailures : public EmbeddedStagingTest,
+                        public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(StagingFailures, RefusedItemsAreLeftOutAndOutputFailuresPassOn) {
+    const FailureCase& c = GetParam();
+    EmbeddedStaging staging;
+    for (const char* subject : {"a", "b", "c"})
+        staging.stage(6, {writeStaged(store, subject), 1});
+    auto parent = newItem();
+    session.log().failNth(c.operation, 2, c.code);
+    std::size_t attached = SIZE_MAX;
+    const auto error =
+        errorOf([&] { attached = staging.attachTo(6, *parent, session, store.storeId()); });
+    EXPECT_EQ(error, isOutputFailure(c.code) ? std::optional(c.code) : std::nullopt);
+    EXPECT_EQ(attached, c.attached);
+    EXPECT_EQ(model.top().child("Deleted Items")->items().size(), c.leftDeleted);
+    EXPECT_EQ(staging.pending(6), c.stillStaged);
+}
+
+constexpr auto kRefused = StoreErrorCode::Injected;
+constexpr auto kOutput = StoreErrorCode::OutputFile;
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, StagingFailures,
+    ::testing::Values(FailureCase{"session.getMessageFromId", kRefused, 2, 1, 0},
+                      FailureCase{"attachments.addEmbedded", kRefused, 2, 0, 0},
+                      FailureCase{"item.remove", kRefused, 3, 1, 0},
+                      FailureCase{"session.getMessageFromId", kOutput, SIZE_MAX, 2, 2},
+                      FailureCase{"attachments.addEmbedded", kOutput, SIZE_MAX, 2, 2},
+                      FailureCase{"item.remove", kOutput, SIZE_MAX, 2, 2},
+                      FailureCase{"item.remove", StoreErrorCode::OutputSizeLimit, SIZE_MAX, 2, 2}));
+
+TEST_F(EmbeddedStagingTest, DiscardRemovesWithoutAttaching) {
+    EmbeddedStaging staging;
+    for (const char* subject : {"a", "b", "c"})
+        staging.stage(4, {writeStaged(store, subject), 1});
+    staging.stage(5, {writeStaged(store, "other"), 1});
+    staging.stage(4, {writeStaged(store, "a contact"), 13});
+    EXPECT_EQ(staging.discard(4, session, store.storeId()), 4u);
+    EXPECT_EQ(staging.pending(4), 0u);
+    EXPECT_EQ(staging.pending(5), 1u);
+    EXPECT_EQ(session.log().countOf("attachments.addEmbedded"), 0u);
+    ASSERT_EQ(model.top().child("Deleted Items")->items().size(), 1u);
+    EXPECT_EQ(model.top().child("Deleted Items")->items()[0].message.props.text(PR_SUBJECT),
+              "other");
+    EXPECT_EQ(staging.discard(4, session, store.storeId()), 0u) << "nothing left under it";
+}
+
+// A copy that cannot be removed is forgotten; an output failure passes on and keeps the rest.
+TEST_F(EmbeddedStagingTest, DiscardSwallowsRefusalsButNotOutputFailures) {
+    EmbeddedStaging staging;
+    for (const char* subject : {"a", "b", "c"})
+        staging.stage(4, {writeStaged(store, subject), 1});
+    session.log().failNth("item.remove", 1);
+    session.log().failNth("session.getMessageFromId", 2);
+    EXPECT_EQ(staging.discard(4, session, store.storeId()), 1u);
+    EXPECT_EQ(staging.pending(4), 0u);
+    EXPECT_EQ(model.top().child("Deleted Items")->items().size(), 2u);
+
+    session.log().clearFailures();
+    for (const char* subject : {"d", "e", "f"})
+        staging.stage(7, {writeStaged(store, subject), 1});
+    session.log().failNth("item.remove", session.log().countOf("item.remove") + 2, kOutput);
+    EXPECT_EQ(errorOf([&] { staging.discard(7, session, store.storeId()); }), kOutput);
+    EXPECT_EQ(staging.pending(7), 2u);
+}
+
+// When the job ends early, every parent's staged items go.
+TEST_F(EmbeddedStagingTest, DiscardAllEmptiesTheStaging) {
+    EmbeddedStaging staging;
+    staging.stage(1, {writeStaged(store, "a"), 1});
+    staging.stage(2, {writeStaged(store, "b"), 8});
+    staging.stage(2, {writeStaged(store, "c"), 0});
+    staging.stage(9, {writeStaged(store, "d"), 1});
+    EXPECT_EQ(staging.discardAll(session, store.storeId()), 4u);
+    EXPECT_EQ(staging.pendingTotal(), 0u);
+    EXPECT_TRUE(model.top().child("Deleted Items")->items().empty());
+    EXPECT_EQ(staging.discardAll(session, store.storeId()), 0u);
+
+    staging.stage(1, {writeStaged(store, "e"), 1});
+    staging.stage(2, {writeStaged(store, "f"), 1});
+    session.log().failEvery("item.remove", kOutput);
+    EXPECT_EQ(errorOf([&] { staging.discardAll(session, store.storeId()); }), kOutput);
+    EXPECT_EQ(staging.pendingTotal(), 2u);
 }
 
 TEST_F(EmbeddedStagingTest, TakeForgetsWithoutAttaching) {

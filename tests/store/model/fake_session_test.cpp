@@ -126,6 +126,55 @@ TEST_F(FakeSessionTest, FailsEveryCallOfAnOperationUntilCleared) {
     EXPECT_EQ(model.top().items().size(), 1u);
 }
 
+// A planted failure may stand for the output file failing at that call.
+TEST_F(FakeSessionTest, PlantedFailuresCarryTheirCode) {
+    auto item = newItem();
+    session.log().failNth("item.save", 2, StoreErrorCode::OutputFile);
+    session.log().failEvery("attachments.addBytes", StoreErrorCode::OutputSizeLimit);
+    item->save();
+    EXPECT_EQ(errorOf([&] { item->save(); }), StoreErrorCode::OutputFile);
+    EXPECT_EQ(errorOf([&] { item->attachments().addBytes(Bytes{1}, "a"); }),
+              StoreErrorCode::OutputSizeLimit);
+    EXPECT_TRUE(item->message().attachments.empty()) << "a failed call changes nothing";
+    EXPECT_TRUE(session.log().callsOf("item.save")[1].failed);
+}
+
+// Attachments by value are recorded by size and name; the saved message keeps every byte.
+TEST_F(FakeSessionTest, AttachmentsFromBytesAreRecordedAndKept) {
+    const std::pair<std::size_t, const char*> parts[] = {
+        {0, "empty.txt"}, {1, "one.bin"}, {20u << 20, "twenty.bin"}};
+    auto item = newItem();
+    std::vector<Bytes> given;
+    for (const auto& [size, name] : parts) {
+        given.emplace_back(size, static_cast<std::uint8_t>(size % 251));
+        item->attachments().addBytes(given.back(), name).save();
+    }
+    item->save();
+    std::vector<std::vector<std::string>> recorded;
+    for (const auto& call : session.log().callsOf("attachments.addBytes"))
+        recorded.push_back(call.args);
+    EXPECT_EQ(recorded, (std::vector<std::vector<std::string>>{
+                            {"0", "empty.txt"}, {"1", "one.bin"}, {"20971520", "twenty.bin"}}));
+    ASSERT_EQ(model.top().items().size(), 1u);
+    const auto& attachments = model.top().items()[0].message.attachments;
+    ASSERT_EQ(attachments.size(), given.size());
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        EXPECT_TRUE(std::get<Bytes>(attachments[i].data) == given[i]) << i;
+        EXPECT_EQ(attachments[i].props.text(PR_ATTACH_LONG_FILENAME), parts[i].second);
+    }
+}
+
+TEST(FakeSession, AStoreWithoutDeletedItemsOnRequest) {
+    fake::FakeMailSession session({.withDeletedItems = false});
+    IMailStore& store = session.createPstStore("x.pst", PstFormat::Unicode, "X");
+    EXPECT_EQ(store.topFolder().findFolder("Deleted Items"), nullptr);
+    EXPECT_TRUE(session.store()->top().folders().empty());
+    // A store made as usual has one.
+    fake::FakeMailSession usual;
+    usual.createPstStore("y.pst", PstFormat::Unicode, "Y");
+    EXPECT_NE(usual.store()->top().child("Deleted Items"), nullptr);
+}
+
 TEST_F(FakeSessionTest, SavedItemsHaveEntryIdsAndCanBeFetchedAndRemoved) {
     IMailFolder& inbox = store.topFolder().addFolder("Inbox", "IPF.Note");
     auto item = inbox.addItem("IPM.Note");

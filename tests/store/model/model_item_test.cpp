@@ -218,6 +218,54 @@ TEST_F(ModelItemTest, AttachmentByFileTakesItsNamesFromTheDisplayName) {
     EXPECT_EQ(*item->message().attachments.at(1).props.getAs<std::int32_t>(PR_ATTACH_SIZE), 0);
 }
 
+// Bytes from memory: every one kept whatever the size, copied at the add, named as addFile names.
+TEST_F(ModelItemTest, AttachmentByBytesKeepsEveryByte) {
+    struct Case {
+        std::size_t size;
+        const char* name;
+        const char* extension;
+        const char* mime;
+    };
+    const Case cases[] = {{0, "empty.txt", ".txt", "text/plain"},
+                          {1, "one.bin", ".bin", "application/octet-stream"},
+                          {5, "Report.PDF", ".PDF", "application/pdf"},
+                          {20u << 20, "twenty", "", "application/octet-stream"}};
+    const auto item = newItem();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        Bytes content(c.size);
+        for (std::size_t b = 0; b < content.size(); ++b)
+            content[b] = static_cast<std::uint8_t>(b * 7 + i);
+        const Bytes given = content;
+        IAttachment& attachment = item->attachments().addBytes(content, c.name);
+        content.assign(3, 0xEE);  // the attachment holds its own copy
+        attachment.save();
+        EXPECT_EQ(attachment.method(), ATTACH_BY_VALUE);
+        EXPECT_EQ(attachment.fileName(), c.name);
+        const Attachment& stored = item->message().attachments.at(i);
+        EXPECT_EQ(*stored.props.getAs<std::int32_t>(PR_ATTACH_NUM), static_cast<std::int32_t>(i));
+        EXPECT_EQ(stored.props.text(PR_DISPLAY_NAME), c.name);
+        EXPECT_EQ(stored.props.text(PR_ATTACH_LONG_FILENAME), c.name);
+        EXPECT_EQ(stored.props.text(PR_ATTACH_FILENAME), c.name);
+        EXPECT_EQ(stored.props.text(PR_ATTACH_EXTENSION), c.extension);
+        EXPECT_EQ(stored.props.text(PR_ATTACH_MIME_TAG), c.mime);
+        EXPECT_EQ(*stored.props.getAs<std::int32_t>(PR_ATTACH_SIZE),
+                  static_cast<std::int32_t>(c.size));
+        ASSERT_TRUE(std::holds_alternative<Bytes>(stored.data));
+        EXPECT_TRUE(std::get<Bytes>(stored.data) == given);
+        EXPECT_TRUE(readAttachmentBytes(stored) == given);
+    }
+    EXPECT_EQ(item->attachments().count(), std::size(cases));
+
+    // Without a name there are no file names to give.
+    item->attachments().addBytes(Bytes{1, 2}, "");
+    const Attachment& unnamed = item->message().attachments.back();
+    EXPECT_EQ(item->attachments().at(std::size(cases)).fileName(), "");
+    EXPECT_FALSE(unnamed.props.has(PR_ATTACH_LONG_FILENAME));
+    EXPECT_EQ(std::get<Bytes>(unnamed.data), (Bytes{1, 2}));
+}
+
 TEST_F(ModelItemTest, EmbeddedAttachmentCopiesTheItemsMessage) {
     const auto inner = newItem();
     inner->set(ItemProperty::Subject, "Inner");

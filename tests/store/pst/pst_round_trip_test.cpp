@@ -444,17 +444,27 @@ TEST_P(PstRoundTrip, PffexportShowsTheSameFoldersItemsAndAttachmentsWithoutCompl
         same, same);
     EXPECT_EQ(difference(seen, want), "");
 
-    // And by digest: every file the sample attached has its twin among the exported files.
+    // And by digest: every attachment of the sample has its twin among the exported files (as
+    // many twins as the sample has attachments of those bytes).
     std::multiset<std::string> exported;
     for (const auto& e : fs::recursive_directory_iterator(top))
         if (e.is_regular_file() && e.path().parent_path().filename() == "Attachments")
             exported.insert(sha256(e.path()));
+    std::multiset<std::string> attached;
+    std::vector<std::pair<std::string, std::string>> digests;  // attachment name, digest
+    const fs::path scratch = out.path() / "attachment.bin";
     for (const ExpectedItem& e : sample_->items)
         for (const auto& a : e.attachments) {
-            const std::string digest = sha256(dir_->path() / a.name);
-            EXPECT_FALSE(digest.empty());
-            EXPECT_EQ(exported.count(digest), 1u) << a.name;
+            std::ofstream(scratch, std::ios::binary)
+                .write(reinterpret_cast<const char*>(a.bytes.data()),
+                       static_cast<std::streamsize>(a.bytes.size()));
+            digests.emplace_back(a.name, sha256(scratch));
+            attached.insert(digests.back().second);
         }
+    for (const auto& [name, digest] : digests) {
+        EXPECT_FALSE(digest.empty());
+        EXPECT_EQ(exported.count(digest), attached.count(digest)) << name;
+    }
 }
 
 // ---- readpst ----

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "store/model/embedded_staging.h"
 #include "store/model/prop_tags.h"
 #include "tests/store/model/fake_store.h"
 #include "tests/store/pst/sample_store.h"
@@ -61,7 +62,7 @@ TEST(PstSession, AFailureWhileFinalizingIsReportedAndLeavesNoFile) {
         };
         auto session = makePstMailSession(options);
         buildSampleStore(*session, out / "Repaired.pst", work, false);
-        EXPECT_EQ(errorOf([&] { session->finalize(); }), StoreErrorCode::Io);
+        EXPECT_EQ(errorOf([&] { session->finalize(); }), StoreErrorCode::OutputFile);
         EXPECT_TRUE(fs::is_empty(out)) << "nothing at the final name, no temporary file";
         EXPECT_EQ(errorOf([&] { session->finalize(); }), StoreErrorCode::InvalidState);
     }
@@ -78,8 +79,11 @@ TEST(PstSession, ARefusedWriteWhileSavingIsReportedAndTheStoreRefusesMore) {
     auto item = store.topFolder().addItem("IPM.Note");
     // A body larger than the writer's buffer reaches the file at once.
     item->set(ItemProperty::Body, std::string(8 << 20, 'x'));
-    EXPECT_EQ(errorOf([&] { item->save(); }), StoreErrorCode::Io);
-    EXPECT_TRUE(errorOf([&] { session->finalize(); }).has_value());
+    EXPECT_EQ(errorOf([&] { item->save(); }), StoreErrorCode::OutputFile);
+    EXPECT_EQ(dir.entries().size(), 0u);
+    EXPECT_EQ(errorOf([&] { store.topFolder().addItem("IPM.Note")->save(); }),
+              StoreErrorCode::OutputFile);
+    EXPECT_EQ(errorOf([&] { session->finalize(); }), StoreErrorCode::OutputFile);
     EXPECT_EQ(dir.entries().size(), 0u);
 }
 
@@ -110,6 +114,56 @@ TEST(PstSession, EntryIdsFindSavedItemsAndRemovedOnesAreGone) {
               StoreErrorCode::InvalidState);
 }
 
+// Items saved in "Deleted Items" come back by entry id until they are removed, however few other
+// items the session holds: staging needs nothing else. Of the others only the most recent come
+// back; older ones are found but no longer held.
+TEST(PstSession, StagedItemsComeBackWhateverElseIsHeld) {
+    for (const std::size_t held : {0u, 1u}) {
+        SCOPED_TRACE(held);
+        TempDir dir;
+        PstSessionOptions options;
+        options.recentMessagesHeld = held;
+        auto session = makePstMailSession(options);
+        IMailStore& store = session->createPstStore(dir.path() / "a.pst", PstFormat::Unicode, "A");
+        IMailFolder& inbox = store.topFolder().addFolder("Inbox", "IPF.Note");
+        IMailFolder& deleted = *store.topFolder().findFolder("Deleted Items");
+        const auto fetch = [&](const EntryId& id) {
+            return errorOf([&] { (void)session->getMessageFromId(id, store.storeId()); });
+        };
+
+        EmbeddedStaging staging;
+        std::vector<EntryId> staged;
+        for (const char* subject : {"first", "second", "third"}) {
+            auto item = deleted.addItem("IPM.Note");
+            item->set(ItemProperty::Subject, std::string(subject));
+            item->save();
+            item->save();  // saved again, still held
+            staged.push_back(item->entryId());
+            staging.stage(1, {staged.back(), 1});
+            auto other = inbox.addItem("IPM.Note");  // each one pushes the older ones out
+            other->save();
+        }
+        auto older = inbox.addItem("IPM.Note");
+        older->save();
+        auto latest = inbox.addItem("IPM.Note");
+        latest->save();
+        EXPECT_EQ(fetch(older->entryId()), StoreErrorCode::NotFound);
+        EXPECT_EQ(fetch(latest->entryId()),
+                  held == 0 ? std::optional(StoreErrorCode::NotFound) : std::nullopt);
+
+        auto parent = inbox.addItem("IPM.Note");
+        EXPECT_EQ(staging.attachTo(1, *parent, *session, store.storeId()), 3u);
+        parent->save();
+        std::vector<std::string> subjects;
+        for (const auto& a : parent->message().attachments)
+            subjects.push_back(std::get<EmbeddedMessage>(a.data).message().props.text(PR_SUBJECT));
+        EXPECT_EQ(subjects, (std::vector<std::string>{"first", "second", "third"}));
+        for (const EntryId& id : staged)
+            EXPECT_EQ(fetch(id), StoreErrorCode::NotFound) << "removed from Deleted Items";
+        session->finalize();
+    }
+}
+
 TEST(PstSession, FoldersAreFoundWithoutRegardToCaseAndAddedOnce) {
     TempDir dir;
     auto session = makePstMailSession();
@@ -132,7 +186,12 @@ TEST(PstSession, AnExistingFileIsNeverReplaced) {
     const auto path = dir.write("taken.pst", {1, 2, 3});
     auto session = makePstMailSession();
     EXPECT_EQ(errorOf([&] { session->createPstStore(path, PstFormat::Unicode, "A"); }),
-              StoreErrorCode::Io);
+              StoreErrorCode::OutputFile);
+    EXPECT_EQ(errorOf([&] {
+                  session->createPstStore(dir.path() / "no such folder" / "a.pst",
+                                          PstFormat::Unicode, "A");
+              }),
+              StoreErrorCode::OutputFile);
     EXPECT_EQ(fs::file_size(path), 3u);
 }
 

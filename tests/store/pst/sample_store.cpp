@@ -76,6 +76,26 @@ SampleStore buildSampleStore(IMailSession& session, const std::filesystem::path&
         sample.items.push_back(std::move(expected));
     }
 
+    // Attachments by value from bytes in memory, every size kept.
+    {
+        auto item = inbox.addItem("IPM.Note");
+        const std::string subject = "Attachments by value — значения";
+        const std::string body = "Bytes from memory.";
+        item->set(ItemProperty::Subject, subject);
+        item->set(ItemProperty::Body, body);
+        ExpectedItem expected{"Inbox", subject, body, {}, {}};
+        const std::pair<const char*, std::size_t> parts[] = {
+            {"nothing.bin", 0}, {"one byte.bin", 1}, {"five.bin", 5}, {"отчёт 70k.doc", 70000}};
+        std::uint32_t seed = 40;
+        for (const auto& [name, size] : parts) {
+            auto bytes = patternBytes(size, seed++);
+            item->attachments().addBytes(bytes, name).save();
+            expected.attachments.push_back({name, std::move(bytes)});
+        }
+        item->save();
+        sample.items.push_back(std::move(expected));
+    }
+
     // An HTML mail and an RTF mail, deeper down.
     {
         auto item = projects.addItem("IPM.Note");
@@ -163,6 +183,17 @@ SampleStore buildSampleStore(IMailSession& session, const std::filesystem::path&
         item->attachments().addFile(writeFile(workDir, "twenty.bin", big), "twenty.bin").save();
         item->save();
         sample.items.push_back({"Inbox", subject, body, {{"twenty.bin", std::move(big)}}, {}});
+    }
+    if (large) {
+        auto item = inbox.addItem("IPM.Note");
+        const std::string subject = "Twenty megabytes by value";
+        item->set(ItemProperty::Subject, subject);
+        item->set(ItemProperty::Body, subject);
+        auto big = patternBytes(20 * 1024 * 1024, 2021);
+        item->attachments().addBytes(big, "twenty by value.bin").save();
+        item->save();
+        sample.items.push_back(
+            {"Inbox", subject, subject, {{"twenty by value.bin", std::move(big)}}, {}});
     }
     // ... and more attachments than one sub-node block lists (a two-level sub-node tree, and an
     // attachment table whose rows live in a sub-node), with more properties than one heap
