@@ -7,8 +7,7 @@
 namespace velmarq::engine {
 
 inline bool IsOutputFailure(const store::StoreError& error) {
-    return error.code() == store::StoreErrorCode::OutputFile ||
-           error.code() == store::StoreErrorCode::OutputSizeLimit;
+    return store::isOutputFailure(error.code());
 }
 
 inline bool IsOutputSizeLimit(const store::StoreError& error) {

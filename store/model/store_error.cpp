@@ -26,10 +26,6 @@ const char* storeErrorCodeName(StoreErrorCode code) {
             return "InvalidState";
         case StoreErrorCode::Injected:
             return "Injected";
-        case StoreErrorCode::OutputFile:
-            return "OutputFile";
-        case StoreErrorCode::OutputSizeLimit:
-            return "OutputSizeLimit";
     }
     return "?";
 }

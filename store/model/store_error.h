@@ -20,8 +20,6 @@ enum class StoreErrorCode : std::uint8_t {
     OutputSizeLimit,  // the output would cross its format's size limit (an ANSI store's 2 GB)
     InvalidState,     // an operation after the session was finalized, or before a store exists
     Injected,         // a failure planted by the recording fake
-    OutputFile,       // the output file could not be made, written or completed
-    OutputSizeLimit,  // the output would cross its layout's size limit
 };
 
 const char* storeErrorCodeName(StoreErrorCode code);
