@@ -91,11 +91,12 @@ double mbOf(std::uint64_t bytes) {
     return static_cast<double>(bytes) / 1e6;
 }
 
-// One row of the table: the phase's time, the source's size over that time, the peak memory so
-// far, and what the phase adds.
+// One row of the table: the phase's time, the source's size over that time, the memory held now
+// and the peak so far, and what the phase adds.
 void printPhase(const char* phase, double seconds, double sourceMb, const std::string& detail) {
-    std::printf("%-12s %9.2f %9.0f %10ld   %s\n", phase, seconds,
-                seconds > 0 ? sourceMb / seconds : 0.0, bench::peakRssMb(), detail.c_str());
+    std::printf("%-12s %9.2f %9.0f %8ld %8ld   %s\n", phase, seconds,
+                seconds > 0 ? sourceMb / seconds : 0.0, bench::currentRssMb(), bench::peakRssMb(),
+                detail.c_str());
 }
 
 struct ChildRun {
@@ -254,7 +255,8 @@ int main(int argc, char** argv) {
                 options.advance ? "advance" : "normal", options.ansi ? "ANSI" : "Unicode");
     std::printf("plain sequential read: %.2f s, %.0f MB/s\n\n", read.seconds,
                 sourceMb / read.seconds);
-    std::printf("%-12s %9s %9s %10s   %s\n", "phase", "seconds", "MB/s", "peak MB", "what");
+    std::printf("%-12s %9s %9s %8s %8s   %s\n", "phase", "seconds", "MB/s", "RSS MB", "peak MB",
+                "what");
 
     const auto runStart = Clock::now();
     auto phaseStart = Clock::now();
@@ -267,8 +269,7 @@ int main(int argc, char** argv) {
     bench::ScannedSource source(options.file, *detected.layout, options.advance);
     phaseStart = Clock::now();
     const platform::ScanOutcome scanned = source.scan();
-    printPhase("scan", bench::seconds(phaseStart), sourceMb,
-               "outcome " + std::to_string(static_cast<int>(scanned)));
+    printPhase("scan", bench::seconds(phaseStart), sourceMb, bench::ScanOutcomeName(scanned));
     if (!source.loadable())
         return fail(options.file + ": the scan found nothing to load");
 
@@ -291,9 +292,11 @@ int main(int argc, char** argv) {
         saveControl);
     const double saveSeconds = bench::seconds(phaseStart);
     const double wholeSeconds = bench::seconds(runStart);
+    std::error_code sizeError;
     const std::uint64_t outputBytes =
-        saved.pstPath.empty() ? 0 : fs::file_size(saved.pstPath, error);
-    printPhase("save", saveSeconds, sourceMb, countsText(saved.counts, error ? 0 : outputBytes));
+        saved.pstPath.empty() ? 0 : fs::file_size(saved.pstPath, sizeError);
+    printPhase("save", saveSeconds, sourceMb,
+               countsText(saved.counts, sizeError ? 0 : outputBytes));
     printPhase("whole run", wholeSeconds, sourceMb, bench::SaveOutcomeName(saved.outcome));
     if (saved.outcome != engine::SaveOutcome::Completed)
         std::printf("the save ended %s: %s\n", bench::SaveOutcomeName(saved.outcome),
@@ -305,8 +308,8 @@ int main(int argc, char** argv) {
         const ChildRun child = readpst->run();
         if (!child.ran)
             return fail("readpst could not be run");
-        std::printf("%-12s %9.2f %9.0f %10ld   exit %d\n", "readpst -S", child.seconds,
-                    sourceMb / child.seconds, child.peakRssMb, child.exitCode);
+        std::printf("%-12s %9.2f %9.0f %8s %8ld   exit %d\n", "readpst -S", child.seconds,
+                    sourceMb / child.seconds, "", child.peakRssMb, child.exitCode);
         std::printf("\nreadpst -S / velmarq: %.2fx the time, %.2fx the peak memory\n",
                     child.seconds / wholeSeconds,
                     static_cast<double>(child.peakRssMb) /

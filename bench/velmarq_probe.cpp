@@ -178,8 +178,8 @@ int main(int argc, char** argv) {
     } else {
         // The scan refused the file (e.g. the "Advance Scan" on a file whose block tree root is
         // gone): the recovery ran and found nothing to load, or to save.
-        std::fprintf(stderr, "velmarq-probe: %s: the scan found nothing to load (outcome %d)\n",
-                     options.file.c_str(), static_cast<int>(scanned));
+        std::fprintf(stderr, "velmarq-probe: %s: the scan found nothing to load (%s)\n",
+                     options.file.c_str(), bench::ScanOutcomeName(scanned));
     }
 
     bench::JsonObject items;

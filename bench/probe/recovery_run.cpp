@@ -21,6 +21,24 @@ const char* LayoutName(const pst::Layout& layout) {
     return layout.isAnsi() ? "ansi" : layout.isUnicode4k() ? "unicode4k" : "unicode";
 }
 
+const char* ScanOutcomeName(platform::ScanOutcome outcome) {
+    switch (outcome) {
+        case platform::ScanOutcome::Ok:
+            return "ok";
+        case platform::ScanOutcome::Empty:
+            return "nothing found";
+        case platform::ScanOutcome::Stopped:
+            return "stopped";
+        case platform::ScanOutcome::OpenFailed:
+            return "cannot be opened";
+        case platform::ScanOutcome::NotPst:
+            return "not a PST file";
+        case platform::ScanOutcome::Corrupt:
+            return "corrupt";
+    }
+    return "unknown";
+}
+
 ScannedSource::ScannedSource(std::string file, const pst::Layout& layout, bool advance)
     : file_(std::move(file)), layout_(layout), advance_(advance) {}
 

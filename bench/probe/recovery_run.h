@@ -28,6 +28,7 @@ struct DetectedSource {
 DetectedSource DetectSource(const std::string& file);
 
 const char* LayoutName(const pst::Layout& layout);
+const char* ScanOutcomeName(platform::ScanOutcome outcome);
 
 class ScannedSource {
   public:
