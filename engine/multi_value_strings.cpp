@@ -1,6 +1,9 @@
 #include "engine/multi_value_strings.h"
 
+#include <algorithm>
+
 #include "pst/core/endian.h"
+#include "pst/text/utf16.h"
 
 namespace velmarq::engine {
 
@@ -23,6 +26,22 @@ std::vector<MultiValueString> ParseMultiValueStrings(std::span<const std::uint8_
         strings.push_back({i, value.subspan(begin, end - begin)});
     }
     return strings;
+}
+
+std::string MultiValueText(std::span<const std::uint8_t> bytes, const pst::DecodedItem& item,
+                           const pst::CodePageConverter* ansiText) {
+    std::string text;
+    if (ansiText) {
+        const std::int32_t internet = item.pMessage ? item.pMessage->nInternetCodepage : 0;
+        const std::uint32_t codePage = pst::chooseItemCodePage(
+            std::nullopt, internet > 0 ? std::optional<std::uint32_t>(internet) : std::nullopt,
+            ansiText->defaultCodePage());
+        text = ansiText->toUtf8(bytes, codePage);
+    } else {
+        text = pst::utf16LeToUtf8(bytes);
+    }
+    text.resize(std::min(text.size(), text.find('\0')));
+    return text;
 }
 
 }  // namespace velmarq::engine

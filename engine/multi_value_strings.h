@@ -5,7 +5,11 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
+
+#include "pst/item/decoded_item.h"
+#include "pst/text/code_page.h"
 
 namespace velmarq::engine {
 
@@ -18,5 +22,10 @@ struct MultiValueString {
 // whose offset or end falls outside is left out, the rest are kept. Nothing when the value is too
 // short for its count and offset table. Empty strings are kept: callers decide on them.
 std::vector<MultiValueString> ParseMultiValueStrings(std::span<const std::uint8_t> value);
+
+// One stored string as UTF-8: UTF-16 text, or with `ansiText` 8-bit text in the item's internet
+// code page (else the converter's default). It ends at its first NUL, as stored text does.
+std::string MultiValueText(std::span<const std::uint8_t> bytes, const pst::DecodedItem& item,
+                           const pst::CodePageConverter* ansiText);
 
 }  // namespace velmarq::engine

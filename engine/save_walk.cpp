@@ -116,8 +116,11 @@ SaveJobResult SaveWalk::run() {
     if (walk_.first() == kNoNode)
         return finish(SaveOutcome::NothingToSave);
 
+    // Only items staged for their parents are held in memory: a mailbox of any size fits.
+    store::PstSessionOptions options = job_.sessionOptions;
+    options.recentMessagesHeld = 0;
     std::unique_ptr<store::IMailSession> session =
-        job_.makeSession ? job_.makeSession() : store::makePstMailSession(job_.sessionOptions);
+        job_.makeSession ? job_.makeSession() : store::makePstMailSession(options);
     store::IMailStore* store = nullptr;
     StoreFolders found;
     try {
@@ -146,7 +149,8 @@ SaveJobResult SaveWalk::run() {
                         result_.items,
                         WriterRules{.advanceRules = rules_.advanceRules,
                                     .ansiSource = rules_.ansiSource,
-                                    .unicodeStore = job_.unicodeOutput}};
+                                    .unicodeStore = job_.unicodeOutput,
+                                    .converter = job_.converter}};
     StoreFolderPaths paths(*found.top);
     try {
         writeAll(writing, paths);

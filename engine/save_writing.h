@@ -8,6 +8,7 @@
 #include "engine/item_handle.h"
 #include "engine/save_job.h"
 #include "pst/item/decoded_item.h"
+#include "pst/text/code_page.h"
 #include "store/model/embedded_staging.h"
 #include "store/model/mail_session.h"
 
@@ -17,6 +18,8 @@ struct WriterRules {
     bool advanceRules = false;  // the "Advance Scan": the subject comes from 0x0037 only
     bool ansiSource = false;
     bool unicodeStore = true;  // the new store's layout
+    // Reads HTML bodies in their code page; null: a converter of the default page.
+    const pst::CodePageConverter* converter = nullptr;
 };
 
 struct SaveWriting {

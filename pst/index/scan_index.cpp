@@ -2,8 +2,8 @@
 
 namespace velmarq::pst {
 
-void PstScanIndex::fileBlock(std::uint64_t bid, std::uint64_t ib, std::uint32_t cb) {
-    blocks_.add({bid, ib, cb});
+void PstScanIndex::fileBlock(std::uint64_t bid, std::uint64_t ib, std::uint32_t cb, bool crcFails) {
+    blocks_.add({bid, ib, cb, crcFails});
 }
 
 std::vector<BlockHandle> PstScanIndex::alternativeCopies(BlockHandle first) const {

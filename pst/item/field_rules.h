@@ -14,8 +14,9 @@
 namespace velmarq::pst {
 
 template <class R>
-using FieldRef = std::variant<std::optional<std::string> R::*, std::optional<RawValue> R::*,
-                              std::int32_t R::*, std::uint32_t R::*>;
+using FieldRef =
+    std::variant<std::optional<std::string> R::*, std::optional<RawValue> R::*, std::int32_t R::*,
+                 std::uint32_t R::*, std::optional<std::int32_t> R::*>;
 
 template <class R>
 struct FieldRule {
@@ -33,6 +34,7 @@ struct FieldRule {
 #define VELMARQ_SPECIAL_Raw(n) FIELD(n, Raw, 0, kNamedRuleOnly)
 #define VELMARQ_SPECIAL_I32(n) FIELD(n, I32, 0, kNamedRuleOnly)
 #define VELMARQ_SPECIAL_U32(n) FIELD(n, U32, 0, kNamedRuleOnly)
+#define VELMARQ_SPECIAL_OptI32(n) FIELD(n, OptI32, 0, kNamedRuleOnly)
 #define VELMARQ_SPECIAL_Subject(n)
 
 #define VELMARQ_RECORD DecodedItem

@@ -18,6 +18,7 @@ enum class Conv : std::uint8_t {
     Text,     // UTF-8 text (CopyTextAsUtf8)
     Raw,      // the stored bytes
     I32,      // the first 32 bits, zero-extended when the value is shorter
+    OptI32,   // as I32, and empty when the property was not stored (a stored 0 is not absence)
     U32,      // the same, unsigned
     Low16,    // the first 16 bits, zero-extended into the field
     Flag16,   // 1 when the first 16 bits are nonzero, else 0
@@ -37,6 +38,10 @@ struct FieldTypeOf<Conv::Raw> {
 template <>
 struct FieldTypeOf<Conv::I32> {
     using type = std::int32_t;
+};
+template <>
+struct FieldTypeOf<Conv::OptI32> {
+    using type = std::optional<std::int32_t>;
 };
 template <>
 struct FieldTypeOf<Conv::U32> {

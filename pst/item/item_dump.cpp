@@ -112,6 +112,11 @@ class Dumper {
         if (v)
             line(path, hexOf(*v));
     }
+    // A stored 0 is shown: the field says whether it was stored.
+    void value(const std::string& path, const std::optional<std::int32_t>& v) {
+        if (v)
+            line(path, std::to_string(*v));
+    }
     template <class T>
     requires std::is_integral_v<T>
     void value(const std::string& path, T v) {

@@ -101,13 +101,18 @@ struct FieldStore {
     void operator()(std::uint32_t R::*member) const {
         record.*member = static_cast<std::uint32_t>(convertInteger(rule.conv, cell.value));
     }
+    void operator()(std::optional<std::int32_t> R::*member) const {
+        auto& field = record.*member;
+        if (!(rule.flags & kFirstWins) || !field)
+            field = convertInteger(rule.conv, cell.value);
+    }
 };
 
 void zeroField(auto& record, const auto& field) {
     std::visit(
         [&](auto member) {
             using T = std::remove_reference_t<decltype(record.*member)>;
-            if constexpr (std::is_integral_v<T>)
+            if constexpr (std::is_integral_v<T> || std::is_same_v<T, std::optional<std::int32_t>>)
                 record.*member = 0;
         },
         field);

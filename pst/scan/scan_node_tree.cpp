@@ -14,6 +14,27 @@ void sortByNid(std::vector<NbtEntry>& entries) {
                      [](const NbtEntry& a, const NbtEntry& b) { return a.nid < b.nid; });
 }
 
+// One past the last entry with the nid of entries[from], in entries sorted by nid.
+std::size_t endOfNid(const std::vector<NbtEntry>& entries, std::size_t from) {
+    std::size_t end = from + 1;
+    while (end < entries.size() && entries[end].nid == entries[from].nid)
+        ++end;
+    return end;
+}
+
+// A record of a node with what ranks it among the records of its node id.
+struct RankedRecord {
+    NodeRecord record;
+    bool crcHolds = true;
+    std::uint64_t bidKey = 0;
+};
+
+bool outranks(const RankedRecord& a, const RankedRecord& b) {
+    if (a.crcHolds != b.crcHolds)
+        return a.crcHolds;
+    return a.bidKey > b.bidKey;
+}
+
 }  // namespace
 
 std::size_t ScanCollector::EntryHash::operator()(const NbtEntry& e) const {
@@ -31,7 +52,7 @@ bool ScanCollector::EntryEqual::operator()(const NbtEntry& a, const NbtEntry& b)
 
 void ScanCollector::take(ScanFindings&& findings) {
     for (const BlockRef& b : findings.blocks)
-        index_.fileBlock(b.bid, b.ib, b.cb);
+        index_.fileBlock(b.bid, b.ib, b.cb, b.crcFails);
     pages_ += findings.pages;
     for (NbtEntry e : findings.entries) {
         if (AddNbtEntryUnique(e))
@@ -61,22 +82,6 @@ NodeRecord ScanCollector::recordFor(const NbtEntry& entry) const {
     return r;
 }
 
-// The record, then one more per alternative copy of its data block, all under the same parent
-// (or at the end of the top-level list).
-void ScanCollector::linkWithCopies(NodeIndex parent, const NbtEntry& entry) {
-    NodeTree& tree = index_.nodes();
-    const NodeRecord record = recordFor(entry);
-    auto link = [&](const NodeRecord& r) {
-        return parent == kNoNode ? tree.appendTopLevel(r) : tree.appendChild(parent, r);
-    };
-    link(record);
-    for (BlockHandle copy : index_.alternativeCopies(record.dataBlock)) {
-        NodeRecord r = record;
-        r.dataBlock = copy;
-        link(r);
-    }
-}
-
 NodeIndex ScanCollector::findParentCached(std::uint32_t nidParent) {
     if (nidParent == 0)
         return kNoNode;
@@ -88,8 +93,54 @@ NodeIndex ScanCollector::findParentCached(std::uint32_t nidParent) {
     return found;
 }
 
-void ScanCollector::AddScanNode(const NbtEntry& entry) {
-    linkWithCopies(findParentCached(entry.nidParent), entry);
+bool ScanCollector::withinNode(NodeIndex i, std::uint64_t nid) const {
+    const NodeTree& tree = index_.nodes();
+    // Records are only appended, so parent chains end; the bound is a safeguard.
+    for (std::size_t climbed = 0; i != kNoNode && climbed <= tree.size(); ++climbed) {
+        if (tree[i].nid == nid)
+            return true;
+        i = tree[i].pParent;
+    }
+    return false;
+}
+
+// Each entry gives its record, then one more per alternative copy of its data block.
+bool ScanCollector::AddScanNodes(std::span<const NbtEntry> sameNid) {
+    std::vector<RankedRecord> ranked;
+    for (const NbtEntry& entry : sameNid) {
+        const NodeRecord record = recordFor(entry);
+        if (record.dataBlock == kNoBlock)
+            continue;
+        const std::uint64_t key = blockKey(entry.bidData);
+        ranked.push_back({record, !index_.block(record.dataBlock).crcFails, key});
+        for (BlockHandle copy : index_.alternativeCopies(record.dataBlock)) {
+            NodeRecord r = record;
+            r.dataBlock = copy;
+            ranked.push_back({r, !index_.block(copy).crcFails, key});
+        }
+    }
+    if (ranked.empty())
+        return false;
+    std::stable_sort(ranked.begin(), ranked.end(), outranks);
+    const RankedRecord& best = ranked.front();
+    const NodeIndex bestParent = findParentCached(best.record.nidParent);
+    // Only a node added ahead as a parent has records before its own turn.
+    const bool addedAhead = earlyParents_.count(best.record.nid) > 0;
+    NodeTree& tree = index_.nodes();
+    for (RankedRecord& r : ranked) {
+        NodeIndex parent = bestParent;
+        if (outranks(best, r))
+            r.record.nidParent = best.record.nidParent;  // it follows the best record
+        else
+            parent = findParentCached(r.record.nidParent);
+        if (addedAhead && withinNode(parent, r.record.nid))
+            continue;  // a parent cycle: the node already lies above that parent
+        if (parent == kNoNode)
+            tree.appendTopLevel(r.record);
+        else
+            tree.appendChild(parent, r.record);
+    }
+    return true;
 }
 
 void ScanCollector::AddParentEntries(std::uint64_t nid) {
@@ -98,25 +149,19 @@ void ScanCollector::AddParentEntries(std::uint64_t nid) {
     auto range =
         std::equal_range(withParent_.begin(), withParent_.end(), NbtEntry{nid, 0, 0, 0},
                          [](const NbtEntry& a, const NbtEntry& b) { return a.nid < b.nid; });
-    bool added = false;
-    for (auto it = range.first; it != range.second; ++it) {
-        if (index_.FindIdInRangeTrees(it->bidData) == kNoBlock)
-            continue;
-        AddScanNode(*it);
-        added = true;
-    }
-    if (added)
+    if (AddScanNodes(std::span(range.first, range.second)))
         earlyParents_.insert(nid);
 }
 
 void ScanCollector::AddParentlessNodes(platform::ScanObserver* observer) {
     std::uint64_t counted = 0;
-    for (const NbtEntry& entry : parentless_) {
-        if (index_.FindIdInRangeTrees(entry.bidData) == kNoBlock)
-            continue;
-        if (++counted % kStepParentlessEntries == 0 && observer)
-            observer->step(platform::ProgressBar::Main);
-        linkWithCopies(kNoNode, entry);
+    for (std::size_t i = 0, end = 0; i < parentless_.size(); i = end) {
+        end = endOfNid(parentless_, i);
+        for (std::size_t k = i; k < end; ++k)
+            if (index_.FindIdInRangeTrees(parentless_[k].bidData) != kNoBlock &&
+                ++counted % kStepParentlessEntries == 0 && observer)
+                observer->step(platform::ProgressBar::Main);
+        AddScanNodes(std::span(parentless_).subspan(i, end - i));
     }
 }
 
@@ -124,18 +169,19 @@ void ScanCollector::BuildScanNodeTree(platform::ScanObserver* observer) {
     sortByNid(withParent_);
     sortByNid(parentless_);
     std::uint64_t counted = 0;
-    // Indexing, not iterators: AddParentEntries reads the same vector.
-    for (std::size_t i = 0; i < withParent_.size(); ++i) {
-        const NbtEntry entry = withParent_[i];
-        if (++counted % kStepEntriesWithParent == 0 && observer)
-            observer->step(platform::ProgressBar::Main);
-        const bool hasParent =
-            entry.nidParent != 0 && index_.nodes().findFirst(entry.nidParent) != kNoNode;
-        if (index_.FindIdInRangeTrees(entry.bidData) == kNoBlock)
-            continue;
-        if (!hasParent && entry.nidParent != 0)
-            AddParentEntries(entry.nidParent);
-        AddScanNode(entry);
+    // Indexing, not iterators: AddParentEntries reads the same vector (which nothing changes).
+    for (std::size_t i = 0, end = 0; i < withParent_.size(); i = end) {
+        end = endOfNid(withParent_, i);
+        for (std::size_t k = i; k < end; ++k) {
+            const NbtEntry& entry = withParent_[k];
+            if (++counted % kStepEntriesWithParent == 0 && observer)
+                observer->step(platform::ProgressBar::Main);
+            if (index_.FindIdInRangeTrees(entry.bidData) == kNoBlock)
+                continue;
+            if (entry.nidParent != 0 && index_.nodes().findFirst(entry.nidParent) == kNoNode)
+                AddParentEntries(entry.nidParent);
+        }
+        AddScanNodes(std::span(withParent_).subspan(i, end - i));
     }
     AddParentlessNodes(observer);
     parentCache_.clear();

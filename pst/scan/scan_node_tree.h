@@ -6,9 +6,21 @@
 // ahead, an entry whose data block was not found is dropped, every accepted copy of a node's data
 // block gives one record, and records whose parent cannot be found stay at the top level. A parent
 // id of 0 means "no parent" everywhere.
+//
+// The records of one node id are ranked, best first: a data block whose CRC holds before one whose
+// CRC fails, then the higher block id (ids only grow as a file is written, so it is the newer
+// entry). The best record is linked first, so that it is the one lookups by id find and the one
+// that receives the node's children; records it outranks are linked right after it as its
+// siblings, where a stale entry's parent cannot take the node elsewhere. Records equal to it in
+// rank (the same block under another parent) keep their own parent.
+//
+// A node added ahead as a parent is added again at its own turn, except below a record of its own
+// id: when a folder and an item name each other as parent, the item added ahead already holds the
+// folder, and a second record below the folder would list the item twice.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -46,11 +58,14 @@ class ScanCollector : public ScanFindingsSink {
     };
 
     void AddParentEntries(std::uint64_t nid);
-    void AddScanNode(const NbtEntry& entry);
+    // Links the records of entries of one node id that have a data block, ranked as above.
+    // False when none had one.
+    bool AddScanNodes(std::span<const NbtEntry> sameNid);
     void AddParentlessNodes(platform::ScanObserver* observer);
     NodeRecord recordFor(const NbtEntry& entry) const;
-    void linkWithCopies(NodeIndex parent, const NbtEntry& entry);
     NodeIndex findParentCached(std::uint32_t nidParent);
+    // True when record i, or a record above it, is one of nid.
+    bool withinNode(NodeIndex i, std::uint64_t nid) const;
 
     PstScanIndex& index_;
     std::uint64_t pages_ = 0;

@@ -112,11 +112,14 @@ void scanSpan(const Layout& layout, std::span<const std::uint8_t> buffer, std::u
         const std::uint64_t start = AlignBlockStart(layout, offset + tr.gridOffset, cb);
         if (start == 0 || start >= fileSize || start + cb > fileSize)
             continue;
-        // Either proof will do; the signature is the cheaper one, so it is asked first.
-        if (ComputeSig(start, bid) != wSig &&
-            crc.range(start - origin, start - origin + cb) != loadLe<std::uint32_t>(t + tr.dwCrc))
+        // Either proof will do. The CRC is still asked of a block taken on its signature: one
+        // whose CRC fails is a stale copy, which a better copy of its node outranks.
+        const bool sigHolds = ComputeSig(start, bid) == wSig;
+        const bool crcHolds =
+            crc.range(start - origin, start - origin + cb) == loadLe<std::uint32_t>(t + tr.dwCrc);
+        if (!sigHolds && !crcHolds)
             continue;
-        out.blocks.push_back({bid, start, cb});
+        out.blocks.push_back({bid, start, cb, !crcHolds});
     }
 }
 

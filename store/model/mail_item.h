@@ -45,7 +45,7 @@ class IAttachments {
                                  std::string_view displayName) = 0;
     // By value from bytes in memory, every one of them kept (none, one, or many megabytes). The
     // display name gives the file names, extension and MIME type as for addFile.
-    virtual IAttachment& addBytes(const Bytes& content, std::string_view displayName) = 0;
+    virtual IAttachment& addBytes(Bytes content, std::string_view displayName) = 0;
     // A copy of the item's message as an embedded message.
     virtual IAttachment& addEmbedded(const IMailItem& item, std::string_view displayName) = 0;
     virtual std::size_t count() const = 0;

@@ -68,8 +68,9 @@ IAttachment& ModelAttachments::addFile(const std::filesystem::path& source,
     return appendByValue(name, FileSource{source}, size);
 }
 
-IAttachment& ModelAttachments::addBytes(const Bytes& content, std::string_view displayName) {
-    return appendByValue(std::string(displayName), content, content.size());
+IAttachment& ModelAttachments::addBytes(Bytes content, std::string_view displayName) {
+    const std::size_t size = content.size();
+    return appendByValue(std::string(displayName), std::move(content), size);
 }
 
 IAttachment& ModelAttachments::addEmbedded(const IMailItem& item, std::string_view displayName) {

@@ -9,7 +9,10 @@ namespace velmarq::engine::test {
 void loadFixture(const std::string& name, bool advance, Loaded& out) {
     const pst::Layout& layout =
         name.starts_with("ansi/") ? pst::Layout::ansi() : pst::Layout::unicode();
-    const std::string path = velmarq::test::fixturePath(name).string();
+    loadFile(velmarq::test::fixturePath(name).string(), layout, advance, out);
+}
+
+void loadFile(const std::string& path, const pst::Layout& layout, bool advance, Loaded& out) {
     platform::StopToken stop;
     const TreeLoadJob job{path, nullptr};
     if (advance) {

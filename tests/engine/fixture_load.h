@@ -6,6 +6,7 @@
 
 #include "engine/recovery_engine.h"
 #include "platform/scan_services.h"
+#include "pst/ndb/layout.h"
 #include "tests/engine/recording_sink.h"
 
 namespace velmarq::engine::test {
@@ -20,5 +21,7 @@ struct Loaded {
 // `name` is a fixture path such as "unicode/pstsdk-sample1.pst"; files under "ansi/" are read
 // with the ANSI layout. No load runs when the scan does not succeed.
 void loadFixture(const std::string& name, bool advance, Loaded& out);
+// The same for any file, read with the given layout.
+void loadFile(const std::string& path, const pst::Layout& layout, bool advance, Loaded& out);
 
 }  // namespace velmarq::engine::test

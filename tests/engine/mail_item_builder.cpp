@@ -97,12 +97,8 @@ MailItemBuilder& MailItemBuilder::conversationIndex(std::vector<std::uint8_t> va
 
 MailItemBuilder& MailItemBuilder::attachment(std::optional<std::string> longName,
                                              std::vector<std::uint8_t> content) {
-    pst::AttachmentRecord a;
-    a.pszLongFilename = std::move(longName);
-    a.cbData = static_cast<std::uint32_t>(content.size());
-    a.nAttachSize = a.cbData;
-    a.pbData = rawOf(content);
-    item_.pAttachments.push_back(std::move(a));
+    item_.pAttachments.push_back(
+        AttachmentWith(std::move(longName), std::nullopt, std::move(content)));
     return *this;
 }
 
@@ -115,6 +111,104 @@ MailItemBuilder& MailItemBuilder::embeddedMessage(std::string subject) {
     return *this;
 }
 
+MailItemBuilder& MailItemBuilder::messageClass(std::optional<std::string> text) {
+    item_.pszMessageClass = std::move(text);
+    return *this;
+}
+
+MailItemBuilder& MailItemBuilder::kind(std::uint32_t kind) {
+    item_.nItemKind = kind;
+    return *this;
+}
+
+MailItemBuilder& MailItemBuilder::sentRepresentingAddress(std::string text) {
+    m().pszSentRepresentingEmailAddress = std::move(text);
+    return *this;
+}
+
+MailItemBuilder& MailItemBuilder::sentRepresentingAddrType(std::string text) {
+    m().pszSentRepresentingAddrType = std::move(text);
+    return *this;
+}
+
+MailItemBuilder& MailItemBuilder::senderAddrType(std::string text) {
+    m().pszSenderAddrType = std::move(text);
+    return *this;
+}
+
+MailItemBuilder& MailItemBuilder::displayBcc(std::string text) {
+    m().pszDisplayBcc = std::move(text);
+    return *this;
+}
+
+MailItemBuilder& MailItemBuilder::deliveryTime(std::uint64_t fileTime) {
+    m().pftMessageDeliveryTime = rawOf(fileTime);
+    return *this;
+}
+
+MailItemBuilder& MailItemBuilder::flagStatus(std::int32_t value) {
+    m().nFlagStatus = value;
+    return *this;
+}
+
+MailItemBuilder& MailItemBuilder::iconIndex(std::int32_t value) {
+    m().nIconIndex = value;
+    return *this;
+}
+
+MailItemBuilder& MailItemBuilder::reportTime(std::uint64_t fileTime) {
+    m().pftReportTime = rawOf(fileTime);
+    return *this;
+}
+
+MailItemBuilder& MailItemBuilder::originalSubject(std::string text) {
+    m().pszOriginalSubject = std::move(text);
+    return *this;
+}
+
+MailItemBuilder& MailItemBuilder::originalDisplayTo(std::string text) {
+    m().pszOriginalDisplayTo = std::move(text);
+    return *this;
+}
+
+MailItemBuilder& MailItemBuilder::transportHeaders(std::string text) {
+    m().pszTransportMessageHeaders = std::move(text);
+    return *this;
+}
+
+MailItemBuilder& MailItemBuilder::recipient(std::optional<std::string> name,
+                                            std::optional<std::string> address,
+                                            std::optional<std::string> addressType,
+                                            std::int32_t type) {
+    pst::RecipientRecord row;
+    row.pszDisplayName = std::move(name);
+    row.pszEmailAddress = std::move(address);
+    row.pszAddressType = std::move(addressType);
+    row.nRecipientType = type;
+    item_.pRecipients.push_back(std::move(row));
+    return *this;
+}
+
+MailItemBuilder& MailItemBuilder::attachmentRecord(pst::AttachmentRecord record) {
+    item_.pAttachments.push_back(std::move(record));
+    return *this;
+}
+
+MailItemBuilder& MailItemBuilder::embeddedItem(pst::DecodedItem item) {
+    pst::AttachmentRecord a;
+    a.bEmbedded = true;
+    a.pEmbeddedMessage = std::make_unique<pst::DecodedItem>(std::move(item));
+    item_.pAttachments.push_back(std::move(a));
+    return *this;
+}
+
+MailItemBuilder& MailItemBuilder::embeddedNotDecoded() {
+    pst::AttachmentRecord a;
+    a.bEmbedded = true;
+    item_.pAttachments.push_back(std::move(a));
+    return *this;
+}
+
 MailItemBuilder& MailItemBuilder::withoutMessageRecord() {
     item_.pMessage.reset();
     return *this;
@@ -122,6 +216,18 @@ MailItemBuilder& MailItemBuilder::withoutMessageRecord() {
 
 pst::DecodedItem MailItemBuilder::build() {
     return std::move(item_);
+}
+
+pst::AttachmentRecord AttachmentWith(std::optional<std::string> longName,
+                                     std::optional<std::string> shortName,
+                                     std::vector<std::uint8_t> content) {
+    pst::AttachmentRecord a;
+    a.pszLongFilename = std::move(longName);
+    a.pszFilename = std::move(shortName);
+    a.cbData = static_cast<std::uint32_t>(content.size());
+    a.nAttachSize = a.cbData;
+    a.pbData = rawOf(content);
+    return a;
 }
 
 std::uint64_t FileTimeAt(std::int64_t unixSeconds) {

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "pst/item/field_rules.h"
+#include "pst/item/item_dump.h"
 #include "pst/item/item_kind.h"
 #include "pst/item/special_tags.h"
 #include "tests/item/item_test_support.h"
@@ -356,6 +357,31 @@ TEST(Dispatcher, ShortValuesAreZeroExtended) {
     EXPECT_EQ(item.pMessage->nMessageFlags, 0);
     EXPECT_EQ(item.pContact->nGender, 1);
     EXPECT_EQ(item.pContact->bMailPermission, 0);
+}
+
+TEST(Dispatcher, ImportanceSaysWhetherItWasStored) {
+    struct Case {
+        const char* name;
+        std::vector<PropertyCell> cells;
+        std::optional<std::int32_t> importance;
+    };
+    const Case cases[] = {
+        {"low, stored as 0", {longCell(0x0017, 0)}, 0},
+        {"high", {longCell(0x0017, 2)}, 2},
+        {"a short value", {cell(0x0017, PT_LONG, {0x01})}, 1},
+        {"not stored", {longCell(0x0E07, 1)}, std::nullopt},
+        {"a value that could not be read",
+         {longCell(0x0E07, 1), missingCell(0x0017, PT_LONG)},
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const DecodedItem item = parsed(c.cells);
+        ASSERT_TRUE(item.pMessage) << c.name;
+        EXPECT_EQ(item.pMessage->nImportance, c.importance) << c.name;
+        const bool dumped =
+            DumpDecodedItem(item).find("pMessage.nImportance: ") != std::string::npos;
+        EXPECT_EQ(dumped, c.importance.has_value()) << c.name;
+    }
 }
 
 TEST(Dispatcher, TheFourVariantsDifferOnlyWhereIntended) {

@@ -282,11 +282,11 @@ TEST(NormalScan, LeafPageSlots) {
              test::plantCopy(m.bytes, m.map, leaf, m.bytes.size());
          },
          "21/4 41/8 61/c 81/10 a1/14", 2, 5},
-        {"two entries of one node with different data blocks are both kept",
+        {"two entries of one node with different data blocks are both kept, the newer first",
          [](Made& m, const test::PlacedPage& leaf) {
              test::rewriteEntry(m.bytes, m.map, leaf, 1, NbtEntry{0x21, 8, 0, 0});
          },
-         "21/4 21/8 61/c 81/10 a1/14", 1, 5},
+         "21/8 21/4 61/c 81/10 a1/14", 1, 5},
     };
     for (const Layout* layout : kLayouts) {
         for (const auto& c : cases) {
@@ -573,6 +573,9 @@ TEST(NormalScan, NodeTreeFromCollectedEntries) {
         {"a folder sorting after its child is added ahead and again; later children join the first",
          {{kRootFolder, kRootFolder}, {0x1024, 0x2082}, {0x2082, kRootFolder}, {0x3024, 0x2082}},
          "122(2082(1024 3024) 2082)"},
+        {"a parent cycle: the node added ahead is not added again below itself",
+         {{0x1024, 0x2044}, {0x2044, 0x1024}},
+         "2044(1024)"},
         {"a parent whose own parent is missing goes to the top level, its child below it",
          {{0x1024, 0x2082}, {0x2082, 0x8888}},
          "2082(1024) 2082"},
@@ -618,6 +621,94 @@ TEST(NormalScan, NodeTreeFromCollectedEntries) {
                     ++children;
                 EXPECT_EQ(r.cChildren, children) << std::hex << r.nid;
             }
+        }
+    }
+}
+
+// Several entries of one node (stale leaf pages keep old ones): the best record comes first and
+// takes the node's children. A block whose CRC fails is a stale copy, so it never outranks one
+// whose CRC holds; otherwise the higher block id, written later, wins.
+TEST(NormalScan, RecordsOfOneNodeBestFirst) {
+    struct Slot {
+        std::uint64_t nid;
+        std::uint32_t nidParent;
+        int block;  // which of the blocks made for the case (ids 4, 8, c, ...)
+    };
+    struct Case {
+        const char* what;
+        std::vector<Slot> slots;  // in the order of the slots of the one leaf page
+        int crcFails;             // the block whose CRC is broken, or -1
+        const char* tree;
+        std::uint32_t outrankedParent;  // the parent id of the second record of 2082
+    };
+    const Case cases[] = {
+        {"the newer block comes first and takes the children, wherever its slot",
+         {{kRootFolder, kRootFolder, 0},
+          {0x2082, kRootFolder, 2},
+          {0x2082, kRootFolder, 1},
+          {0x3024, 0x2082, 3}},
+         -1,
+         "122/4(2082/c(3024/10) 2082/8)",
+         kRootFolder},
+        {"a block whose CRC fails is outranked whatever its id",
+         {{kRootFolder, kRootFolder, 0},
+          {0x2082, kRootFolder, 1},
+          {0x2082, kRootFolder, 2},
+          {0x3024, 0x2082, 3}},
+         2,
+         "122/4(2082/8(3024/10) 2082/c)",
+         kRootFolder},
+        {"an outranked entry naming another parent goes beside the best one",
+         {{kRootFolder, kRootFolder, 0},
+          {0x2042, kRootFolder, 1},
+          {0x2082, 0x2042, 2},
+          {0x2082, kRootFolder, 3},
+          {0x3024, 0x2082, 4}},
+         -1,
+         "122/4(2042/8 2082/10(3024/14) 2082/c)",
+         kRootFolder},
+        {"entries of one block under two parents are equal: each keeps its parent",
+         {{kRootFolder, kRootFolder, 0},
+          {0x2042, kRootFolder, 1},
+          {0x2082, 0x2042, 2},
+          {0x2082, kRootFolder, 2},
+          {0x3024, 0x2082, 3}},
+         -1,
+         "122/4(2042/8(2082/c(3024/10)) 2082/c)",
+         kRootFolder},
+    };
+    for (const Layout* layout : kLayouts) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(layoutName(layout->kind)) + ": " + c.what);
+            PstBuilder b(*layout, NDB_CRYPT_NONE);
+            std::vector<std::uint64_t> bids;
+            for (const Slot& s : c.slots)
+                while (static_cast<int>(bids.size()) <= s.block)
+                    bids.push_back(b.addBlock(filler(64, static_cast<std::uint8_t>(bids.size()))));
+            std::vector<NbtEntry> entries;
+            for (const Slot& s : c.slots)
+                entries.push_back({s.nid, bids[static_cast<std::size_t>(s.block)], 0, s.nidParent});
+            for (const NbtEntry& e : entries)
+                b.addNode(e);
+            Made made = make(b);
+            // The builder sorts a page's entries; a damaged file need not.
+            const test::PlacedPage& leaf = onlyLeaf(made);
+            for (std::uint32_t slot = 0; slot < entries.size(); ++slot)
+                test::rewriteEntry(made.bytes, made.map, leaf, slot, entries[slot]);
+            if (c.crcFails >= 0)
+                test::corruptCrc(made.bytes, made.map,
+                                 made.map.block(bids[static_cast<std::size_t>(c.crcFails)]));
+
+            const auto scan = scanBytes(*layout, made.bytes);
+            EXPECT_EQ(render(scan->index, true), c.tree);
+            const auto records = scan->index.nodes().recordsOf(0x2082);
+            ASSERT_EQ(records.size(), 2u);
+            const NodeTree& t = scan->index.nodes();
+            const NodeIndex best = t.findFirst(0x2082);
+            const NodeIndex other = records[0] == best ? records[1] : records[0];
+            EXPECT_EQ(t[other].nidParent, c.outrankedParent);
+            EXPECT_EQ(scan->index.block(t[other].dataBlock).crcFails, c.crcFails >= 0);
+            EXPECT_FALSE(scan->index.block(t[best].dataBlock).crcFails);
         }
     }
 }

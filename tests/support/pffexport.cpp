@@ -10,8 +10,8 @@ namespace velmarq::test {
 PffExport runPffexport(const std::filesystem::path& pst, const std::filesystem::path& target,
                        const PffExportOptions& options) {
     const std::string command = std::string("pffexport -q ") + (options.dumpValues ? "-d " : "") +
-                                "-m all -f " + options.format + " -t '" + target.string() + "' '" +
-                                pst.string() + "' > /dev/null 2>&1";
+                                "-m " + options.mode + " -f " + options.format + " -t '" +
+                                target.string() + "' '" + pst.string() + "' > /dev/null 2>&1";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) && WEXITSTATUS(status) == 0, target.string() + ".export"};
 }

@@ -35,9 +35,11 @@ std::optional<std::string> pffValue(const fs::path& file, std::string_view label
     return std::nullopt;
 }
 
+}  // namespace
+
 // The value is in the item's Outlook headers, or in the file named after its type.
-std::optional<std::string> pffItemValue(const fs::path& dir, const std::string& prefix,
-                                        std::string_view label) {
+std::optional<std::string> PffexportItemValue(const fs::path& dir, const std::string& prefix,
+                                              std::string_view label) {
     for (const std::string& name : {std::string("OutlookHeaders.txt"), prefix + ".txt"}) {
         const fs::path file = dir / name;
         if (auto value = fs::exists(file) ? pffValue(file, label) : std::nullopt)
@@ -45,6 +47,8 @@ std::optional<std::string> pffItemValue(const fs::path& dir, const std::string& 
     }
     return std::nullopt;
 }
+
+namespace {
 
 // iCalendar text escapes: "\," "\;" "\\" and "\n".
 std::string unescapeCalendarText(const std::string& text) {
@@ -78,7 +82,9 @@ std::string calendarValue(const std::string& text, const std::string& name) {
     return unescapeCalendarText(value.value_or(""));
 }
 
-KindAndSubject readpstItem(const std::string& text) {
+}  // namespace
+
+KindAndSubject ReadpstItemOf(const std::string& text) {
     if (text.starts_with("BEGIN:VCARD"))
         return {pst::ITEM_KIND_CONTACT, calendarValue(text, "FN")};
     if (text.starts_with("BEGIN:VCALENDAR")) {
@@ -94,8 +100,6 @@ KindAndSubject readpstItem(const std::string& text) {
     }
     return {pst::ITEM_KIND_MAIL, DecodeEncodedWords(HeaderValue(text, "Subject"))};
 }
-
-}  // namespace
 
 std::uint32_t KindOfPffexportItem(const std::string& prefix) {
     static const std::map<std::string, std::uint32_t> kinds = {
@@ -131,19 +135,48 @@ void WalkPffexport(const fs::path& root, const PffItemVisitor& onItem,
     }
 }
 
+void WalkReadpst(const fs::path& root, const ReadpstItemVisitor& onItem) {
+    // An item is a file named by its number; its attachments lie beside it as "N-name".
+    static const std::regex itemFile("[0-9]+");
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        if (!e.is_regular_file() || !std::regex_match(e.path().filename().string(), itemFile))
+            continue;
+        const KindAndSubject item = ReadpstItemOf(readText(e.path()));
+        if (item.first != 0)
+            onItem(e.path(), item);
+    }
+}
+
 ReaderListing ListWithPffexport(const fs::path& pst, const fs::path& workDir) {
     ReaderListing out;
     const PffExport exported = runPffexport(pst, workDir / "pffexport");
     out.succeeded = exported.succeeded;
     if (!exported.succeeded || !fs::exists(exported.root))
         return out;
+    WalkPffexport(
+        exported.root, [&](const fs::path& dir, std::uint32_t kind, const std::string& type) {
+            const std::string subject = PffexportItemValue(dir, type, "Subject:").value_or("");
+            out.items.insert({kind, subject});
+            if (kind == pst::ITEM_KIND_CONTACT)
+                if (auto fileAs = PffexportItemValue(dir, type, "File under:"))
+                    out.contactSubjectByFileAs[*fileAs] = subject;
+        });
+    return out;
+}
+
+FiledListing FiledByPffexport(const fs::path& pst, const fs::path& workDir) {
+    FiledListing out;
+    const PffExport exported =
+        runPffexport(pst, workDir / "pffexport-allocated", {.mode = "allocated"});
+    out.succeeded = exported.succeeded;
+    if (!exported.succeeded || !fs::exists(exported.root))
+        return out;
     WalkPffexport(exported.root,
                   [&](const fs::path& dir, std::uint32_t kind, const std::string& type) {
+                      const std::string folder =
+                          dir.parent_path().lexically_relative(exported.root).generic_string();
                       const std::string subject = pffItemValue(dir, type, "Subject:").value_or("");
-                      out.items.insert({kind, subject});
-                      if (kind == pst::ITEM_KIND_CONTACT)
-                          if (auto fileAs = pffItemValue(dir, type, "File under:"))
-                              out.contactSubjectByFileAs[*fileAs] = subject;
+                      out.items.insert({folder, {kind, subject}});
                   });
     return out;
 }
@@ -154,15 +187,8 @@ ReaderListing ListWithReadpst(const fs::path& pst, const fs::path& workDir) {
     out.succeeded = exported.succeeded;
     if (!exported.succeeded)
         return out;
-    // An item is a file named by its number; its attachments lie beside it as "N-name".
-    static const std::regex itemFile("[0-9]+");
-    for (const auto& e : fs::recursive_directory_iterator(exported.root)) {
-        if (!e.is_regular_file() || !std::regex_match(e.path().filename().string(), itemFile))
-            continue;
-        const KindAndSubject item = readpstItem(readText(e.path()));
-        if (item.first != 0)
-            out.items.insert(item);
-    }
+    WalkReadpst(exported.root,
+                [&](const fs::path&, const KindAndSubject& item) { out.items.insert(item); });
     return out;
 }
 

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace velmarq::test {
@@ -33,8 +35,33 @@ using PffItemVisitor = std::function<void(const std::filesystem::path& dir, std:
 void WalkPffexport(const std::filesystem::path& root, const PffItemVisitor& onItem,
                    const std::function<void(const std::filesystem::path&)>& onFolder = {});
 
+// A value of a pffexport item folder labelled `label` ("Subject:"): from its Outlook headers, else
+// from the file named after its type ("Task.txt"); nothing when neither has it.
+std::optional<std::string> PffexportItemValue(const std::filesystem::path& dir,
+                                              const std::string& type, std::string_view label);
+// The kind and subject of one file readpst wrote (mail, vCard or iCalendar); kind 0 when unknown.
+KindAndSubject ReadpstItemOf(const std::string& text);
+
+// Walks what readpst wrote below root: `onItem` for every item file of a kind it writes, with
+// its kind and subject.
+using ReadpstItemVisitor =
+    std::function<void(const std::filesystem::path& file, const KindAndSubject& item)>;
+void WalkReadpst(const std::filesystem::path& root, const ReadpstItemVisitor& onItem);
+
 ReaderListing ListWithPffexport(const std::filesystem::path& pst,
                                 const std::filesystem::path& workDir);
+
+// An item with the path of the folder it lies in, as folder names joined by "/" from the top of
+// the folder tree ("Top of Personal Folders/Inbox").
+using FiledItem = std::pair<std::string, KindAndSubject>;
+using FiledItems = std::multiset<FiledItem>;
+struct FiledListing {
+    bool succeeded = false;
+    FiledItems items;
+};
+// What pffexport exports of the items the file's own trees hold (-m allocated), by folder.
+FiledListing FiledByPffexport(const std::filesystem::path& pst,
+                              const std::filesystem::path& workDir);
 // readpst writes a contact's file-as name, not its subject: its contacts carry that name.
 ReaderListing ListWithReadpst(const std::filesystem::path& pst,
                               const std::filesystem::path& workDir);

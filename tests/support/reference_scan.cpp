@@ -86,19 +86,19 @@ class Reference {
         return -1;
     }
 
-    void file(std::uint64_t bid, std::uint64_t ib, std::uint32_t cb) {
+    void file(std::uint64_t bid, std::uint64_t ib, std::uint32_t cb, bool crcFails) {
         for (std::size_t i = 0; i < heads_.size(); ++i) {
             const RefBlock& head = blocks_[heads_[i]];
             if (head.bid != bid)
                 continue;
             if (head.ib == ib && head.cb == cb)
                 return;
-            blocks_.push_back({bid, ib, cb});
+            blocks_.push_back({bid, ib, cb, crcFails});
             // The newest copy goes right behind the first.
             chains_[i].insert(chains_[i].begin(), blocks_.size() - 1);
             return;
         }
-        blocks_.push_back({bid, ib, cb});
+        blocks_.push_back({bid, ib, cb, crcFails});
         heads_.push_back(blocks_.size() - 1);
         chains_.emplace_back();
     }
@@ -158,7 +158,7 @@ class Reference {
         const std::uint32_t x = static_cast<std::uint32_t>(start) ^ static_cast<std::uint32_t>(bid);
         const bool sigOk = static_cast<std::uint16_t>((x >> 16) ^ x) == wSig;
         if (crcOk || sigOk)
-            file(bid, start, cb);
+            file(bid, start, cb, !crcOk);
     }
 
     void pass() {
@@ -233,12 +233,55 @@ class Reference {
         (parent ? parent->children : top_).push_back(n);
     }
 
-    void addNode(const Entry& e) {
-        Node* parent = parentFor(e.nidParent);
-        const int data = find(e.bidData);
-        link(make(e, data), parent);
-        for (std::size_t copy : copiesOf(data))
-            link(make(e, static_cast<int>(copy)), parent);
+    // The records of one node id, best first: a block whose CRC holds, then the higher block id.
+    // Records the best one outranks go beside it, under its parent; equal ones keep their own.
+    void addGroup(const std::vector<Entry>& sameNid) {
+        struct Ranked {
+            Entry e;
+            int data;
+            bool crcOk;
+            std::uint64_t key;
+        };
+        std::vector<Ranked> recs;
+        for (const Entry& e : sameNid) {
+            const int data = find(e.bidData);
+            if (data < 0)
+                continue;
+            const std::uint64_t key = e.bidData & ~std::uint64_t{1};
+            recs.push_back({e, data, !blocks_[static_cast<std::size_t>(data)].crcFails, key});
+            for (std::size_t copy : copiesOf(data))
+                recs.push_back({e, static_cast<int>(copy), !blocks_[copy].crcFails, key});
+        }
+        auto better = [](const Ranked& a, const Ranked& b) {
+            return a.crcOk != b.crcOk ? a.crcOk : a.key > b.key;
+        };
+        std::stable_sort(recs.begin(), recs.end(), better);
+        if (recs.empty())
+            return;
+        const Ranked best = recs.front();
+        Node* bestParent = parentFor(best.e.nidParent);
+        const bool addedAhead = std::find(early_.begin(), early_.end(), best.e.nid) != early_.end();
+        for (Ranked r : recs) {
+            Node* parent = bestParent;
+            if (better(best, r))
+                r.e.nidParent = best.e.nidParent;
+            else
+                parent = parentFor(r.e.nidParent);
+            // A node added ahead is not added again below a record of its own id.
+            bool cycle = false;
+            for (Node* p = parent; addedAhead && p; p = p->parent)
+                cycle |= p->nid == r.e.nid;
+            if (!cycle)
+                link(make(r.e, r.data), parent);
+        }
+    }
+
+    std::vector<Entry> entriesOf(const std::vector<Entry>& list, std::uint64_t nid) const {
+        std::vector<Entry> out;
+        for (const Entry& e : list)
+            if (e.nid == nid)
+                out.push_back(e);
+        return out;
     }
 
     void buildTree() {
@@ -248,29 +291,23 @@ class Reference {
         for (std::size_t i = 0; i < withParent_.size(); ++i) {
             const Entry e = withParent_[i];
             Node* parent = e.nidParent ? preorderFind(e.nidParent) : nullptr;
-            if (find(e.bidData) < 0)
-                continue;
-            if (!parent && e.nidParent != 0 &&
+            if (find(e.bidData) >= 0 && !parent && e.nidParent != 0 &&
                 std::find(early_.begin(), early_.end(), e.nidParent) == early_.end()) {
                 bool added = false;
                 for (const Entry& p : withParent_)
-                    if (p.nid == e.nidParent && find(p.bidData) >= 0) {
-                        addNode(p);
-                        added = true;
-                    }
-                if (added)
+                    added |= p.nid == e.nidParent && find(p.bidData) >= 0;
+                if (added) {
+                    addGroup(entriesOf(withParent_, e.nidParent));
                     early_.push_back(e.nidParent);
+                }
             }
-            addNode(e);
+            // The last entry of its node id adds the node's records.
+            if (i + 1 == withParent_.size() || withParent_[i + 1].nid != e.nid)
+                addGroup(entriesOf(withParent_, e.nid));
         }
-        for (const Entry& e : parentless_) {
-            const int data = find(e.bidData);
-            if (data < 0)
-                continue;
-            link(make(e, data), nullptr);
-            for (std::size_t copy : copiesOf(data))
-                link(make(e, static_cast<int>(copy)), nullptr);
-        }
+        for (std::size_t i = 0; i < parentless_.size(); ++i)
+            if (i + 1 == parentless_.size() || parentless_[i + 1].nid != parentless_[i].nid)
+                addGroup(entriesOf(parentless_, parentless_[i].nid));
     }
 
     static bool heapShape(const std::uint8_t* b, const std::array<std::uint8_t, 6>& s) {

@@ -14,6 +14,7 @@ namespace velmarq::test {
 struct RefBlock {
     std::uint64_t bid, ib;
     std::uint32_t cb;
+    bool crcFails;  // taken on its signature alone
     bool operator==(const RefBlock&) const = default;
 };
 

@@ -54,9 +54,9 @@ IAttachment& FakeAttachments::addFile(const std::filesystem::path& source,
     return wrap(inner_.count() - 1);
 }
 
-IAttachment& FakeAttachments::addBytes(const Bytes& content, std::string_view displayName) {
+IAttachment& FakeAttachments::addBytes(Bytes content, std::string_view displayName) {
     item_.note("attachments.addBytes", {std::to_string(content.size()), std::string(displayName)});
-    inner_.addBytes(content, displayName);
+    inner_.addBytes(std::move(content), displayName);
     return wrap(inner_.count() - 1);
 }
 

@@ -32,7 +32,7 @@ class FakeAttachments : public IAttachments {
     FakeAttachments(FakeMailItem& item, IAttachments& inner) : item_(item), inner_(inner) {}
     IAttachment& addFile(const std::filesystem::path& source,
                          std::string_view displayName) override;
-    IAttachment& addBytes(const Bytes& content, std::string_view displayName) override;
+    IAttachment& addBytes(Bytes content, std::string_view displayName) override;
     IAttachment& addEmbedded(const IMailItem& item, std::string_view displayName) override;
     std::size_t count() const override;
     IAttachment& at(std::size_t index) override;

@@ -1,0 +1,24 @@
+// Attachments as the writers add them: by-value attachments straight from their decoded bytes
+// (no temporary files), then the embedded items staged for the item.
+#pragma once
+
+#include <string_view>
+
+#include "engine/item_write.h"
+
+namespace velmarq::engine {
+
+// The PSETID_Common property that says the item shows attachments inline (content ids).
+inline constexpr std::uint32_t kLidHasInlineContent = 0x8514;
+
+// Every attachment by value, in order, each under its whole name with all its bytes. An
+// attachment that cannot be added is left out and the next one goes on; a put that fails on an
+// added attachment skips that put only. Embedded messages are not added here.
+void WriteAttachments(ItemWrite& write);
+// For a kind that keeps no attachments: names each by-value attachment as left out.
+void LeaveOutAttachments(ItemWrite& write, std::string_view why);
+// Attaches what is staged under the item, in order; each counts as an attachment. One that
+// cannot be attached is left out.
+void AttachStagedItems(ItemWrite& write);
+
+}  // namespace velmarq::engine

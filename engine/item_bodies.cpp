@@ -1,0 +1,33 @@
+#include "engine/item_bodies.h"
+
+#include "engine/preview_body.h"
+#include "engine/preview_text.h"
+
+namespace velmarq::engine {
+
+void PutBodies(ItemWrite& write, const BodyRule& rule) {
+    const pst::MessagePropertyRecord* m = write.item.pMessage.get();
+    if (!m)
+        return;
+    store::IMailItem& target = *write.target;
+    // A short or damaged RTF must not hide a good plain body: the body goes in whatever else is
+    // stored.
+    if (m->pszBody)
+        write.guarded("body", [&] { target.set(store::ItemProperty::Body, *m->pszBody); });
+    const bool hasHtml = m->pszHtml && !m->pszHtml->empty();
+    if (!hasHtml || !rule.rtfOnlyWithoutHtml)
+        if (std::optional<std::string> rtf = RtfTextOf(*m))
+            write.guarded("RTF body", [&] { target.set(store::ItemProperty::RTFBody, *rtf); });
+    if (hasHtml) {
+        const auto bytes = m->pszHtml->bytes();
+        // One group: the code page only means something with the body it belongs to.
+        write.guarded("HTML body", [&] {
+            target.set(store::ItemProperty::HTMLBody,
+                       HtmlBodyText(bytes, m->nInternetCodepage, ConverterOf(write.writing.rules)));
+            target.set(store::ItemProperty::InternetCodepage,
+                       static_cast<std::int32_t>(HtmlCharsetCodePage(bytes)));
+        });
+    }
+}
+
+}  // namespace velmarq::engine

@@ -1,0 +1,95 @@
+#include "engine/kind_writers.h"
+
+#include <array>
+
+#include "engine/item_attachments.h"
+#include "engine/item_bodies.h"
+#include "engine/item_recipients.h"
+#include "engine/listed_row.h"
+#include "engine/mail_writer.h"
+
+namespace velmarq::engine {
+namespace {
+
+struct KindClass {
+    std::uint32_t kind;
+    const char* defaultClass;
+    bool decodedClassWins;
+};
+
+constexpr std::array<KindClass, 6> kKindClasses{{
+    {pst::ITEM_KIND_APPOINTMENT, "IPM.Appointment", true},
+    {pst::ITEM_KIND_TASK, "IPM.Task", true},
+    {pst::ITEM_KIND_JOURNAL, "IPM.Activity", false},
+    {pst::ITEM_KIND_CONTACT, "IPM.Contact", false},
+    {pst::ITEM_KIND_STICKY_NOTE, "IPM.StickyNote", false},
+    {pst::ITEM_KIND_DIST_LIST, "IPM.DistList", false},
+}};
+
+// Until a kind's own property map is written, its item gets what every kind shares.
+void writeSharedOnly(ItemWrite& write, store::IMailFolder& folder) {
+    if (!CreateKindItem(write, folder))
+        return;
+    PutItemSubject(write);
+    PutSharedContent(write);
+    SaveAndReport(write);
+}
+
+struct KindWriterRow {
+    std::uint32_t kind;
+    KindWriter writer;
+};
+
+constexpr std::array<KindWriterRow, 7> kWriters{{
+    {pst::ITEM_KIND_MAIL, &WriteMailItem},
+    {pst::ITEM_KIND_APPOINTMENT, &writeSharedOnly},
+    {pst::ITEM_KIND_CONTACT, &writeSharedOnly},
+    {pst::ITEM_KIND_JOURNAL, &writeSharedOnly},
+    {pst::ITEM_KIND_STICKY_NOTE, &writeSharedOnly},
+    {pst::ITEM_KIND_TASK, &writeSharedOnly},
+    {pst::ITEM_KIND_DIST_LIST, &writeSharedOnly},
+}};
+
+}  // namespace
+
+KindWriter WriterOfKind(std::uint32_t kind) {
+    for (const KindWriterRow& row : kWriters)
+        if (row.kind == kind)
+            return row.writer;
+    return nullptr;
+}
+
+std::string KindClassOf(const pst::DecodedItem& item, std::uint32_t kind) {
+    for (const KindClass& row : kKindClasses)
+        if (row.kind == kind)
+            return row.decodedClassWins ? ClassOf(item, row.defaultClass)
+                                        : std::string(row.defaultClass);
+    return ClassOf(item, "IPM.Note");
+}
+
+void PutItemSubject(ItemWrite& write) {
+    if (std::optional<std::string> subject = SubjectOf(write.item))
+        write.guarded("subject",
+                      [&] { write.target->set(store::ItemProperty::Subject, *subject); });
+}
+
+bool CreateKindItem(ItemWrite& write, store::IMailFolder& folder) {
+    return CreateItem(write, folder, KindClassOf(write.item, write.kind)) && PutMessageFlags(write);
+}
+
+void PutSharedContent(ItemWrite& write) {
+    AddStoredRecipients(write);
+    PutBodies(write, {.rtfOnlyWithoutHtml = write.kind == pst::ITEM_KIND_DIST_LIST});
+    if (write.kind == pst::ITEM_KIND_STICKY_NOTE)
+        LeaveOutAttachments(write, "notes keep no attachments");
+    else
+        WriteAttachments(write);
+    AttachStagedItems(write);
+}
+
+void SaveAndReport(ItemWrite& write) {
+    if (SaveItem(write))
+        SendItemDone(write, SubjectOf(write.item));
+}
+
+}  // namespace velmarq::engine

@@ -1,0 +1,194 @@
+#include "engine/mail_writer.h"
+
+#include <array>
+#include <string_view>
+
+#include "engine/item_attachments.h"
+#include "engine/item_bodies.h"
+#include "engine/item_recipients.h"
+#include "pst/item/item_kind.h"
+
+namespace velmarq::engine {
+namespace {
+
+constexpr std::string_view kDefaultClass = "IPM.Note";
+constexpr std::string_view kNoSubject = "Unknown";
+constexpr std::int32_t kImportanceHigh = 2;
+constexpr std::int32_t kFlagStatusHighest = 2;  // higher values are damage: written as 0
+constexpr std::uint32_t kFlagRead = 0x1;
+
+constexpr std::array<std::string_view, 4> kReportClasses{
+    "IPM.Recall.Report.Failure", "IPM.Recall.Report.Success", "REPORT.IPM.Note.IPNRN",
+    "REPORT.IPM.Note.NDR"};
+
+bool hasText(const std::optional<std::string>& text) {
+    return text && !text->empty();
+}
+
+std::optional<std::string> firstWithText(
+    std::initializer_list<const std::optional<std::string>*> candidates) {
+    for (const std::optional<std::string>* text : candidates)
+        if (hasText(*text))
+            return *text;
+    return std::nullopt;
+}
+
+bool isReportClass(const pst::DecodedItem& item) {
+    if (!item.pszMessageClass)
+        return false;
+    for (const std::string_view report : kReportClasses)
+        if (item.pszMessageClass->size() == report.size() &&
+            pst::MatchPrefixNoCase(*item.pszMessageClass, report))
+            return true;
+    return false;
+}
+
+std::optional<std::string> mailSubject(const pst::MessagePropertyRecord& m,
+                                       const WriterRules& rules) {
+    if (m.pSubject && m.pSubject->pszText)
+        return m.pSubject->pszText;
+    if (!rules.advanceRules)
+        return m.pszConversationTopic;
+    return std::nullopt;
+}
+
+std::optional<std::string> displayToOf(const pst::MessagePropertyRecord& m) {
+    return firstWithText(
+        {&m.pszDisplayTo, &m.pszRcvdRepresentingEmailAddress, &m.pszReceivedByEmailAddress});
+}
+
+struct MailTimes {
+    std::optional<ItemTime> submit;
+    std::optional<ItemTime> delivery;
+    std::optional<ItemTime> row;  // the submit time, else the conversation index's
+};
+
+// The conversation index stands in only when neither time is stored.
+MailTimes timesOf(const pst::MessagePropertyRecord& m) {
+    MailTimes times;
+    times.submit = ItemTimeFromStored(m.pftClientSubmitTime);
+    times.delivery = ItemTimeFromStored(m.pftMessageDeliveryTime);
+    times.row = times.submit;
+    if (!times.submit && !times.delivery && m.pbConversationIndex) {
+        times.delivery = ConversationIndexTime(m.pbConversationIndex->bytes());
+        times.row = times.delivery;
+    }
+    return times;
+}
+
+struct Sender {
+    std::optional<std::string> name;
+    std::optional<std::string> address;
+    std::optional<std::string> addressType;
+};
+
+// The stored values, each where it belongs; "SMTP" only for an address that is one.
+Sender senderOf(const pst::MessagePropertyRecord& m) {
+    Sender sender;
+    sender.name = firstWithText({&m.pszSentRepresentingName});
+    sender.address = firstWithText({&m.pszSentRepresentingEmailAddress});
+    sender.addressType = firstWithText({&m.pszSentRepresentingAddrType, &m.pszSenderAddrType});
+    if (!sender.addressType && sender.address && sender.address->find('@') != std::string::npos)
+        sender.addressType = "SMTP";
+    return sender;
+}
+
+void putPropertyMap(ItemWrite& write, const pst::MessagePropertyRecord& m) {
+    store::IMailItem& target = *write.target;
+    if (std::optional<std::string> subject = mailSubject(m, write.writing.rules))
+        write.guarded("subject", [&] { target.set(store::ItemProperty::Subject, *subject); });
+    if (const auto importance = StoredInt(m.nImportance); importance && *importance >= 0)
+        write.guarded("importance",
+                      [&] { target.set(store::ItemProperty::Importance, *importance); });
+    if (const auto status = StoredInt(m.nFlagStatus)) {
+        const std::int32_t value = *status > kFlagStatusHighest ? 0 : *status;
+        write.guarded("flag status", [&] { target.set(store::ItemProperty::FlagStatus, value); });
+    }
+    if (const auto icon = StoredInt(m.nIconIndex)) {
+        const store::PropTag tag = store::makeTag(0x1080, store::PT_LONG);
+        write.guarded("icon index", [&] { target.setField(tag, *icon); });
+    }
+    const MailTimes times = timesOf(m);
+    PutTime(write, 0x0039, times.submit);
+    PutTime(write, 0x0E06, times.delivery);
+    PutBodies(write, {.rtfOnlyWithoutHtml = true});
+    if (isReportClass(write.item)) {
+        PutTime(write, 0x0032, ItemTimeFromStored(m.pftReportTime));
+        PutTime(write, 0x004E, ItemTimeFromStored(m.pftOriginalSubmitTime));
+        PutText(write, 0x0049, m.pszOriginalSubject);
+        PutText(write, 0x0072, m.pszOriginalDisplayBcc);
+        PutText(write, 0x0073, m.pszOriginalDisplayCc);
+        PutText(write, 0x0074, m.pszOriginalDisplayTo);
+    }
+    PutText(write, 0x007D, m.pszTransportMessageHeaders);
+}
+
+void putSender(ItemWrite& write, const pst::MessagePropertyRecord& m) {
+    const Sender sender = senderOf(m);
+    PutText(write, 0x0C1E, sender.addressType);
+    PutText(write, 0x0C1A, sender.name);
+    PutText(write, 0x0C1F, sender.address);
+    PutText(write, 0x0064, sender.addressType);
+    PutText(write, 0x0042, sender.name);
+    PutText(write, 0x0065, sender.address);
+}
+
+void putRecipients(ItemWrite& write) {
+    const RecipientsAdded added = AddStoredRecipients(write);
+    const pst::MessagePropertyRecord* m = write.item.pMessage.get();
+    if (!m)
+        return;
+    PutDisplayList(write, added, store::RecipientType::To, displayToOf(*m));
+    PutDisplayList(write, added, store::RecipientType::Cc, m->pszDisplayCc);
+    PutDisplayList(write, added, store::RecipientType::Bcc, m->pszDisplayBcc);
+}
+
+}  // namespace
+
+ItemRowRecord MakeWrittenMailRow(const ItemWrite& write) {
+    ItemRowRecord row;
+    row.nKind = pst::ITEM_KIND_MAIL;
+    row.item = write.handle;
+    row.nAttachments = write.attachmentsAdded;
+    row.save = write.result();
+    const pst::MessagePropertyRecord* m = write.item.pMessage.get();
+    if (!m) {
+        row.pszSubject = std::string(kNoSubject);
+        return row;
+    }
+    const Sender sender = senderOf(*m);
+    row.pszFrom = sender.name ? *sender.name : sender.address.value_or(std::string());
+    row.pszTo = displayToOf(*m).value_or(std::string());
+    row.pszSubject = mailSubject(*m, write.writing.rules);
+    row.chImportance = StoredInt(m->nImportance) == kImportanceHigh ? '2' : '1';
+    row.chReadState =
+        (static_cast<std::uint32_t>(MessageFlagsOf(write.item)) & kFlagRead) ? '1' : '0';
+    row.ftTime = timesOf(*m).row;
+    if (row.ftTime)
+        row.pszText4 = TimeText(*row.ftTime);
+    return row;
+}
+
+void WriteMailItem(ItemWrite& write, store::IMailFolder& folder) {
+    if (!CreateItem(write, folder, ClassOf(write.item, kDefaultClass)) || !PutMessageFlags(write))
+        return;
+    const pst::MessagePropertyRecord* m = write.item.pMessage.get();
+    if (m)
+        putPropertyMap(write, *m);
+    else
+        write.guarded("subject", [&] {
+            write.target->set(store::ItemProperty::Subject, std::string(kNoSubject));
+        });
+    WriteAttachments(write);
+    AttachStagedItems(write);
+    if (m)
+        putSender(write, *m);
+    putRecipients(write);
+    if (!SaveItem(write))
+        return;
+    const ItemRowRecord row = MakeWrittenMailRow(write);
+    write.writing.sink.MailItemDone(row);
+    SendItemDone(write, row.pszSubject);
+}
+
+}  // namespace velmarq::engine

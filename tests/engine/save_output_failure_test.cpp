@@ -1,0 +1,153 @@
+// Failures of the new file itself end a save at once: the outcome says so and why, the save dialog
+// still gets its last message, and nothing is left at the final name or beside it.
+#include <gtest/gtest.h>
+
+#include "engine/save_walk.h"
+#include "pst/index/scan_index.h"
+#include "store/model/fake/fake_session.h"
+#include "tests/engine/borrowed_session.h"
+#include "tests/engine/fake_node_decoding.h"
+#include "tests/engine/hand_built_tree.h"
+#include "tests/engine/mail_item_builder.h"
+#include "tests/engine/recording_sink.h"
+#include "tests/support/failing_sink.h"
+#include "tests/support/sanitizer.h"
+#include "tests/support/temp_dir.h"
+
+namespace velmarq::engine::test {
+namespace {
+
+using velmarq::test::FailingSink;
+using velmarq::test::TempDir;
+
+// Keeps nothing it is given: a store of any size costs no disk.
+class CountingSink : public store::OutputSink {
+  public:
+    explicit CountingSink(std::unique_ptr<store::OutputSink> inner) : inner_(std::move(inner)) {}
+    void writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+        end = std::max<std::uint64_t>(end, offset + bytes.size());
+    }
+    void sync() override {}
+    void commit() override { inner_->commit(); }
+    void discard() noexcept override { inner_->discard(); }
+    std::uint64_t end = 0;
+
+  private:
+    std::unique_ptr<store::OutputSink> inner_;
+};
+
+Tree mailsWithAttachments(std::size_t count, std::size_t attachmentBytes) {
+    Tree tree{{{-1, 0x122, 0x122, 1}, {0, 0x8022, 0x122, 2}, {1, 0x8042, 0x8022, 3}},
+              {{1, [] { return Folder(""); }},
+               {2, [] { return Folder("Top of Personal Folders"); }},
+               {3, [] { return Folder("Inbox"); }}}};
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto block = static_cast<pst::BlockHandle>(10 + i);
+        tree.nodes.push_back({2, 0x200024 + i * 0x20, 0x8042, block});
+        tree.items.push_back({block, [i, attachmentBytes] {
+                                  return MailItemBuilder()
+                                      .subject("Mail " + std::to_string(i))
+                                      .attachment("big.bin",
+                                                  std::vector<std::uint8_t>(attachmentBytes, 7))
+                                      .build();
+                              }});
+    }
+    return tree;
+}
+
+struct FailedSave {
+    RecordingSink sink;
+    JobControl control;
+    SaveJobResult result;
+};
+
+void runSave(FailedSave& run, const Tree& tree, SaveJob job) {
+    FakeNodeDecoding decoder;
+    pst::PstScanIndex index{pst::Layout::unicode()};
+    build(tree, index, decoder);
+    run.result = RunSaveWalk(index, decoder, run.sink, run.control, job, {});
+}
+
+TEST(SaveOutputFailure, AFailingWriteOrFinalizeLeavesNoFile) {
+    struct Row {
+        const char* name;
+        FailingSink::At at;
+        std::size_t nth;
+    };
+    const Row rows[] = {{"first write", FailingSink::At::Write, 1},
+                        {"a later write", FailingSink::At::Write, 3},
+                        {"finalize", FailingSink::At::Commit, 1}};
+    for (const Row& row : rows) {
+        TempDir dir;
+        FailedSave run;
+        SaveJob job;
+        job.outputPath = dir.path() / "Box Repaired.pst";
+        job.sessionOptions.wrapOutput = [&](std::unique_ptr<store::OutputSink> file) {
+            return std::make_unique<FailingSink>(std::move(file), row.at, row.nth);
+        };
+        runSave(run, mailsWithAttachments(20, 64 << 10), job);
+        EXPECT_EQ(run.result.outcome, SaveOutcome::Failed) << row.name;
+        EXPECT_EQ(run.result.failure, SaveFailure::OutputFile) << row.name;
+        EXPECT_FALSE(run.result.reason.empty()) << row.name;
+        ASSERT_FALSE(run.sink.trace.empty());
+        EXPECT_EQ(run.sink.trace.back(), "done") << row.name;
+        EXPECT_TRUE(dir.entries().empty()) << row.name << ": nothing at the name, nothing beside";
+    }
+}
+
+// The job tells the size limit apart from other failures of the file, so that the window can
+// suggest the Unicode layout.
+TEST(SaveOutputFailure, EachFailureOfTheFileEndsTheJobUnderItsName) {
+    struct Row {
+        store::StoreErrorCode code;
+        SaveFailure failure;
+    };
+    for (const Row row :
+         {Row{store::StoreErrorCode::OutputFile, SaveFailure::OutputFile},
+          Row{store::StoreErrorCode::OutputSizeLimit, SaveFailure::AnsiSizeLimit}}) {
+        FailedSave run;
+        store::fake::FakeMailSession session;
+        session.log().failNth("item.save", 3, row.code);
+        SaveJob job;
+        job.outputPath = "/nonexistent-velmarq-test-folder/out.pst";
+        job.makeSession = [&session] { return std::make_unique<BorrowedSession>(session); };
+        runSave(run, mailsWithAttachments(6, 10), job);
+        EXPECT_EQ(run.result.outcome, SaveOutcome::Failed);
+        EXPECT_EQ(run.result.failure, row.failure);
+        EXPECT_EQ(run.result.counts.written(), 2u);
+        EXPECT_EQ(run.result.counts.notWritten, 0u) << "the file failed, not an item";
+        EXPECT_FALSE(session.finalized());
+        EXPECT_EQ(run.sink.trace.back(), "done");
+    }
+}
+
+// Pushes 2 GB through the writer: too slow for the sanitizer build, which runs the test above.
+#if !VELMARQ_ASAN
+TEST(SaveOutputFailure, TheAnsiLimitIsNamed) {
+    TempDir dir;
+    FailedSave run;
+    SaveJob job;
+    job.outputPath = dir.path() / "Big.pst";
+    job.unicodeOutput = false;
+    job.sessionOptions.cryptMethod = pst::NDB_CRYPT_NONE;
+    CountingSink* counting = nullptr;
+    job.sessionOptions.wrapOutput = [&](std::unique_ptr<store::OutputSink> file) {
+        auto sink = std::make_unique<CountingSink>(std::move(file));
+        counting = sink.get();
+        return sink;
+    };
+    // 42 attachments of 50 MB cross the layout's 2 GB.
+    runSave(run, mailsWithAttachments(42, 50u << 20), job);
+    EXPECT_EQ(run.result.outcome, SaveOutcome::Failed);
+    EXPECT_EQ(run.result.failure, SaveFailure::AnsiSizeLimit);
+    EXPECT_NE(run.result.reason.find("2 GB"), std::string::npos) << run.result.reason;
+    ASSERT_NE(counting, nullptr);
+    EXPECT_LE(counting->end, std::uint64_t{2} << 30);
+    EXPECT_GT(run.result.counts.written(), 30u);
+    EXPECT_EQ(run.sink.trace.back(), "done");
+    EXPECT_TRUE(dir.entries().empty());
+}
+#endif
+
+}  // namespace
+}  // namespace velmarq::engine::test
