@@ -42,26 +42,24 @@ struct ItemWrite {
     // failure of the output file is thrown on.
     template <class Step>
     bool guarded(std::string_view what, Step&& step) {
-        try {
-            step();
-            return true;
-        } catch (const store::StoreError& error) {
-            if (IsOutputFailure(error))
-                throw;
-            leftOut.push_back(std::string(what) + ": " + error.what());
-            return false;
-        }
+        return attempt(what, step, [&](std::string failure) { leftOut.push_back(failure); });
     }
     // Runs a step whose failure means the item cannot be written; false then.
     template <class Step>
     bool required(std::string_view what, Step&& step) {
+        return attempt(what, step, [&](std::string failure) { notWritten = failure; });
+    }
+
+  private:
+    template <class Step, class OnFailure>
+    static bool attempt(std::string_view what, Step& step, OnFailure&& onFailure) {
         try {
             step();
             return true;
         } catch (const store::StoreError& error) {
             if (IsOutputFailure(error))
                 throw;
-            notWritten = std::string(what) + ": " + error.what();
+            onFailure(std::string(what) + ": " + error.what());
             return false;
         }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "store/model/entry_id.h"
+#include "store/model/guid.h"
 #include "store/model/prop_tags.h"
 #include "store/model/utf.h"
 #include "store/pst/message_writer.h"
@@ -14,6 +15,8 @@ namespace velmarq::store {
 
 namespace {
 
+// PidLidReminderSet.
+constexpr std::uint32_t kLidReminderSet = 0x8503;
 constexpr PropTag PR_RECORD_KEY = 0x0FF90102;
 constexpr PropTag PR_CONTENT_COUNT = 0x36020003;
 constexpr PropTag PR_CONTENT_UNREAD = 0x36030003;
@@ -54,6 +57,10 @@ PstStoreWriter::PstStoreWriter(std::unique_ptr<NdbWriter> ndb, std::string displ
     ipmSubtree_ = child(root_, "Top of Personal Folders", "");
     searchRoot_ = child(root_, "Search Root", "");
     wastebasket_ = child(ipmSubtree_, "Deleted Items", "IPF.Note");
+    // Readers refuse a name-to-id map whose entry stream is empty, as it is in a store whose
+    // items use no named property: one entry that Outlook's own stores always hold keeps it
+    // readable.
+    names_.idFor(NamedPropKey::lid(PSETID_Common, kLidReminderSet));
 }
 
 PstStoreWriter::~PstStoreWriter() {

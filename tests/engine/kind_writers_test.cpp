@@ -4,6 +4,7 @@
 
 #include "tests/engine/mail_item_builder.h"
 #include "tests/engine/writer_fixture.h"
+#include "tests/support/rtf_writer.h"
 
 namespace velmarq::engine::test {
 namespace {
@@ -88,15 +89,7 @@ TEST(KindWriters, HiddenItemsHaveNoWriter) {
 TEST(KindWriters, ListsTakeRtfOnlyWithoutHtmlOthersAlways) {
     // RTF stored uncompressed, long enough to be a body.
     const std::string rtf = "{\\rtf1\\ansi a body long enough to keep}";
-    std::vector<std::uint8_t> value(16, 0);
-    const auto put32 = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            value[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-    };
-    put32(0, static_cast<std::uint32_t>(rtf.size() + 12));
-    put32(4, static_cast<std::uint32_t>(rtf.size()));
-    put32(8, 0x414C454D);
-    value.insert(value.end(), rtf.begin(), rtf.end());
+    const std::vector<std::uint8_t> value = velmarq::test::UncompressedRtfValue(rtf);
     for (const std::uint32_t kind :
          {pst::ITEM_KIND_DIST_LIST, pst::ITEM_KIND_APPOINTMENT, pst::ITEM_KIND_MAIL}) {
         WriterFixture f;

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <type_traits>
 
 #include "engine/mail_writer.h"
 #include "store/model/prop_tags.h"
 #include "tests/engine/mail_item_builder.h"
 #include "tests/engine/writer_fixture.h"
+#include "tests/support/rtf_writer.h"
 
 namespace velmarq::engine::test {
 namespace {
@@ -97,11 +97,7 @@ const std::vector<MailCase>& mailCases() {
         {"ImportanceLowAndFlagStatusTwo",
          [] { return MailItemBuilder().importance(0).flagStatus(2).build(); },
          [](const WriterFixture&, const store::MapiMessage& m) {
-             // Low importance is written once the decoder says it was stored.
-             if constexpr (!std::is_same_v<decltype(pst::MessagePropertyRecord::nImportance),
-                                           std::int32_t>) {
-                 EXPECT_EQ(IntOf(m.props, 0x0017), 0);
-             }
+             EXPECT_EQ(IntOf(m.props, 0x0017), 0);
              EXPECT_EQ(IntOf(m.props, 0x1090), 2);
          }},
         {"ImportanceHighAndFlagStatusThreeAsZero",
@@ -270,15 +266,7 @@ const std::vector<MailCase>& mailCases() {
          [] {
              // "{\rtf1 short}" stored uncompressed: 13 characters, too short to be a body.
              const std::string rtf = "{\\rtf1 short}";
-             std::vector<std::uint8_t> value(16, 0);
-             const auto put32 = [&](std::size_t at, std::uint32_t v) {
-                 for (int i = 0; i < 4; ++i)
-                     value[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-             };
-             put32(0, static_cast<std::uint32_t>(rtf.size() + 12));
-             put32(4, static_cast<std::uint32_t>(rtf.size()));
-             put32(8, 0x414C454D);  // "MELA": stored uncompressed
-             value.insert(value.end(), rtf.begin(), rtf.end());
+             const std::vector<std::uint8_t> value = velmarq::test::UncompressedRtfValue(rtf);
              return MailItemBuilder().compressedRtf(value).body("plain text").build();
          },
          [](const WriterFixture& f, const store::MapiMessage& m) {

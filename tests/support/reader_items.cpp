@@ -171,13 +171,13 @@ FiledListing FiledByPffexport(const fs::path& pst, const fs::path& workDir) {
     out.succeeded = exported.succeeded;
     if (!exported.succeeded || !fs::exists(exported.root))
         return out;
-    WalkPffexport(exported.root,
-                  [&](const fs::path& dir, std::uint32_t kind, const std::string& type) {
-                      const std::string folder =
-                          dir.parent_path().lexically_relative(exported.root).generic_string();
-                      const std::string subject = pffItemValue(dir, type, "Subject:").value_or("");
-                      out.items.insert({folder, {kind, subject}});
-                  });
+    WalkPffexport(
+        exported.root, [&](const fs::path& dir, std::uint32_t kind, const std::string& type) {
+            const std::string folder =
+                dir.parent_path().lexically_relative(exported.root).generic_string();
+            const std::string subject = PffexportItemValue(dir, type, "Subject:").value_or("");
+            out.items.insert({folder, {kind, subject}});
+        });
     return out;
 }
 

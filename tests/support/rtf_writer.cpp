@@ -8,6 +8,19 @@
 
 namespace velmarq::test {
 
+std::vector<std::uint8_t> UncompressedRtfValue(std::string_view rtf) {
+    std::vector<std::uint8_t> value(16, 0);
+    const auto put32 = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            value[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    put32(0, static_cast<std::uint32_t>(rtf.size() + 12));
+    put32(4, static_cast<std::uint32_t>(rtf.size()));
+    put32(8, 0x414C454D);  // "MELA"
+    value.insert(value.end(), rtf.begin(), rtf.end());
+    return value;
+}
+
 namespace {
 constexpr std::uint64_t kInitialWritePosition = 207;
 }

@@ -9,6 +9,9 @@
 
 namespace velmarq::test {
 
+// An RTF value stored uncompressed ("MELA"): its header, then the text as it is.
+std::vector<std::uint8_t> UncompressedRtfValue(std::string_view rtf);
+
 class LzfuWriter {
   public:
     // Literal tokens, one per byte.

@@ -355,7 +355,8 @@ TEST_P(PstRoundTrip, OurReadersReadItBackThroughBothScans) {
         const auto map = pst::PrepareNameToIdMap(
             blocks, *index, advance ? pst::ScanProcedure::Advance : pst::ScanProcedure::Normal);
         ASSERT_TRUE(map.map);
-        EXPECT_EQ(map.map->size(), 3u);  // one numeric and two string names
+        // The store's own entry, then one numeric and two string names of the sample.
+        EXPECT_EQ(map.map->size(), 4u);
         const Seen seen = reader.read();
         EXPECT_EQ(difference(seen, expected()), "");
     }

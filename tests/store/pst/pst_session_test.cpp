@@ -10,6 +10,7 @@
 #include "tests/store/model/fake_store.h"
 #include "tests/store/pst/sample_store.h"
 #include "tests/support/failing_sink.h"
+#include "tests/support/pffexport.h"
 #include "tests/support/temp_dir.h"
 
 namespace velmarq::store::test {
@@ -193,6 +194,19 @@ TEST(PstSession, AnExistingFileIsNeverReplaced) {
               }),
               StoreErrorCode::OutputFile);
     EXPECT_EQ(fs::file_size(path), 3u);
+}
+
+// A store whose items use no named property still has a name-to-id map that readers accept.
+TEST(PstSession, AStoreWithoutNamedPropertiesOpensInOtherReaders) {
+    TempDir dir;
+    auto session = makePstMailSession();
+    IMailStore& store = session->createPstStore(dir.path() / "plain.pst", PstFormat::Unicode, "P");
+    auto item = store.topFolder().addItem("IPM.Note");
+    item->set(ItemProperty::Subject, std::string("Plain"));
+    item->save();
+    session->finalize();
+    EXPECT_TRUE(
+        velmarq::test::runPffexport(dir.path() / "plain.pst", dir.path() / "out").succeeded);
 }
 
 }  // namespace
