@@ -1,15 +1,20 @@
 // Runs one recovery the way the window does (format detection, the chosen scan, the tree load)
 // and prints what it listed as JSON lines: with --items one object per listed item, then one
-// object with the totals, the time taken and the peak memory.
+// object with the totals, the time taken and the peak memory. With --save pst DEST it then saves
+// the recovered mailbox as a new PST in DEST, under the window's default name, keeps the file and
+// adds the save's outcome, path and counts to the totals.
 //
-//   velmarq-probe FILE [--advance] [--items]
+//   velmarq-probe FILE [--advance] [--items] [--save pst DEST [--ansi-output]]
 //
-// Exits 0 when the recovery ran, whatever it found; 1 when the file cannot be opened or is not a
-// PST; 2 on a usage error.
+// Exits 0 when the recovery ran, whatever it found, and the save (when asked for) completed or
+// found nothing to save; 1 when the file cannot be opened or is not a PST, or the save failed or
+// was stopped; 2 on a usage error.
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,11 +22,8 @@
 #include "bench/probe/json_line.h"
 #include "bench/probe/observing_decoding.h"
 #include "bench/probe/probe_sink.h"
+#include "bench/probe/recovery_run.h"
 #include "engine/item_handle.h"
-#include "engine/recovery_engine.h"
-#include "pst/detect/format_detection.h"
-#include "pst/scan/normal_scan.h"
-#include "pst/scan/tree_walk.h"
 
 namespace {
 
@@ -31,25 +33,32 @@ struct Options {
     std::string file;
     bool advance = false;
     bool items = false;
+    std::optional<std::filesystem::path> saveFolder;  // --save pst DEST
+    bool ansiOutput = false;
 };
 
 bool parse(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--advance")
+        if (arg == "--advance") {
             options.advance = true;
-        else if (arg == "--items")
+        } else if (arg == "--items") {
             options.items = true;
-        else if (!arg.starts_with("--") && options.file.empty())
+        } else if (arg == "--ansi-output") {
+            options.ansiOutput = true;
+        } else if (arg == "--save") {
+            // Only the PST format is saved by this build.
+            if (i + 2 >= argc || std::string_view(argv[i + 1]) != "pst" || options.saveFolder)
+                return false;
+            options.saveFolder = argv[i + 2];
+            i += 2;
+        } else if (!arg.starts_with("--") && options.file.empty()) {
             options.file = arg;
-        else
+        } else {
             return false;
+        }
     }
-    return !options.file.empty();
-}
-
-const char* layoutName(const pst::Layout& layout) {
-    return layout.isAnsi() ? "ansi" : layout.isUnicode4k() ? "unicode4k" : "unicode";
+    return !options.file.empty() && (options.saveFolder || !options.ansiOutput);
 }
 
 // The kinds the totals count, by the names the output gives them.
@@ -89,47 +98,53 @@ int fail(const char* what, const std::string& file) {
     return 1;
 }
 
+// The save's part of the totals line; null result: the scan left nothing to save.
+bench::JsonObject saveLine(const engine::SaveJobResult* result) {
+    bench::JsonObject line;
+    line.add("format", "pst")
+        .add("outcome", result ? bench::SaveOutcomeName(result->outcome) : "nothing_to_save")
+        .add("reason", result ? result->reason : "")
+        .add("path", result ? result->pstPath.string() : "")
+        .add("written", result ? result->counts.written() : 0)
+        .add("written_in_part", result ? result->counts.writtenInPart : 0)
+        .add("not_written", result ? result->counts.notWritten : 0);
+    return line;
+}
+
+bool saveSucceeded(const engine::SaveJobResult* result) {
+    return !result || result->outcome == engine::SaveOutcome::Completed ||
+           result->outcome == engine::SaveOutcome::NothingToSave;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
-        std::fprintf(stderr, "usage: velmarq-probe FILE [--advance] [--items]\n");
+        std::fprintf(stderr,
+                     "usage: velmarq-probe FILE [--advance] [--items] [--save pst DEST "
+                     "[--ansi-output]]\n");
         return 2;
     }
     const auto start = bench::Clock::now();
-    const platform::StopToken stop;
-    const pst::DetectResult detected = pst::DetectPstFormat(options.file, stop, nullptr);
+    const bench::DetectedSource detected = bench::DetectSource(options.file);
     if (detected.outcome == platform::ScanOutcome::OpenFailed)
         return fail("cannot be opened", options.file);
-    const pst::Layout* layout = detected.outcome == platform::ScanOutcome::Ok
-                                    ? pst::Layout::forKind(detected.kind, detected.unicode4kPages)
-                                    : nullptr;
-    if (!layout)
+    if (!detected.layout)
         return fail("not a PST file", options.file);
 
-    std::unique_ptr<pst::PstScanIndex> scanIndex;
-    std::unique_ptr<pst::PstTreeIndex> treeIndex;
-    platform::ScanOutcome scanned;
-    if (options.advance) {
-        treeIndex = std::make_unique<pst::PstTreeIndex>(*layout);
-        scanned = pst::BuildTreeIndex(options.file, *treeIndex, stop, nullptr).outcome;
-    } else {
-        scanIndex = std::make_unique<pst::PstScanIndex>(*layout);
-        scanned = pst::BuildScanIndex(options.file, *scanIndex, stop, nullptr).outcome;
-    }
+    bench::ScannedSource source(options.file, *detected.layout, options.advance);
+    const platform::ScanOutcome scanned = source.scan();
     if (scanned == platform::ScanOutcome::OpenFailed)
         return fail("cannot be opened", options.file);
     if (scanned == platform::ScanOutcome::NotPst)
         return fail("not a PST file", options.file);
-    const pst::PstIndex& index =
-        options.advance ? static_cast<const pst::PstIndex&>(*treeIndex) : *scanIndex;
 
     bench::ObservingDecoding* observing = nullptr;  // set while the load runs
     std::uint64_t attachments = 0;
     const bench::ProbeSink::ItemObserver onItem = [&](const engine::ItemDoneRecord& item,
                                                       const std::string& folder) {
-        const pst::NodeRecord* node = engine::ResolveItemHandle(index, item.item);
+        const pst::NodeRecord* node = engine::ResolveItemHandle(source.index(), item.item);
         const bench::DecodedFacts* facts =
             observing && node ? observing->find(node->nid, node->dataBlock) : nullptr;
         const std::uint64_t count = facts ? facts->attachments : item.attachmentCount;
@@ -139,26 +154,32 @@ int main(int argc, char** argv) {
     };
     bench::ProbeSink sink(onItem);
     engine::JobControl control;
-    if (scanned == platform::ScanOutcome::Ok) {
-        const engine::TreeLoadJob job{options.file, nullptr};
+    std::optional<engine::SaveJobResult> saved;
+    if (source.loadable()) {
         const engine::NodeDecodingWrapper observe = [&](engine::NodeDecoding& real) {
             auto wrapper = std::make_unique<bench::ObservingDecoding>(real);
             observing = wrapper.get();
             return std::unique_ptr<engine::NodeDecoding>(std::move(wrapper));
         };
-        const engine::TreeLoadOutcome loaded =
-            options.advance ? engine::CAdvanceRecoveryEngine().LoadRecoveredTree(
-                                  sink, *treeIndex, job, control, observe)
-                            : engine::CRecoveryEngine().LoadRecoveredTree(sink, *scanIndex, job,
-                                                                          control, observe);
+        const engine::TreeLoadOutcome loaded = source.load(sink, control, observe);
         observing = nullptr;
         if (loaded == engine::TreeLoadOutcome::SourceUnreadable)
             return fail("cannot be opened", options.file);
+        if (options.saveFolder) {
+            bench::ProbeSink saveSink(nullptr);
+            engine::JobControl saveControl;
+            saved = source.save(
+                saveSink,
+                bench::PstSaveJob(options.file,
+                                  bench::RepairedPstPath(options.file, *options.saveFolder),
+                                  !options.ansiOutput),
+                saveControl);
+        }
     } else {
         // The scan refused the file (e.g. the "Advance Scan" on a file whose block tree root is
-        // gone): the recovery ran and found nothing to load.
-        std::fprintf(stderr, "velmarq-probe: %s: the scan found nothing to load (outcome %d)\n",
-                     options.file.c_str(), static_cast<int>(scanned));
+        // gone): the recovery ran and found nothing to load, or to save.
+        std::fprintf(stderr, "velmarq-probe: %s: the scan found nothing to load (%s)\n",
+                     options.file.c_str(), bench::ScanOutcomeName(scanned));
     }
 
     bench::JsonObject items;
@@ -169,14 +190,19 @@ int main(int argc, char** argv) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     bench::JsonObject totals;
-    totals.add("layout", layoutName(*layout))
+    totals.add("layout", bench::LayoutName(*detected.layout))
         .add("scan", options.advance ? "advance" : "normal")
         .add("folders", sink.folders())
         .add("items", items)
         .add("attachments", attachments)
-        .add("failed", control.counters.failed.load())
-        .add("seconds", bench::seconds(start))
+        .add("failed", control.counters.failed.load());
+    if (options.saveFolder)
+        totals.add("save", saveLine(saved ? &*saved : nullptr));
+    totals.add("seconds", bench::seconds(start))
         .add("peak_rss_kib", static_cast<std::uint64_t>(usage.ru_maxrss));
     printLine(totals);
-    return 0;
+    if (saved && saved->outcome == engine::SaveOutcome::Failed)
+        std::fprintf(stderr, "velmarq-probe: %s: the save failed: %s\n", options.file.c_str(),
+                     saved->reason.c_str());
+    return saveSucceeded(saved ? &*saved : nullptr) ? 0 : 1;
 }

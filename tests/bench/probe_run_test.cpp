@@ -1,14 +1,20 @@
 // The measurement program runs on every sample file, through both scans, and prints what it
 // promises: one JSON object per listed item, then one line of totals; it fails only on files it
-// cannot open or that are not PST files.
+// cannot open or that are not PST files. Asked to save, it writes a new PST under the window's
+// default name that readers open, reports the path and counts, and fails only when the save does.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/support/fixtures.h"
+#include "tests/support/pffexport.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -48,6 +54,26 @@ bool hasKeysInOrder(const std::string& line, const std::vector<std::string>& key
     return true;
 }
 
+std::string quoted(const std::filesystem::path& path) {
+    return "'" + path.string() + "'";
+}
+
+// The text of a string member of a JSON line (the probe's values here hold no escapes).
+std::string jsonText(const std::string& line, const std::string& key) {
+    const std::string opening = "\"" + key + "\":\"";
+    const std::size_t at = line.find(opening);
+    if (at == std::string::npos)
+        return "<no " + key + ">";
+    const std::size_t from = at + opening.size();
+    return line.substr(from, line.find('"', from) - from);
+}
+
+std::uint64_t jsonNumber(const std::string& line, const std::string& key) {
+    const std::size_t at = line.find("\"" + key + "\":");
+    return at == std::string::npos ? ~std::uint64_t{0}
+                                   : std::stoull(line.substr(at + key.size() + 3));
+}
+
 class ProbeOnFixture : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ProbeOnFixture, PrintsItemsThenTotalsForBothScans) {
@@ -78,6 +104,114 @@ TEST_P(ProbeOnFixture, PrintsItemsThenTotalsForBothScans) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, ProbeOnFixture,
                          ::testing::ValuesIn(velmarq::test::fixturePsts({"ansi", "unicode",
                                                                          "damaged"})));
+
+struct SaveCase {
+    const char* fixture;
+    const char* scan;
+    const char* output;  // what the probe says of the new file's layout
+};
+
+void PrintTo(const SaveCase& c, std::ostream* out) {
+    *out << c.fixture << c.scan << " into " << c.output;
+}
+
+class ProbeSave : public ::testing::TestWithParam<SaveCase> {};
+
+// The new PST lies at the window's default name in DEST, pffexport and our own reader open it,
+// and it holds exactly the items the save says it wrote: every item the load listed.
+TEST_P(ProbeSave, WritesANewPstThatReadersOpen) {
+    const SaveCase& c = GetParam();
+    const std::filesystem::path source = velmarq::test::fixturePath(c.fixture);
+    velmarq::test::TempDir dest;
+    const std::string outputFlag = std::string(c.output) == "ansi" ? " --ansi-output" : "";
+    const ProbeRun run =
+        runProbe(quoted(source) + c.scan + " --save pst " + quoted(dest.path()) + outputFlag);
+    ASSERT_EQ(run.exitCode, 0);
+    ASSERT_FALSE(run.lines.empty());
+    const std::string& totals = run.lines.back();
+    EXPECT_TRUE(
+        hasKeysInOrder(totals, {"failed", "save", "format", "outcome", "reason", "path", "written",
+                                "written_in_part", "not_written", "seconds", "peak_rss_kib"}))
+        << totals;
+    EXPECT_EQ(jsonText(totals, "outcome"), "completed") << totals;
+    const std::filesystem::path saved = dest.path() / (source.stem().string() + " Repaired.pst");
+    EXPECT_EQ(jsonText(totals, "path"), saved.string());
+    ASSERT_TRUE(std::filesystem::is_regular_file(saved));
+    EXPECT_EQ(dest.entries().size(), 1u);  // nothing else is left beside it
+
+    std::uint64_t listed = 0;
+    for (const char* kind :
+         {"mail", "appointment", "contact", "journal", "sticky_note", "task", "other", "dist_list"})
+        listed += jsonNumber(totals, kind);
+    const std::uint64_t written = jsonNumber(totals, "written");
+    EXPECT_GT(written, 0u);
+    EXPECT_EQ(written + jsonNumber(totals, "not_written"), listed) << totals;
+
+    velmarq::test::TempDir exported;
+    EXPECT_TRUE(velmarq::test::runPffexport(saved, exported.path() / "out").succeeded);
+    for (const char* scan : {"", " --advance"}) {
+        SCOPED_TRACE(scan);
+        const ProbeRun reread = runProbe(quoted(saved) + scan + " --items");
+        ASSERT_EQ(reread.exitCode, 0);
+        EXPECT_EQ(jsonText(reread.lines.back(), "layout"), c.output);
+        EXPECT_EQ(reread.lines.size() - 1, written);
+    }
+
+    // A second save into the same folder takes the next free name and leaves the first alone.
+    const std::vector<std::uint8_t> first = velmarq::test::readFile(saved);
+    const ProbeRun again =
+        runProbe(quoted(source) + c.scan + " --save pst " + quoted(dest.path()) + outputFlag);
+    ASSERT_EQ(again.exitCode, 0);
+    EXPECT_EQ(jsonText(again.lines.back(), "path"),
+              (dest.path() / (source.stem().string() + " Repaired1.pst")).string());
+    EXPECT_EQ(velmarq::test::readFile(saved), first);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, ProbeSave,
+    ::testing::Values(SaveCase{"unicode/pstsdk-submessage.pst", "", "unicode"},
+                      SaveCase{"unicode/aspose-source-all-kinds.pst", " --advance", "unicode"},
+                      SaveCase{"unicode/iped-test_sample.pst", "", "ansi"},
+                      SaveCase{"ansi/pstsdk-sample2.pst", " --advance", "unicode"}),
+    [](const ::testing::TestParamInfo<SaveCase>& tested) {
+        std::string name = std::filesystem::path(tested.param.fixture).stem().string() +
+                           (*tested.param.scan ? "_advance_" : "_normal_") + tested.param.output;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
+// A scan that leaves nothing to load leaves nothing to save: that is no failure, and no file is
+// made. A save that cannot write its file is one.
+TEST(Probe, SaveExitsByTheSaveOutcome) {
+    velmarq::test::TempDir dest;
+    const std::string damaged =
+        quoted(velmarq::test::fixturePath("damaged/aspose-bbt-root-overwritten.pst"));
+    const ProbeRun nothing = runProbe(damaged + " --advance --save pst " + quoted(dest.path()));
+    ASSERT_EQ(nothing.exitCode, 0);
+    EXPECT_EQ(jsonText(nothing.lines.back(), "outcome"), "nothing_to_save");
+    EXPECT_TRUE(dest.entries().empty());
+
+    const std::string sample = quoted(velmarq::test::fixturePath("unicode/pstsdk-sample1.pst"));
+    const ProbeRun failed = runProbe(sample + " --save pst " + quoted(dest.path() / "missing"));
+    EXPECT_EQ(failed.exitCode, 1);
+    ASSERT_FALSE(failed.lines.empty());
+    EXPECT_EQ(jsonText(failed.lines.back(), "outcome"), "failed");
+    EXPECT_TRUE(dest.entries().empty());
+}
+
+TEST(Probe, RefusesSaveArgumentsItDoesNotKnow) {
+    velmarq::test::TempDir dest;
+    const std::string sample = quoted(velmarq::test::fixturePath("unicode/pstsdk-sample1.pst"));
+    for (const std::string& arguments :
+         {" --save msg " + quoted(dest.path()), std::string(" --save pst"),
+          std::string(" --ansi-output"), " --save pst " + quoted(dest.path()) + " --save pst x"}) {
+        SCOPED_TRACE(arguments);
+        EXPECT_EQ(runProbe(sample + arguments).exitCode, 2);
+    }
+    EXPECT_TRUE(dest.entries().empty());
+}
 
 TEST(Probe, FailsOnlyOnFilesItCannotOpenOrRead) {
     velmarq::test::TempDir dir;

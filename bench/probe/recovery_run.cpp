@@ -1,0 +1,125 @@
+#include "bench/probe/recovery_run.h"
+
+#include "pst/detect/format_detection.h"
+#include "pst/scan/normal_scan.h"
+#include "pst/scan/tree_walk.h"
+
+namespace velmarq::bench {
+
+DetectedSource DetectSource(const std::string& file) {
+    const platform::StopToken stop;
+    const pst::DetectResult detected = pst::DetectPstFormat(file, stop, nullptr);
+    DetectedSource source{detected.outcome, nullptr};
+    if (detected.outcome == platform::ScanOutcome::Ok)
+        source.layout = pst::Layout::forKind(detected.kind, detected.unicode4kPages);
+    if (source.outcome == platform::ScanOutcome::Ok && !source.layout)
+        source.outcome = platform::ScanOutcome::NotPst;
+    return source;
+}
+
+const char* LayoutName(const pst::Layout& layout) {
+    return layout.isAnsi() ? "ansi" : layout.isUnicode4k() ? "unicode4k" : "unicode";
+}
+
+const char* ScanOutcomeName(platform::ScanOutcome outcome) {
+    switch (outcome) {
+        case platform::ScanOutcome::Ok:
+            return "ok";
+        case platform::ScanOutcome::Empty:
+            return "nothing found";
+        case platform::ScanOutcome::Stopped:
+            return "stopped";
+        case platform::ScanOutcome::OpenFailed:
+            return "cannot be opened";
+        case platform::ScanOutcome::NotPst:
+            return "not a PST file";
+        case platform::ScanOutcome::Corrupt:
+            return "corrupt";
+    }
+    return "unknown";
+}
+
+ScannedSource::ScannedSource(std::string file, const pst::Layout& layout, bool advance)
+    : file_(std::move(file)), layout_(layout), advance_(advance) {}
+
+platform::ScanOutcome ScannedSource::scan() {
+    const platform::StopToken stop;
+    if (advance_) {
+        treeIndex_ = std::make_unique<pst::PstTreeIndex>(layout_);
+        scanned_ = pst::BuildTreeIndex(file_, *treeIndex_, stop, nullptr).outcome;
+    } else {
+        scanIndex_ = std::make_unique<pst::PstScanIndex>(layout_);
+        scanned_ = pst::BuildScanIndex(file_, *scanIndex_, stop, nullptr).outcome;
+    }
+    return scanned_;
+}
+
+const pst::PstIndex& ScannedSource::index() const {
+    if (advance_)
+        return *treeIndex_;
+    return *scanIndex_;
+}
+
+engine::TreeLoadOutcome ScannedSource::load(engine::EngineSink& sink, engine::JobControl& control,
+                                            const engine::NodeDecodingWrapper& wrap) {
+    const engine::TreeLoadJob job{file_, nullptr};
+    return advance_
+               ? engine::CAdvanceRecoveryEngine().LoadRecoveredTree(sink, *treeIndex_, job, control,
+                                                                    wrap)
+               : engine::CRecoveryEngine().LoadRecoveredTree(sink, *scanIndex_, job, control, wrap);
+}
+
+engine::SaveJobResult ScannedSource::save(engine::EngineSink& sink, const engine::SaveJob& job,
+                                          engine::JobControl& control) {
+    return advance_ ? engine::CAdvanceRecoveryEngine().RunSaveJob(sink, *treeIndex_, job, control)
+                    : engine::CRecoveryEngine().RunSaveJob(sink, *scanIndex_, job, control);
+}
+
+std::filesystem::path RepairedPstPath(const std::string& source,
+                                      const std::filesystem::path& folder) {
+    std::string stem = std::filesystem::path(source).filename().string();
+    constexpr std::string_view kExtension = ".pst";
+    if (stem.size() >= kExtension.size()) {
+        const std::string tail = stem.substr(stem.size() - kExtension.size());
+        bool matches = true;
+        for (std::size_t i = 0; i < tail.size(); ++i) {
+            const char c =
+                tail[i] >= 'A' && tail[i] <= 'Z' ? static_cast<char>(tail[i] + 32) : tail[i];
+            matches = matches && c == kExtension[i];
+        }
+        if (matches)
+            stem.resize(stem.size() - kExtension.size());
+    }
+    return folder / (stem + " Repaired.pst");
+}
+
+engine::SaveJob PstSaveJob(const std::string& source, const std::filesystem::path& outputPath,
+                           bool unicodeOutput) {
+    engine::SaveJob job;
+    job.sourcePath = source;
+    job.format = engine::SAVE_ALL_PST;
+    job.outputPath = outputPath;
+    job.unicodeOutput = unicodeOutput;
+    job.startTime = engine::LocalSaveStartNow();
+    return job;
+}
+
+const char* SaveOutcomeName(engine::SaveOutcome outcome) {
+    switch (outcome) {
+        case engine::SaveOutcome::Completed:
+            return "completed";
+        case engine::SaveOutcome::Stopped:
+            return "stopped";
+        case engine::SaveOutcome::Failed:
+            return "failed";
+        case engine::SaveOutcome::SourceUnreadable:
+            return "source_unreadable";
+        case engine::SaveOutcome::NothingToSave:
+            return "nothing_to_save";
+        case engine::SaveOutcome::FormatNotAvailableYet:
+            return "format_not_available_yet";
+    }
+    return "unknown";
+}
+
+}  // namespace velmarq::bench

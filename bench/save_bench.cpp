@@ -1,0 +1,319 @@
+// Measures a whole recovery that ends in a new PST: format detection, the scan, the tree load and
+// the save, each timed against the size of the source, with the peak memory after each. With
+// --readpst it then runs `readpst -S` on the same file as a child and compares.
+//
+//   velmarq_bench_save FILE OUTDIR [--advance] [--ansi] [--readpst]
+//
+// The file is read once sequentially first, which warms the page cache. The new PST (ANSI layout
+// with --ansi) and readpst's output go into a private folder made inside OUTDIR and removed at
+// the end. Exits 0 when the save completed, 1 when the run failed, 2 on a usage error.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "bench/probe/probe_sink.h"
+#include "bench/probe/recovery_run.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace velmarq;
+namespace fs = std::filesystem;
+using bench::Clock;
+
+struct Options {
+    std::string file;
+    fs::path outDir;
+    bool advance = false;
+    bool ansi = false;
+    bool readpst = false;
+};
+
+bool parse(int argc, char** argv, Options& options) {
+    std::vector<std::string_view> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--advance")
+            options.advance = true;
+        else if (arg == "--ansi")
+            options.ansi = true;
+        else if (arg == "--readpst")
+            options.readpst = true;
+        else if (!arg.starts_with("--"))
+            positional.push_back(arg);
+        else
+            return false;
+    }
+    if (positional.size() != 2)
+        return false;
+    options.file = positional[0];
+    options.outDir = positional[1];
+    return true;
+}
+
+// A folder of this program's own inside OUTDIR, removed with everything in it when the run ends,
+// however it ends after being made.
+class WorkFolder {
+  public:
+    explicit WorkFolder(const fs::path& outDir) {
+        std::string pattern = (outDir / "velmarq-bench-save.XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            path_ = pattern;
+    }
+    ~WorkFolder() {
+        std::error_code ignored;
+        if (!path_.empty())
+            fs::remove_all(path_, ignored);
+    }
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+double mbOf(std::uint64_t bytes) {
+    return static_cast<double>(bytes) / 1e6;
+}
+
+// One row of the table: the phase's time, the source's size over that time, the memory held now
+// and the peak so far, and what the phase adds.
+void printPhase(const char* phase, double seconds, double sourceMb, const std::string& detail) {
+    std::printf("%-12s %9.2f %9.0f %8ld %8ld   %s\n", phase, seconds,
+                seconds > 0 ? sourceMb / seconds : 0.0, bench::currentRssMb(), bench::peakRssMb(),
+                detail.c_str());
+}
+
+struct ChildRun {
+    bool ran = false;
+    int exitCode = -1;
+    double seconds = 0;
+    long peakRssMb = 0;
+};
+
+// Runs readpst as a child with its output thrown away, and reads its peak memory from the
+// child's resource usage.
+ChildRun runReadpst(const std::string& file, const fs::path& target) {
+    ChildRun run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::string program = "readpst", separate = "-S", out = "-o", targetArg = target.string(),
+                source = file;
+    char* argv[] = {program.data(),   separate.data(), out.data(),
+                    targetArg.data(), source.data(),   nullptr};
+    const auto start = Clock::now();
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, "readpst", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return run;
+    int status = 0;
+    rusage usage{};
+    while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    run.seconds = bench::seconds(start);
+    run.ran = WIFEXITED(status);
+    run.exitCode = run.ran ? WEXITSTATUS(status) : -1;
+    run.peakRssMb = usage.ru_maxrss / 1024;
+    return run;
+}
+
+// The kernel starts a new process's peak memory from that of the process it was spawned from, so
+// readpst spawned after the save would report our own peak as its own. It is spawned instead by
+// a helper forked at the start, while this process is still small; the helper waits until it is
+// told to go and hands back what the run took.
+class ReadpstHelper {
+  public:
+    ReadpstHelper(const std::string& file, const fs::path& target) {
+        int go[2], result[2];
+        if (::pipe(go) != 0)
+            return;
+        if (::pipe(result) != 0) {
+            ::close(go[0]);
+            ::close(go[1]);
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(go[1]);
+            ::close(result[0]);
+            char byte = 0;
+            if (::read(go[0], &byte, 1) == 1) {
+                const ChildRun run = runReadpst(file, target);
+                [[maybe_unused]] const auto written = ::write(result[1], &run, sizeof run);
+            }
+            ::_exit(0);
+        }
+        ::close(go[0]);
+        ::close(result[1]);
+        go_ = go[1];
+        result_ = result[0];
+        if (pid_ < 0) {
+            ::close(go_);
+            ::close(result_);
+            go_ = result_ = -1;
+        }
+    }
+    ~ReadpstHelper() {
+        if (go_ >= 0)
+            ::close(go_);  // a helper not told to go ends on its own
+        if (result_ >= 0)
+            ::close(result_);
+        if (pid_ > 0)
+            ::waitpid(pid_, nullptr, 0);
+    }
+    ReadpstHelper(const ReadpstHelper&) = delete;
+    ReadpstHelper& operator=(const ReadpstHelper&) = delete;
+
+    ChildRun run() {
+        ChildRun run;
+        const char byte = 1;
+        if (go_ < 0 || ::write(go_, &byte, 1) != 1)
+            return run;
+        if (::read(result_, &run, sizeof run) != static_cast<ssize_t>(sizeof run))
+            return ChildRun{};
+        return run;
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int go_ = -1;
+    int result_ = -1;
+};
+
+std::string countsText(const engine::SaveCounts& counts, std::uint64_t outputBytes) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "written %llu (embedded %llu, in part %llu), not written %llu, not decoded "
+                  "%llu; output %.1f MB",
+                  static_cast<unsigned long long>(counts.written()),
+                  static_cast<unsigned long long>(counts.embeddedWritten),
+                  static_cast<unsigned long long>(counts.writtenInPart),
+                  static_cast<unsigned long long>(counts.notWritten),
+                  static_cast<unsigned long long>(counts.nodesNotDecoded), mbOf(outputBytes));
+    return text;
+}
+
+std::uint64_t listedItems(const bench::ProbeSink& sink) {
+    std::uint64_t listed = 0;
+    for (const auto& [kind, count] : sink.itemsByKind())
+        listed += count;
+    return listed;
+}
+
+int fail(const std::string& what) {
+    std::fprintf(stderr, "velmarq_bench_save: %s\n", what.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parse(argc, argv, options)) {
+        std::fprintf(stderr,
+                     "usage: velmarq_bench_save FILE OUTDIR [--advance] [--ansi] [--readpst]\n");
+        return 2;
+    }
+    std::error_code error;
+    const std::uint64_t sourceBytes = fs::file_size(options.file, error);
+    if (error)
+        return fail(options.file + ": " + error.message());
+    if (!fs::is_directory(options.outDir, error))
+        return fail(options.outDir.string() + ": not a folder");
+    const WorkFolder work(options.outDir);
+    if (work.path().empty())
+        return fail(options.outDir.string() + ": cannot make a folder in it");
+    const fs::path readpstTarget = work.path() / "readpst";
+    std::optional<ReadpstHelper> readpst;
+    if (options.readpst) {
+        if (!fs::create_directory(readpstTarget, error))
+            return fail(readpstTarget.string() + ": cannot be made");
+        readpst.emplace(options.file, readpstTarget);
+    }
+    const double sourceMb = mbOf(sourceBytes);
+
+    const auto read = bench::plainRead(options.file);
+    std::printf("source %s: %.1f MB, %s scan, %s output\n", options.file.c_str(), sourceMb,
+                options.advance ? "advance" : "normal", options.ansi ? "ANSI" : "Unicode");
+    std::printf("plain sequential read: %.2f s, %.0f MB/s\n\n", read.seconds,
+                sourceMb / read.seconds);
+    std::printf("%-12s %9s %9s %8s %8s   %s\n", "phase", "seconds", "MB/s", "RSS MB", "peak MB",
+                "what");
+
+    const auto runStart = Clock::now();
+    auto phaseStart = Clock::now();
+    const bench::DetectedSource detected = bench::DetectSource(options.file);
+    if (!detected.layout)
+        return fail(options.file + ": not a PST file, or it cannot be opened");
+    printPhase("detection", bench::seconds(phaseStart), sourceMb,
+               bench::LayoutName(*detected.layout));
+
+    bench::ScannedSource source(options.file, *detected.layout, options.advance);
+    phaseStart = Clock::now();
+    const platform::ScanOutcome scanned = source.scan();
+    printPhase("scan", bench::seconds(phaseStart), sourceMb, bench::ScanOutcomeName(scanned));
+    if (!source.loadable())
+        return fail(options.file + ": the scan found nothing to load");
+
+    bench::ProbeSink loadSink(nullptr);
+    engine::JobControl loadControl;
+    phaseStart = Clock::now();
+    if (source.load(loadSink, loadControl) == engine::TreeLoadOutcome::SourceUnreadable)
+        return fail(options.file + ": cannot be opened");
+    printPhase("tree load", bench::seconds(phaseStart), sourceMb,
+               "listed " + std::to_string(listedItems(loadSink)) + ", not decoded " +
+                   std::to_string(loadControl.counters.failed.load()));
+
+    bench::ProbeSink saveSink(nullptr);
+    engine::JobControl saveControl;
+    phaseStart = Clock::now();
+    const engine::SaveJobResult saved = source.save(
+        saveSink,
+        bench::PstSaveJob(options.file, bench::RepairedPstPath(options.file, work.path()),
+                          !options.ansi),
+        saveControl);
+    const double saveSeconds = bench::seconds(phaseStart);
+    const double wholeSeconds = bench::seconds(runStart);
+    std::error_code sizeError;
+    const std::uint64_t outputBytes =
+        saved.pstPath.empty() ? 0 : fs::file_size(saved.pstPath, sizeError);
+    printPhase("save", saveSeconds, sourceMb,
+               countsText(saved.counts, sizeError ? 0 : outputBytes));
+    printPhase("whole run", wholeSeconds, sourceMb, bench::SaveOutcomeName(saved.outcome));
+    if (saved.outcome != engine::SaveOutcome::Completed)
+        std::printf("the save ended %s: %s\n", bench::SaveOutcomeName(saved.outcome),
+                    saved.reason.c_str());
+    if (!saved.pstPath.empty())
+        fs::remove(saved.pstPath, error);
+
+    if (readpst) {
+        const ChildRun child = readpst->run();
+        if (!child.ran)
+            return fail("readpst could not be run");
+        std::printf("%-12s %9.2f %9.0f %8s %8ld   exit %d\n", "readpst -S", child.seconds,
+                    sourceMb / child.seconds, "", child.peakRssMb, child.exitCode);
+        std::printf("\nreadpst -S / velmarq: %.2fx the time, %.2fx the peak memory\n",
+                    child.seconds / wholeSeconds,
+                    static_cast<double>(child.peakRssMb) /
+                        static_cast<double>(std::max(1L, bench::peakRssMb())));
+    }
+    return saved.outcome == engine::SaveOutcome::Completed ? 0 : 1;
+}
