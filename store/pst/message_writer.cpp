@@ -145,9 +145,11 @@ std::vector<ContextProperty> writeAttachment(NodeBuilder& parent, NameRegistry& 
     std::vector<ContextProperty> props = fixedProperties(attachment.props);
     std::uint64_t dataSize = 0;
     std::uint32_t streamedNid = 0;
-    if (const auto* bytes = std::get_if<Bytes>(&attachment.data)) {
-        put(props, makeTag(kAttachDataId, PT_BINARY), *bytes);
-        dataSize = bytes->size();
+    // Contents held in memory go to the file from the model's bytes: attachments can be large.
+    const Bytes* inMemory = std::get_if<Bytes>(&attachment.data);
+    if (inMemory) {
+        put(props, makeTag(kAttachDataId, PT_BINARY), {});
+        dataSize = inMemory->size();
     } else if (const auto* file = std::get_if<FileSource>(&attachment.data)) {
         FileData data = attachFile(node, *file);
         dataSize = data.size;
@@ -165,7 +167,8 @@ std::vector<ContextProperty> writeAttachment(NodeBuilder& parent, NameRegistry& 
         dataSize = m.size;
     }
     if (!attachment.props.has(PR_ATTACH_SIZE))
-        put(props, PR_ATTACH_SIZE, le32(clamp32(dataSize + sizeOf(props))));
+        put(props, PR_ATTACH_SIZE,
+            le32(clamp32(dataSize + sizeOf(props) + (inMemory ? inMemory->size() : 0))));
 
     std::vector<pst::PropertyToWrite> out;
     for (const auto& p : props) {
@@ -175,8 +178,11 @@ std::vector<ContextProperty> writeAttachment(NodeBuilder& parent, NameRegistry& 
             out.push_back({p.id, p.type, v});
             continue;
         }
-        const std::uint16_t type = node.storedType(p.type);
-        out.push_back({p.id, type, node.cell(type, node.storedBytes(p.type, p.bytes))});
+        if (inMemory && p.id == kAttachDataId) {
+            out.push_back({p.id, p.type, node.storedCell(p.type, *inMemory)});
+            continue;
+        }
+        out.push_back({p.id, node.storedType(p.type), node.storedCell(p.type, p.bytes)});
     }
     const std::uint64_t bidData =
         node.writeHeap(pst::encodePropertyContext(parent.ndb().layout(), out));

@@ -48,9 +48,21 @@ std::uint16_t NodeBuilder::storedType(std::uint16_t type) const {
     return ndb_.layout().isAnsi() ? ansiType(type) : type;
 }
 
-std::vector<std::uint8_t> NodeBuilder::storedBytes(std::uint16_t type,
-                                                   const std::vector<std::uint8_t>& bytes) const {
-    return ndb_.layout().isAnsi() ? ansiBytes(type, bytes) : bytes;
+pst::ValueToWrite NodeBuilder::storedCell(std::uint16_t givenType,
+                                          std::span<const std::uint8_t> bytes) {
+    const std::uint16_t type = storedType(givenType);
+    if (type != givenType)
+        return cell(type,
+                    ansiBytes(givenType, std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
+    if (pst::propertyTypeInfo(type).storage == pst::ValueStorage::Reference &&
+        bytes.size() > pst::kMaxHeapItem) {
+        const std::uint32_t nid = nids_.next(NidType::Ltp);
+        addSubnode({nid, ndb_.addValue(bytes), 0});
+        pst::ValueToWrite v;
+        v.subnodeNid = nid;
+        return v;
+    }
+    return cell(type, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }
 
 pst::ValueToWrite NodeBuilder::cell(std::uint16_t type, std::vector<std::uint8_t> bytes) {
@@ -120,8 +132,7 @@ std::uint64_t writePropertyContext(NodeBuilder& node, std::span<const ContextPro
     std::vector<pst::PropertyToWrite> out;
     out.reserve(properties.size());
     for (const auto& p : properties) {
-        const std::uint16_t type = node.storedType(p.type);
-        out.push_back({p.id, type, node.cell(type, node.storedBytes(p.type, p.bytes))});
+        out.push_back({p.id, node.storedType(p.type), node.storedCell(p.type, p.bytes)});
     }
     return node.writeHeap(pst::encodePropertyContext(node.ndb().layout(), out));
 }
@@ -148,7 +159,7 @@ std::uint64_t writeTableContext(NodeBuilder& node, std::span<const pst::ColumnTo
         for (std::size_t c = 0; c < columns.size() && c < row.cells.size(); ++c) {
             if (!row.cells[c])
                 continue;
-            r.cells[c] = node.cell(columns[c].type, node.storedBytes(given[c].type, *row.cells[c]));
+            r.cells[c] = node.storedCell(given[c].type, *row.cells[c]);
             r.present[c] = true;
         }
         out.push_back(std::move(r));

@@ -41,15 +41,16 @@ class NodeBuilder {
     NdbWriter& ndb() { return ndb_; }
     NidAllocator& nids() { return nids_; }
 
-    // The type and bytes a value of that type is stored with in this file: 8-bit text in an
-    // ANSI file (ansi_text.h), else as given.
+    // The type a value of that type is stored with in this file: 8-bit text in an ANSI file
+    // (ansi_text.h), else as given.
     std::uint16_t storedType(std::uint16_t type) const;
-    std::vector<std::uint8_t> storedBytes(std::uint16_t type,
-                                          const std::vector<std::uint8_t>& bytes) const;
 
     // The value as a context cell: in the heap when it fits an allocation, else in a new
     // sub-node of this node.
     pst::ValueToWrite cell(std::uint16_t type, std::vector<std::uint8_t> bytes);
+    // The cell of a value given in its model type, stored as this file keeps it. A value large
+    // enough for a sub-node goes there from the caller's bytes, without a copy.
+    pst::ValueToWrite storedCell(std::uint16_t givenType, std::span<const std::uint8_t> bytes);
     void addSubnode(const pst::SlEntry& entry) { subnodes_.push_back(entry); }
 
     // The heap's pages as this node's data (one block, or a data tree); a table's row matrix
