@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "engine/dist_list_writer.h"
 #include "engine/item_attachments.h"
 #include "engine/item_bodies.h"
 #include "engine/item_recipients.h"
@@ -47,7 +48,7 @@ constexpr std::array<KindWriterRow, 7> kWriters{{
     {pst::ITEM_KIND_JOURNAL, &writeSharedOnly},
     {pst::ITEM_KIND_STICKY_NOTE, &writeSharedOnly},
     {pst::ITEM_KIND_TASK, &writeSharedOnly},
-    {pst::ITEM_KIND_DIST_LIST, &writeSharedOnly},
+    {pst::ITEM_KIND_DIST_LIST, &WriteDistListItem},
 }};
 
 }  // namespace
