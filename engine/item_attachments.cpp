@@ -82,9 +82,10 @@ void WriteAttachments(ItemWrite& write) {
 void LeaveOutAttachments(ItemWrite& write, std::string_view why) {
     std::uint32_t unnamed = 0;
     for (const pst::AttachmentRecord& attachment : write.item.pAttachments)
-        if (!isMessage(attachment))
-            write.leftOut.push_back("attachment " + NameOfAttachment(attachment, unnamed).name +
-                                    ": " + std::string(why));
+        write.leftOut.push_back((isMessage(attachment)
+                                     ? std::string("embedded message")
+                                     : "attachment " + NameOfAttachment(attachment, unnamed).name) +
+                                ": " + std::string(why));
 }
 
 void AttachStagedItems(ItemWrite& write) {

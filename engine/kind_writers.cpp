@@ -8,6 +8,7 @@
 #include "engine/item_recipients.h"
 #include "engine/listed_row.h"
 #include "engine/mail_writer.h"
+#include "engine/sticky_note_writer.h"
 
 namespace velmarq::engine {
 namespace {
@@ -46,7 +47,7 @@ constexpr std::array<KindWriterRow, 7> kWriters{{
     {pst::ITEM_KIND_APPOINTMENT, &writeSharedOnly},
     {pst::ITEM_KIND_CONTACT, &writeSharedOnly},
     {pst::ITEM_KIND_JOURNAL, &writeSharedOnly},
-    {pst::ITEM_KIND_STICKY_NOTE, &writeSharedOnly},
+    {pst::ITEM_KIND_STICKY_NOTE, &WriteStickyNoteItem},
     {pst::ITEM_KIND_TASK, &writeSharedOnly},
     {pst::ITEM_KIND_DIST_LIST, &WriteDistListItem},
 }};
@@ -81,10 +82,7 @@ bool CreateKindItem(ItemWrite& write, store::IMailFolder& folder) {
 void PutSharedContent(ItemWrite& write) {
     AddStoredRecipients(write);
     PutBodies(write, {.rtfOnlyWithoutHtml = write.kind == pst::ITEM_KIND_DIST_LIST});
-    if (write.kind == pst::ITEM_KIND_STICKY_NOTE)
-        LeaveOutAttachments(write, "notes keep no attachments");
-    else
-        WriteAttachments(write);
+    WriteAttachments(write);
     AttachStagedItems(write);
 }
 

@@ -21,8 +21,8 @@ std::string KindClassOf(const pst::DecodedItem& item, std::uint32_t kind);
 void PutItemSubject(ItemWrite& write);
 // Creates the item of its kind's class and puts its flags; false when it cannot be written.
 bool CreateKindItem(ItemWrite& write, store::IMailFolder& folder);
-// Recipients, bodies, attachments (none for notes) and staged embedded items, as every kind
-// writes them after its own property map.
+// Recipients, bodies, attachments and staged embedded items, as every kind writes them after its
+// own property map.
 void PutSharedContent(ItemWrite& write);
 // Saves the item and reports it with ItemDone.
 void SaveAndReport(ItemWrite& write);

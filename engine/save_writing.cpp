@@ -99,7 +99,9 @@ ItemSaveResult writeItem(SaveWriting& w, store::IMailFolder& folder, const pst::
                     .kind = kind,
                     .stagedUnder = stagedUnder,
                     .ownKey = w.nextStagingKey++};
-    WriteDecodedItem(w, write, depth, write.leftOut);
+    // Notes keep neither attachments nor embedded items: their writer names them as left out.
+    if (kind != pst::ITEM_KIND_STICKY_NOTE)
+        WriteDecodedItem(w, write, depth, write.leftOut);
     writer(write, folder);
     discardStaged(w, write.ownKey);
     ItemSaveResult result = write.result();

@@ -45,16 +45,19 @@ TEST_P(KindWriters, WriteWhatEveryKindShares) {
     EXPECT_TRUE(m.props.has(store::makeTag(0x1013, store::PT_BINARY)));
     ASSERT_EQ(m.recipients.size(), 1u);
     EXPECT_EQ(TextOf(m.recipients[0], 0x3001), "Att");
-    EXPECT_EQ(EmbeddedSubjects(m), std::vector<std::string>{"Inner"});
-    EXPECT_EQ(m.attachments.size(), note ? 1u : 2u);
+    // Notes keep neither the attachment nor the embedded mail.
+    EXPECT_EQ(EmbeddedSubjects(m),
+              note ? std::vector<std::string>{} : std::vector<std::string>{"Inner"});
+    EXPECT_EQ(m.attachments.size(), note ? 0u : 2u);
     EXPECT_EQ(f.deletedCount(), 0u);
     // Only ItemDone for these kinds (the embedded mail sends its own row first).
-    ASSERT_EQ(f.sink.items.size(), 2u);
-    EXPECT_TRUE(f.sink.rows.size() == 1u && f.sink.rows[0].save->embedded);
-    const ItemDoneRecord& done = f.sink.items[1];
+    ASSERT_EQ(f.sink.items.size(), note ? 1u : 2u);
+    EXPECT_EQ(f.sink.rows.size(), note ? 0u : 1u);
+    EXPECT_TRUE(note || f.sink.rows[0].save->embedded);
+    const ItemDoneRecord& done = f.sink.items.back();
     EXPECT_EQ(done.kind, c.kind);
     EXPECT_EQ(done.subject, "Item");
-    EXPECT_EQ(done.attachmentCount, note ? 1u : 2u);
+    EXPECT_EQ(done.attachmentCount, note ? 0u : 2u);
     EXPECT_EQ(done.save->status, result.status);
     EXPECT_EQ(note ? f.counts.writtenInPart : f.counts.writtenByKind[c.kind], 1u);
 }
