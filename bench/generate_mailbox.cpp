@@ -105,6 +105,8 @@ struct AttachmentFile {
 };
 
 // From a few kilobytes to tens of megabytes; the large ones are rare, as in real mail.
+// The JPEG below, which contacts also take as their picture.
+constexpr std::size_t kPictureFile = 3;
 const AttachmentFile kAttachmentFiles[] = {
     {"notes.txt", 2 * 1024, 30},
     {"отчёт.docx", 17 * 1024, 25},
@@ -176,6 +178,8 @@ class Generator {
             std::ofstream(attachmentPaths_.back(), std::ios::binary)
                 .write(reinterpret_cast<const char*>(bytes.data()),
                        static_cast<std::streamsize>(bytes.size()));
+            if (i == kPictureFile)
+                picture_.assign(bytes.begin(), bytes.end());
         }
         buildFolders();
     }
@@ -357,7 +361,7 @@ class Generator {
         item->setClassField(0x60040037, std::string("SMTP"));
         item->setClassField(0x6004000E, std::string(rng_.percent(50) ? "München" : "Москва"));
         if (rng_.percent(10))
-            item->setContactPicture(attachmentPaths_[3]);
+            item->setContactPicture(picture_, "ContactPicture.jpg");
         item->save();
         ++counts_.contacts;
         return 3000;
@@ -434,6 +438,7 @@ class Generator {
     IMailStore& store_;
     Rng rng_;
     std::vector<fs::path> attachmentPaths_;
+    Bytes picture_;  // the contacts' photo, from the JPEG of the attachment files
     std::vector<IMailFolder*> mailFolders_;
     IMailFolder *calendar_ = nullptr, *contacts_ = nullptr, *tasks_ = nullptr, *notes_ = nullptr,
                 *journal_ = nullptr;

@@ -32,9 +32,11 @@ void describeAppointmentRecord(const AppointmentRecord& a, PreviewLines& lines,
     lines.addIfPresent(kLocationLine, a.pszLocation);
     if (a.pszLocation)
         out.row.strLocation = *a.pszLocation;
-    if (a.nConferencingType == 0)
+    // A type that was not stored reads as 0 (NetMeeting), as it always has here.
+    const std::int32_t conferencing = a.nConferencingType.value_or(0);
+    if (conferencing == 0)
         AddTextLines<AppointmentRecord>(lines, a, kNetMeetingLines);
-    else if (a.nConferencingType == 1)
+    else if (conferencing == 1)
         AddTextLines<AppointmentRecord>(lines, a, kNetShowLines);
     out.row.bRecurring =
         a.nRecurring != 0 && out.row.dtStart && ItemTimeFromStored(a.pftClipStart).has_value();

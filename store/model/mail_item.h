@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "store/model/class_fields.h"
 #include "store/model/entry_id.h"
 #include "store/model/item_properties.h"
 #include "store/model/mapi_message.h"
@@ -84,10 +85,16 @@ class IMailItem {
         return s ? *s : std::string();
     }
 
-    // A field of the item's class (class_fields.h); UnknownProperty when the class has none.
+    // A field of the item's class (class_fields.h), from the table its message class chooses;
+    // UnknownProperty when the class has none.
     virtual void setClassField(std::uint32_t field, const PropValue& value) = 0;
-    // Contacts only: the picture file becomes an attachment marked as the contact photo.
-    virtual void setContactPicture(const std::filesystem::path& picture) = 0;
+    // A field from the table of the kind named, whatever the message class: a writer knows the
+    // kind it writes, and the decoder files classes as tasks ("IPM.TaskX") that the class rule
+    // would not. UnknownProperty when that table has no such field (Other has none).
+    virtual void setClassField(ItemClassKind kind, std::uint32_t field, const PropValue& value) = 0;
+    // Contacts only: the picture's bytes become one attachment, named as given (kept as stored,
+    // in its case; "ContactPicture.jpg" when empty) and marked as the contact photo.
+    virtual void setContactPicture(Bytes picture, std::string_view attachmentName) = 0;
     // Distribution lists only: a one-off member (dist_list_members.h).
     virtual void addDistListMember(std::string_view name, std::string_view address,
                                    std::string_view addressType) = 0;

@@ -176,7 +176,15 @@ void ModelItem::requireClass(ItemClassKind kind, const char* what) const {
 }
 
 void ModelItem::setClassField(std::uint32_t field, const PropValue& value) {
-    const ItemClassKind kind = itemClassKind(message_.props.text(PR_MESSAGE_CLASS));
+    putClassField(itemClassKind(message_.props.text(PR_MESSAGE_CLASS)), field, value);
+}
+
+void ModelItem::setClassField(ItemClassKind kind, std::uint32_t field, const PropValue& value) {
+    putClassField(kind, field, value);
+}
+
+// Not virtual: both calls reach it once, so that a recording item records one call.
+void ModelItem::putClassField(ItemClassKind kind, std::uint32_t field, const PropValue& value) {
     const ClassFieldRow* row = findClassField(kind, field);
     if (row == nullptr)
         throw StoreError(
@@ -193,9 +201,10 @@ void ModelItem::setClassField(std::uint32_t field, const PropValue& value) {
         set(ItemProperty::Subject, stored);
 }
 
-void ModelItem::setContactPicture(const std::filesystem::path& picture) {
+void ModelItem::setContactPicture(Bytes picture, std::string_view attachmentName) {
     requireClass(ItemClassKind::Contact, "the contact picture");
-    attachments_.addFile(picture, "ContactPicture.jpg").setField(PR_ATTACHMENT_CONTACTPHOTO, true);
+    const std::string_view name = attachmentName.empty() ? "ContactPicture.jpg" : attachmentName;
+    attachments_.addBytes(std::move(picture), name).setField(PR_ATTACHMENT_CONTACTPHOTO, true);
     setTarget(message_, PidLidHasPicture, true);
 }
 

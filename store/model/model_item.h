@@ -26,7 +26,8 @@ class ModelItem : public IMailItem {
     void set(ItemProperty property, const PropValue& value) override;
     std::optional<PropValue> get(ItemProperty property) const override;
     void setClassField(std::uint32_t field, const PropValue& value) override;
-    void setContactPicture(const std::filesystem::path& picture) override;
+    void setClassField(ItemClassKind kind, std::uint32_t field, const PropValue& value) override;
+    void setContactPicture(Bytes picture, std::string_view attachmentName) override;
     void addDistListMember(std::string_view name, std::string_view address,
                            std::string_view addressType) override;
     IAttachments& attachments() override { return attachments_; }
@@ -41,6 +42,7 @@ class ModelItem : public IMailItem {
     void writeHtml();
     void refreshDisplayLists();
     void requireClass(ItemClassKind kind, const char* what) const;
+    void putClassField(ItemClassKind kind, std::uint32_t field, const PropValue& value);
     const NamedPropKey& namedKey(PropTag tag) const;
 
     NameRegistry& names_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "engine/appointment_preview.h"
@@ -60,8 +61,8 @@ TEST(AppointmentPreview, LinesInOrderAndOneRow) {
 }
 
 struct ConferencingCase {
-    std::int32_t type;
-    std::string lines;  // what follows the location line
+    std::optional<std::int32_t> type;  // empty: not stored
+    std::string lines;                 // what follows the location line
 };
 
 class Conferencing : public ::testing::TestWithParam<ConferencingCase> {};
@@ -82,7 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
     AppointmentPreview, Conferencing,
     ::testing::Values(ConferencingCase{0, " NetMeeting : alias\r\n Server Name : ils.example\r\n"},
                       ConferencingCase{1, " NetMeeting : alias\r\n url : http://show.example/\r\n"},
-                      ConferencingCase{2, ""}));
+                      ConferencingCase{2, ""},
+                      ConferencingCase{std::nullopt,
+                                       " NetMeeting : alias\r\n Server Name : ils.example\r\n"}));
 
 TEST(AppointmentPreview, WithoutAppointmentFieldsSubjectOnlyAndNoTimes) {
     ItemBuilder b(pst::ITEM_KIND_APPOINTMENT);

@@ -384,6 +384,59 @@ TEST(Dispatcher, ImportanceSaysWhetherItWasStored) {
     }
 }
 
+// Enumerations whose 0 is a value (free, NetMeeting, blue, a reminder at the start) keep whether
+// they were stored, as importance does.
+TEST(Dispatcher, ZeroEnumerationsSayWhetherTheyWereStored) {
+    struct Field {
+        const char* name;  // as the dump shows it
+        std::uint16_t lid;
+        std::int32_t value;
+        std::optional<std::int32_t> (*read)(const DecodedItem&);
+    };
+    const Field fields[] = {
+        {"pAppointment.nBusyStatus", 0x8205, 4,
+         [](const DecodedItem& i) { return i.pAppointment->nBusyStatus; }},
+        {"pAppointment.nReminderDelta", 0x8501, 15,
+         [](const DecodedItem& i) { return i.pAppointment->nReminderDelta; }},
+        {"pAppointment.nConferencingType", 0x8241, 2,
+         [](const DecodedItem& i) { return i.pAppointment->nConferencingType; }},
+        {"pNote.nColor", 0x8B00, 3, [](const DecodedItem& i) { return i.pNote->nColor; }},
+    };
+    // Another field of the same record, so that the record exists when the field is absent.
+    static const NamedPropEntry location = test::numericName(0x8010, 0x8208);
+    static const NamedPropEntry noteHeight = test::numericName(0x8011, 0x8B03);
+    for (const Field& f : fields) {
+        const NamedPropEntry name = test::numericName(0x8001, f.lid);
+        const bool note = f.lid == 0x8B00;
+        const PropertyCell sibling = note ? namedCell(longCell(0x8011, 200), noteHeight)
+                                          : namedCell(unicodeCell(0x8010, "Room 4"), location);
+        struct Case {
+            const char* name;
+            std::vector<PropertyCell> cells;
+            std::optional<std::int32_t> expected;
+        };
+        const Case cases[] = {
+            {"stored 0", {sibling, namedCell(longCell(0x8001, 0), name)}, 0},
+            {"stored value",
+             {sibling, namedCell(longCell(0x8001, static_cast<std::uint32_t>(f.value)), name)},
+             f.value},
+            {"absent", {sibling}, std::nullopt},
+            {"not readable",
+             {sibling, namedCell(missingCell(0x8001, PT_LONG), name)},
+             std::nullopt},
+        };
+        for (const Case& c : cases) {
+            const DecodedItem item = parsed(c.cells);
+            ASSERT_TRUE(note ? item.pNote != nullptr : item.pAppointment != nullptr)
+                << f.name << ", " << c.name;
+            EXPECT_EQ(f.read(item), c.expected) << f.name << ", " << c.name;
+            const bool dumped =
+                DumpDecodedItem(item).find(std::string(f.name) + ": ") != std::string::npos;
+            EXPECT_EQ(dumped, c.expected.has_value()) << f.name << ", " << c.name;
+        }
+    }
+}
+
 TEST(Dispatcher, TheFourVariantsDifferOnlyWhereIntended) {
     const auto bodyUtf16 = test::utf16("Body");
     const std::vector<PropertyCell> row = {

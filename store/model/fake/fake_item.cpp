@@ -137,9 +137,14 @@ void FakeMailItem::setClassField(std::uint32_t field, const PropValue& value) {
     ModelItem::setClassField(field, value);
 }
 
-void FakeMailItem::setContactPicture(const std::filesystem::path& picture) {
-    note("item.setContactPicture", {picture.string()});
-    ModelItem::setContactPicture(picture);
+void FakeMailItem::setClassField(ItemClassKind kind, std::uint32_t field, const PropValue& value) {
+    note("item.setClassField", {tagText(field), describeValue(value), itemClassKindName(kind)});
+    ModelItem::setClassField(kind, field, value);
+}
+
+void FakeMailItem::setContactPicture(Bytes picture, std::string_view attachmentName) {
+    note("item.setContactPicture", {std::to_string(picture.size()), std::string(attachmentName)});
+    ModelItem::setContactPicture(std::move(picture), attachmentName);
 }
 
 void FakeMailItem::addDistListMember(std::string_view name, std::string_view address,

@@ -74,7 +74,8 @@ class FakeMailItem : public ModelItem {
     void set(ItemProperty property, const PropValue& value) override;
     std::optional<PropValue> get(ItemProperty property) const override;
     void setClassField(std::uint32_t field, const PropValue& value) override;
-    void setContactPicture(const std::filesystem::path& picture) override;
+    void setClassField(ItemClassKind kind, std::uint32_t field, const PropValue& value) override;
+    void setContactPicture(Bytes picture, std::string_view attachmentName) override;
     void addDistListMember(std::string_view name, std::string_view address,
                            std::string_view addressType) override;
     IAttachments& attachments() override;

@@ -11,8 +11,9 @@
 //   folder.name  folder.containerClass  folder.findFolder [name]
 //   folder.addFolder [name, class]  folder.addItem [class]
 //   item.setField [tag, value]  item.field [tag]  item.namedPropertyTag [key]
-//   item.set [property, value]  item.get [property]  item.setClassField [field, value]
-//   item.setContactPicture [path]  item.addDistListMember [name, address, type]
+//   item.set [property, value]  item.get [property]
+//   item.setClassField [field, value] or, by kind, [field, value, kind]
+//   item.setContactPicture [size in bytes, name]  item.addDistListMember [name, address, type]
 //   item.attachments  item.recipients  item.save  item.remove  item.entryId
 //   item.saveAs [path, msg|eml|rtf|html]
 //   attachments.addFile [path, name]  attachments.addBytes [size in bytes, name]

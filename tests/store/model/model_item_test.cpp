@@ -279,18 +279,50 @@ TEST_F(ModelItemTest, EmbeddedAttachmentCopiesTheItemsMessage) {
     EXPECT_EQ(outer->attachments().at(0).method(), ATTACH_EMBEDDED_MSG);
 }
 
+// The picture comes from bytes in memory: one attachment, its name as stored, marked as the photo.
 TEST_F(ModelItemTest, ContactPictureOnContactsOnly) {
-    velmarq::test::TempDir dir;
-    const auto jpeg = dir.write("3ContactPicture.jpg", {0xFF, 0xD8, 0xFF});
-    const auto contact = newItem("IPM.Contact");
-    contact->setContactPicture(jpeg);
-    const Attachment& picture = contact->message().attachments.at(0);
-    EXPECT_EQ(picture.props.text(PR_ATTACH_LONG_FILENAME), "ContactPicture.jpg");
-    EXPECT_EQ(*picture.props.getAs<bool>(PR_ATTACHMENT_CONTACTPHOTO), true);
-    EXPECT_EQ(picture.props.text(PR_ATTACH_MIME_TAG), "image/jpeg");
-    EXPECT_EQ(*getTarget(contact->message(), PidLidHasPicture), PropValue{true});
-    EXPECT_EQ(errorOf([&] { newItem("IPM.Task")->setContactPicture(jpeg); }),
+    struct Case {
+        const char* name;  // as given
+        Bytes bytes;
+        const char* stored;  // the attachment's names
+        const char* extension;
+    };
+    Bytes large(2048);
+    for (std::size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<std::uint8_t>(i * 7);
+    const Case cases[] = {
+        {"ContactPicture.jpg", {0xFF, 0xD8, 0xFF}, "ContactPicture.jpg", ".jpg"},
+        {"contactpicture.JPG", large, "contactpicture.JPG", ".JPG"},
+        {"", {0xFF, 0xD8}, "ContactPicture.jpg", ".jpg"},
+        {"ContactPicture.jpg", {}, "ContactPicture.jpg", ".jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.bytes.size()) + " bytes");
+        const auto contact = newItem("IPM.Contact");
+        contact->setContactPicture(c.bytes, c.name);
+        ASSERT_EQ(contact->message().attachments.size(), 1u);
+        const Attachment& picture = contact->message().attachments.at(0);
+        EXPECT_EQ(std::get<Bytes>(picture.data), c.bytes);
+        EXPECT_EQ(picture.props.text(PR_ATTACH_LONG_FILENAME), c.stored);
+        EXPECT_EQ(picture.props.text(PR_ATTACH_FILENAME), c.stored);
+        EXPECT_EQ(picture.props.text(PR_DISPLAY_NAME), c.stored);
+        EXPECT_EQ(picture.props.text(PR_ATTACH_EXTENSION), c.extension);
+        EXPECT_EQ(*picture.props.getAs<std::int32_t>(PR_ATTACH_METHOD), ATTACH_BY_VALUE);
+        EXPECT_EQ(*picture.props.getAs<std::int32_t>(PR_ATTACH_SIZE),
+                  static_cast<std::int32_t>(c.bytes.size()));
+        EXPECT_EQ(*picture.props.getAs<bool>(PR_ATTACHMENT_CONTACTPHOTO), true);
+        EXPECT_EQ(picture.props.text(PR_ATTACH_MIME_TAG), "image/jpeg");
+        EXPECT_EQ(*getTarget(contact->message(), PidLidHasPicture), PropValue{true});
+        const auto calls = session.log().callsOf("item.setContactPicture");
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back().args,
+                  (std::vector<std::string>{std::to_string(c.bytes.size()), c.name}));
+    }
+    const auto task = newItem("IPM.Task");
+    EXPECT_EQ(errorOf([&] { task->setContactPicture({0xFF}, "ContactPicture.jpg"); }),
               StoreErrorCode::UnknownProperty);
+    EXPECT_TRUE(task->message().attachments.empty());
+    EXPECT_FALSE(getTarget(task->message(), PidLidHasPicture));
 }
 
 TEST_F(ModelItemTest, DistributionListNameAndMembers) {
