@@ -26,7 +26,7 @@ void PutOnTarget(store::IMailItem& item, const RowTarget& target, const store::P
             item.set(target.property, value);
             return;
         case RowTarget::Kind::ClassField:
-            item.setClassField(target.field, value);
+            item.setClassField(target.classKind, target.field, value);
             return;
     }
 }
@@ -42,7 +42,8 @@ std::string TargetText(const RowTarget& target) {
         case RowTarget::Kind::Typed:
             return store::itemPropertyRow(target.property).name;
         case RowTarget::Kind::ClassField:
-            return "class field " + store::tagText(target.field);
+            return std::string(store::itemClassKindName(target.classKind)) + " field " +
+                   store::tagText(target.field);
     }
     return {};
 }

@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "engine/item_write.h"
+#include "store/model/class_fields.h"
 #include "store/model/item_properties.h"
 
 namespace velmarq::engine {
@@ -36,7 +37,8 @@ struct RowTarget {
     const char* name = nullptr;  // a string name
     store::PropType type = store::PT_UNSPECIFIED;
     store::ItemProperty property{};
-    std::uint32_t field = 0;  // a class field, 0x6004xxxx
+    std::uint32_t field = 0;  // a class field, 0x6004xxxx, of the kind's table
+    store::ItemClassKind classKind = store::ItemClassKind::Other;
 };
 
 constexpr RowTarget FixedTag(store::PropTag tag) {
@@ -51,8 +53,8 @@ constexpr RowTarget NamedString(const store::Guid& set, const char* name, store:
 constexpr RowTarget Typed(store::ItemProperty property) {
     return {.kind = RowTarget::Kind::Typed, .property = property};
 }
-constexpr RowTarget ClassField(std::uint32_t field) {
-    return {.kind = RowTarget::Kind::ClassField, .field = field};
+constexpr RowTarget ClassField(store::ItemClassKind classKind, std::uint32_t field) {
+    return {.kind = RowTarget::Kind::ClassField, .field = field, .classKind = classKind};
 }
 
 // Puts one value on its target: a named target through namedPropertyTag with its type OR-ed in.

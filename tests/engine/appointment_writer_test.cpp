@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <type_traits>
 #include <variant>
 
 #include "engine/listed_row.h"
@@ -21,12 +20,6 @@ using store::PropValue;
 
 constexpr std::int64_t kStart = 1'700'000'000;
 constexpr std::int64_t k1965 = -150'000'000;  // 1965-03-31
-
-// Whether the decoder keeps a stored 0 of these fields apart from no value.
-constexpr bool kBusyKeepsZero = !std::is_same_v<decltype(A::nBusyStatus), std::int32_t>;
-constexpr bool kDeltaKeepsZero = !std::is_same_v<decltype(A::nReminderDelta), std::int32_t>;
-constexpr bool kConferencingKeepsZero =
-    !std::is_same_v<decltype(A::nConferencingType), std::int32_t>;
 
 store::NamedPropKey Appt(std::uint32_t lid) {
     return store::NamedPropKey::lid(store::PSETID_Appointment, lid);
@@ -112,7 +105,6 @@ struct AppointmentCase {
     std::string name;
     std::function<void(pst::DecodedItem&)> build;
     std::vector<Expect> expected;
-    bool needsStoredZero = false;  // the case needs a decoder that keeps a stored 0
 };
 
 void PrintTo(const AppointmentCase& c, std::ostream* out) {
@@ -123,8 +115,6 @@ class AppointmentWriter : public ::testing::TestWithParam<AppointmentCase> {};
 
 TEST_P(AppointmentWriter, SavesWhatTheCaseExpects) {
     const AppointmentCase& c = GetParam();
-    if (c.needsStoredZero)
-        GTEST_SKIP() << "the decoder does not keep a stored 0 of this field apart from none yet";
     pst::DecodedItem item = Appointment();
     c.build(item);
     WriterFixture f;
@@ -201,8 +191,7 @@ std::vector<AppointmentCase> Cases() {
              a.pszNetShowUrl = "http://show";
          },
          {Named(Appt(0x8241), PT_LONG, 0), Named(Appt(0x8243), PT_UNICODE, std::string("alias")),
-          Named(Appt(0x8242), PT_UNICODE, std::string("ils.example")), NoNamed(Appt(0x8248))},
-         !kConferencingKeepsZero},
+          Named(Appt(0x8242), PT_UNICODE, std::string("ils.example")), NoNamed(Appt(0x8248))}},
         {"ConferencingNetShow",
          [](pst::DecodedItem& i) {
              A& a = *i.pAppointment;
@@ -227,18 +216,19 @@ std::vector<AppointmentCase> Cases() {
           NoNamed(Appt(0x8248)), NoNamed(Appt(0x8240))}},
         {"BusyFree",
          [](pst::DecodedItem& i) { i.pAppointment->nBusyStatus = 0; },
-         {Named(Appt(0x8205), PT_LONG, 0)},
-         !kBusyKeepsZero},
+         {Named(Appt(0x8205), PT_LONG, 0)}},
         {"BusyWorkingElsewhere",
          [](pst::DecodedItem& i) { i.pAppointment->nBusyStatus = 4; },
          {Named(Appt(0x8205), PT_LONG, 4)}},
         {"BusyAboveTheLast",
          [](pst::DecodedItem& i) { i.pAppointment->nBusyStatus = 7; },
          {Named(Appt(0x8205), PT_LONG, 4)}},
+        {"BusyNegativeIsNoStatus",
+         [](pst::DecodedItem& i) { i.pAppointment->nBusyStatus = -1; },
+         {NoNamed(Appt(0x8205))}},
         {"ReminderAtTheStart",
          [](pst::DecodedItem& i) { i.pAppointment->nReminderDelta = 0; },
-         {Named(Common(0x8501), PT_LONG, 0)},
-         !kDeltaKeepsZero},
+         {Named(Common(0x8501), PT_LONG, 0)}},
         {"ReminderDelta",
          [](pst::DecodedItem& i) {
              i.pAppointment->nReminderDelta = 15;
@@ -248,7 +238,7 @@ std::vector<AppointmentCase> Cases() {
         {"NoReminderDelta",
          [](pst::DecodedItem&) {},
          {NoNamed(Common(0x8501)), NoNamed(Common(0x8503)), NoNamed(Appt(0x8205)),
-          NoNamed(Appt(0x8241))}},
+          NoNamed(Appt(0x8241)), NoNamed(Appt(0x8243))}},
         {"Private",
          [](pst::DecodedItem& i) { i.pAppointment->nPrivate = 1; },
          {Named(Common(0x8506), PT_BOOLEAN, true), Fixed(0x0002, PT_BOOLEAN, false),
