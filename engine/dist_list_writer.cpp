@@ -4,12 +4,15 @@
 #include "engine/item_bodies.h"
 #include "engine/item_recipients.h"
 #include "engine/kind_writers.h"
+#include "engine/linked_strings.h"
 #include "engine/private_block.h"
 
 namespace velmarq::engine {
 namespace {
 
 constexpr std::uint32_t kListNameField = 0x60040002;
+// A categories array of this many entries or more is damage, not data.
+constexpr std::uint32_t kMostKeywords = 19;
 
 void addMembers(ItemWrite& write, const std::vector<pst::OneOffMember>& members) {
     for (const pst::OneOffMember& m : members) {
@@ -31,6 +34,8 @@ void PutDistListMembersAndName(ItemWrite& write) {
     }
     PutPrivateBlock(write, PrivateBlockSteps::OneGroup);
     const pst::MessagePropertyRecord* m = write.item.pMessage.get();
+    if (m)
+        PutKeywords(write, m->pbCategories, kMostKeywords);
     if (m && m->pSubject && m->pSubject->pszText) {
         const std::string name = *m->pSubject->pszText;
         write.guarded("list name", [&] {

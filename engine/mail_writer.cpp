@@ -6,6 +6,7 @@
 #include "engine/item_attachments.h"
 #include "engine/item_bodies.h"
 #include "engine/item_recipients.h"
+#include "engine/message_parts.h"
 #include "pst/item/item_kind.h"
 
 namespace velmarq::engine {
@@ -20,18 +21,6 @@ constexpr std::uint32_t kFlagRead = 0x1;
 constexpr std::array<std::string_view, 4> kReportClasses{
     "IPM.Recall.Report.Failure", "IPM.Recall.Report.Success", "REPORT.IPM.Note.IPNRN",
     "REPORT.IPM.Note.NDR"};
-
-bool hasText(const std::optional<std::string>& text) {
-    return text && !text->empty();
-}
-
-std::optional<std::string> firstWithText(
-    std::initializer_list<const std::optional<std::string>*> candidates) {
-    for (const std::optional<std::string>* text : candidates)
-        if (hasText(*text))
-            return *text;
-    return std::nullopt;
-}
 
 bool isReportClass(const pst::DecodedItem& item) {
     if (!item.pszMessageClass)
@@ -52,47 +41,6 @@ std::optional<std::string> mailSubject(const pst::MessagePropertyRecord& m,
     return std::nullopt;
 }
 
-std::optional<std::string> displayToOf(const pst::MessagePropertyRecord& m) {
-    return firstWithText(
-        {&m.pszDisplayTo, &m.pszRcvdRepresentingEmailAddress, &m.pszReceivedByEmailAddress});
-}
-
-struct MailTimes {
-    std::optional<ItemTime> submit;
-    std::optional<ItemTime> delivery;
-    std::optional<ItemTime> row;  // the submit time, else the conversation index's
-};
-
-// The conversation index stands in only when neither time is stored.
-MailTimes timesOf(const pst::MessagePropertyRecord& m) {
-    MailTimes times;
-    times.submit = ItemTimeFromStored(m.pftClientSubmitTime);
-    times.delivery = ItemTimeFromStored(m.pftMessageDeliveryTime);
-    times.row = times.submit;
-    if (!times.submit && !times.delivery && m.pbConversationIndex) {
-        times.delivery = ConversationIndexTime(m.pbConversationIndex->bytes());
-        times.row = times.delivery;
-    }
-    return times;
-}
-
-struct Sender {
-    std::optional<std::string> name;
-    std::optional<std::string> address;
-    std::optional<std::string> addressType;
-};
-
-// The stored values, each where it belongs; "SMTP" only for an address that is one.
-Sender senderOf(const pst::MessagePropertyRecord& m) {
-    Sender sender;
-    sender.name = firstWithText({&m.pszSentRepresentingName});
-    sender.address = firstWithText({&m.pszSentRepresentingEmailAddress});
-    sender.addressType = firstWithText({&m.pszSentRepresentingAddrType, &m.pszSenderAddrType});
-    if (!sender.addressType && sender.address && sender.address->find('@') != std::string::npos)
-        sender.addressType = "SMTP";
-    return sender;
-}
-
 void putPropertyMap(ItemWrite& write, const pst::MessagePropertyRecord& m) {
     store::IMailItem& target = *write.target;
     if (std::optional<std::string> subject = mailSubject(m, write.writing.rules))
@@ -108,9 +56,7 @@ void putPropertyMap(ItemWrite& write, const pst::MessagePropertyRecord& m) {
         const store::PropTag tag = store::makeTag(0x1080, store::PT_LONG);
         write.guarded("icon index", [&] { target.setField(tag, *icon); });
     }
-    const MailTimes times = timesOf(m);
-    PutTime(write, 0x0039, times.submit);
-    PutTime(write, 0x0E06, times.delivery);
+    PutMessageTimes(write, TimesOf(m));
     PutBodies(write, {.rtfOnlyWithoutHtml = true});
     if (isReportClass(write.item)) {
         PutTime(write, 0x0032, ItemTimeFromStored(m.pftReportTime));
@@ -123,22 +69,12 @@ void putPropertyMap(ItemWrite& write, const pst::MessagePropertyRecord& m) {
     PutText(write, 0x007D, m.pszTransportMessageHeaders);
 }
 
-void putSender(ItemWrite& write, const pst::MessagePropertyRecord& m) {
-    const Sender sender = senderOf(m);
-    PutText(write, 0x0C1E, sender.addressType);
-    PutText(write, 0x0C1A, sender.name);
-    PutText(write, 0x0C1F, sender.address);
-    PutText(write, 0x0064, sender.addressType);
-    PutText(write, 0x0042, sender.name);
-    PutText(write, 0x0065, sender.address);
-}
-
 void putRecipients(ItemWrite& write) {
     const RecipientsAdded added = AddStoredRecipients(write);
     const pst::MessagePropertyRecord* m = write.item.pMessage.get();
     if (!m)
         return;
-    PutDisplayList(write, added, store::RecipientType::To, displayToOf(*m));
+    PutDisplayList(write, added, store::RecipientType::To, DisplayToOf(*m));
     PutDisplayList(write, added, store::RecipientType::Cc, m->pszDisplayCc);
     PutDisplayList(write, added, store::RecipientType::Bcc, m->pszDisplayBcc);
 }
@@ -156,14 +92,14 @@ ItemRowRecord MakeWrittenMailRow(const ItemWrite& write) {
         row.pszSubject = std::string(kNoSubject);
         return row;
     }
-    const Sender sender = senderOf(*m);
+    const Sender sender = SenderOf(*m);
     row.pszFrom = sender.name ? *sender.name : sender.address.value_or(std::string());
-    row.pszTo = displayToOf(*m).value_or(std::string());
+    row.pszTo = DisplayToOf(*m).value_or(std::string());
     row.pszSubject = mailSubject(*m, write.writing.rules);
     row.chImportance = StoredInt(m->nImportance) == kImportanceHigh ? '2' : '1';
     row.chReadState =
         (static_cast<std::uint32_t>(MessageFlagsOf(write.item)) & kFlagRead) ? '1' : '0';
-    row.ftTime = timesOf(*m).row;
+    row.ftTime = TimesOf(*m).row;
     if (row.ftTime)
         row.pszText4 = TimeText(*row.ftTime);
     return row;
@@ -182,7 +118,7 @@ void WriteMailItem(ItemWrite& write, store::IMailFolder& folder) {
     WriteAttachments(write);
     AttachStagedItems(write);
     if (m)
-        putSender(write, *m);
+        PutSender(write, *m);
     putRecipients(write);
     if (!SaveItem(write))
         return;

@@ -7,6 +7,7 @@
 #include "engine/item_bodies.h"
 #include "engine/item_recipients.h"
 #include "engine/kind_writers.h"
+#include "engine/linked_strings.h"
 
 namespace velmarq::engine {
 namespace {
@@ -14,6 +15,9 @@ namespace {
 constexpr std::int32_t kLastNoteColour = 4;  // yellow; higher values are damage
 constexpr std::uint16_t kIconIndexId = 0x1080;
 constexpr std::uint16_t kLastModificationTimeId = 0x3008;
+// Arrays of this many entries or more are damage, not data.
+constexpr std::uint32_t kMostLinkedContacts = 99;
+constexpr std::uint32_t kMostKeywords = 19;
 
 struct NoteField {
     const char* what;
@@ -68,6 +72,8 @@ void PutStickyNoteProperties(ItemWrite& write) {
         write.guarded("icon index", [&] {
             write.target->setField(store::makeTag(kIconIndexId, store::PT_LONG), *icon);
         });
+    PutLinkedContacts(write, kMostLinkedContacts);
+    PutKeywords(write, m->pbCategories, kMostKeywords);
     PutItemSubject(write);
     PutBodies(write, {.rtfOnlyWithoutHtml = false});
     PutTime(write, kLastModificationTimeId, modificationTimeOf(write.item));

@@ -91,5 +91,19 @@ TEST(StickyNoteWriter, ModificationTimeFallsBackWithoutASubmitTime) {
     }
 }
 
+// Notes and lists keep their categories under "Keywords", as every kind does.
+TEST(StickyNoteWriter, NotesAndListsKeepTheirCategories) {
+    for (const std::uint32_t kind : {pst::ITEM_KIND_STICKY_NOTE, pst::ITEM_KIND_DIST_LIST}) {
+        WriterFixture f;
+        pst::DecodedItem item = MailItemBuilder().kind(kind).subject("N").build();
+        item.pMessage->pbCategories = pst::RawValue(MultiValueUtf16({"Red", "Blue"}));
+        EXPECT_EQ(f.write(item).status, ItemSaveStatus::Written);
+        const auto* keywords =
+            NamedOf(f.message(), store::NamedPropKey::string(store::PS_PUBLIC_STRINGS, "Keywords"));
+        ASSERT_NE(keywords, nullptr) << kind;
+        EXPECT_EQ(keywords->value, store::PropValue(std::vector<std::string>{"Red", "Blue"}));
+    }
+}
+
 }  // namespace
 }  // namespace velmarq::engine::test

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "tests/engine/mail_item_builder.h"
+#include "tests/engine/put_calls.h"
 #include "tests/engine/writer_fixture.h"
 
 namespace velmarq::engine::test {
@@ -36,39 +37,12 @@ pst::DecodedItem fullMail() {
         .build();
 }
 
-struct Call {
-    std::string operation;
-    std::vector<std::string> args;
-    bool operator==(const Call&) const = default;
-};
-
-void PrintTo(const Call& call, std::ostream* out) {
-    *out << call.operation;
-    for (const std::string& arg : call.args)
-        *out << " " << arg.substr(0, 40);
-}
-
-std::vector<Call> putsOf(const store::fake::CallLog& log) {
-    std::vector<Call> puts;
-    for (const auto& call : log.calls())
-        if (!call.failed &&
-            (call.operation == "item.set" || call.operation == "item.setField" ||
-             call.operation == "recipients.add" || call.operation == "attachments.addBytes"))
-            puts.push_back({call.operation, call.args});
-    return puts;
-}
-
-bool endsTheWriter(const Call& call) {
-    return (call.operation == "item.set" && call.args.at(0) == "MessageClass") ||
-           (call.operation == "item.setField" && call.args.at(0) == "0x0E070003");
-}
-
 TEST(WriterFailures, AFailingPutSkipsOnlyItsStep) {
     const pst::DecodedItem item = fullMail();
     WriterFixture baseline;
     ASSERT_EQ(baseline.write(item).status, ItemSaveStatus::Written)
         << baseline.session.log().text();
-    const std::vector<Call> all = putsOf(baseline.session.log());
+    const std::vector<Call> all = PutCalls(baseline.session.log());
     for (const char* operation :
          {"item.set", "item.setField", "recipients.add", "attachments.addBytes"}) {
         const std::size_t n = baseline.session.log().countOf(operation);
@@ -83,7 +57,7 @@ TEST(WriterFailures, AFailingPutSkipsOnlyItsStep) {
                 if (all[at].operation == operation && ++seen == i)
                     break;
             ASSERT_LT(at, all.size());
-            if (endsTheWriter(all[at])) {
+            if (EndsTheWriter(all[at])) {
                 EXPECT_EQ(result.status, ItemSaveStatus::NotWritten);
                 EXPECT_TRUE(f.saved().empty());
                 continue;
@@ -105,7 +79,7 @@ TEST(WriterFailures, AFailingPutSkipsOnlyItsStep) {
                 expected.insert(cc, Call{"item.set", {"To", "text \"Ann\""}});
                 EXPECT_EQ(TextOf(f.message().props, 0x0E04), "Ann");
             }
-            EXPECT_EQ(putsOf(f.session.log()), expected);
+            EXPECT_EQ(PutCalls(f.session.log()), expected);
             EXPECT_EQ(f.counts.writtenInPart, 1u);
             ASSERT_EQ(f.reports.size(), 1u);
             EXPECT_EQ(f.reports[0].result.status, ItemSaveStatus::WrittenInPart);

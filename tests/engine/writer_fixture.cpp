@@ -48,6 +48,31 @@ std::optional<std::uint64_t> TimeOf(const store::PropertyMap& props, std::uint16
     return value ? std::optional<std::uint64_t>(value->ticks) : std::nullopt;
 }
 
+std::vector<std::uint8_t> MultiValueUtf16(const std::vector<std::string>& entries) {
+    std::vector<std::uint8_t> value;
+    const auto put32 = [&](std::size_t word) {
+        for (int i = 0; i < 4; ++i)
+            value.push_back(static_cast<std::uint8_t>(word >> (8 * i)));
+    };
+    put32(entries.size());
+    std::size_t offset = 4 + 4 * entries.size();
+    for (const std::string& entry : entries) {
+        put32(offset);
+        offset += 2 * entry.size();
+    }
+    for (const std::string& entry : entries)
+        for (const char c : entry) {
+            value.push_back(static_cast<std::uint8_t>(c));
+            value.push_back(0);
+        }
+    return value;
+}
+
+const store::NamedPropertyMap::Entry* NamedOf(const store::MapiMessage& message,
+                                              const store::NamedPropKey& key) {
+    return message.named.find(key);
+}
+
 std::optional<bool> InlineMarkerOf(const store::MapiMessage& message) {
     const auto* entry = message.named.find(store::NamedPropKey::lid(store::PSETID_Common, 0x8514));
     if (!entry)

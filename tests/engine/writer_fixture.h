@@ -35,12 +35,18 @@ class WriterFixture {
     std::size_t deletedCount() const;
 };
 
+// A stored multi-valued string of UTF-16 entries (ASCII text), as a Unicode file holds it.
+std::vector<std::uint8_t> MultiValueUtf16(const std::vector<std::string>& entries);
+
 // Readers of a saved message or attachment.
 const store::PropValue* PropOf(const store::PropertyMap& props, std::uint16_t id,
                                store::PropType type);
 std::optional<std::string> TextOf(const store::PropertyMap& props, std::uint16_t id);
 std::optional<std::int32_t> IntOf(const store::PropertyMap& props, std::uint16_t id);
 std::optional<std::uint64_t> TimeOf(const store::PropertyMap& props, std::uint16_t id);
+// A named property as saved: its stored type and value; null when it is not there.
+const store::NamedPropertyMap::Entry* NamedOf(const store::MapiMessage& message,
+                                              const store::NamedPropKey& key);
 // PSETID_Common 0x8514 as saved on the message.
 std::optional<bool> InlineMarkerOf(const store::MapiMessage& message);
 // The subjects of the embedded messages of a message's attachments, in order.

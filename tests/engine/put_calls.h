@@ -1,0 +1,28 @@
+// The puts a writer made, read from the recording fake's call log, for tests that plant a failure
+// and compare what was put with and without it.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "store/model/fake/call_log.h"
+
+namespace velmarq::engine::test {
+
+struct Call {
+    std::string operation;
+    std::vector<std::string> args;
+    bool operator==(const Call&) const = default;
+};
+
+void PrintTo(const Call& call, std::ostream* out);
+
+// Property puts, recipients added and attachments added by value.
+bool IsPut(const std::string& operation);
+// The puts that did not fail, in order.
+std::vector<Call> PutCalls(const store::fake::CallLog& log);
+// The class and flags puts: when they fail the item is not written.
+bool EndsTheWriter(const Call& call);
+
+}  // namespace velmarq::engine::test
