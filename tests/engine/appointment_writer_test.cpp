@@ -10,6 +10,7 @@
 #include "store/model/guid.h"
 #include "tests/engine/calendar_items.h"
 #include "tests/engine/mail_item_builder.h"
+#include "tests/engine/saved_expect.h"
 #include "tests/engine/writer_fixture.h"
 
 namespace velmarq::engine::test {
@@ -20,75 +21,6 @@ using store::PropValue;
 
 constexpr std::int64_t kStart = 1'700'000'000;
 constexpr std::int64_t k1965 = -150'000'000;  // 1965-03-31
-
-store::NamedPropKey Appt(std::uint32_t lid) {
-    return store::NamedPropKey::lid(store::PSETID_Appointment, lid);
-}
-store::NamedPropKey Common(std::uint32_t lid) {
-    return store::NamedPropKey::lid(store::PSETID_Common, lid);
-}
-store::NamedPropKey Keywords() {
-    return store::NamedPropKey::string(store::PS_PUBLIC_STRINGS, "Keywords");
-}
-PropValue Time(std::int64_t unixSeconds) {
-    return store::FileTime{FileTimeAt(unixSeconds)};
-}
-PropValue Strings(std::vector<std::string> entries) {
-    return entries;
-}
-std::vector<std::string> Numbered(std::size_t count) {
-    std::vector<std::string> entries;
-    for (std::size_t i = 0; i < count; ++i)
-        entries.push_back("c" + std::to_string(i));
-    return entries;
-}
-
-// One property the case expects: saved with that type and value, or (no value) not saved.
-struct Expect {
-    std::variant<store::PropTag, store::NamedPropKey> where;
-    std::optional<PropValue> value;
-    store::PropType type = store::PT_UNSPECIFIED;  // a named property's type
-};
-Expect Named(store::NamedPropKey key, store::PropType type, PropValue value) {
-    return {std::move(key), std::move(value), type};
-}
-Expect NoNamed(store::NamedPropKey key) {
-    return {std::move(key), std::nullopt};
-}
-Expect Fixed(std::uint16_t id, store::PropType type, PropValue value) {
-    return {store::makeTag(id, type), std::move(value)};
-}
-Expect NoFixed(std::uint16_t id, store::PropType type) {
-    return {store::makeTag(id, type), std::nullopt};
-}
-
-std::string Describe(const Expect& e) {
-    if (const auto* tag = std::get_if<store::PropTag>(&e.where))
-        return store::tagText(*tag);
-    return std::get<store::NamedPropKey>(e.where).text();
-}
-
-void Check(const store::MapiMessage& m, const Expect& e) {
-    SCOPED_TRACE(Describe(e));
-    if (const auto* tag = std::get_if<store::PropTag>(&e.where)) {
-        const PropValue* saved = m.props.get(*tag);
-        if (!e.value) {
-            EXPECT_EQ(saved, nullptr) << store::describeValue(*saved);
-            return;
-        }
-        ASSERT_NE(saved, nullptr);
-        EXPECT_EQ(store::describeValue(*saved), store::describeValue(*e.value));
-        return;
-    }
-    const auto* saved = NamedOf(m, std::get<store::NamedPropKey>(e.where));
-    if (!e.value) {
-        EXPECT_EQ(saved, nullptr) << store::describeValue(saved->value);
-        return;
-    }
-    ASSERT_NE(saved, nullptr);
-    EXPECT_EQ(saved->type, e.type);
-    EXPECT_EQ(store::describeValue(saved->value), store::describeValue(*e.value));
-}
 
 // An appointment with a message record holding a subject; the case adds the rest.
 pst::DecodedItem Appointment() {
