@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "engine/multi_value_strings.h"
@@ -166,7 +167,15 @@ class Comparison {
     void values(const std::string& at, const pst::DecodedItem& built,
                 const pst::DecodedItem& back) {
         const auto backLines = dumpLines(back);
+        // The object value of an embedded message names a node of its file, not content.
+        std::set<std::string> objectValues;
+        for (std::size_t i = 0; i < built.pAttachments.size(); ++i)
+            if (built.pAttachments[i].bEmbedded)
+                for (const char* field : {"pbData", "cbData"})
+                    objectValues.insert("pAttachments[" + std::to_string(i) + "]." + field);
         for (const auto& [path, value] : dumpLines(built)) {
+            if (objectValues.contains(path))
+                continue;
             // Embedded items are compared item by item below.
             if (path.find("pEmbeddedMessage") != std::string::npos ||
                 skipped(at + path, notBack_) || skipped(path, NotBackOfAnyKind()))
@@ -190,7 +199,7 @@ class Comparison {
             const pst::AttachmentRecord& b = built.pAttachments[i];
             const pst::AttachmentRecord& r = back.pAttachments[i];
             const std::string path = at + "pAttachments[" + std::to_string(i) + "].";
-            if (b.pbData && b.pbData != r.pbData)
+            if (!b.bEmbedded && b.pbData && b.pbData != r.pbData)
                 differ(path + "pbData", std::to_string(b.pbData->size()) + " bytes",
                        r.pbData ? std::to_string(r.pbData->size()) + " other bytes" : "(none)");
             if (b.pEmbeddedMessage) {

@@ -94,12 +94,29 @@ pst::DecodedItem singleAppointment(const ItemText& t) {
     return item;
 }
 
+// A changed occurrence of the recurring appointment, as the appointment holds it: an embedded
+// message of the exception class, which the decoder files as mail.
+pst::DecodedItem exception(const ItemText& t) {
+    pst::DecodedItem item =
+        MailItemBuilder()
+            .messageClass("IPM.OLE.CLASS.{00061055-0000-0000-C000-000000000046}")
+            .subject(t.pick("Еженедельный обзор, перенесён", "Revue déplacée"))
+            .build();
+    pst::AppointmentRecord& a = appointmentOf(item);
+    a.pftStart = instant(kCetGap);
+    a.pftEnd = instant(kCetGap + 1800, kTicks);
+    a.pszLocation = "Room 14";
+    a.nBusyStatus = 1;
+    return item;
+}
+
 pst::DecodedItem recurringAppointment(const ItemText& t) {
     pst::DecodedItem item = MailItemBuilder()
                                 .kind(pst::ITEM_KIND_APPOINTMENT)
                                 .messageClass("IPM.Appointment")
                                 .subject(t.pick("Еженедельный обзор", "Revue hebdomadaire"))
                                 .body("Every week")
+                                .embeddedItem(exception(t))
                                 .build();
     item.pMessage->pbCategories = multiValue({"Green", t.pick("Жёлтый", "Jaune")});
     pst::AppointmentRecord& a = appointmentOf(item);
@@ -417,13 +434,7 @@ const std::vector<RoundTripKind>& RoundTripKinds() {
          &stickyNote,
          {},
          true},
-        {"task",
-         pst::ITEM_KIND_TASK,
-         "Tasks",
-         "IPF.Task",
-         &task,
-         {},
-         true},
+        {"task", pst::ITEM_KIND_TASK, "Tasks", "IPF.Task", &task, {}, true},
         {"distribution list",
          pst::ITEM_KIND_DIST_LIST,
          "Contacts",
