@@ -33,6 +33,7 @@ struct ReaderRules {
     std::set<std::uint32_t> kinds;  // the item kinds it exports
     bool allAttachments = true;     // false: it writes no file for an empty attachment
     bool recipientsOfMail = false;  // its recipient list of mail is compared
+    bool contactsByFileAs = false;  // it names a contact by its file-as name, not its subject
     // Source items it never shows, by class (compared exactly), each with the reason.
     std::set<std::string> skippedClasses;
 };
