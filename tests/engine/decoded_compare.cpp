@@ -102,8 +102,9 @@ std::string describe(const std::vector<pst::OneOffMember>& members) {
     return out;
 }
 
-// The HTML body as text, without the document wrapper the decoder adds and with the charset its
-// declaration names left out: the store keeps non-ASCII HTML as UTF-8 and declares it so.
+// The HTML body as text, without the document wrappers the decoder adds (one on each reading: a
+// file saved from a saved file holds one more) and with the charset its declaration names left
+// out: the store keeps non-ASCII HTML as UTF-8 and declares it so.
 std::optional<std::string> htmlTextOf(const pst::DecodedItem& item) {
     if (!item.pMessage || !item.pMessage->pszHtml)
         return std::nullopt;
@@ -111,7 +112,7 @@ std::optional<std::string> htmlTextOf(const pst::DecodedItem& item) {
     std::string text =
         HtmlBodyText(item.pMessage->pszHtml->bytes(), item.pMessage->nInternetCodepage, converter);
     constexpr std::string_view open = "<HTML><BODY>", close = "</BODY></HTML>";
-    if (text.starts_with(open) && text.ends_with(close))
+    while (text.starts_with(open) && text.ends_with(close))
         text = text.substr(open.size(), text.size() - open.size() - close.size());
     const std::size_t charset = text.find("charset=");
     if (charset != std::string::npos)

@@ -1,7 +1,8 @@
 // Items of every kind, built in the test, saved into a real PST through the save's own entry and
 // read back by our reader through both scans: every value a writer writes decodes to the value it
 // was built with, in the Unicode and the ANSI layout, under several time zones (each a POSIX rule,
-// so that no time-zone data is needed).
+// so that no time-zone data is needed). The file is then saved again by the save job, from each
+// scan of it, and read back once more.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +12,9 @@
 #include "tests/engine/built_items_saved.h"
 #include "tests/engine/decoded_compare.h"
 #include "tests/engine/env_scope.h"
+#include "tests/engine/recording_sink.h"
 #include "tests/engine/round_trip_items.h"
+#include "tests/engine/store_items.h"
 #include "tests/support/temp_dir.h"
 
 namespace velmarq::engine::test {
@@ -54,25 +57,16 @@ void printNotBack() {
             std::cout << kind.name << ": " << n.path << " not compared: " << n.reason << "\n";
 }
 
-void expectRoundTrip(bool unicode) {
-    SCOPED_TRACE(unicode ? "Unicode file" : "ANSI file");
-    printNotBack();
-    velmarq::test::TempDir dir;
-    const BuiltKinds built = buildKinds(ItemText{unicode});
-    const fs::path pst = dir.path() / "kinds.pst";
-    const BuiltItemsSaved saved = SaveBuiltItems(pst, unicode, built.toSave);
-    for (std::size_t i = 0; i < saved.results.size(); ++i) {
-        EXPECT_EQ(saved.results[i].status, ItemSaveStatus::Written)
-            << RoundTripKinds()[i].name << ": " << saved.results[i].reason;
-        for (const std::string& left : saved.results[i].leftOut)
-            ADD_FAILURE() << RoundTripKinds()[i].name << " written without " << left;
-    }
-    EXPECT_EQ(saved.stagedLeft, 0u);
+const pst::Layout& layoutOf(bool unicode) {
+    return unicode ? pst::Layout::unicode() : pst::Layout::ansi();
+}
 
+// Our reader finds every item in the file, through both scans, with every value it was built
+// with.
+void expectReadBack(const fs::path& pst, bool unicode, const BuiltKinds& built) {
     for (const bool advance : {false, true}) {
-        SCOPED_TRACE(advance ? "Advance Scan" : "normal scan");
-        const SavedFileReading reading =
-            ReadSavedFile(pst, unicode ? pst::Layout::unicode() : pst::Layout::ansi(), advance);
+        SCOPED_TRACE(advance ? "read by the Advance Scan" : "read by the normal scan");
+        const SavedFileReading reading = ReadSavedFile(pst, layoutOf(unicode), advance);
         ASSERT_TRUE(reading.scanned);
         EXPECT_EQ(reading.notDecodedAgain, 0u);
         std::size_t expected = 0;
@@ -93,6 +87,40 @@ void expectRoundTrip(bool unicode) {
         }
         // Embedded items are listed with their parents only: no copy stays in "Deleted Items".
         EXPECT_EQ(reading.items.size(), expected);
+    }
+}
+
+void expectRoundTrip(bool unicode) {
+    SCOPED_TRACE(unicode ? "Unicode file" : "ANSI file");
+    printNotBack();
+    velmarq::test::TempDir dir;
+    const BuiltKinds built = buildKinds(ItemText{unicode});
+    const fs::path pst = dir.path() / "kinds.pst";
+    const BuiltItemsSaved saved = SaveBuiltItems(pst, unicode, built.toSave);
+    for (std::size_t i = 0; i < saved.results.size(); ++i) {
+        EXPECT_EQ(saved.results[i].status, ItemSaveStatus::Written)
+            << RoundTripKinds()[i].name << ": " << saved.results[i].reason;
+        for (const std::string& left : saved.results[i].leftOut)
+            ADD_FAILURE() << RoundTripKinds()[i].name << " written without " << left;
+    }
+    EXPECT_EQ(saved.stagedLeft, 0u);
+    expectReadBack(pst, unicode, built);
+
+    // The file saved again by the save job, from each scan of it: the same values once more.
+    for (const bool advance : {false, true}) {
+        SCOPED_TRACE(advance ? "saved again from the Advance Scan" : "saved again");
+        ScannedPst source(pst, layoutOf(unicode), advance);
+        ASSERT_EQ(source.scan(), platform::ScanOutcome::Ok);
+        RecordingSink sink;
+        JobControl control;
+        SaveJob job;
+        job.sourcePath = source.path();
+        job.outputPath = dir.path() / (advance ? "advance.pst" : "normal.pst");
+        job.unicodeOutput = unicode;
+        const SaveJobResult result = source.save(sink, job, control);
+        ASSERT_EQ(result.outcome, SaveOutcome::Completed) << result.reason;
+        EXPECT_EQ(result.counts.notWritten + result.counts.writtenInPart, 0u);
+        expectReadBack(result.pstPath, unicode, built);
     }
 }
 
