@@ -3,6 +3,7 @@
 #include <array>
 
 #include "engine/appointment_writer.h"
+#include "engine/contact_writer.h"
 #include "engine/dist_list_writer.h"
 #include "engine/item_attachments.h"
 #include "engine/item_bodies.h"
@@ -46,7 +47,7 @@ struct KindWriterRow {
 constexpr std::array<KindWriterRow, 7> kWriters{{
     {pst::ITEM_KIND_MAIL, &WriteMailItem},
     {pst::ITEM_KIND_APPOINTMENT, &WriteAppointmentItem},
-    {pst::ITEM_KIND_CONTACT, &writeSharedOnly},
+    {pst::ITEM_KIND_CONTACT, &WriteContactItem},
     {pst::ITEM_KIND_JOURNAL, &writeSharedOnly},
     {pst::ITEM_KIND_STICKY_NOTE, &WriteStickyNoteItem},
     {pst::ITEM_KIND_TASK, &writeSharedOnly},

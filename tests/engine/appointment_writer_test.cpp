@@ -10,6 +10,7 @@
 #include "store/model/guid.h"
 #include "tests/engine/calendar_items.h"
 #include "tests/engine/mail_item_builder.h"
+#include "tests/engine/saved_expect.h"
 #include "tests/engine/writer_fixture.h"
 
 namespace velmarq::engine::test {
@@ -43,53 +44,6 @@ std::vector<std::string> Numbered(std::size_t count) {
     return entries;
 }
 
-// One property the case expects: saved with that type and value, or (no value) not saved.
-struct Expect {
-    std::variant<store::PropTag, store::NamedPropKey> where;
-    std::optional<PropValue> value;
-    store::PropType type = store::PT_UNSPECIFIED;  // a named property's type
-};
-Expect Named(store::NamedPropKey key, store::PropType type, PropValue value) {
-    return {std::move(key), std::move(value), type};
-}
-Expect NoNamed(store::NamedPropKey key) {
-    return {std::move(key), std::nullopt};
-}
-Expect Fixed(std::uint16_t id, store::PropType type, PropValue value) {
-    return {store::makeTag(id, type), std::move(value)};
-}
-Expect NoFixed(std::uint16_t id, store::PropType type) {
-    return {store::makeTag(id, type), std::nullopt};
-}
-
-std::string Describe(const Expect& e) {
-    if (const auto* tag = std::get_if<store::PropTag>(&e.where))
-        return store::tagText(*tag);
-    return std::get<store::NamedPropKey>(e.where).text();
-}
-
-void Check(const store::MapiMessage& m, const Expect& e) {
-    SCOPED_TRACE(Describe(e));
-    if (const auto* tag = std::get_if<store::PropTag>(&e.where)) {
-        const PropValue* saved = m.props.get(*tag);
-        if (!e.value) {
-            EXPECT_EQ(saved, nullptr) << store::describeValue(*saved);
-            return;
-        }
-        ASSERT_NE(saved, nullptr);
-        EXPECT_EQ(store::describeValue(*saved), store::describeValue(*e.value));
-        return;
-    }
-    const auto* saved = NamedOf(m, std::get<store::NamedPropKey>(e.where));
-    if (!e.value) {
-        EXPECT_EQ(saved, nullptr) << store::describeValue(saved->value);
-        return;
-    }
-    ASSERT_NE(saved, nullptr);
-    EXPECT_EQ(saved->type, e.type);
-    EXPECT_EQ(store::describeValue(saved->value), store::describeValue(*e.value));
-}
-
 // An appointment with a message record holding a subject; the case adds the rest.
 pst::DecodedItem Appointment() {
     pst::DecodedItem item = MailItemBuilder()
@@ -114,21 +68,10 @@ void PrintTo(const AppointmentCase& c, std::ostream* out) {
 class AppointmentWriter : public ::testing::TestWithParam<AppointmentCase> {};
 
 TEST_P(AppointmentWriter, SavesWhatTheCaseExpects) {
-    const AppointmentCase& c = GetParam();
     pst::DecodedItem item = Appointment();
-    c.build(item);
+    GetParam().build(item);
     WriterFixture f;
-    const ItemSaveResult result = f.write(item);
-    EXPECT_EQ(result.status, ItemSaveStatus::Written) << f.session.log().text();
-    ASSERT_EQ(f.saved().size(), 1u);
-    for (const Expect& e : c.expected)
-        Check(f.message(), e);
-    ASSERT_EQ(f.sink.items.size(), 1u);
-    const ItemDoneRecord& done = f.sink.items[0];
-    EXPECT_EQ(done.kind, pst::ITEM_KIND_APPOINTMENT);
-    EXPECT_EQ(done.subject, SubjectOf(item));
-    EXPECT_EQ(done.attachmentCount, f.message().attachments.size());
-    EXPECT_EQ(f.counts.writtenByKind[pst::ITEM_KIND_APPOINTMENT], 1u);
+    CheckWritten(f, item, pst::ITEM_KIND_APPOINTMENT, GetParam().expected);
 }
 
 using store::PT_BINARY;
