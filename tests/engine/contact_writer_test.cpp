@@ -13,6 +13,8 @@
 #include "store/model/guid.h"
 #include "store/model/prop_tags.h"
 #include "tests/engine/calendar_items.h"
+#include "tests/engine/env_scope.h"
+#include "tests/engine/every_contact_field.h"
 #include "tests/engine/mail_item_builder.h"
 #include "tests/engine/saved_expect.h"
 #include "tests/engine/writer_fixture.h"
@@ -299,43 +301,28 @@ TEST(ContactWriter, ThePictureBecomesThePhotoOnceAndOtherAttachmentsStay) {
     EXPECT_EQ(f.sink.items.back().attachmentCount, 2u);
 }
 
-// Each field of the contact record set to a value of its own (text fields to their own names),
-// with what the fake is to see when the field is written.
-struct FieldSet {
-    std::string name;
-    std::string seen;
-};
-
-FieldSet Set(std::optional<std::string>& field, const char* name, int) {
-    field = name;
-    return {name, store::describeValue(std::string(name))};
-}
-FieldSet Set(std::optional<pst::RawValue>& field, const char* name, int n) {
-    if (std::string_view(name).starts_with("pft")) {
-        const std::uint64_t time = FileTimeAt(k1965 + n * 86'400);
-        field = StoredFileTime(time);
-        return {name, store::describeValue(store::FileTime{time})};
+// Whatever the local zone, a date is the stored instant to the tick: before 1970, and at a local
+// time that a change to or from summer time skips or repeats.
+TEST(ContactWriter, DatesAreTheStoredInstantsInEveryZone) {
+    constexpr std::uint64_t kTicks = 1'234'567;
+    const std::uint64_t birthday = FileTimeAt(k1965 + 37) + kTicks;
+    const std::uint64_t inTheGap = FileTimeAt(1'616'898'600) + kTicks;      // 2021-03-28 02:30
+    const std::uint64_t inTheOverlap = FileTimeAt(1'635'643'800) + kTicks;  // 2021-10-31 01:30
+    for (const char* zone : {"UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0",
+                             "IST-5:30", "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0"}) {
+        SCOPED_TRACE(zone);
+        EnvScope tz("TZ", zone);
+        for (const std::uint64_t anniversary : {inTheGap, inTheOverlap}) {
+            pst::DecodedItem item = Contact();
+            item.pContact->pftBirthday = StoredFileTime(birthday);
+            item.pContact->pftWeddingAnniversary = StoredFileTime(anniversary);
+            WriterFixture f;
+            f.write(item);
+            ASSERT_EQ(f.saved().size(), 1u);
+            EXPECT_EQ(TimeOf(f.message().props, 0x3A42), birthday);
+            EXPECT_EQ(TimeOf(f.message().props, 0x3A41), anniversary);
+        }
     }
-    field = pst::RawValue(MultiValueUtf16({name}));
-    return {name, store::describeValue(std::vector<std::string>{name})};
-}
-template <class Int>
-FieldSet Set(Int& field, const char* name, int n) {
-    field = static_cast<Int>(1000 + n);
-    return {name, store::describeValue(static_cast<std::int32_t>(1000 + n))};
-}
-
-std::vector<FieldSet> SetEveryField(C& c) {
-    std::vector<FieldSet> fields;
-    int n = 0;
-#define FIELD(name, conv, tag, flags) fields.push_back(Set(c.name, #name, ++n));
-#define ALT(...)
-#define SPECIAL(name, conv) fields.push_back(Set(c.name, #name, ++n));
-#include "pst/item/fields/contact_fields.def"
-#undef FIELD
-#undef ALT
-#undef SPECIAL
-    return fields;
 }
 
 TEST(ContactWriter, EveryFieldIsWrittenOrNamedAsNotWritten) {
