@@ -9,9 +9,9 @@
 
 namespace velmarq::engine {
 
-// The contact record's fields that no step writes, by their names in the record: the keyword,
-// the original display names of the e-mail entries and the rest that have no property of their
-// own on a new contact.
+// The contact record's fields that no step writes, by their names in the record: the keyword, the
+// mail-permission and rich-text flags, the transmittable display name, the original display names
+// of the three e-mail entries and the address property 0x80CF.
 std::span<const std::string_view> ContactFieldsNotWritten();
 
 // Every property of the contact on write.target, whatever made the item: the contact's own map,

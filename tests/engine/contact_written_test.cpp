@@ -168,6 +168,7 @@ TEST_P(ContactWritten, DecodesToTheValuesItWasBuiltWith) {
         EXPECT_EQ(attachments[0].first, "ContactPicture.jpg");
         EXPECT_EQ(attachments[0].second, jpegLike());
         EXPECT_EQ(attachments[1].first, "card.txt");
+        EXPECT_EQ(attachments[1].second, (std::vector<std::uint8_t>{'h', 'i'}));
     }
 }
 
