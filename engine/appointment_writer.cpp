@@ -18,8 +18,6 @@ using store::PSETID_Common;
 using A = pst::AppointmentRecord;
 using Row = PropertyRow<A>;
 
-constexpr std::uint32_t kMostCategories = 19;
-constexpr std::uint32_t kMostContacts = 99;
 // Free, tentative, busy, out of office, working elsewhere; higher values are written as the last.
 constexpr std::int32_t kBusyHighest = 4;
 
@@ -112,9 +110,9 @@ void putRecipients(ItemWrite& write) {
 void PutAppointmentProperties(ItemWrite& write) {
     if (write.item.pAppointment)
         RunPropertyRows<A>(write, *write.item.pAppointment, appointmentRows());
-    PutKeywords(write, categoriesOf(write.item), kMostCategories);
+    PutKeywords(write, categoriesOf(write.item), kMostKeywords);
     const pst::MessagePropertyRecord* m = write.item.pMessage.get();
-    PutLinkedContacts(write, kMostContacts);
+    PutLinkedContacts(write, kMostLinkedContacts);
     putRecipients(write);
     PutItemSubject(write);
     if (m)

@@ -1,6 +1,5 @@
 #include "engine/contact_writer.h"
 
-#include <algorithm>
 #include <array>
 
 #include "engine/item_attachments.h"
@@ -26,8 +25,6 @@ constexpr std::string_view kPictureName = "ContactPicture.jpg";
 // Arrays of this many entries or more are damage, not data.
 constexpr std::uint32_t kMostChildren = 19;
 constexpr std::uint32_t kMostProviderEntries = 9;
-constexpr std::uint32_t kMostLinkedContacts = 99;
-constexpr std::uint32_t kMostKeywords = 19;
 constexpr std::int32_t kImportanceHigh = 2;
 
 constexpr std::array<std::string_view, 8> kNotWritten{{
@@ -224,14 +221,6 @@ std::optional<ItemTime> creationTimeOf(const pst::DecodedItem& item) {
     return item.pMessage ? ItemTimeFromStored(item.pMessage->pftClientSubmitTime) : std::nullopt;
 }
 
-void putImportance(ItemWrite& write, const pst::MessagePropertyRecord& m) {
-    const auto importance = StoredInt(m.nImportance);
-    if (!importance || *importance < 0)
-        return;
-    const std::int32_t value = std::min(*importance, kImportanceHigh);
-    write.guarded("importance", [&] { write.target->set(store::ItemProperty::Importance, value); });
-}
-
 void putMessageLevel(ItemWrite& write) {
     PutTime(write, 0x3007, creationTimeOf(write.item));
     const pst::MessagePropertyRecord* m = write.item.pMessage.get();
@@ -242,7 +231,7 @@ void putMessageLevel(ItemWrite& write) {
         PutText(write, 0x0C1A, m->pszSentRepresentingName);
         PutText(write, 0x0042, m->pszSentRepresentingName);
         PutText(write, 0x0070, m->pszConversationTopic);
-        putImportance(write, *m);
+        PutImportance(write, kImportanceHigh);
         PutLinkedContacts(write, kMostLinkedContacts);
         PutKeywords(write, m->pbCategories, kMostKeywords);
     }

@@ -11,8 +11,6 @@ namespace velmarq::engine {
 namespace {
 
 constexpr std::uint32_t kListNameField = 0x60040002;
-// A categories array of this many entries or more is damage, not data.
-constexpr std::uint32_t kMostKeywords = 19;
 
 void addMembers(ItemWrite& write, const std::vector<pst::OneOffMember>& members) {
     for (const pst::OneOffMember& m : members) {

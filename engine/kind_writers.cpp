@@ -1,5 +1,6 @@
 #include "engine/kind_writers.h"
 
+#include <algorithm>
 #include <array>
 
 #include "engine/appointment_writer.h"
@@ -8,9 +9,11 @@
 #include "engine/item_attachments.h"
 #include "engine/item_bodies.h"
 #include "engine/item_recipients.h"
+#include "engine/journal_writer.h"
 #include "engine/listed_row.h"
 #include "engine/mail_writer.h"
 #include "engine/sticky_note_writer.h"
+#include "engine/task_writer.h"
 
 namespace velmarq::engine {
 namespace {
@@ -30,15 +33,6 @@ constexpr std::array<KindClass, 6> kKindClasses{{
     {pst::ITEM_KIND_DIST_LIST, "IPM.DistList", false},
 }};
 
-// Until a kind's own property map is written, its item gets what every kind shares.
-void writeSharedOnly(ItemWrite& write, store::IMailFolder& folder) {
-    if (!CreateKindItem(write, folder))
-        return;
-    PutItemSubject(write);
-    PutSharedContent(write);
-    SaveAndReport(write);
-}
-
 struct KindWriterRow {
     std::uint32_t kind;
     KindWriter writer;
@@ -48,9 +42,9 @@ constexpr std::array<KindWriterRow, 7> kWriters{{
     {pst::ITEM_KIND_MAIL, &WriteMailItem},
     {pst::ITEM_KIND_APPOINTMENT, &WriteAppointmentItem},
     {pst::ITEM_KIND_CONTACT, &WriteContactItem},
-    {pst::ITEM_KIND_JOURNAL, &writeSharedOnly},
+    {pst::ITEM_KIND_JOURNAL, &WriteJournalItem},
     {pst::ITEM_KIND_STICKY_NOTE, &WriteStickyNoteItem},
-    {pst::ITEM_KIND_TASK, &writeSharedOnly},
+    {pst::ITEM_KIND_TASK, &WriteTaskItem},
     {pst::ITEM_KIND_DIST_LIST, &WriteDistListItem},
 }};
 
@@ -75,6 +69,17 @@ void PutItemSubject(ItemWrite& write) {
     if (std::optional<std::string> subject = SubjectOf(write.item))
         write.guarded("subject",
                       [&] { write.target->set(store::ItemProperty::Subject, *subject); });
+}
+
+void PutImportance(ItemWrite& write, std::int32_t highest) {
+    if (!write.item.pMessage)
+        return;
+    const auto stored = StoredInt(write.item.pMessage->nImportance);
+    if (!stored || *stored < 0)
+        return;
+    const std::int32_t importance = std::min(*stored, highest);
+    write.guarded("importance",
+                  [&] { write.target->set(store::ItemProperty::Importance, importance); });
 }
 
 bool CreateKindItem(ItemWrite& write, store::IMailFolder& folder) {

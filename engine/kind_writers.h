@@ -19,6 +19,9 @@ KindWriter WriterOfKind(std::uint32_t kind);
 std::string KindClassOf(const pst::DecodedItem& item, std::uint32_t kind);
 // The subject (0x0037), when stored, as one guarded step.
 void PutItemSubject(ItemWrite& write);
+// The message record's importance when stored (low, 0, included), values above `highest`
+// written as it; one guarded step.
+void PutImportance(ItemWrite& write, std::int32_t highest);
 // Creates the item of its kind's class and puts its flags; false when it cannot be written.
 bool CreateKindItem(ItemWrite& write, store::IMailFolder& folder);
 // Recipients, bodies, attachments and staged embedded items, as every kind writes them after its

@@ -6,6 +6,7 @@ namespace velmarq::engine {
 namespace {
 
 constexpr std::uint32_t kLidContacts = 0x853A;
+constexpr std::uint32_t kLidCompanies = 0x8539;
 
 void putStrings(ItemWrite& write, const std::optional<pst::RawValue>& value, std::uint32_t limit,
                 const RowTarget& target) {
@@ -30,6 +31,12 @@ void PutLinkedContacts(ItemWrite& write, std::uint32_t limit) {
     if (write.item.pMessage)
         putStrings(write, write.item.pMessage->pbContacts, limit,
                    NamedLid(store::PSETID_Common, kLidContacts, store::PT_MV_UNICODE));
+}
+
+void PutCompanies(ItemWrite& write, std::uint32_t limit) {
+    if (write.item.pJournal)
+        putStrings(write, write.item.pJournal->pbCompanies, limit,
+                   NamedLid(store::PSETID_Common, kLidCompanies, store::PT_MV_UNICODE));
 }
 
 }  // namespace velmarq::engine

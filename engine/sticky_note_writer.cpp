@@ -15,9 +15,6 @@ namespace {
 constexpr std::int32_t kLastNoteColour = 4;  // yellow; higher values are damage
 constexpr std::uint16_t kIconIndexId = 0x1080;
 constexpr std::uint16_t kLastModificationTimeId = 0x3008;
-// Arrays of this many entries or more are damage, not data.
-constexpr std::uint32_t kMostLinkedContacts = 99;
-constexpr std::uint32_t kMostKeywords = 19;
 
 struct NoteField {
     const char* what;

@@ -22,28 +22,6 @@ using store::PropValue;
 constexpr std::int64_t kStart = 1'700'000'000;
 constexpr std::int64_t k1965 = -150'000'000;  // 1965-03-31
 
-store::NamedPropKey Appt(std::uint32_t lid) {
-    return store::NamedPropKey::lid(store::PSETID_Appointment, lid);
-}
-store::NamedPropKey Common(std::uint32_t lid) {
-    return store::NamedPropKey::lid(store::PSETID_Common, lid);
-}
-store::NamedPropKey Keywords() {
-    return store::NamedPropKey::string(store::PS_PUBLIC_STRINGS, "Keywords");
-}
-PropValue Time(std::int64_t unixSeconds) {
-    return store::FileTime{FileTimeAt(unixSeconds)};
-}
-PropValue Strings(std::vector<std::string> entries) {
-    return entries;
-}
-std::vector<std::string> Numbered(std::size_t count) {
-    std::vector<std::string> entries;
-    for (std::size_t i = 0; i < count; ++i)
-        entries.push_back("c" + std::to_string(i));
-    return entries;
-}
-
 // An appointment with a message record holding a subject; the case adds the rest.
 pst::DecodedItem Appointment() {
     pst::DecodedItem item = MailItemBuilder()

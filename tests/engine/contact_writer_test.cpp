@@ -39,23 +39,11 @@ constexpr std::int64_t k1965 = -150'000'000;  // 1965-03-31
 store::NamedPropKey Address(std::uint32_t lid) {
     return store::NamedPropKey::lid(store::PSETID_Address, lid);
 }
-store::NamedPropKey CommonLid(std::uint32_t lid) {
-    return store::NamedPropKey::lid(store::PSETID_Common, lid);
-}
 store::NamedPropKey PublicName(const char* name) {
     return store::NamedPropKey::string(store::PS_PUBLIC_STRINGS, name);
 }
-PropValue TimeAt(std::int64_t unixSeconds) {
-    return store::FileTime{FileTimeAt(unixSeconds)};
-}
 PropValue Text(const char* text) {
     return std::string(text);
-}
-std::vector<std::string> Entries(std::size_t count) {
-    std::vector<std::string> entries;
-    for (std::size_t i = 0; i < count; ++i)
-        entries.push_back("e" + std::to_string(i));
-    return entries;
 }
 
 // A contact with a message record holding a subject and an empty contact record.
@@ -115,8 +103,8 @@ std::vector<ContactCase> Cases() {
          },
          {Fixed(0x3A00, PT_UNICODE, Text("alee")),
           Fixed(0x3A30, PT_UNICODE, Text("Bo")),
-          Named(CommonLid(0x8535), PT_UNICODE, Text("B-7")),
-          Named(CommonLid(0x8534), PT_UNICODE, Text("12 km")),
+          Named(Common(0x8535), PT_UNICODE, Text("B-7")),
+          Named(Common(0x8534), PT_UNICODE, Text("12 km")),
           Named(Address(0x8046), PT_UNICODE, Text("Lyon")),
           Fixed(0x3A27, PT_UNICODE, Text("Lyon")),
           Named(Address(0x8049), PT_UNICODE, Text("France")),
@@ -129,7 +117,7 @@ std::vector<ContactCase> Cases() {
           Fixed(0x3A29, PT_UNICODE, Text("1 Rue")),
           Fixed(0x3A02, PT_UNICODE, Text("555-1")),
           Fixed(0x3A0D, PT_UNICODE, Text("Bldg 2")),
-          Named(CommonLid(0x8530), PT_UNICODE, Text("Call")),
+          Named(Common(0x8530), PT_UNICODE, Text("Call")),
           Named(Address(0x8083), PT_UNICODE, Text("ann@x.org")),
           Named(Address(0x8082), PT_UNICODE, Text("SMTP")),
           Named(Address(0x8080), PT_UNICODE, Text("Ann (ann@x.org)")),
@@ -147,23 +135,23 @@ std::vector<ContactCase> Cases() {
           NoNamed(PublicName("Company"))}},
         {"NineteenChildren",
          [](pst::DecodedItem& i) {
-             i.pContact->pbChildrensNames = pst::RawValue(MultiValueUtf16(Entries(19)));
+             i.pContact->pbChildrensNames = pst::RawValue(MultiValueUtf16(Numbered(19)));
          },
-         {Fixed(0x3A58, PT_MV_UNICODE, Entries(19))}},
+         {Fixed(0x3A58, PT_MV_UNICODE, Numbered(19))}},
         {"TwentyChildrenNone",
          [](pst::DecodedItem& i) {
-             i.pContact->pbChildrensNames = pst::RawValue(MultiValueUtf16(Entries(20)));
+             i.pContact->pbChildrensNames = pst::RawValue(MultiValueUtf16(Numbered(20)));
          },
          {NoFixed(0x3A58, PT_MV_UNICODE)}},
         {"NineAddressBookEntriesAndTheirTypes",
          [](pst::DecodedItem& i) {
-             i.pContact->pbLid8056 = pst::RawValue(MultiValueUtf16(Entries(9)));
+             i.pContact->pbLid8056 = pst::RawValue(MultiValueUtf16(Numbered(9)));
              i.pContact->nLid8057 = 3;
          },
-         {Named(Address(0x8056), PT_MV_UNICODE, Entries(9)), Named(Address(0x8057), PT_LONG, 3)}},
+         {Named(Address(0x8056), PT_MV_UNICODE, Numbered(9)), Named(Address(0x8057), PT_LONG, 3)}},
         {"TenAddressBookEntriesNeither",
          [](pst::DecodedItem& i) {
-             i.pContact->pbLid8056 = pst::RawValue(MultiValueUtf16(Entries(10)));
+             i.pContact->pbLid8056 = pst::RawValue(MultiValueUtf16(Numbered(10)));
              i.pContact->nLid8057 = 3;
          },
          {NoNamed(Address(0x8056)), NoNamed(Address(0x8057))}},
@@ -181,7 +169,7 @@ std::vector<ContactCase> Cases() {
              i.pContact->pftBirthday = StoredFileTime(FileTimeAt(k1965));
              i.pContact->pftWeddingAnniversary = StoredFileTime(FileTimeAt(0));
          },
-         {Fixed(0x3A42, PT_SYSTIME, TimeAt(k1965)), Fixed(0x3A41, PT_SYSTIME, TimeAt(0))}},
+         {Fixed(0x3A42, PT_SYSTIME, Time(k1965)), Fixed(0x3A41, PT_SYSTIME, Time(0))}},
         {"ImportanceLow",
          [](pst::DecodedItem& i) { i.pMessage->nImportance = 0; },
          {Fixed(0x0017, PT_LONG, 0)}},
@@ -228,13 +216,13 @@ std::vector<ContactCase> Cases() {
              i.pMessage->pftClientSubmitTime = StoredFileTime(FileTimeAt(kNow - 60));
              i.pMessage->pftMessageDeliveryTime = StoredFileTime(FileTimeAt(kNow + 5));
          },
-         {Fixed(0x3007, PT_SYSTIME, TimeAt(kNow)), Fixed(0x3008, PT_SYSTIME, TimeAt(kNow + 60)),
-          Fixed(0x0E06, PT_SYSTIME, TimeAt(kNow + 5))}},
+         {Fixed(0x3007, PT_SYSTIME, Time(kNow)), Fixed(0x3008, PT_SYSTIME, Time(kNow + 60)),
+          Fixed(0x0E06, PT_SYSTIME, Time(kNow + 5))}},
         {"CreationFromTheSubmitTime",
          [](pst::DecodedItem& i) {
              i.pMessage->pftClientSubmitTime = StoredFileTime(FileTimeAt(kNow - 60));
          },
-         {Fixed(0x3007, PT_SYSTIME, TimeAt(kNow - 60)), NoFixed(0x0E06, PT_SYSTIME),
+         {Fixed(0x3007, PT_SYSTIME, Time(kNow - 60)), NoFixed(0x0E06, PT_SYSTIME),
           NoFixed(0x3008, PT_SYSTIME)}},
         {"SentRepresentingNameAndTopic",
          [](pst::DecodedItem& i) {
@@ -249,27 +237,27 @@ std::vector<ContactCase> Cases() {
              i.pAppointment->nPrivate = 1;
              i.pAppointment->nReminderDelta = 0;
          },
-         {Named(CommonLid(0x8506), PT_BOOLEAN, true), Fixed(0x0002, PT_BOOLEAN, false),
+         {Named(Common(0x8506), PT_BOOLEAN, true), Fixed(0x0002, PT_BOOLEAN, false),
           Fixed(0x002B, PT_BOOLEAN, true), Fixed(0x0036, PT_LONG, 2),
-          Named(CommonLid(0x8501), PT_LONG, 0)}},
+          Named(Common(0x8501), PT_LONG, 0)}},
         {"ReminderSoundFromTheTaskRecord",
          [](pst::DecodedItem& i) {
              i.pTask = std::make_unique<pst::TaskRecord>();
              i.pTask->pszReminderSoundFile = "ding.wav";
          },
-         {Named(CommonLid(0x851F), PT_UNICODE, Text("ding.wav"))}},
+         {Named(Common(0x851F), PT_UNICODE, Text("ding.wav"))}},
         {"CategoriesAndLinkedContacts",
          [](pst::DecodedItem& i) {
              i.pMessage->pbCategories = pst::RawValue(MultiValueUtf16({"Family"}));
              i.pMessage->pbContacts = pst::RawValue(MultiValueUtf16({"Bo"}));
          },
-         {Named(PublicName("Keywords"), PT_MV_UNICODE, std::vector<std::string>{"Family"}),
-          Named(CommonLid(0x853A), PT_MV_UNICODE, std::vector<std::string>{"Bo"})}},
+         {Named(Keywords(), PT_MV_UNICODE, std::vector<std::string>{"Family"}),
+          Named(Common(0x853A), PT_MV_UNICODE, std::vector<std::string>{"Bo"})}},
         {"TwentyCategoriesNone",
          [](pst::DecodedItem& i) {
-             i.pMessage->pbCategories = pst::RawValue(MultiValueUtf16(Entries(20)));
+             i.pMessage->pbCategories = pst::RawValue(MultiValueUtf16(Numbered(20)));
          },
-         {NoNamed(PublicName("Keywords"))}},
+         {NoNamed(Keywords())}},
     };
 }
 

@@ -185,6 +185,13 @@ TEST(PropertyRows, TakenStrings) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(TakenStrings(write, c.value, c.limit), c.expected) << c.name;
+
+    // An ANSI file's entries are 8-bit text of its code page.
+    WriterFixture ansi(WriterRules{.ansiSource = true});
+    const ItemWrite ansiWrite{
+        .writing = ansi.writing, .item = item, .handle = ansi.handle, .kind = 0, .stagedUnder = {}};
+    EXPECT_EQ(TakenStrings(ansiWrite, words({2, 12, 17}, std::string("caf\xE9\0Ol\xE1\0", 10)), 5),
+              (std::vector<std::string>{"caf\u00E9", "Ol\u00E1"}));
 }
 
 // A value computed from the record, and a row that goes in only when the one before it did.

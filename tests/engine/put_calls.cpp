@@ -46,4 +46,37 @@ std::vector<NumberedCall> NumberedCalls(const store::fake::CallLog& log) {
     return out;
 }
 
+namespace {
+
+// Walks the log counting calls per operation; stops at the first call `pick` accepts.
+template <class Pick>
+std::optional<NthCall> firstCall(const store::fake::CallLog& log, Pick pick) {
+    std::map<std::string, std::size_t> seen;
+    for (const auto& call : log.calls()) {
+        const std::size_t nth = ++seen[call.operation];
+        if (pick(call))
+            return NthCall{call.operation, nth};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<NthCall> CallOf(const store::fake::CallLog& log, std::string_view operation,
+                              std::string_view firstArg) {
+    return firstCall(log, [&](const auto& call) {
+        return call.operation == operation && !call.args.empty() && call.args[0] == firstArg;
+    });
+}
+
+std::optional<NthCall> NamedPutOf(const store::fake::CallLog& log, std::string_view keyText) {
+    bool looked = false;
+    return firstCall(log, [&](const auto& call) {
+        if (call.operation == "item.namedPropertyTag" && !call.args.empty() &&
+            call.args[0] == keyText)
+            looked = true;
+        return looked && IsPut(call.operation);
+    });
+}
+
 }  // namespace velmarq::engine::test

@@ -2,8 +2,10 @@
 // and compare what was put with and without it.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/model/fake/call_log.h"
@@ -34,5 +36,16 @@ struct NumberedCall {
     std::size_t nth;
 };
 std::vector<NumberedCall> NumberedCalls(const store::fake::CallLog& log);
+
+// One call of a run, as failNth counts it: the nth call of its operation.
+struct NthCall {
+    std::string operation;
+    std::size_t nth = 0;
+};
+// The first call of that operation whose first argument is `firstArg`.
+std::optional<NthCall> CallOf(const store::fake::CallLog& log, std::string_view operation,
+                              std::string_view firstArg);
+// The put of a named property: the first property put after the lookup of that key.
+std::optional<NthCall> NamedPutOf(const store::fake::CallLog& log, std::string_view keyText);
 
 }  // namespace velmarq::engine::test

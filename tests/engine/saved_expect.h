@@ -1,5 +1,5 @@
-// What a writer test expects of a saved message: a property saved under a fixed tag or a named
-// key with its type and value, or not saved at all.
+// What a writer test expects of one saved property: a fixed tag or a named property (with the type
+// it was saved as) holding a value, or not saved at all. One checker for every kind's table.
 #pragma once
 
 #include <optional>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "store/model/mapi_message.h"
-#include "store/model/prop_value.h"
+#include "store/model/named_props.h"
 #include "tests/engine/writer_fixture.h"
 
 namespace velmarq::engine::test {
@@ -24,12 +24,23 @@ Expect NoNamed(store::NamedPropKey key);
 Expect Fixed(std::uint16_t id, store::PropType type, store::PropValue value);
 Expect NoFixed(std::uint16_t id, store::PropType type);
 
-// Checks one expectation against the message, as a scoped failure naming the property.
+// Checks one expectation against a saved message, with the property named in the failure.
 void Check(const store::MapiMessage& m, const Expect& e);
 
 // Writes the item with the fixture: written whole, saved once with every expectation met, and
 // reported with its kind, subject and the attachments saved.
 void CheckWritten(WriterFixture& f, const pst::DecodedItem& item, std::uint32_t kind,
                   const std::vector<Expect>& expected);
+
+store::NamedPropKey Appt(std::uint32_t lid);
+store::NamedPropKey Common(std::uint32_t lid);
+store::NamedPropKey Log(std::uint32_t lid);
+store::NamedPropKey Task(std::uint32_t lid);
+store::NamedPropKey Keywords();
+
+store::PropValue Time(std::int64_t unixSeconds);
+store::PropValue Strings(std::vector<std::string> entries);
+// "c0", "c1", ...: that many distinct entries.
+std::vector<std::string> Numbered(std::size_t count);
 
 }  // namespace velmarq::engine::test
