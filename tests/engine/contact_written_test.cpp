@@ -1,9 +1,11 @@
 // A contact written by our writer into a new file by our PST writer (both layouts), found by the
 // scan of either kind and decoded again: every field the writer writes comes back as it was
-// built, the picture as the contact's photo attachment with all its bytes.
+// built, the picture as the contact's photo attachment with all its bytes; readpst shows the same
+// contact as a vCard.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "engine/contact_writer.h"
 #include "engine/listed_row.h"
@@ -13,6 +15,7 @@
 #include "tests/engine/mail_item_builder.h"
 #include "tests/engine/writer_fixture.h"
 #include "tests/engine/written_item.h"
+#include "tests/support/readpst.h"
 #include "tests/support/temp_dir.h"
 
 namespace velmarq::engine::test {
@@ -170,6 +173,44 @@ TEST_P(ContactWritten, DecodesToTheValuesItWasBuiltWith) {
         EXPECT_EQ(attachments[1].first, "card.txt");
         EXPECT_EQ(attachments[1].second, (std::vector<std::uint8_t>{'h', 'i'}));
     }
+}
+
+// The vCard readpst, an independent reader, writes of every contact file.
+std::string vcardOf(const std::filesystem::path& folder) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (text.find("BEGIN:VCARD") != std::string::npos)
+            return text;
+    }
+    return {};
+}
+
+TEST_P(ContactWritten, ReadpstShowsItAsAVCard) {
+    const Variant& v = GetParam();
+    velmarq::test::TempDir dir;
+    const ItemFile file{.path = dir.path() / "contact.pst",
+                        .format = v.format,
+                        .folder = "Contacts",
+                        .containerClass = "IPF.Contact"};
+    ASSERT_EQ(WriteItemFile(file, builtContact(v)).status, ItemSaveStatus::Written);
+    const velmarq::test::ReadpstExport exported =
+        velmarq::test::runReadpst(file.path, dir.path() / "readpst");
+    ASSERT_TRUE(exported.succeeded);
+    const std::string vcard = vcardOf(exported.root);
+    ASSERT_FALSE(vcard.empty());
+    // The file-as name, names, e-mail addresses, telephone numbers and the 1965 birthday.
+    for (const std::string& line :
+         {std::string("FN:pszFileUnder"), "N:" + v.surname + ";pszGivenName;pszMiddleName",
+          std::string("EMAIL:pszEmail1Address"), std::string("EMAIL:pszEmail2Address"),
+          std::string("EMAIL:pszEmail3Address"),
+          std::string("TEL;TYPE=work,voice:pszBusinessTelephoneNumber"),
+          std::string("TEL;TYPE=home,voice:pszHomeTelephoneNumber"),
+          std::string("TEL;TYPE=cell,voice:pszMobileTelephoneNumber"),
+          std::string("BDAY:1965-03-31T21:20:00Z"), std::string("ORG:pszCompanyName")})
+        EXPECT_NE(vcard.find("\n" + line), std::string::npos) << line << " not in\n" << vcard;
 }
 
 INSTANTIATE_TEST_SUITE_P(Writer, ContactWritten,
