@@ -103,6 +103,7 @@ struct ChildRun {
     bool ran = false;
     int exitCode = -1;
     double seconds = 0;
+    double flushSeconds = 0;  // until its output was on disk, as our save's is when it ends
     long peakRssMb = 0;
 };
 
@@ -129,6 +130,15 @@ ChildRun runReadpst(const std::string& file, const fs::path& target) {
     while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     run.seconds = bench::seconds(start);
+    // readpst leaves its output to the page cache; the save flushes its file before it renames
+    // it. Time the flush apart so both can be compared alike.
+    if (const int folder = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        folder >= 0) {
+        const auto flushStart = Clock::now();
+        ::syncfs(folder);
+        run.flushSeconds = bench::seconds(flushStart);
+        ::close(folder);
+    }
     run.ran = WIFEXITED(status);
     run.exitCode = run.ran ? WEXITSTATUS(status) : -1;
     run.peakRssMb = usage.ru_maxrss / 1024;
@@ -258,6 +268,8 @@ int main(int argc, char** argv) {
     std::printf("%-12s %9s %9s %8s %8s   %s\n", "phase", "seconds", "MB/s", "RSS MB", "peak MB",
                 "what");
 
+    // Neither run inherits the other's (or an earlier program's) pending writes.
+    ::sync();
     const auto runStart = Clock::now();
     auto phaseStart = Clock::now();
     const bench::DetectedSource detected = bench::DetectSource(options.file);
@@ -305,15 +317,21 @@ int main(int argc, char** argv) {
         fs::remove(saved.pstPath, error);
 
     if (readpst) {
+        ::sync();
         const ChildRun child = readpst->run();
         if (!child.ran)
             return fail("readpst could not be run");
         std::printf("%-12s %9.2f %9.0f %8s %8ld   exit %d\n", "readpst -S", child.seconds,
                     sourceMb / child.seconds, "", child.peakRssMb, child.exitCode);
-        std::printf("\nreadpst -S / velmarq: %.2fx the time, %.2fx the peak memory\n",
-                    child.seconds / wholeSeconds,
-                    static_cast<double>(child.peakRssMb) /
-                        static_cast<double>(std::max(1L, bench::peakRssMb())));
+        std::printf("%-12s %9.2f %9.0f %8s %8s   its output flushed to disk\n", "  + flush",
+                    child.seconds + child.flushSeconds,
+                    sourceMb / (child.seconds + child.flushSeconds), "", "");
+        std::printf(
+            "\nreadpst -S / velmarq: %.2fx the time (%.2fx with its output flushed), %.2fx "
+            "the peak memory\n",
+            child.seconds / wholeSeconds, (child.seconds + child.flushSeconds) / wholeSeconds,
+            static_cast<double>(child.peakRssMb) /
+                static_cast<double>(std::max(1L, bench::peakRssMb())));
     }
     return saved.outcome == engine::SaveOutcome::Completed ? 0 : 1;
 }

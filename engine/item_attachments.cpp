@@ -19,13 +19,6 @@ bool isMessage(const pst::AttachmentRecord& attachment) {
     return attachment.bEmbedded || attachment.pEmbeddedMessage;
 }
 
-store::Bytes contentOf(const pst::AttachmentRecord& attachment) {
-    if (!attachment.pbData)
-        return {};
-    const auto bytes = attachment.pbData->bytes();
-    return store::Bytes(bytes.begin(), bytes.end());
-}
-
 void putInlineMarker(ItemWrite& write) {
     write.guarded("inline-content marker", [&] {
         const store::PropTag id = write.target->namedPropertyTag(
@@ -45,7 +38,7 @@ void writeOne(ItemWrite& write, const pst::AttachmentRecord& attachment, const s
         putInlineMarker(write);
     store::IAttachment* added = nullptr;
     if (!write.guarded(what, [&] {
-            added = &write.target->attachments().addBytes(contentOf(attachment), name);
+            added = &write.target->attachments().addBytes(ContentOf(attachment), name);
         }))
         return;
     ++write.attachmentsAdded;
@@ -67,12 +60,22 @@ void writeOne(ItemWrite& write, const pst::AttachmentRecord& attachment, const s
 
 }  // namespace
 
-void WriteAttachments(ItemWrite& write) {
+store::Bytes ContentOf(const pst::AttachmentRecord& attachment) {
+    if (!attachment.pbData)
+        return {};
+    const auto bytes = attachment.pbData->bytes();
+    return store::Bytes(bytes.begin(), bytes.end());
+}
+
+void WriteAttachments(ItemWrite& write, const AttachmentTaker& takenElsewhere) {
     std::uint32_t unnamed = 0;
     for (const pst::AttachmentRecord& attachment : write.item.pAttachments) {
         if (isMessage(attachment))
             continue;
-        writeOne(write, attachment, NameOfAttachment(attachment, unnamed).name);
+        const std::string name = NameOfAttachment(attachment, unnamed).name;
+        if (takenElsewhere && !attachment.bDataNotRead && takenElsewhere(attachment, name))
+            continue;
+        writeOne(write, attachment, name);
     }
     if (const std::uint32_t unreadable = write.item.notes.unreadableAttachmentObjects)
         write.leftOut.push_back(std::to_string(unreadable) +

@@ -2,6 +2,8 @@
 // (no temporary files), then the embedded items staged for the item.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "engine/item_write.h"
@@ -11,10 +13,17 @@ namespace velmarq::engine {
 // The PSETID_Common property that says the item shows attachments inline (content ids).
 inline constexpr std::uint32_t kLidHasInlineContent = 0x8514;
 
+// The attachment's bytes as stored; none when it has no content.
+store::Bytes ContentOf(const pst::AttachmentRecord& attachment);
+
 // Every attachment by value, in order, each under its whole name with all its bytes. An
 // attachment that cannot be added is left out and the next one goes on; a put that fails on an
 // added attachment skips that put only. Embedded messages are not added here.
-void WriteAttachments(ItemWrite& write);
+// `takenElsewhere`, when given, sees each attachment whose content was read, with its name,
+// first: an attachment it takes (true) is not added again.
+using AttachmentTaker =
+    std::function<bool(const pst::AttachmentRecord& attachment, const std::string& name)>;
+void WriteAttachments(ItemWrite& write, const AttachmentTaker& takenElsewhere = {});
 // For a kind that keeps no attachments: names each by-value attachment as left out.
 void LeaveOutAttachments(ItemWrite& write, std::string_view why);
 // Attaches what is staged under the item, in order; each counts as an attachment. One that

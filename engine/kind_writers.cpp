@@ -4,6 +4,7 @@
 #include <array>
 
 #include "engine/appointment_writer.h"
+#include "engine/contact_writer.h"
 #include "engine/dist_list_writer.h"
 #include "engine/item_attachments.h"
 #include "engine/item_bodies.h"
@@ -32,15 +33,6 @@ constexpr std::array<KindClass, 6> kKindClasses{{
     {pst::ITEM_KIND_DIST_LIST, "IPM.DistList", false},
 }};
 
-// Until a kind's own property map is written, its item gets what every kind shares.
-void writeSharedOnly(ItemWrite& write, store::IMailFolder& folder) {
-    if (!CreateKindItem(write, folder))
-        return;
-    PutItemSubject(write);
-    PutSharedContent(write);
-    SaveAndReport(write);
-}
-
 struct KindWriterRow {
     std::uint32_t kind;
     KindWriter writer;
@@ -49,7 +41,7 @@ struct KindWriterRow {
 constexpr std::array<KindWriterRow, 7> kWriters{{
     {pst::ITEM_KIND_MAIL, &WriteMailItem},
     {pst::ITEM_KIND_APPOINTMENT, &WriteAppointmentItem},
-    {pst::ITEM_KIND_CONTACT, &writeSharedOnly},
+    {pst::ITEM_KIND_CONTACT, &WriteContactItem},
     {pst::ITEM_KIND_JOURNAL, &WriteJournalItem},
     {pst::ITEM_KIND_STICKY_NOTE, &WriteStickyNoteItem},
     {pst::ITEM_KIND_TASK, &WriteTaskItem},

@@ -25,6 +25,7 @@ enum class RowRule : std::uint8_t {
     Instant,   // a stored FILETIME, written unchanged
     Bytes,     // stored bytes, as they are
     Strings,   // a stored multi-valued string, at most `limit` entries
+    Computed,  // the row's own function of the item and the record
 };
 
 // Where a row's value goes.
@@ -72,6 +73,7 @@ std::optional<std::vector<std::string>> TakenStrings(const ItemWrite& write,
 
 template <class Record>
 struct RowValue {
+    using Compute = std::optional<store::PropValue> (*)(const ItemWrite&, const Record&);
     using TextField = std::optional<std::string> Record::*;
     using IntField = std::int32_t Record::*;
     using StoredIntField = std::optional<std::int32_t> Record::*;
@@ -83,6 +85,7 @@ struct RowValue {
     std::int32_t high = std::numeric_limits<std::int32_t>::max();  // Clamp
     std::int32_t constant = 0;                                     // Constant
     std::uint32_t limit = 0;                                       // Strings
+    Compute compute = nullptr;                                     // Computed
 };
 
 template <class Record>
@@ -118,6 +121,12 @@ constexpr RowValue<Record> FromStrings(std::optional<pst::RawValue> Record::*fie
     return {.rule = RowRule::Strings, .field = field, .limit = limit};
 }
 
+// A value that needs more than one field of the record, or the item around it.
+template <class Record>
+constexpr RowValue<Record> FromComputed(typename RowValue<Record>::Compute compute) {
+    return {.rule = RowRule::Computed, .compute = compute};
+}
+
 template <class Record>
 struct PropertyRow {
     const char* what;                       // the step's name in reports
@@ -125,6 +134,7 @@ struct PropertyRow {
     RowValue<Record> value;
     RowTarget target;
     std::uint8_t group = 0;  // 0: its own step; rows next to each other in one group fail as one
+    bool afterPrevious = false;  // only when the row before it put its value
 };
 
 namespace detail {
@@ -141,6 +151,8 @@ std::optional<store::PropValue> ValueOf(const ItemWrite& write, const RowValue<R
     using V = RowValue<Record>;
     if (value.rule == RowRule::Constant)
         return store::PropValue(value.constant);
+    if (value.rule == RowRule::Computed)
+        return value.compute ? value.compute(write, record) : std::nullopt;
     if (const auto* text = std::get_if<typename V::TextField>(&value.field)) {
         const std::optional<std::string>& stored = record.**text;
         return stored ? std::optional<store::PropValue>(*stored) : std::nullopt;
@@ -161,6 +173,7 @@ std::optional<store::PropValue> ValueOf(const ItemWrite& write, const RowValue<R
 template <class Record>
 void RunPropertyRows(ItemWrite& write, const Record& record,
                      std::span<const PropertyRow<Record>> rows) {
+    bool previousPut = false;
     for (std::size_t first = 0; first < rows.size();) {
         std::size_t end = first + 1;
         if (rows[first].group != 0)
@@ -169,10 +182,14 @@ void RunPropertyRows(ItemWrite& write, const Record& record,
         write.guarded(rows[first].what, [&] {
             for (std::size_t i = first; i < end; ++i) {
                 const PropertyRow<Record>& row = rows[i];
-                if (row.when && !row.when(record))
+                const bool follows = previousPut;
+                previousPut = false;
+                if ((row.afterPrevious && !follows) || (row.when && !row.when(record)))
                     continue;
-                if (const auto value = detail::ValueOf(write, row.value, record))
+                if (const auto value = detail::ValueOf(write, row.value, record)) {
                     PutOnTarget(*write.target, row.target, *value);
+                    previousPut = true;
+                }
             }
         });
         first = end;

@@ -1,5 +1,6 @@
 #include "pst/ltp/node_data.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -190,6 +191,13 @@ Expected<SubnodeValue> ReadSubnodeData(BlockReader& reader, BlockHandle dataBloc
             return capReached(budget);
     } else {
         out.partial = tree->partial;
+        // Large values (attachments) span hundreds of blocks: size the buffer once from the
+        // stored sizes, never beyond what the budget still allows.
+        std::uint64_t stored = 0;
+        for (const BlockHandle leaf : tree->leaves)
+            if (leaf != kNoBlock)
+                stored += reader.index().block(leaf).cb;
+        bytes->reserve(static_cast<std::size_t>(std::min(stored, budget.limit() - budget.used())));
         for (const BlockHandle leaf : tree->leaves) {
             BlockData data = leaf == kNoBlock ? BlockData{} : readLeaf(reader, leaf);
             if (data.empty()) {

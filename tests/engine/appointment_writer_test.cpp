@@ -46,21 +46,10 @@ void PrintTo(const AppointmentCase& c, std::ostream* out) {
 class AppointmentWriter : public ::testing::TestWithParam<AppointmentCase> {};
 
 TEST_P(AppointmentWriter, SavesWhatTheCaseExpects) {
-    const AppointmentCase& c = GetParam();
     pst::DecodedItem item = Appointment();
-    c.build(item);
+    GetParam().build(item);
     WriterFixture f;
-    const ItemSaveResult result = f.write(item);
-    EXPECT_EQ(result.status, ItemSaveStatus::Written) << f.session.log().text();
-    ASSERT_EQ(f.saved().size(), 1u);
-    for (const Expect& e : c.expected)
-        Check(f.message(), e);
-    ASSERT_EQ(f.sink.items.size(), 1u);
-    const ItemDoneRecord& done = f.sink.items[0];
-    EXPECT_EQ(done.kind, pst::ITEM_KIND_APPOINTMENT);
-    EXPECT_EQ(done.subject, SubjectOf(item));
-    EXPECT_EQ(done.attachmentCount, f.message().attachments.size());
-    EXPECT_EQ(f.counts.writtenByKind[pst::ITEM_KIND_APPOINTMENT], 1u);
+    CheckWritten(f, item, pst::ITEM_KIND_APPOINTMENT, GetParam().expected);
 }
 
 using store::PT_BINARY;

@@ -6,15 +6,10 @@
 
 #include "engine/listed_row.h"
 #include "engine/multi_value_strings.h"
-#include "engine/one_item_decode.h"
-#include "engine/save_writing.h"
-#include "store/model/embedded_staging.h"
-#include "store/pst/pst_session.h"
 #include "tests/engine/calendar_items.h"
 #include "tests/engine/mail_item_builder.h"
-#include "tests/engine/recording_sink.h"
-#include "tests/engine/store_items.h"
 #include "tests/engine/writer_fixture.h"
+#include "tests/engine/written_item.h"
 #include "tests/support/temp_dir.h"
 
 namespace velmarq::engine::test {
@@ -53,28 +48,6 @@ pst::DecodedItem builtAppointment() {
     return item;
 }
 
-std::filesystem::path writeFile(const std::filesystem::path& folder, const pst::DecodedItem& item) {
-    const std::filesystem::path path = folder / "calendar.pst";
-    auto session = store::makePstMailSession();
-    store::IMailStore& st = session->createPstStore(path, store::PstFormat::Unicode, "Calendar");
-    store::IMailFolder& calendar = st.topFolder().addFolder("Calendar", "IPF.Appointment");
-    store::EmbeddedStaging staging;
-    RecordingSink sink;
-    SaveCounts counts;
-    std::vector<SaveItemReport> reports;
-    SaveWriting writing{.session = *session,
-                        .store = st,
-                        .deletedItems = st.topFolder().findFolder("Deleted Items"),
-                        .staging = staging,
-                        .sink = sink,
-                        .counts = counts,
-                        .reports = reports,
-                        .rules = {}};
-    EXPECT_EQ(WriteWalkItem(writing, calendar, item, ItemHandle{}).status, ItemSaveStatus::Written);
-    session->finalize();
-    return path;
-}
-
 std::vector<std::string> entriesOf(const std::optional<pst::RawValue>& value,
                                    const pst::DecodedItem& item) {
     std::vector<std::string> entries;
@@ -87,25 +60,16 @@ std::vector<std::string> entriesOf(const std::optional<pst::RawValue>& value,
 TEST(AppointmentWritten, DecodesToTheValuesItWasBuiltWith) {
     velmarq::test::TempDir dir;
     const pst::DecodedItem built = builtAppointment();
-    const std::filesystem::path path = writeFile(dir.path(), built);
+    const ItemFile file{.path = dir.path() / "calendar.pst",
+                        .folder = "Calendar",
+                        .containerClass = "IPF.Appointment"};
+    ASSERT_EQ(WriteItemFile(file, built).status, ItemSaveStatus::Written);
     for (const bool advance : {false, true}) {
         SCOPED_TRACE(advance ? "advance scan" : "normal scan");
-        ScannedPst scanned(path, pst::Layout::unicode(), advance);
-        ASSERT_EQ(scanned.scan(), platform::ScanOutcome::Ok);
-        RecordingSink sink;
-        JobControl control;
-        scanned.load(sink, control);
-        const auto listed = std::find_if(sink.items.begin(), sink.items.end(), [](const auto& d) {
-            return d.kind == pst::ITEM_KIND_APPOINTMENT;
-        });
-        ASSERT_NE(listed, sink.items.end());
-        OneItemSource source;
-        ASSERT_TRUE(source.open(scanned.path(), scanned.index(),
-                                advance ? pst::ScanProcedure::Advance : pst::ScanProcedure::Normal,
-                                nullptr));
-        const OneItem decoded = DecodeOneItem(scanned.index(), source.decoder(), listed->item);
-        ASSERT_TRUE(decoded.item);
-        const pst::DecodedItem& item = *decoded.item;
+        const std::optional<pst::DecodedItem> decoded =
+            ReadFirstOfKind(file.path, pst::Layout::unicode(), advance, pst::ITEM_KIND_APPOINTMENT);
+        ASSERT_TRUE(decoded);
+        const pst::DecodedItem& item = *decoded;
         ASSERT_TRUE(item.pAppointment);
         ASSERT_TRUE(item.pMessage);
         const pst::AppointmentRecord& a = *item.pAppointment;

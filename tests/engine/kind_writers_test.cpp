@@ -1,5 +1,5 @@
-// The kinds whose own property maps come later: each gets its class, flags, subject, recipients,
-// bodies, attachments (none for notes) and embedded items, and is reported with its kind.
+// What every kind's writer writes besides its own property map: its class, flags, subject,
+// recipients, bodies, attachments (none for notes) and embedded items, reported with its kind.
 #include <gtest/gtest.h>
 
 #include "tests/engine/mail_item_builder.h"

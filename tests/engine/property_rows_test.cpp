@@ -49,7 +49,9 @@ struct Ran {
     store::MapiMessage message;
 };
 
-Ran run(const Record& record, std::string_view failOperation = {}, std::size_t nth = 0) {
+template <class R>
+Ran runTable(const R& record, std::span<const PropertyRow<R>> table,
+             std::string_view failOperation = {}, std::size_t nth = 0) {
     WriterFixture f;
     const pst::DecodedItem item = MailItemBuilder().kind(pst::ITEM_KIND_TASK).build();
     ItemWrite write{.writing = f.writing,
@@ -60,9 +62,13 @@ Ran run(const Record& record, std::string_view failOperation = {}, std::size_t n
     write.target = f.inbox.addItem("IPM.Task");
     if (!failOperation.empty())
         f.session.log().failNth(failOperation, nth);
-    RunPropertyRows<Record>(write, record, rows());
+    RunPropertyRows<R>(write, record, table);
     write.target->save();
     return {write.result(), f.message()};
+}
+
+Ran run(const Record& record, std::string_view failOperation = {}, std::size_t nth = 0) {
+    return runTable<Record>(record, rows(), failOperation, nth);
 }
 
 Record full() {
@@ -179,6 +185,51 @@ TEST(PropertyRows, TakenStrings) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(TakenStrings(write, c.value, c.limit), c.expected) << c.name;
+
+    // An ANSI file's entries are 8-bit text of its code page.
+    WriterFixture ansi(WriterRules{.ansiSource = true});
+    const ItemWrite ansiWrite{
+        .writing = ansi.writing, .item = item, .handle = ansi.handle, .kind = 0, .stagedUnder = {}};
+    EXPECT_EQ(TakenStrings(ansiWrite, words({2, 12, 17}, std::string("caf\xE9\0Ol\xE1\0", 10)), 5),
+              (std::vector<std::string>{"caf\u00E9", "Ol\u00E1"}));
+}
+
+// A value computed from the record, and a row that goes in only when the one before it did.
+struct Pair {
+    std::optional<std::string> first;
+    std::int32_t second = 0;
+};
+
+const std::array<PropertyRow<Pair>, 2>& pairRows() {
+    static const std::array<PropertyRow<Pair>, 2> table{{
+        {"first", nullptr, FromComputed<Pair>([](const ItemWrite&, const Pair& p) {
+             return p.first ? std::optional<store::PropValue>(*p.first + "!") : std::nullopt;
+         }),
+         FixedTag(store::makeTag(0x6605, store::PT_UNICODE))},
+        {"second", nullptr, FromComputed<Pair>([](const ItemWrite&, const Pair& p) {
+             return std::optional<store::PropValue>(p.second);
+         }),
+         FixedTag(store::makeTag(0x6606, store::PT_LONG)), 0, true},
+    }};
+    return table;
+}
+
+TEST(PropertyRows, ComputedValuesAndARowAfterThePrevious) {
+    const Ran both = runTable<Pair>({.first = "a", .second = 0}, pairRows());
+    EXPECT_EQ(both.result.status, ItemSaveStatus::Written);
+    EXPECT_EQ(TextOf(both.message.props, 0x6605), "a!");
+    EXPECT_EQ(IntOf(both.message.props, 0x6606), 0);
+
+    const Ran none = runTable<Pair>({.first = std::nullopt, .second = 3}, pairRows());
+    EXPECT_EQ(none.result.status, ItemSaveStatus::Written);
+    EXPECT_FALSE(TextOf(none.message.props, 0x6605));
+    EXPECT_FALSE(IntOf(none.message.props, 0x6606));
+
+    // The first row's put fails on its own: the second does not go in either.
+    const Ran failed = runTable<Pair>({.first = "a", .second = 3}, pairRows(), "item.setField", 1);
+    EXPECT_EQ(failed.result.leftOut.size(), 1u);
+    EXPECT_FALSE(TextOf(failed.message.props, 0x6605));
+    EXPECT_FALSE(IntOf(failed.message.props, 0x6606));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ void PrintTo(const Call& call, std::ostream* out) {
 
 bool IsPut(const std::string& operation) {
     return operation == "item.set" || operation == "item.setField" ||
+           operation == "item.setClassField" || operation == "item.setContactPicture" ||
            operation == "recipients.add" || operation == "attachments.addBytes";
 }
 
@@ -26,6 +27,23 @@ std::vector<Call> PutCalls(const store::fake::CallLog& log) {
 bool EndsTheWriter(const Call& call) {
     return (call.operation == "item.set" && call.args.at(0) == "MessageClass") ||
            (call.operation == "item.setField" && call.args.at(0) == "0x0E070003");
+}
+
+std::vector<Call> PutsByType(const store::fake::CallLog& log) {
+    std::vector<Call> puts = PutCalls(log);
+    for (Call& put : puts)
+        if (put.operation == "item.setField" && put.args.at(0).size() == 10 &&
+            std::stoul(put.args[0].substr(2, 4), nullptr, 16) >= 0x8000)
+            put.args[0] = "named " + put.args[0].substr(6);
+    return puts;
+}
+
+std::vector<NumberedCall> NumberedCalls(const store::fake::CallLog& log) {
+    std::map<std::string, std::size_t> seen;
+    std::vector<NumberedCall> out;
+    for (const auto& call : log.calls())
+        out.push_back({{call.operation, call.args}, ++seen[call.operation]});
+    return out;
 }
 
 namespace {

@@ -26,6 +26,16 @@ bool IsPut(const std::string& operation);
 std::vector<Call> PutCalls(const store::fake::CallLog& log);
 // The class and flags puts: when they fail the item is not written.
 bool EndsTheWriter(const Call& call);
+// The puts made, named properties shown by their type only: their ids are handed out in the
+// order first asked, so a failed lookup shifts the ids after it.
+std::vector<Call> PutsByType(const store::fake::CallLog& log);
+
+// The calls of the log in order, each with its count among calls of its operation.
+struct NumberedCall {
+    Call call;
+    std::size_t nth;
+};
+std::vector<NumberedCall> NumberedCalls(const store::fake::CallLog& log);
 
 // One call of a run, as failNth counts it: the nth call of its operation.
 struct NthCall {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/listed_row.h"
 #include "store/model/guid.h"
 #include "tests/engine/mail_item_builder.h"
 #include "tests/engine/writer_fixture.h"
@@ -51,6 +52,21 @@ void Check(const store::MapiMessage& m, const Expect& e) {
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->type, e.type);
     EXPECT_EQ(store::describeValue(saved->value), store::describeValue(*e.value));
+}
+
+void CheckWritten(WriterFixture& f, const pst::DecodedItem& item, std::uint32_t kind,
+                  const std::vector<Expect>& expected) {
+    const ItemSaveResult result = f.write(item);
+    EXPECT_EQ(result.status, ItemSaveStatus::Written) << f.session.log().text();
+    ASSERT_EQ(f.saved().size(), 1u);
+    for (const Expect& e : expected)
+        Check(f.message(), e);
+    ASSERT_EQ(f.sink.items.size(), 1u);
+    const ItemDoneRecord& done = f.sink.items[0];
+    EXPECT_EQ(done.kind, kind);
+    EXPECT_EQ(done.subject, SubjectOf(item));
+    EXPECT_EQ(done.attachmentCount, f.message().attachments.size());
+    EXPECT_EQ(f.counts.writtenByKind[kind], 1u);
 }
 
 store::NamedPropKey Appt(std::uint32_t lid) {

@@ -9,6 +9,7 @@
 
 #include "store/model/mapi_message.h"
 #include "store/model/named_props.h"
+#include "tests/engine/writer_fixture.h"
 
 namespace velmarq::engine::test {
 
@@ -25,6 +26,11 @@ Expect NoFixed(std::uint16_t id, store::PropType type);
 
 // Checks one expectation against a saved message, with the property named in the failure.
 void Check(const store::MapiMessage& m, const Expect& e);
+
+// Writes the item with the fixture: written whole, saved once with every expectation met, and
+// reported with its kind, subject and the attachments saved.
+void CheckWritten(WriterFixture& f, const pst::DecodedItem& item, std::uint32_t kind,
+                  const std::vector<Expect>& expected);
 
 store::NamedPropKey Appt(std::uint32_t lid);
 store::NamedPropKey Common(std::uint32_t lid);

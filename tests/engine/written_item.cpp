@@ -1,0 +1,62 @@
+#include "tests/engine/written_item.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/one_item_decode.h"
+#include "store/model/embedded_staging.h"
+#include "store/pst/pst_session.h"
+#include "tests/engine/recording_sink.h"
+#include "tests/engine/store_items.h"
+
+namespace velmarq::engine::test {
+
+ItemSaveResult WriteItemFile(const ItemFile& file, const pst::DecodedItem& item) {
+    auto session = store::makePstMailSession();
+    store::IMailStore& st = session->createPstStore(file.path, file.format, "Written");
+    store::IMailFolder& folder = st.topFolder().addFolder(file.folder, file.containerClass);
+    store::EmbeddedStaging staging;
+    RecordingSink sink;
+    SaveCounts counts;
+    std::vector<SaveItemReport> reports;
+    SaveWriting writing{.session = *session,
+                        .store = st,
+                        .deletedItems = st.topFolder().findFolder("Deleted Items"),
+                        .staging = staging,
+                        .sink = sink,
+                        .counts = counts,
+                        .reports = reports,
+                        .rules = {.unicodeStore = file.format == store::PstFormat::Unicode}};
+    const ItemSaveResult result = WriteWalkItem(writing, folder, item, ItemHandle{});
+    session->finalize();
+    return result;
+}
+
+std::optional<pst::DecodedItem> ReadFirstOfKind(const std::filesystem::path& path,
+                                                const pst::Layout& layout, bool advance,
+                                                std::uint32_t kind) {
+    ScannedPst scanned(path, layout, advance);
+    EXPECT_EQ(scanned.scan(), platform::ScanOutcome::Ok);
+    RecordingSink sink;
+    JobControl control;
+    scanned.load(sink, control);
+    const auto listed = std::find_if(sink.items.begin(), sink.items.end(),
+                                     [&](const auto& done) { return done.kind == kind; });
+    if (listed == sink.items.end()) {
+        ADD_FAILURE() << "no item of kind " << kind << " listed";
+        return std::nullopt;
+    }
+    OneItemSource source;
+    if (!source.open(scanned.path(), scanned.index(),
+                     advance ? pst::ScanProcedure::Advance : pst::ScanProcedure::Normal, nullptr)) {
+        ADD_FAILURE() << "cannot open " << path;
+        return std::nullopt;
+    }
+    OneItem decoded = DecodeOneItem(scanned.index(), source.decoder(), listed->item);
+    if (!decoded.item)
+        ADD_FAILURE() << "the listed item does not decode again";
+    return std::move(decoded.item);
+}
+
+}  // namespace velmarq::engine::test
