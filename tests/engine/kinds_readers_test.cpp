@@ -1,7 +1,7 @@
 // The round trip's saved files read by the independent readers: pffexport lists every kind with
 // its subject and the values it prints; readpst writes appointments and journal entries as
-// iCalendar and mail as text (it writes no tasks, notes or lists). One time zone is enough here:
-// the round trip itself runs under several.
+// iCalendar, contacts as vCard and mail as text (it writes no tasks, notes or lists). One time zone
+// is enough here: the round trip itself runs under several.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -89,9 +89,15 @@ void expectTime(const PffItem& item, const std::string& label,
                       (timeOf(stored) ? std::to_string(*timeOf(stored)) : std::string("none")));
 }
 
-void pffMessageValues(const pst::DecodedItem& built, const PffItem& item, Differences& out) {
+bool comesBack(const RoundTripKind& kind, const std::string& path) {
+    return std::none_of(kind.notBack.begin(), kind.notBack.end(),
+                        [&](const NotBack& n) { return n.path == path; });
+}
+
+void pffMessageValues(const RoundTripKind& kind, const pst::DecodedItem& built, const PffItem& item,
+                      Differences& out) {
     const pst::MessagePropertyRecord& m = *built.pMessage;
-    if (m.pftClientSubmitTime)
+    if (m.pftClientSubmitTime && comesBack(kind, "pMessage.pftClientSubmitTime"))
         expectTime(item, "Client submit time", m.pftClientSubmitTime, out);
     if (m.pszSentRepresentingName)
         expectValue(item, "Sent representing name", *m.pszSentRepresentingName, out);
@@ -161,6 +167,45 @@ void pffDistList(const pst::DecodedItem& built, const PffItem& item, Differences
 
 void pffNothingMore(const pst::DecodedItem&, const PffItem&, Differences&) {}
 
+// The contact values pffexport prints, by its labels.
+struct ContactLabel {
+    const char* label;
+    std::optional<std::string> pst::ContactRecord::*field;
+};
+
+const ContactLabel kContactLabels[] = {
+    {"File under", &pst::ContactRecord::pszFileUnder},
+    {"Given name", &pst::ContactRecord::pszGivenName},
+    {"Initials", &pst::ContactRecord::pszInitials},
+    {"Surname", &pst::ContactRecord::pszSurname},
+    {"Generational abbreviation", &pst::ContactRecord::pszGeneration},
+    {"Title", &pst::ContactRecord::pszDisplayNamePrefix},
+    {"Callback phone number", &pst::ContactRecord::pszCallbackTelephoneNumber},
+    {"Primary phone number", &pst::ContactRecord::pszPrimaryTelephoneNumber},
+    {"Home phone number", &pst::ContactRecord::pszHomeTelephoneNumber},
+    {"Mobile phone number", &pst::ContactRecord::pszMobileTelephoneNumber},
+    {"Company name", &pst::ContactRecord::pszCompanyName},
+    {"Job title", &pst::ContactRecord::pszTitle},
+    {"Office location", &pst::ContactRecord::pszOfficeLocation},
+    {"Department name", &pst::ContactRecord::pszDepartmentName},
+    {"Postal address", &pst::ContactRecord::pszPostalAddress},
+    {"Country", &pst::ContactRecord::pszBusinessAddressCountry},
+    {"Locality", &pst::ContactRecord::pszBusinessAddressCity},
+    {"Business phone number 1", &pst::ContactRecord::pszBusinessTelephoneNumber},
+    {"Business phone number 2", &pst::ContactRecord::pszBusiness2TelephoneNumber},
+    {"Business fax number", &pst::ContactRecord::pszBusinessFaxNumber},
+    {"Email address 1", &pst::ContactRecord::pszEmail1Address},
+    {"Email address 2", &pst::ContactRecord::pszEmail2Address},
+    {"Email address 3", &pst::ContactRecord::pszEmail3Address},
+};
+
+void pffContact(const pst::DecodedItem& built, const PffItem& item, Differences& out) {
+    for (const ContactLabel& l : kContactLabels)
+        if (const auto& value = (*built.pContact).*l.field)
+            expectValue(item, l.label, *value, out);
+    expectValue(item, "Display name", built.pszDisplayName.value_or("(none)"), out);
+}
+
 // The appointment inside the mail, and the contact inside it, are exported nested.
 void pffNested(const pst::DecodedItem& built, const PffItem& item, Differences& out) {
     const fs::path appointment = item.dir / "Attachments" / "Attachment00001" / "Appointment00001";
@@ -170,9 +215,15 @@ void pffNested(const pst::DecodedItem& built, const PffItem& item, Differences& 
     }
     pffAppointment(*built.pAttachments[0].pEmbeddedMessage,
                    pffItem(appointment, pst::ITEM_KIND_APPOINTMENT, "Appointment"), out);
-    if (!fs::is_regular_file(appointment / "Attachments" / "Attachment00001" / "Contact00001" /
-                             "Contact.txt"))
+    const fs::path contact = appointment / "Attachments" / "Attachment00001" / "Contact00001";
+    if (!fs::is_regular_file(contact / "Contact.txt")) {
         out.push_back("no contact inside the appointment");
+        return;
+    }
+    const pst::DecodedItem& inner = *built.pAttachments[0].pEmbeddedMessage;
+    for (const ContactLabel& l : kContactLabels)
+        if (const auto& value = (*inner.pAttachments[0].pEmbeddedMessage->pContact).*l.field)
+            expectValue(pffItem(contact, pst::ITEM_KIND_CONTACT, "Contact"), l.label, *value, out);
 }
 
 // ---- readpst ----
@@ -212,6 +263,46 @@ void readpstJournal(const pst::DecodedItem& built, const std::string& text, Diff
 
 void readpstMail(const pst::DecodedItem&, const std::string&, Differences&) {}
 
+// Every value of the lines called name, with or without parameters, in order.
+std::vector<std::string> calendarValues(const std::string& text, const std::string& name) {
+    std::vector<std::string> values;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.ends_with('\r'))
+            line.pop_back();
+        if (line.starts_with(name + ":") || line.starts_with(name + ";"))
+            values.push_back(line.substr(line.find(':') + 1));
+    }
+    return values;
+}
+
+void expectTelephone(const std::string& text, const std::string& type,
+                     const std::optional<std::string>& number, Differences& out) {
+    const auto values = calendarValues(text, "TEL;TYPE=" + type);
+    if (number && std::find(values.begin(), values.end(), *number) == values.end())
+        out.push_back("TEL;TYPE=" + type + ": readpst writes no \"" + *number + "\"");
+}
+
+// readpst names the contact by its file-as name; the birthday is an instant in UTC.
+void readpstContact(const pst::DecodedItem& built, const std::string& text, Differences& out) {
+    const pst::ContactRecord& c = *built.pContact;
+    std::vector<std::string> emails;
+    for (const auto* address : {&c.pszEmail1Address, &c.pszEmail2Address, &c.pszEmail3Address})
+        if (*address)
+            emails.push_back(**address);
+    if (calendarValues(text, "EMAIL") != emails)
+        out.push_back("EMAIL: readpst writes other addresses");
+    expectTelephone(text, "work,voice", c.pszBusinessTelephoneNumber, out);
+    expectTelephone(text, "home,voice", c.pszHomeTelephoneNumber, out);
+    expectTelephone(text, "cell,voice", c.pszMobileTelephoneNumber, out);
+    expectTelephone(text, "work,fax", c.pszBusinessFaxNumber, out);
+    std::string birthday = calendarTime(c.pftBirthday);
+    if (birthday.size() == 16)  // "19650615T000000Z" as "1965-06-15T00:00:00Z"
+        birthday = birthday.substr(0, 4) + "-" + birthday.substr(4, 2) + "-" +
+                   birthday.substr(6, 5) + ":" + birthday.substr(11, 2) + ":" + birthday.substr(13);
+    expectCalendar(text, "BDAY", birthday, out);
+}
+
 // ---- the kinds ----
 
 using PffCheck = void (*)(const pst::DecodedItem&, const PffItem&, Differences&);
@@ -219,22 +310,20 @@ using ReadpstCheck = void (*)(const pst::DecodedItem&, const std::string&, Diffe
 
 struct KindReaders {
     std::string name;      // as RoundTripKinds() names the kind
-    bool messageValues;    // the writer puts the message's times, sender and privacy
     PffCheck pffexport;    // the values pffexport prints beyond the message's
     ReadpstCheck readpst;  // null: readpst writes no item of the kind
 };
 
 const std::vector<KindReaders> kReaders = {
-    {"appointment", true, &pffAppointment, &readpstAppointment},
-    {"recurring appointment", true, &pffAppointment, &readpstAppointment},
-    {"meeting", true, &pffAppointment, &readpstAppointment},
-    {"journal entry", true, &pffNothingMore, &readpstJournal},
-    // Written by the shared steps only, so far.
-    {"contact", false, &pffNothingMore, nullptr},
-    {"sticky note", true, &pffNote, nullptr},
-    {"task", true, &pffTask, nullptr},
-    {"distribution list", true, &pffDistList, nullptr},
-    {"mail holding an appointment holding a contact", true, &pffNested, &readpstMail},
+    {"appointment", &pffAppointment, &readpstAppointment},
+    {"recurring appointment", &pffAppointment, &readpstAppointment},
+    {"meeting", &pffAppointment, &readpstAppointment},
+    {"journal entry", &pffNothingMore, &readpstJournal},
+    {"contact", &pffContact, &readpstContact},
+    {"sticky note", &pffNote, nullptr},
+    {"task", &pffTask, nullptr},
+    {"distribution list", &pffDistList, nullptr},
+    {"mail holding an appointment holding a contact", &pffNested, &readpstMail},
 };
 
 const KindReaders* readersOf(const RoundTripKind& kind) {
@@ -309,8 +398,7 @@ TEST_P(KindsReaders, PffexportShowsEveryKindWithItsValues) {
         if (match == shown.end())
             return Differences{"pffexport does not show it"};
         Differences differences;
-        if (readers.messageValues)
-            pffMessageValues(built, *match, differences);
+        pffMessageValues(kind, built, *match, differences);
         readers.pffexport(built, *match, differences);
         return differences;
     });
@@ -336,7 +424,10 @@ TEST_P(KindsReaders, ReadpstWritesTheKindsItWrites) {
         if (!readers.readpst)
             return Differences{};
         ++expected;
-        const velmarq::test::KindAndSubject wanted{kind.kind, SubjectOf(built).value_or("")};
+        const std::string name = kind.kind == pst::ITEM_KIND_CONTACT
+                                     ? built.pContact->pszFileUnder.value_or("")
+                                     : SubjectOf(built).value_or("");
+        const velmarq::test::KindAndSubject wanted{kind.kind, name};
         const auto match = std::find_if(written.begin(), written.end(),
                                         [&](const auto& w) { return w.first == wanted; });
         if (match == written.end())

@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "engine/contact_writer.h"
 #include "pst/item/field_rules.h"
 #include "pst/text/code_page.h"
 #include "tests/engine/calendar_items.h"
@@ -247,6 +248,8 @@ pst::DecodedItem contact(const ItemText& t) {
     item.pMessage->pbContacts = multiValue({"Linked"});
     item.pContact = std::make_unique<pst::ContactRecord>();
     fillContact(*item.pContact, t);
+    // The decoder's copy of the display name, as it makes one for ANSI files.
+    item.pContact->pszDisplayName = item.pszDisplayName;
     return item;
 }
 
@@ -387,6 +390,18 @@ std::vector<std::uint8_t> ContactPictureBytes() {
     return bytes;
 }
 
+// The contact fields the contact writer names as not written.
+std::vector<NotBack> contactFieldsNotWritten() {
+    std::vector<NotBack> out = {
+        {"pContact.pszDisplayName", "the decoder copies the display name here for ANSI files only"},
+        {"pMessage.pftClientSubmitTime",
+         "contacts keep their creation, delivery and modification times, not the submit time"},
+    };
+    for (const std::string_view field : ContactFieldsNotWritten())
+        out.push_back({"pContact." + std::string(field), "the contact writer does not write it"});
+    return out;
+}
+
 const std::vector<RoundTripKind>& RoundTripKinds() {
     static const std::vector<RoundTripKind> kinds = {
         {"appointment",
@@ -411,22 +426,8 @@ const std::vector<RoundTripKind>& RoundTripKinds() {
          &journalEntry,
          {},
          true},
-        {"contact",
-         pst::ITEM_KIND_CONTACT,
-         "Contacts",
-         "IPF.Contact",
-         &contact,
-         {{"pContact", "contacts are written by the shared steps only"},
-          {"pMessage.pbCategories", "contacts are written by the shared steps only"},
-          {"pMessage.pbContacts", "contacts are written by the shared steps only"},
-          {"pMessage.nImportance", "contacts are written by the shared steps only"},
-          {"pMessage.pftClientSubmitTime", "contacts are written by the shared steps only"},
-          {"pMessage.pftMessageDeliveryTime", "contacts are written by the shared steps only"},
-          {"pMessage.pszConversationTopic", "contacts are written by the shared steps only"},
-          {"pMessage.pszSentRepresentingName", "contacts are written by the shared steps only"},
-          {"pftCreationTime", "contacts are written by the shared steps only"},
-          {"pszDisplayName", "contacts are written by the shared steps only"}},
-         true},
+        {"contact", pst::ITEM_KIND_CONTACT, "Contacts", "IPF.Contact", &contact,
+         contactFieldsNotWritten(), true},
         {"sticky note",
          pst::ITEM_KIND_STICKY_NOTE,
          "Notes",
@@ -447,7 +448,7 @@ const std::vector<RoundTripKind>& RoundTripKinds() {
          "Inbox",
          "IPF.Note",
          &mailWithNestedItems,
-         {{"pEmbeddedMessage.pContact", "contacts are written by the shared steps only"}},
+         {},
          true},
     };
     return kinds;

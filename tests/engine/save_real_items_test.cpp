@@ -28,16 +28,26 @@ std::string timeText(const std::optional<FileTime>& time) {
     return time ? std::to_string(*time) : "none";
 }
 
+// An empty work-address country line. The store puts the business country into that property as
+// well, so a contact whose business country is stored empty gains the line when saved: nothing
+// is lost, and rows are compared without it.
+std::string withoutEmptyCountry(std::string text) {
+    constexpr std::string_view kLine = " Contact Company : \r\n";
+    for (std::size_t at; (at = text.find(kLine)) != std::string::npos;)
+        text.erase(at, kLine.size());
+    return text;
+}
+
 // A row as text, every field the window files included, so that rows compare as a whole.
 std::string rowText(const SpecialItemRowRecord& row) {
     std::ostringstream out;
-    out << "kind " << row.kind << " text \"" << row.strItemText << "\"";
+    out << "kind " << row.kind << " text \"" << withoutEmptyCountry(row.strItemText) << "\"";
     if (const auto* a = std::get_if<RecoveredCalendarItem>(&row.fields))
         out << " calendar \"" << a->strSubject << "\" \"" << a->strLocation << "\" "
             << timeText(a->dtStart) << " " << timeText(a->dtEnd) << " recurring " << a->bRecurring;
     if (const auto* c = std::get_if<ContactsDetailsData>(&row.fields)) {
         out << " contact list " << c->bIsDistList << " \"" << c->strName << "\" \""
-            << c->strSecondLine << "\"";
+            << withoutEmptyCountry(c->strSecondLine) << "\"";
         for (const std::string& d : c->strDetails)
             out << " \"" << d << "\"";
     }
@@ -76,11 +86,6 @@ std::string previewText(const RecordingSink& sink) {
 const std::set<std::uint32_t> kKinds = {pst::ITEM_KIND_APPOINTMENT, pst::ITEM_KIND_CONTACT,
                                         pst::ITEM_KIND_TASK, pst::ITEM_KIND_DIST_LIST};
 
-// Kinds whose rows are not compared yet: their writer is not there, so they are saved by the steps
-// every kind shares and their own values are missing from the saved file. Their items are still
-// looked for by kind and subject, and what they lack is printed.
-const std::set<std::uint32_t> kRowsNotCompared = {pst::ITEM_KIND_CONTACT};
-
 struct Listed {
     RecordingSink sink;
     std::vector<std::string> rows;      // sorted
@@ -109,8 +114,7 @@ void listAndPreview(ScannedPst& file, const fs::path& temp, Listed& out) {
     for (const SpecialItemRowRecord& row : out.sink.specialRows) {
         if (!kKinds.contains(row.kind))
             continue;
-        if (!kRowsNotCompared.contains(row.kind))
-            out.rows.push_back(rowText(row));
+        out.rows.push_back(rowText(row));
         if (row.kind == pst::ITEM_KIND_CONTACT || row.kind == pst::ITEM_KIND_DIST_LIST)
             continue;
         RecordingSink shown;
@@ -233,10 +237,7 @@ TEST_P(SaveRealItems, RowsAndPreviewsAgreeWithTheSource) {
     }
     for (const auto& [kind, text] : c.textShown) {
         EXPECT_TRUE(holdsText(before, kind, text)) << text << " in the source";
-        if (kRowsNotCompared.contains(kind))
-            std::cout << c.fixture << ": kind " << kind << " not compared for \"" << text << "\"\n";
-        else
-            EXPECT_TRUE(holdsText(after, kind, text)) << text << " in the saved file";
+        EXPECT_TRUE(holdsText(after, kind, text)) << text << " in the saved file";
     }
     printValuesNotKept(c.fixture, advance, before, after);
     expectSameLines(before.rows, after.rows, "row");

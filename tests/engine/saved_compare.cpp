@@ -77,6 +77,8 @@ bool readerHolds(const SeenItem& want, const ReaderItem& seen, const ReaderRules
     if (want.kind != seen.kind || name != seen.subject || !sameFolder(want, readerFolder(seen)))
         return false;
     std::multiset<std::string> digests;
+    if (!rules.contactAttachments && want.kind == pst::ITEM_KIND_CONTACT)
+        return true;
     for (const SeenAttachment& a : want.attachments)
         if (rules.allAttachments || a.sha256 != velmarq::test::Sha256Hex({}))
             digests.insert(a.sha256);
