@@ -390,8 +390,9 @@ std::vector<std::uint8_t> ContactPictureBytes() {
     return bytes;
 }
 
-// The contact fields the contact writer names as not written.
-std::vector<NotBack> contactFieldsNotWritten() {
+// What a contact does not get back: the fields its writer names as not written, the decoder's copy
+// of the display name and the submit time.
+std::vector<NotBack> contactNotBack() {
     std::vector<NotBack> out = {
         {"pContact.pszDisplayName", "the decoder copies the display name here for ANSI files only"},
         {"pMessage.pftClientSubmitTime",
@@ -426,8 +427,8 @@ const std::vector<RoundTripKind>& RoundTripKinds() {
          &journalEntry,
          {},
          true},
-        {"contact", pst::ITEM_KIND_CONTACT, "Contacts", "IPF.Contact", &contact,
-         contactFieldsNotWritten(), true},
+        {"contact", pst::ITEM_KIND_CONTACT, "Contacts", "IPF.Contact", &contact, contactNotBack(),
+         true},
         {"sticky note",
          pst::ITEM_KIND_STICKY_NOTE,
          "Notes",
