@@ -3,6 +3,7 @@
 #include "engine/item_write.h"
 #include "engine/kind_writers.h"
 #include "engine/listed_row.h"
+#include "pst/item/item_kind.h"
 
 namespace velmarq::engine {
 namespace {
@@ -77,14 +78,26 @@ void WriteDecodedItem(SaveWriting& w, const ItemWrite& parent, std::uint32_t dep
     }
 }
 
+// The class of the changed occurrences a recurring appointment holds as embedded messages. The
+// decoder files it as mail; it is written as the appointment it is, or its own times are lost.
+constexpr std::string_view kAppointmentExceptionClass =
+    "IPM.OLE.CLASS.{00061055-0000-0000-C000-000000000046}";
+
+std::uint32_t embeddedKindOf(const pst::DecodedItem& item) {
+    if (item.pszMessageClass && item.pszMessageClass->size() == kAppointmentExceptionClass.size() &&
+        pst::MatchPrefixNoCase(*item.pszMessageClass, kAppointmentExceptionClass))
+        return pst::ITEM_KIND_APPOINTMENT;
+    // A message inside an attachment is a message even when it names no class.
+    if (item.nItemKind == pst::ITEM_KIND_NONE)
+        return pst::ITEM_KIND_MAIL;
+    return item.nItemKind;
+}
+
 ItemSaveResult writeItem(SaveWriting& w, store::IMailFolder& folder, const pst::DecodedItem& item,
                          const ItemHandle& handle,
                          std::optional<store::EmbeddedStaging::ParentKey> stagedUnder,
                          std::uint32_t depth) {
-    std::uint32_t kind = item.nItemKind;
-    // A message inside an attachment is a message even when it names no class.
-    if (stagedUnder && kind == pst::ITEM_KIND_NONE)
-        kind = pst::ITEM_KIND_MAIL;
+    const std::uint32_t kind = stagedUnder ? embeddedKindOf(item) : item.nItemKind;
     const KindWriter writer = WriterOfKind(kind);
     if (!writer) {
         ++w.counts.withoutWriter;

@@ -3,14 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "engine/recovery_engine.h"
 #include "pst/scan/normal_scan.h"
+#include "tests/engine/pffexport_fields.h"
 #include "tests/engine/recording_sink.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/pffexport.h"
@@ -19,57 +17,7 @@
 namespace velmarq::engine::test {
 namespace {
 
-using Fields = std::map<std::string, std::string>;
-
-// The "Name:<tabs>value" lines of one pffexport item file.
-Fields readItemFile(const std::filesystem::path& path) {
-    Fields fields;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        const std::size_t colon = line.find(":\t");
-        if (colon == std::string::npos)
-            continue;
-        const std::size_t value = line.find_first_not_of('\t', colon + 1);
-        fields.emplace(line.substr(0, colon), value == std::string::npos ? "" : line.substr(value));
-    }
-    return fields;
-}
-
-std::vector<Fields> exportedItems(const std::filesystem::path& root, const std::string& file) {
-    std::vector<Fields> items;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(root))
-        if (e.path().filename() == file)
-            items.push_back(readItemFile(e.path()));
-    return items;
-}
-
-// "Aug 19, 2004 18:30:00.000000000 UTC" as a FILETIME.
-std::optional<FileTime> exportedTime(const Fields& fields, const std::string& name) {
-    const auto it = fields.find(name);
-    if (it == fields.end())
-        return std::nullopt;
-    std::istringstream in(it->second);
-    std::string month;
-    int day = 0;
-    char comma = 0;
-    int year = 0, hour = 0, minute = 0, second = 0;
-    char c1 = 0, c2 = 0, dot = 0;
-    std::int64_t nanos = 0;
-    in >> month >> day >> comma >> year >> hour >> c1 >> minute >> c2 >> second >> dot >> nanos;
-    static const std::vector<std::string> months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const auto m = std::find(months.begin(), months.end(), month);
-    if (!in || m == months.end())
-        return std::nullopt;
-    using namespace std::chrono;
-    const sys_days date = year_month_day{std::chrono::year{year},
-                                         std::chrono::month{unsigned(m - months.begin() + 1)},
-                                         std::chrono::day{unsigned(day)}};
-    const std::int64_t seconds =
-        date.time_since_epoch().count() * 86400 + hour * 3600 + minute * 60 + second;
-    return static_cast<FileTime>((seconds + 11644473600) * 10'000'000 + nanos / 100);
-}
+using Fields = ExportedFields;
 
 struct LoadedFile {
     pst::PstScanIndex index{pst::Layout::unicode()};
@@ -127,7 +75,7 @@ TEST_P(CalendarReal, AppointmentsAsPffexportShowsThem) {
     const velmarq::test::PffExport oracle =
         velmarq::test::runPffexport(loaded.path, dir.path() / "x");
     ASSERT_TRUE(oracle.succeeded);
-    const std::vector<Fields> expected = exportedItems(oracle.root, "Appointment.txt");
+    const std::vector<Fields> expected = ExportedItems(oracle.root, "Appointment.txt");
     ASSERT_FALSE(expected.empty());
 
     std::vector<const SpecialItemRowRecord*> rows = rowsOf(loaded.sink, pst::ITEM_KIND_APPOINTMENT);
@@ -135,8 +83,8 @@ TEST_P(CalendarReal, AppointmentsAsPffexportShowsThem) {
         const auto match = std::find_if(rows.begin(), rows.end(), [&](const auto* row) {
             const auto& a = std::get<RecoveredCalendarItem>(row->fields);
             return a.strSubject == e.at("Subject") && a.strLocation == e.at("Location") &&
-                   a.dtStart == exportedTime(e, "Start time") &&
-                   a.dtEnd == exportedTime(e, "End time");
+                   a.dtStart == ExportedTime(e, "Start time") &&
+                   a.dtEnd == ExportedTime(e, "End time");
         });
         ASSERT_NE(match, rows.end()) << e.at("Subject");
         const auto& a = std::get<RecoveredCalendarItem>((*match)->fields);
@@ -165,7 +113,7 @@ TEST(CalendarReal, TasksPreviewedAsPffexportShowsThem) {
     const velmarq::test::PffExport oracle =
         velmarq::test::runPffexport(loaded.path, dir.path() / "x");
     ASSERT_TRUE(oracle.succeeded);
-    const std::vector<Fields> expected = exportedItems(oracle.root, "Task.txt");
+    const std::vector<Fields> expected = ExportedItems(oracle.root, "Task.txt");
     ASSERT_EQ(expected.size(), 2u);
 
     const auto rows = rowsOf(loaded.sink, pst::ITEM_KIND_TASK);
@@ -182,7 +130,7 @@ TEST(CalendarReal, TasksPreviewedAsPffexportShowsThem) {
             return f.at("Subject") == task.subject;
         });
         ASSERT_NE(e, expected.end()) << task.subject;
-        EXPECT_EQ(task.dueTime, exportedTime(*e, "Due date")) << task.subject;
+        EXPECT_EQ(task.dueTime, ExportedTime(*e, "Due date")) << task.subject;
         EXPECT_EQ(std::get<TasksJournalItems>(row->fields).ftTime, task.dueTime);
         EXPECT_EQ(task.status, std::stoi(e->at("Status"), nullptr, 16)) << task.subject;
         EXPECT_EQ(task.percent, std::lround(std::stod(e->at("Percentage complete")) * 100))

@@ -139,13 +139,15 @@ ReaderRules pffexportRules() {
 }
 
 // readpst files an item by the properties of its kind and skips, in a calendar, task or contact
-// folder, an item that lacks them: until the kinds' own properties are written, it is compared
-// on mail only, and the other kinds through pffexport.
+// folder, an item that lacks them. Mail and contacts (a vCard named by the file-as name, without
+// attachment files) are compared through it; the other kinds through pffexport.
 ReaderRules readpstRules() {
     return {.reader = "readpst",
-            .kinds = {pst::ITEM_KIND_MAIL},
+            .kinds = {pst::ITEM_KIND_MAIL, pst::ITEM_KIND_CONTACT},
             .allAttachments = false,
             .recipientsOfMail = false,
+            .contactsByFileAs = true,
+            .contactAttachments = false,
             .skippedClasses = kClassesNoReaderShows};
 }
 

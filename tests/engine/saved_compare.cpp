@@ -72,10 +72,13 @@ std::string readerFolder(const ReaderItem& item) {
 }
 
 bool readerHolds(const SeenItem& want, const ReaderItem& seen, const ReaderRules& rules) {
-    if (want.kind != seen.kind || want.subject != seen.subject ||
-        !sameFolder(want, readerFolder(seen)))
+    const std::string& name =
+        rules.contactsByFileAs && want.kind == pst::ITEM_KIND_CONTACT ? want.fileAs : want.subject;
+    if (want.kind != seen.kind || name != seen.subject || !sameFolder(want, readerFolder(seen)))
         return false;
     std::multiset<std::string> digests;
+    if (!rules.contactAttachments && want.kind == pst::ITEM_KIND_CONTACT)
+        return true;
     for (const SeenAttachment& a : want.attachments)
         if (rules.allAttachments || a.sha256 != velmarq::test::Sha256Hex({}))
             digests.insert(a.sha256);

@@ -29,10 +29,12 @@ std::string CompareWithSaved(const std::vector<SeenItem>& source,
 
 // What to ask of an independent reader's export of the saved file.
 struct ReaderRules {
-    std::string reader;             // its name, for the messages
-    std::set<std::uint32_t> kinds;  // the item kinds it exports
-    bool allAttachments = true;     // false: it writes no file for an empty attachment
-    bool recipientsOfMail = false;  // its recipient list of mail is compared
+    std::string reader;              // its name, for the messages
+    std::set<std::uint32_t> kinds;   // the item kinds it exports
+    bool allAttachments = true;      // false: it writes no file for an empty attachment
+    bool recipientsOfMail = false;   // its recipient list of mail is compared
+    bool contactsByFileAs = false;   // it names a contact by its file-as name, not its subject
+    bool contactAttachments = true;  // false: it writes no files for a contact's attachments
     // Source items it never shows, by class (compared exactly), each with the reason.
     std::set<std::string> skippedClasses;
 };

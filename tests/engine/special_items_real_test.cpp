@@ -11,6 +11,7 @@
 
 #include "engine/recovery_engine.h"
 #include "pst/scan/normal_scan.h"
+#include "tests/engine/pffexport_fields.h"
 #include "tests/engine/recording_sink.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/pffexport.h"
@@ -50,22 +51,6 @@ std::vector<fs::path> exportedItems(const fs::path& root, const std::string& fil
     return found;
 }
 
-// "Key:<tabs>value" lines of an exported item; the first of a key wins.
-std::map<std::string, std::string> exportedValues(const fs::path& file) {
-    std::map<std::string, std::string> values;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const std::size_t colon = line.find(":\t");
-        if (colon == std::string::npos)
-            continue;
-        const std::size_t value = line.find_first_not_of('\t', colon + 1);
-        values.emplace(line.substr(0, colon), value == std::string::npos ? "" : line.substr(value));
-    }
-    return values;
-}
-
 // A fixture read both ways: our contact-view rows of one kind after the normal scan and tree
 // load, and pffexport's export of the file's one item with the given text file.
 struct BothReads {
@@ -86,7 +71,7 @@ void readBoth(const std::string& name, std::uint32_t kind, const std::string& fi
     const auto files = exportedItems(exported.root, file);
     ASSERT_EQ(files.size(), 1u);
     out.theirFile = files[0];
-    out.theirs = exportedValues(files[0]);
+    out.theirs = ReadExportedFields(files[0]);
 }
 
 // pffexport's names of contact values, and the label of our line for the same value.

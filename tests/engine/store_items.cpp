@@ -85,6 +85,8 @@ SeenItem seenOf(const pst::DecodedItem& item, int depth) {
     seen.kind = item.nItemKind;
     seen.messageClass = item.pszMessageClass.value_or("");
     seen.subject = SubjectOf(item).value_or("");
+    if (item.pContact)
+        seen.fileAs = item.pContact->pszFileUnder.value_or("");
     for (const pst::RecipientRecord& r : item.pRecipients)
         seen.recipients.push_back(
             {r.pszDisplayName.value_or(""),

@@ -36,6 +36,7 @@ struct SeenItem {
     std::uint32_t kind = 0;
     std::string messageClass;
     std::string subject;
+    std::string fileAs;                       // a contact's file-as name, the name readpst shows
     std::vector<SeenRecipient> recipients;    // sorted
     std::vector<SeenAttachment> attachments;  // attachments that are not messages, sorted
     std::vector<SeenItem> embedded;           // embedded messages, in table order

@@ -49,6 +49,9 @@ std::optional<std::uint64_t> TimeOf(const store::PropertyMap& props, std::uint16
 }
 
 std::vector<std::uint8_t> MultiValueUtf16(const std::vector<std::string>& entries) {
+    std::vector<std::vector<std::uint8_t>> encoded;
+    for (const std::string& entry : entries)
+        encoded.push_back(Utf16Of(entry));
     std::vector<std::uint8_t> value;
     const auto put32 = [&](std::size_t word) {
         for (int i = 0; i < 4; ++i)
@@ -56,16 +59,36 @@ std::vector<std::uint8_t> MultiValueUtf16(const std::vector<std::string>& entrie
     };
     put32(entries.size());
     std::size_t offset = 4 + 4 * entries.size();
-    for (const std::string& entry : entries) {
+    for (const auto& entry : encoded) {
         put32(offset);
-        offset += 2 * entry.size();
+        offset += entry.size();
     }
-    for (const std::string& entry : entries)
-        for (const char c : entry) {
-            value.push_back(static_cast<std::uint8_t>(c));
-            value.push_back(0);
-        }
+    for (const auto& entry : encoded)
+        value.insert(value.end(), entry.begin(), entry.end());
     return value;
+}
+
+std::vector<std::uint8_t> Utf16Of(std::string_view utf8) {
+    std::vector<std::uint8_t> out;
+    const auto unit = [&](std::uint32_t u) {
+        out.push_back(static_cast<std::uint8_t>(u));
+        out.push_back(static_cast<std::uint8_t>(u >> 8));
+    };
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        std::uint32_t cp = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += length;
+        if (cp >= 0x10000) {
+            unit(0xD800 + ((cp - 0x10000) >> 10));
+            unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            unit(cp);
+        }
+    }
+    return out;
 }
 
 const store::NamedPropertyMap::Entry* NamedOf(const store::MapiMessage& message,

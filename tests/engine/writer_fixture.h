@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/save_writing.h"
@@ -35,8 +36,10 @@ class WriterFixture {
     std::size_t deletedCount() const;
 };
 
-// A stored multi-valued string of UTF-16 entries (ASCII text), as a Unicode file holds it.
+// A stored multi-valued string of UTF-16 entries, as a Unicode file holds it.
 std::vector<std::uint8_t> MultiValueUtf16(const std::vector<std::string>& entries);
+// UTF-8 text as UTF-16LE bytes, without a terminator.
+std::vector<std::uint8_t> Utf16Of(std::string_view utf8);
 
 // Readers of a saved message or attachment.
 const store::PropValue* PropOf(const store::PropertyMap& props, std::uint16_t id,

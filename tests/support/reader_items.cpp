@@ -64,8 +64,9 @@ std::string unescapeCalendarText(const std::string& text) {
     return out;
 }
 
-// The unfolded value of the first line called name in a vCard or iCalendar text.
-std::string calendarValue(const std::string& text, const std::string& name) {
+}  // namespace
+
+std::string CalendarValue(const std::string& text, const std::string& name) {
     std::istringstream in(text);
     std::optional<std::string> value;
     for (std::string line; std::getline(in, line);) {
@@ -75,18 +76,19 @@ std::string calendarValue(const std::string& text, const std::string& name) {
             if (!line.starts_with(' '))
                 break;
             *value += line.substr(1);
-        } else if (line.starts_with(name + ":")) {
-            value = line.substr(name.size() + 1);
+        } else if (line.starts_with(name + ":") || line.starts_with(name + ";")) {
+            value = line.substr(line.find(':') + 1);
         }
     }
     return unescapeCalendarText(value.value_or(""));
 }
 
-}  // namespace
-
 KindAndSubject ReadpstItemOf(const std::string& text) {
     if (text.starts_with("BEGIN:VCARD"))
-        return {pst::ITEM_KIND_CONTACT, calendarValue(text, "FN")};
+        return {pst::ITEM_KIND_CONTACT, CalendarValue(text, "FN")};
+    // readpst writes a journal entry as a bare VJOURNAL, without the calendar around it.
+    if (text.starts_with("BEGIN:VJOURNAL"))
+        return {pst::ITEM_KIND_JOURNAL, CalendarValue(text, "SUMMARY")};
     if (text.starts_with("BEGIN:VCALENDAR")) {
         static const std::pair<const char*, std::uint32_t> kComponents[] = {
             {"BEGIN:VEVENT", pst::ITEM_KIND_APPOINTMENT},
@@ -95,7 +97,7 @@ KindAndSubject ReadpstItemOf(const std::string& text) {
         };
         for (const auto& [begin, kind] : kComponents)
             if (text.find(begin) != std::string::npos)
-                return {kind, calendarValue(text, "SUMMARY")};
+                return {kind, CalendarValue(text, "SUMMARY")};
         return {0, ""};
     }
     return {pst::ITEM_KIND_MAIL, DecodeEncodedWords(HeaderValue(text, "Subject"))};

@@ -39,6 +39,9 @@ void WalkPffexport(const std::filesystem::path& root, const PffItemVisitor& onIt
 // from the file named after its type ("Task.txt"); nothing when neither has it.
 std::optional<std::string> PffexportItemValue(const std::filesystem::path& dir,
                                               const std::string& type, std::string_view label);
+// The unfolded, unescaped value of the first line called name in a vCard or iCalendar text, with
+// or without parameters ("DTSTART;VALUE=DATE-TIME:..."); empty when there is none.
+std::string CalendarValue(const std::string& text, const std::string& name);
 // The kind and subject of one file readpst wrote (mail, vCard or iCalendar); kind 0 when unknown.
 KindAndSubject ReadpstItemOf(const std::string& text);
 
