@@ -1,9 +1,33 @@
 #include "engine/item_bodies.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "engine/preview_body.h"
 #include "engine/preview_text.h"
 
 namespace velmarq::engine {
+namespace {
+
+constexpr std::string_view kWrapOpen = "<HTML><BODY>", kWrapClose = "</BODY></HTML>";
+
+bool startsWith(std::span<const std::uint8_t> bytes, std::string_view text) {
+    return bytes.size() >= text.size() && std::equal(text.begin(), text.end(), bytes.begin());
+}
+bool endsWith(std::span<const std::uint8_t> bytes, std::string_view text) {
+    return bytes.size() >= text.size() &&
+           std::equal(text.begin(), text.end(),
+                      bytes.end() - static_cast<std::ptrdiff_t>(text.size()));
+}
+
+}  // namespace
+
+std::span<const std::uint8_t> StoredHtml(std::span<const std::uint8_t> decoded) {
+    if (decoded.size() < kWrapOpen.size() + kWrapClose.size() || !startsWith(decoded, kWrapOpen) ||
+        !endsWith(decoded, kWrapClose))
+        return decoded;
+    return decoded.subspan(kWrapOpen.size(), decoded.size() - kWrapOpen.size() - kWrapClose.size());
+}
 
 void PutBodies(ItemWrite& write, const BodyRule& rule) {
     const pst::MessagePropertyRecord* m = write.item.pMessage.get();
@@ -19,7 +43,7 @@ void PutBodies(ItemWrite& write, const BodyRule& rule) {
         if (std::optional<std::string> rtf = RtfTextOf(*m))
             write.guarded("RTF body", [&] { target.set(store::ItemProperty::RTFBody, *rtf); });
     if (hasHtml) {
-        const auto bytes = m->pszHtml->bytes();
+        const auto bytes = StoredHtml(m->pszHtml->bytes());
         // One group: the code page only means something with the body it belongs to.
         write.guarded("HTML body", [&] {
             target.set(store::ItemProperty::HTMLBody,

@@ -1,6 +1,9 @@
 // The bodies of an item as the writers put them: every stored form is kept.
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include "engine/item_write.h"
 
 namespace velmarq::engine {
@@ -15,5 +18,10 @@ struct BodyRule {
 // else in its own charset's, with the charset's page as the internet code page. Each form is its
 // own guarded step.
 void PutBodies(ItemWrite& write, const BodyRule& rule);
+
+// The HTML body as the file stored it: the decoder wraps every body in one "<HTML><BODY>" ...
+// "</BODY></HTML>" so that a fragment shows as a document; a new item gets the stored bytes, or
+// each save of a saved file would wrap the body once more.
+std::span<const std::uint8_t> StoredHtml(std::span<const std::uint8_t> decoded);
 
 }  // namespace velmarq::engine

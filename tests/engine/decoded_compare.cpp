@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/item_bodies.h"
 #include "engine/multi_value_strings.h"
 #include "engine/preview_body.h"
 #include "engine/preview_text.h"
@@ -102,18 +103,16 @@ std::string describe(const std::vector<pst::OneOffMember>& members) {
     return out;
 }
 
-// The HTML body as text, without the document wrappers the decoder adds (one on each reading: a
-// file saved from a saved file holds one more) and with the charset its declaration names left
-// out: the store keeps non-ASCII HTML as UTF-8 and declares it so.
+// The HTML body as text, without the one document wrapper the decoder adds on each reading (a
+// save writes the stored bytes, so a file saved from a saved file holds no more), and with the
+// charset its declaration names left out: the store keeps non-ASCII HTML as UTF-8 and declares it
+// so.
 std::optional<std::string> htmlTextOf(const pst::DecodedItem& item) {
     if (!item.pMessage || !item.pMessage->pszHtml)
         return std::nullopt;
     const pst::CodePageConverter converter;
-    std::string text =
-        HtmlBodyText(item.pMessage->pszHtml->bytes(), item.pMessage->nInternetCodepage, converter);
-    constexpr std::string_view open = "<HTML><BODY>", close = "</BODY></HTML>";
-    while (text.starts_with(open) && text.ends_with(close))
-        text = text.substr(open.size(), text.size() - open.size() - close.size());
+    std::string text = HtmlBodyText(StoredHtml(item.pMessage->pszHtml->bytes()),
+                                    item.pMessage->nInternetCodepage, converter);
     const std::size_t charset = text.find("charset=");
     if (charset != std::string::npos)
         text.erase(charset + 8, text.find('"', charset) - charset - 8);
