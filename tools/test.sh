@@ -27,4 +27,7 @@ run_build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 echo "== sanitizer build"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan_suppressions.txt:print_suppressions=0"
+# glib's slice allocator hides allocations from the sanitizer.
+export G_SLICE=always-malloc
 run_build build/asan -DCMAKE_BUILD_TYPE=Debug -DVELMARQ_SANITIZE=ON
