@@ -84,6 +84,41 @@ void addMailbox(InternetAddressList* list, const Mailbox& mailbox) {
     g_object_unref(address);
 }
 
+// GMime passes a name that looks like an encoded word through as it is, and readers would decode
+// it. Such a header is written with those names encoded whole; the others as GMime formats them.
+void keepNamesLiteral(GMimeMessage* mime, GMimeAddressType type, const char* headerName) {
+    InternetAddressList* list = g_mime_message_get_addresses(mime, type);
+    const int count = internet_address_list_length(list);
+    bool needed = false;
+    for (int i = 0; i < count; ++i) {
+        const char* name = internet_address_get_name(internet_address_list_get_address(list, i));
+        needed = needed || (name && std::string_view(name).find("=?") != std::string_view::npos);
+    }
+    GMimeHeader* header = g_mime_header_list_get_header(
+        g_mime_object_get_header_list(GMIME_OBJECT(mime)), headerName);
+    if (!needed || !header)
+        return;
+    std::string raw;
+    for (int i = 0; i < count; ++i) {
+        InternetAddress* address = internet_address_list_get_address(list, i);
+        const std::string name =
+            internet_address_get_name(address) ? internet_address_get_name(address) : "";
+        std::string text;
+        if (name.find("=?") == std::string::npos) {
+            char* formatted = internet_address_to_string(address, nullptr, TRUE);
+            text = formatted;
+            g_free(formatted);
+        } else if (INTERNET_ADDRESS_IS_MAILBOX(address)) {
+            text = encodedWords(name) + " <" +
+                   internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address)) + ">";
+        } else {
+            text = encodedWords(name) + ":;";
+        }
+        raw += (raw.empty() ? " " : ",\n ") + text;
+    }
+    g_mime_header_set_raw_value(header, (raw + "\n").c_str());
+}
+
 void addRecipients(GMimeMessage* mime, const std::vector<PropertyMap>& rows) {
     for (const PropertyMap& row : rows) {
         const std::int32_t* stored = row.getAs<std::int32_t>(PR_RECIPIENT_TYPE);
@@ -154,7 +189,17 @@ void setMessageHeaders(GMimeMessage* mime, const MapiMessage& message) {
     const PropertyMap& props = message.props;
     addMailbox(g_mime_message_get_addresses(mime, GMIME_ADDRESS_TYPE_FROM), senderOf(props));
     addRecipients(mime, message.recipients);
-    setSubject(mime, cleanHeaderText(props.text(PR_SUBJECT)));
+    const std::pair<GMimeAddressType, const char*> headers[] = {
+        {GMIME_ADDRESS_TYPE_FROM, "From"},
+        {GMIME_ADDRESS_TYPE_TO, "To"},
+        {GMIME_ADDRESS_TYPE_CC, "Cc"},
+        {GMIME_ADDRESS_TYPE_BCC, "Bcc"},
+    };
+    for (const auto& [type, name] : headers)
+        keepNamesLiteral(mime, type, name);
+    const std::string subject = cleanHeaderText(props.text(PR_SUBJECT));
+    if (!subject.empty())
+        setSubject(mime, subject);
     setDate(mime, props);
     setMessageIds(mime, props);
     g_mime_object_set_header(GMIME_OBJECT(mime), "MIME-Version", "1.0", nullptr);

@@ -93,6 +93,26 @@ bool htmlRefersTo(const std::string& html, const std::string& contentId) {
     return false;
 }
 
+// A file name that looks like an encoded word would be decoded by readers, and GMime writes an
+// ASCII name as it is: such a name is written in RFC 2231 form, where it stays literal.
+void keepNameLiteral(GMimeObject* object, const char* headerName, const std::string& value,
+                     const char* parameter, const std::string& name) {
+    GMimeHeader* header =
+        g_mime_header_list_get_header(g_mime_object_get_header_list(object), headerName);
+    if (header)
+        g_mime_header_set_raw_value(
+            header, (" " + value + ";" + eml::rfc2231Parameter(parameter, name) + "\n").c_str());
+}
+
+void keepNamesLiteral(GMimeObject* object, const std::string& disposition,
+                      const std::string& mimeType, const std::string& name) {
+    if (name.find("=?") == std::string::npos)
+        return;
+    keepNameLiteral(object, "Content-Disposition", disposition, "filename", name);
+    if (!mimeType.empty())
+        keepNameLiteral(object, "Content-Type", mimeType, "name", name);
+}
+
 GRef<GMimeMessage> buildMessage(const MapiMessage& message, int depth);
 
 GRef<GMimeObject> embeddedPart(const Attachment& attachment, const MapiMessage& inner, int depth) {
@@ -104,6 +124,7 @@ GRef<GMimeObject> embeddedPart(const Attachment& attachment, const MapiMessage& 
         name = attachmentFileName(attachment.props);
     g_mime_object_set_disposition(object, "attachment");
     g_mime_object_set_content_disposition_parameter(object, "filename", name.c_str());
+    keepNamesLiteral(object, "attachment", "", name);
     return GRef<GMimeObject>(object);
 }
 
@@ -112,16 +133,19 @@ GRef<GMimeObject> filePart(const Attachment& attachment, const char* disposition
     const std::string fileName = attachmentFileName(attachment.props);
     const std::string mimeType = attachmentMimeType(attachment.props, fileName);
     const std::size_t slash = mimeType.find('/');
+    // Read before any GMime object exists: a source that cannot be read throws.
+    const Bytes bytes = readAttachmentBytes(attachment);
     GMimePart* part = g_mime_part_new_with_type(mimeType.substr(0, slash).c_str(),
                                                 mimeType.substr(slash + 1).c_str());
-    const Bytes bytes = readAttachmentBytes(attachment);
+    GRef<GMimeObject> owned(GMIME_OBJECT(part));
     setContent(part, bytes.data(), bytes.size());
     g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
     g_mime_object_set_disposition(GMIME_OBJECT(part), disposition);
     g_mime_part_set_filename(part, fileName.c_str());
     if (contentId)
         g_mime_part_set_content_id(part, contentId->c_str());
-    return GRef<GMimeObject>(GMIME_OBJECT(part));
+    keepNamesLiteral(GMIME_OBJECT(part), disposition, mimeType, fileName);
+    return owned;
 }
 
 GRef<GMimeObject> multipartOf(const char* subtype, std::vector<GRef<GMimeObject>> parts) {

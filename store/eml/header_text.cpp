@@ -142,4 +142,31 @@ std::string encodedWords(std::string_view utf8) {
     return out;
 }
 
+std::string rfc2231Parameter(std::string_view name, std::string_view utf8) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    constexpr std::size_t kSection = 60;
+    std::vector<std::string> sections(1, "utf-8''");
+    for (char c : utf8) {
+        const auto u = static_cast<unsigned char>(c);
+        std::string piece;
+        const bool plain = (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') ||
+                           (u >= 'a' && u <= 'z') ||
+                           std::string_view("!#$&+-.^_`|~").find(c) != std::string_view::npos;
+        if (plain)
+            piece = c;
+        else
+            piece = {'%', kDigits[u >> 4], kDigits[u & 15]};
+        if (sections.back().size() + piece.size() > kSection)
+            sections.emplace_back();
+        sections.back() += piece;
+    }
+    std::string out;
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        if (i > 0)
+            out += ';';
+        out += "\n " + std::string(name) + "*" + std::to_string(i) + "*=" + sections[i];
+    }
+    return out;
+}
+
 }  // namespace velmarq::store::eml

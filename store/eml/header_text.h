@@ -28,4 +28,8 @@ std::vector<std::string> validMessageIds(std::string_view text);
 // reader would otherwise decode: text that itself looks like an encoded word stays literal.
 std::string encodedWords(std::string_view utf8);
 
+// A parameter in RFC 2231 form, UTF-8 and percent-encoded, cut into numbered sections on lines of
+// their own: "\n name*0*=utf-8''...;\n name*1*=...".
+std::string rfc2231Parameter(std::string_view name, std::string_view utf8);
+
 }  // namespace velmarq::store::eml

@@ -29,6 +29,8 @@ namespace fs = std::filesystem;
 constexpr PropTag kClientSubmitTime = 0x00390040;
 constexpr PropTag kSentRepresentingAddressType = 0x0064001F;
 constexpr PropTag kSentRepresentingAddress = 0x0065001F;
+constexpr PropTag kSenderAddress = 0x0C1F001F;
+constexpr PropTag kDeliveryTime = 0x0E060040;
 constexpr PropTag kInternetMessageId = 0x1035001F;
 constexpr PropTag kInternetReferences = 0x1039001F;
 constexpr PropTag kInReplyToId = 0x1042001F;
@@ -249,6 +251,114 @@ TEST(EmlWriter, AnEmptyMessageIsOnePlainPartWithoutDate) {
         ASSERT_TRUE(at > 0 && text[at - 1] == '\r') << "every line ends in CRLF";
 }
 
+constexpr const char* kLongEncodedLookingName =
+    "=?utf-8?q?x?= Überlange Bezeichnung einer Datei mit vielen Wörtern, damit sie umbricht.pdf";
+
+// Each case: a message and what another reader must (and must not) see in it.
+struct ShapeCase {
+    const char* name;
+    MapiMessage (*build)();
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+};
+
+const ShapeCase kShapeCases[] = {
+    {"plain only",
+     [] {
+         MapiMessage m;
+         m.props.set(PR_BODY, std::string("just text\nline two"));
+         return m;
+     },
+     {"m type: text/plain", "m charset: utf-8"},
+     {"m.1 type: text/plain"}},
+    {"HTML only: the plain part is the HTML's text",
+     [] {
+         MapiMessage m;
+         setHtml(m, "<html><body><p>Only <b>HTML</b></p></body></html>");
+         return m;
+     },
+     {"m type: multipart/alternative", "m.1 type: text/plain", "m.1 text: \"Only HTML\"",
+      "m.2 type: text/html"},
+     {}},
+    {"a content id the HTML does not use: an attachment, not hidden beside the HTML",
+     [] {
+         MapiMessage m;
+         setHtml(m, "<p>no images</p>");
+         m.attachments.push_back(fileAttachment("x.gif", test::noise(9, 6), "", "unused@x"));
+         return m;
+     },
+     {"m type: multipart/mixed", "m.1 type: multipart/alternative", "m.2 type: image/gif",
+      "m.2 disposition: attachment", "m.2 content-id: <unused@x>"},
+     {"m.1.2 type: multipart/related"}},
+    {"sender as a display text with the address in brackets, delivery time as the date",
+     [] {
+         MapiMessage m;
+         m.props.set(PR_SENDER_NAME, std::string("Dora Díaz[dora@example.com]"));
+         m.props.set(kDeliveryTime, FileTime::fromUtc(1999, 12, 31, 23, 59, 58));
+         return m;
+     },
+     {"m From: Dora Díaz <dora@example.com>", "m Date: Fri, 31 Dec 1999 23:59:58 +0000"},
+     {}},
+    {"an Exchange address is no internet address: the name alone, as an empty group",
+     [] {
+         MapiMessage m;
+         m.props.set(PR_SENT_REPRESENTING_NAME, std::string("Ed"));
+         m.props.set(kSentRepresentingAddressType, std::string("EX"));
+         m.props.set(kSentRepresentingAddress, std::string("/O=ORG/OU=X/CN=ED"));
+         m.recipients.push_back(
+             makeRecipientRow({"Fay", "/O=ORG/CN=FAY", "EX", RecipientType::Bcc}, 0));
+         return m;
+     },
+     {"m From: Ed:;", "m Bcc: Fay:;"},
+     {}},
+    {"a date past the years a Date header can hold is left out",
+     [] {
+         MapiMessage m;
+         m.props.set(kClientSubmitTime, FileTime{0xFFFF'FFFF'FFFF'FFFFull});
+         return m;
+     },
+     {"m header-names: MIME-Version,Content-Type"},
+     {}},
+    {"names and file names that look like encoded words stay literal",
+     [] {
+         MapiMessage m;
+         m.props.set(PR_SENDER_NAME, std::string("=?utf-8?q?Boss?="));
+         m.props.set(kSenderAddress, std::string("x@example.com"));
+         m.recipients.push_back(
+             makeRecipientRow({"Ann", "ann@example.com", "SMTP", RecipientType::To}, 0));
+         m.recipients.push_back(
+             makeRecipientRow({"=?utf-8?b?QQ==?= Ö", "", "", RecipientType::To}, 1));
+         m.attachments.push_back(fileAttachment("=?utf-8?q?evil.exe?=", test::noise(3, 7)));
+         m.attachments.push_back(fileAttachment(kLongEncodedLookingName, test::noise(4, 8)));
+         MapiMessage inner;
+         inner.props.set(PR_SUBJECT, std::string("=?utf-8?q?inner?="));
+         Attachment embedded;
+         embedded.data = EmbeddedMessage(inner);
+         m.attachments.push_back(std::move(embedded));
+         return m;
+     },
+     {"m From: =?utf-8?q?Boss?= <x@example.com>",
+      "m To: Ann <ann@example.com>; =?utf-8?b?QQ==?= Ö:;", "m.2 filename: =?utf-8?q?evil.exe?="},
+     {}},
+};
+
+TEST(EmlWriter, ShapesOfMessagesAsAnotherReaderSeesThem) {
+    for (const ShapeCase& c : kShapeCases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const fs::path file = dir.path() / "mail.eml";
+        WriteEmlFile(c.build(), file);
+        const auto lines = readBack(file);
+        for (const auto& line : c.present)
+            EXPECT_LINE(lines, line);
+        for (const auto& line : c.absent)
+            EXPECT_FALSE(lines.count(line)) << line;
+        for (const auto& line : lines) {
+            EXPECT_EQ(line.find(" defects:"), std::string::npos) << line;
+        }
+    }
+}
+
 TEST(EmlWriter, NeverReplacesAnExistingFileAndLeavesNothingBehind) {
     test::TempDir dir;
     const std::vector<std::uint8_t> theirs = {1, 2, 3};
@@ -266,6 +376,22 @@ TEST(EmlWriter, NeverReplacesAnExistingFileAndLeavesNothingBehind) {
 
     EXPECT_THROW(WriteEmlFile(richMessage(), dir.path() / "missing" / "x.eml"), StoreError);
     EXPECT_EQ(dir.entries().size(), 1u);
+}
+
+TEST(EmlWriter, AnUnreadableAttachmentFailsTheFileAndLeavesNothing) {
+    test::TempDir dir;
+    MapiMessage message = richMessage();
+    Attachment missing;
+    missing.props.set(PR_ATTACH_LONG_FILENAME, std::string("gone.bin"));
+    missing.data = FileSource{dir.path() / "no-such-source"};
+    message.attachments.push_back(std::move(missing));
+    try {
+        WriteEmlFile(message, dir.path() / "mail.eml");
+        FAIL() << "a mail without its attachment reported as written";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.code(), StoreErrorCode::Io);
+    }
+    EXPECT_TRUE(dir.entries().empty());
 }
 
 TEST(EmlWriter, AFailingOutputIsDiscardedAndReportedAsAnOutputFailure) {

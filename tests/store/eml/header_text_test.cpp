@@ -40,5 +40,12 @@ TEST(HeaderText, MessageIdsAreCheckedOneByOne) {
               (std::vector<std::string>{"<a@b>", "<c@d>", "<x@y>"}));
 }
 
+TEST(HeaderText, Rfc2231ParametersArePercentEncodedInSections) {
+    EXPECT_EQ(rfc2231Parameter("filename", "a b=?ü"), "\n filename*0*=utf-8''a%20b%3D%3F%C3%BC");
+    const std::string sections = rfc2231Parameter("name", std::string(100, 'x'));
+    EXPECT_EQ(sections,
+              "\n name*0*=utf-8''" + std::string(53, 'x') + ";\n name*1*=" + std::string(47, 'x'));
+}
+
 }  // namespace
 }  // namespace velmarq::store::eml
