@@ -38,8 +38,25 @@ void setContent(GMimePart* part, const void* data, std::size_t size) {
     g_mime_part_set_content(part, wrapper.get());
 }
 
+// Text in its canonical form, CRLF line ends: a base64 part carries its line ends as they are.
+std::string withCrlf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 32);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            out += "\r\n";
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 // UTF-8 whatever GMime would choose, with the transfer encoding it finds best for the text.
-GRef<GMimeObject> textPart(const std::string& text, const char* subtype) {
+GRef<GMimeObject> textPart(std::string_view body, const char* subtype) {
+    const std::string text = withCrlf(body);
     GMimePart* part = g_mime_part_new_with_type("text", subtype);
     g_mime_object_set_content_type_parameter(GMIME_OBJECT(part), "charset", "utf-8");
     setContent(part, text.data(), text.size());
@@ -63,20 +80,20 @@ std::string attachmentMimeType(const PropertyMap& props, const std::string& file
     return std::string(mimeTypeForFileName(fileName));
 }
 
-// A content id usable in a header and in a "cid:" reference: printable ASCII without blanks or
-// angle brackets.
-std::optional<std::string> contentIdOf(const PropertyMap& props) {
-    std::string id = cleanHeaderText(props.text(PR_ATTACH_CONTENT_ID));
-    if (id.size() >= 2 && id.front() == '<' && id.back() == '>')
-        id = id.substr(1, id.size() - 2);
-    if (id.empty())
+// Text usable as it is in a header and in a reference from the HTML ("cid:" or a URL):
+// printable ASCII without blanks, angle brackets or quotes.
+std::optional<std::string> uriText(std::string_view stored) {
+    std::string text = cleanHeaderText(stored);
+    if (text.size() >= 2 && text.front() == '<' && text.back() == '>')
+        text = text.substr(1, text.size() - 2);
+    if (text.empty())
         return std::nullopt;
-    for (char c : id) {
+    for (char c : text) {
         const auto u = static_cast<unsigned char>(c);
         if (u <= 0x20 || u >= 0x7F || c == '<' || c == '>' || c == '"')
             return std::nullopt;
     }
-    return id;
+    return text;
 }
 
 bool htmlRefersTo(const std::string& html, const std::string& contentId) {
@@ -144,6 +161,8 @@ GRef<GMimeObject> filePart(const Attachment& attachment, const char* disposition
     g_mime_part_set_filename(part, fileName.c_str());
     if (contentId)
         g_mime_part_set_content_id(part, contentId->c_str());
+    if (auto location = uriText(attachment.props.text(PR_ATTACH_CONTENT_LOCATION)))
+        g_mime_part_set_content_location(part, location->c_str());
     keepNamesLiteral(GMIME_OBJECT(part), disposition, mimeType, fileName);
     return owned;
 }
@@ -190,7 +209,7 @@ GRef<GMimeMessage> buildMessage(const MapiMessage& message, int depth) {
                 attachments.push_back(embeddedPart(attachment, embedded->message(), depth));
             continue;
         }
-        const auto contentId = contentIdOf(attachment.props);
+        const auto contentId = uriText(attachment.props.text(PR_ATTACH_CONTENT_ID));
         if (html && contentId && htmlRefersTo(*html, *contentId))
             inlineImages.push_back(filePart(attachment, "inline", contentId));
         else

@@ -124,6 +124,8 @@ MapiMessage richMessage() {
 
     message.attachments.push_back(
         fileAttachment("pic.png", test::noise(300, 1), "image/png", "img1@x"));
+    message.attachments.back().props.set(PR_ATTACH_CONTENT_LOCATION,
+                                         std::string("http://example.com/pic.png"));
     message.attachments.push_back(
         fileAttachment("report.pdf", test::noise(5000, 2), "text/html\r\nX-Injected: y"));
     message.attachments.push_back(fileAttachment("Prüfbericht ä.dat", test::noise(77, 3)));
@@ -177,6 +179,7 @@ TEST(EmlWriter, AnotherReaderSeesHeadersStructureAttachmentsAndTheNestedMessage)
     EXPECT_LINE(lines, "m.1.2.2 type: image/png");
     EXPECT_LINE(lines, "m.1.2.2 disposition: inline");
     EXPECT_LINE(lines, "m.1.2.2 content-id: <img1@x>");
+    EXPECT_LINE(lines, "m.1.2.2 content-location: http://example.com/pic.png");
     EXPECT_LINE(lines, "m.1.2.2 bytes: " + hex(test::noise(300, 1)));
     // A stored type that is not one type/subtype pair: the type of the file name instead.
     EXPECT_LINE(lines, "m.2 type: application/pdf");
@@ -266,11 +269,12 @@ const ShapeCase kShapeCases[] = {
     {"plain only",
      [] {
          MapiMessage m;
-         m.props.set(PR_BODY, std::string("just text\nline two"));
+         m.props.set(PR_BODY, std::string("just text\nline two\r\nÄ\rÖ ÜÜÜÜÜÜÜÜÜÜÜÜÜÜ"));
          return m;
      },
-     {"m type: text/plain", "m charset: utf-8"},
-     {"m.1 type: text/plain"}},
+     {"m type: text/plain", "m charset: utf-8",
+      "m text: \"just text\\nline two\\nÄ\\nÖ ÜÜÜÜÜÜÜÜÜÜÜÜÜÜ\""},
+     {"m.1 type: text/plain", "m bare-line-ends: yes"}},
     {"HTML only: the plain part is the HTML's text",
      [] {
          MapiMessage m;

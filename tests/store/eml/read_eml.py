@@ -49,11 +49,15 @@ def show_part(part, path):
         print(f"{path} disposition: {part.get_content_disposition()}")
     if part.get_filename() is not None:
         print(f"{path} filename: {part.get_filename()}")
-    if part["Content-ID"] is not None:
-        print(f"{path} content-id: {part['Content-ID']}")
+    for name in ("Content-ID", "Content-Location"):
+        if part[name] is not None:
+            print(f"{path} {name.lower()}: {part[name]}")
     if part.get_content_maintype() == "text":
         print(f"{path} charset: {part.get_content_charset()}")
-        print(f"{path} text: {json.dumps(part.get_content(), ensure_ascii=False)}")
+        text = part.get_content()
+        if "\n" in text.replace("\r\n", ""):
+            print(f"{path} bare-line-ends: yes")
+        print(f"{path} text: {json.dumps(text.replace(chr(13) + chr(10), chr(10)), ensure_ascii=False)}")
     else:
         print(f"{path} bytes: {part.get_payload(decode=True).hex()}")
 
