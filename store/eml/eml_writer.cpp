@@ -7,6 +7,7 @@
 #include <gmime/gmime.h>
 
 #include <optional>
+#include <span>
 #include <string>
 
 #include "store/eml/eml_headers.h"
@@ -227,7 +228,11 @@ GRef<GMimeMessage> buildMessage(const MapiMessage& message, int depth) {
 
 }  // namespace
 
-Bytes EmlBytes(const MapiMessage& message) {
+namespace {
+
+// The whole file in a memory stream. The MIME tree (and its copies of the attachments) is gone
+// by the time the caller writes the bytes out.
+GRef<GMimeStream> renderedMessage(const MapiMessage& message) {
     eml::ensureGMime();
     GRef<GMimeMessage> mime = buildMessage(message, 0);
     GRef<GMimeStream> stream(g_mime_stream_mem_new());
@@ -238,14 +243,26 @@ Bytes EmlBytes(const MapiMessage& message) {
     g_mime_format_options_free(options);
     if (written < 0)
         throw StoreError(StoreErrorCode::Io, "the MIME message could not be built");
-    GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
-    return Bytes(array->data, array->data + array->len);
+    return stream;
+}
+
+std::span<const std::uint8_t> bytesOf(GMimeStream* stream) {
+    const GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream));
+    return {array->data, array->len};
+}
+
+}  // namespace
+
+Bytes EmlBytes(const MapiMessage& message) {
+    const GRef<GMimeStream> stream = renderedMessage(message);
+    const auto bytes = bytesOf(stream.get());
+    return Bytes(bytes.begin(), bytes.end());
 }
 
 void WriteEml(const MapiMessage& message, OutputSink& sink) {
     try {
-        const Bytes bytes = EmlBytes(message);
-        sink.writeAt(0, bytes);
+        const GRef<GMimeStream> stream = renderedMessage(message);
+        sink.writeAt(0, bytesOf(stream.get()));
         sink.sync();
         sink.commit();
     } catch (const PstWriteError& e) {

@@ -363,6 +363,27 @@ TEST(EmlWriter, ShapesOfMessagesAsAnotherReaderSeesThem) {
     }
 }
 
+// Nesting as deep as a damaged mailbox may give is written down to a fixed depth, never by
+// recursing without end.
+TEST(EmlWriter, DeeplyNestedMessagesStopAtAFixedDepth) {
+    MapiMessage message;
+    for (int i = 0; i < 200; ++i) {
+        MapiMessage outer;
+        outer.props.set(PR_SUBJECT, "level " + std::to_string(i));
+        Attachment attachment;
+        attachment.data = EmbeddedMessage(message);
+        outer.attachments.push_back(std::move(attachment));
+        message = std::move(outer);
+    }
+    const Bytes bytes = EmlBytes(message);
+    const std::string text(bytes.begin(), bytes.end());
+    std::size_t parts = 0;
+    for (std::size_t at = text.find("message/rfc822"); at != std::string::npos;
+         at = text.find("message/rfc822", at + 1))
+        ++parts;
+    EXPECT_EQ(parts, 64u);
+}
+
 TEST(EmlWriter, NeverReplacesAnExistingFileAndLeavesNothingBehind) {
     test::TempDir dir;
     const std::vector<std::uint8_t> theirs = {1, 2, 3};
