@@ -1,23 +1,24 @@
 // The MIME tree: multipart/mixed (when there are attachments) around the body, the body being
 // multipart/alternative (plain, then HTML) when there is HTML, the HTML in multipart/related with
-// the images it refers to by content id. Everything is built in memory by GMime and then written
-// through the output sink in one piece.
+// the images it refers to by content id. GMime writes the tree straight into the output sink.
 #include "store/eml/eml_writer.h"
 
 #include <gmime/gmime.h>
 
+#include <memory>
 #include <optional>
-#include <span>
 #include <string>
 
 #include "store/eml/eml_headers.h"
 #include "store/eml/gmime_library.h"
 #include "store/eml/header_text.h"
+#include "store/eml/sink_stream.h"
 #include "store/model/html_body.h"
 #include "store/model/message_text.h"
 #include "store/model/mime_types.h"
 #include "store/model/prop_tags.h"
 #include "store/model/store_error.h"
+#include "store/pst/buffered_sink.h"
 #include "store/pst/output_file.h"
 #include "store/pst/write_error.h"
 
@@ -230,39 +231,40 @@ GRef<GMimeMessage> buildMessage(const MapiMessage& message, int depth) {
 
 namespace {
 
-// The whole file in a memory stream. The MIME tree (and its copies of the attachments) is gone
-// by the time the caller writes the bytes out.
-GRef<GMimeStream> renderedMessage(const MapiMessage& message) {
+// False when GMime could not write the whole message to the stream.
+bool render(const MapiMessage& message, GMimeStream* stream) {
     eml::ensureGMime();
     GRef<GMimeMessage> mime = buildMessage(message, 0);
-    GRef<GMimeStream> stream(g_mime_stream_mem_new());
     GMimeFormatOptions* options = g_mime_format_options_new();
     g_mime_format_options_set_newline_format(options, GMIME_NEWLINE_FORMAT_DOS);
     const ssize_t written =
-        g_mime_object_write_to_stream(GMIME_OBJECT(mime.get()), options, stream.get());
+        g_mime_object_write_to_stream(GMIME_OBJECT(mime.get()), options, stream);
     g_mime_format_options_free(options);
-    if (written < 0)
-        throw StoreError(StoreErrorCode::Io, "the MIME message could not be built");
-    return stream;
+    return written >= 0 && g_mime_stream_flush(stream) == 0;
 }
 
-std::span<const std::uint8_t> bytesOf(GMimeStream* stream) {
-    const GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream));
-    return {array->data, array->len};
+[[noreturn]] void notWritten() {
+    throw StoreError(StoreErrorCode::Io, "the MIME message could not be written");
 }
 
 }  // namespace
 
 Bytes EmlBytes(const MapiMessage& message) {
-    const GRef<GMimeStream> stream = renderedMessage(message);
-    const auto bytes = bytesOf(stream.get());
-    return Bytes(bytes.begin(), bytes.end());
+    eml::ensureGMime();
+    const GRef<GMimeStream> stream(g_mime_stream_mem_new());
+    if (!render(message, stream.get()))
+        notWritten();
+    const GByteArray* array = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(stream.get()));
+    return Bytes(array->data, array->data + array->len);
 }
 
 void WriteEml(const MapiMessage& message, OutputSink& sink) {
     try {
-        const GRef<GMimeStream> stream = renderedMessage(message);
-        sink.writeAt(0, bytesOf(stream.get()));
+        const GRef<GMimeStream> stream = eml::newSinkStream(sink);
+        const bool written = render(message, stream.get());
+        eml::rethrowSinkFailure(stream.get());
+        if (!written)
+            notWritten();
         sink.sync();
         sink.commit();
     } catch (const PstWriteError& e) {
@@ -275,13 +277,15 @@ void WriteEml(const MapiMessage& message, OutputSink& sink) {
 }
 
 void WriteEmlFile(const MapiMessage& message, const std::filesystem::path& path) {
-    std::optional<TemporaryOutputFile> file;
+    std::unique_ptr<OutputSink> file;
     try {
-        file.emplace(path);
+        file = std::make_unique<TemporaryOutputFile>(path);
     } catch (const PstWriteError& e) {
         throw StoreError(StoreErrorCode::OutputFile, std::string("EML file: ") + e.what());
     }
-    WriteEml(message, *file);
+    // GMime writes a line or a block at a time: gathered into large writes.
+    BufferedSink buffered(std::move(file));
+    WriteEml(message, buffered);
 }
 
 }  // namespace velmarq::store

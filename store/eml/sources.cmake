@@ -6,5 +6,6 @@ target_sources(velmarq_store PRIVATE
   eml/gmime_library.cpp
   eml/header_text.cpp
   eml/eml_headers.cpp
+  eml/sink_stream.cpp
   eml/eml_writer.cpp
 )

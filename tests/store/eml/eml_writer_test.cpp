@@ -419,10 +419,14 @@ TEST(EmlWriter, AnUnreadableAttachmentFailsTheFileAndLeavesNothing) {
     EXPECT_TRUE(dir.entries().empty());
 }
 
+// The first write, one in the middle of the file (GMime writes it in many pieces), the flush and
+// the publication.
 TEST(EmlWriter, AFailingOutputIsDiscardedAndReportedAsAnOutputFailure) {
-    for (const auto at : {test::FailingSink::At::Write, test::FailingSink::At::Sync,
-                          test::FailingSink::At::Commit}) {
-        test::FailingSink sink(std::make_unique<MemorySink>(), at, 1);
+    using At = test::FailingSink::At;
+    const std::pair<At, std::size_t> failures[] = {
+        {At::Write, 1}, {At::Write, 20}, {At::Sync, 1}, {At::Commit, 1}};
+    for (const auto& [at, nth] : failures) {
+        test::FailingSink sink(std::make_unique<MemorySink>(), at, nth);
         try {
             WriteEml(richMessage(), sink);
             FAIL() << "a failed output reported as written";
@@ -430,6 +434,9 @@ TEST(EmlWriter, AFailingOutputIsDiscardedAndReportedAsAnOutputFailure) {
             EXPECT_EQ(e.code(), StoreErrorCode::OutputFile);
         }
         EXPECT_EQ(sink.discards, 1u);
+        if (at == At::Write) {
+            EXPECT_EQ(sink.calls[0], nth) << "no write after the failed one";
+        }
     }
 }
 
