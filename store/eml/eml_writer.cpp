@@ -18,6 +18,7 @@
 #include "store/model/mime_types.h"
 #include "store/model/prop_tags.h"
 #include "store/model/store_error.h"
+#include "store/model/utf.h"
 #include "store/pst/buffered_sink.h"
 #include "store/pst/output_file.h"
 #include "store/pst/write_error.h"
@@ -98,15 +99,15 @@ std::optional<std::string> uriText(std::string_view stored) {
     return text;
 }
 
-bool htmlRefersTo(const std::string& html, const std::string& contentId) {
-    const std::string reference = "cid:" + contentId;
-    for (std::size_t at = html.find(':'); at != std::string::npos; at = html.find(':', at + 1)) {
-        if (at < 3)
+// "cid:" (in any case) followed by the whole id, as an attribute or a CSS url() holds it.
+bool htmlRefersTo(std::string_view html, std::string_view contentId) {
+    for (std::size_t at = html.find(contentId); at != std::string_view::npos;
+         at = html.find(contentId, at + 1)) {
+        if (at < 4 || !utf::equalsIgnoreAsciiCase(html.substr(at - 4, 4), "cid:"))
             continue;
-        const std::string_view candidate = std::string_view(html).substr(at - 3);
-        if (candidate.size() >= reference.size() && (candidate[0] | 0x20) == 'c' &&
-            (candidate[1] | 0x20) == 'i' && (candidate[2] | 0x20) == 'd' &&
-            candidate.substr(4, contentId.size()) == contentId)
+        const std::size_t end = at + contentId.size();
+        if (end == html.size() ||
+            std::string_view("\"')> \t\r\n").find(html[end]) != std::string_view::npos)
             return true;
     }
     return false;

@@ -284,16 +284,18 @@ const ShapeCase kShapeCases[] = {
      {"m type: multipart/alternative", "m.1 type: text/plain", "m.1 text: \"Only HTML\"",
       "m.2 type: text/html"},
      {}},
-    {"a content id the HTML does not use: an attachment, not hidden beside the HTML",
+    {"only images the HTML uses go beside it; another with a content id stays an attachment",
      [] {
          MapiMessage m;
-         setHtml(m, "<p>no images</p>");
+         setHtml(m, "<p>no images</p><img src=\"cid:unused@x2\"><img src='CID:used@x'>");
          m.attachments.push_back(fileAttachment("x.gif", test::noise(9, 6), "", "unused@x"));
+         m.attachments.push_back(fileAttachment("y.jpg", test::noise(9, 7), "", "used@x"));
          return m;
      },
      {"m type: multipart/mixed", "m.1 type: multipart/alternative", "m.2 type: image/gif",
-      "m.2 disposition: attachment", "m.2 content-id: <unused@x>"},
-     {"m.1.2 type: multipart/related"}},
+      "m.2 disposition: attachment", "m.2 content-id: <unused@x>", "m.1.2 type: multipart/related",
+      "m.1.2.2 content-id: <used@x>"},
+     {"m.1.2.3 type: image/gif"}},
     {"sender as a display text with the address in brackets, delivery time as the date",
      [] {
          MapiMessage m;
