@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "store/model/html_body.h"
 #include "store/model/prop_tags.h"
@@ -363,6 +365,32 @@ TEST(EmlWriter, ShapesOfMessagesAsAnotherReaderSeesThem) {
             EXPECT_EQ(line.find(" defects:"), std::string::npos) << line;
         }
     }
+}
+
+// GMime is set up once whichever thread comes first; each file's objects stay on its thread.
+TEST(EmlWriter, ThreadsWriteFilesSideBySide) {
+    test::TempDir dir;
+    const MapiMessage message = richMessage();
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 5; ++i) {
+                try {
+                    WriteEmlFile(message, dir.path() / (std::to_string(t) + "-" +
+                                                        std::to_string(i) + ".eml"));
+                } catch (const StoreError&) {
+                    ++failures;
+                }
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures, 0);
+    ASSERT_EQ(dir.entries().size(), 20u);
+    const auto lines = readBack(dir.path() / "3-4.eml");
+    EXPECT_LINE(lines, "m.4.m.2 bytes: " + hex(test::noise(40, 4)));
 }
 
 // Nesting as deep as a damaged mailbox may give is written down to a fixed depth, never by
