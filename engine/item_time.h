@@ -29,7 +29,8 @@ std::optional<ItemTime> ItemTimeFromStored(const std::optional<pst::RawValue>& s
 std::optional<ItemTime> ConversationIndexTime(std::span<const std::uint8_t> index);
 
 // "Wed Jan  7 09:05:03 1998": the time in the system's local time zone, English names, no line
-// end. Empty when the local time cannot be worked out.
+// end. Empty when the local time cannot be worked out. The one form of pst::TimeText, which the
+// mail files of store/ share.
 std::string TimeText(const ItemTime& time);
 
 }  // namespace velmarq::engine

@@ -1,8 +1,10 @@
 #include "store/model/message_text.h"
 
+#include "pst/text/compressed_rtf.h"
 #include "store/model/html_text.h"
 #include "store/model/prop_tags.h"
 #include "store/model/utf.h"
+#include "store/rtf/rtf_reader.h"
 
 namespace velmarq::store {
 
@@ -14,11 +16,27 @@ std::optional<std::string> htmlTextOf(const MapiMessage& message) {
         std::string_view(reinterpret_cast<const char*>(html->data()), html->size()));
 }
 
+std::optional<std::string> rtfTextOf(const MapiMessage& message) {
+    const auto* value = message.props.getAs<Bytes>(PR_RTF_COMPRESSED);
+    if (value == nullptr)
+        return std::nullopt;
+    auto decoded = pst::DecodeCompressedRtf(*value);
+    if (!decoded)
+        return std::nullopt;
+    return std::move(decoded->rtf);
+}
+
 std::optional<std::string> bodyTextOf(const MapiMessage& message) {
     if (const auto* body = message.props.getAs<std::string>(PR_BODY))
         return *body;
     if (const auto html = htmlTextOf(message))
         return htmlToText(*html);
+    if (const auto rtf = rtfTextOf(message)) {
+        auto content = readRtf(*rtf);
+        if (content.kind == RtfContentKind::Html)
+            return htmlToText(content.text);
+        return std::move(content.text);
+    }
     return std::nullopt;
 }
 

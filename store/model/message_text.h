@@ -1,5 +1,5 @@
-// Texts read back from a message: the HTML body as text, and the plain body, derived from the
-// HTML one when only HTML was put (so that a PDF or text part of an HTML mail is not empty).
+// Texts read back from a message: the HTML body as text, the RTF body, and the plain body, derived
+// from the HTML or RTF one when only those were put (so that a PDF or text part is not empty).
 #pragma once
 
 #include <optional>
@@ -11,7 +11,10 @@ namespace velmarq::store {
 
 // PR_HTML as UTF-8 text (malformed bytes replaced), or nothing.
 std::optional<std::string> htmlTextOf(const MapiMessage& message);
-// PR_BODY, or the text of PR_HTML (htmlToText), or nothing.
+// The RTF of PR_RTF_COMPRESSED (stored either way), or nothing.
+std::optional<std::string> rtfTextOf(const MapiMessage& message);
+// PR_BODY, or the text of PR_HTML (htmlToText), or the text of the RTF body: its encapsulated
+// HTML as text, its encapsulated text, else its visible text. Nothing when none is there.
 std::optional<std::string> bodyTextOf(const MapiMessage& message);
 
 }  // namespace velmarq::store

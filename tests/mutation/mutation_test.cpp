@@ -17,6 +17,7 @@ const MutationTarget kTargets[] = {
     {"block trailers", probeBlockTrailers},
     {"normal scan and block access", probeNormalScan},
     {"compressed RTF", probeCompressedRtf},
+    {"RTF reader", probeRtfReader},
     {"BuildTreeIndex", probeTreeWalk},
     {"sub-node lists", probeSubnodeLists},
     {"heap parser over node data", probeHeapNodes},

@@ -101,8 +101,9 @@ TEST_F(ModelItemTest, RtfBodyIsStoredUncompressedAndInSync) {
     EXPECT_EQ(*item->message().props.getAs<Bytes>(PR_RTF_COMPRESSED), wrapUncompressedRtf(rtf));
     EXPECT_EQ(*item->message().props.getAs<bool>(PR_RTF_IN_SYNC), true);
     EXPECT_EQ(item->text(ItemProperty::RTFBody), rtf);
-    // No plain text is derived from RTF: the mail writer then puts the decoded plain body.
-    EXPECT_FALSE(item->get(ItemProperty::Body));
+    // The body of an RTF-only message is read from its RTF; nothing is stored for it.
+    EXPECT_EQ(item->text(ItemProperty::Body), "Hello");
+    EXPECT_FALSE(item->message().props.has(PR_BODY));
     // Compressed RTF put through the fields is kept as it is.
     const Bytes lzfu{0x10, 0, 0, 0, 0, 0, 0, 0, 'L', 'Z', 'F', 'u', 0, 0, 0, 0};
     item->setField(PR_RTF_COMPRESSED, lzfu);

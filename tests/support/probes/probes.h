@@ -36,6 +36,10 @@ void probeNormalScan(const ProbeInput& input, ProbeReport& report);
 // the same text.
 void probeCompressedRtf(const ProbeInput& input, ProbeReport& report);
 
+// readRtf on the input as RTF and on the RTF of a compressed value at its start: at most three
+// bytes of UTF-8 text per byte of RTF, and bytes after a complete document change nothing.
+void probeRtfReader(const ProbeInput& input, ProbeReport& report);
+
 // BuildTreeIndex (the "Advance Scan") on input.path with each layout: the outcome agrees with what
 // the index holds, the node tree is sound with unique ids below the root bound, records link only
 // to blocks of the list, and the page reads stay within what the walk's bounds allow.

@@ -1,0 +1,94 @@
+#include "store/mail_file/header_lines.h"
+
+#include "pst/text/filetime.h"
+#include "store/model/prop_tags.h"
+#include "store/model/recipient_row.h"
+#include "store/model/utf.h"
+
+namespace velmarq::store {
+namespace {
+
+constexpr PropTag kSentRepresentingAddress = 0x0065001F;
+constexpr PropTag kSenderAddress = 0x0C1F001F;
+constexpr PropTag kClientSubmitTime = 0x00390040;
+constexpr PropTag kDeliveryTime = 0x0E060040;
+
+// Line ends, tabs and other control characters become blanks: a header is one line.
+std::string oneLine(std::string_view text) {
+    const std::string clean = utf::sanitize(text);
+    std::string out;
+    out.reserve(clean.size());
+    for (const char c : clean)
+        out.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? ' ' : c);
+    return out;
+}
+
+std::string firstText(const PropertyMap& props, PropTag first, PropTag second) {
+    std::string text = props.text(first);
+    return text.empty() ? props.text(second) : text;
+}
+
+std::string senderText(const PropertyMap& props) {
+    const std::string name = firstText(props, PR_SENT_REPRESENTING_NAME, PR_SENDER_NAME);
+    const std::string address = firstText(props, kSentRepresentingAddress, kSenderAddress);
+    if (name.empty() || address.empty() || name == address)
+        return name.empty() ? address : name;
+    return name + " <" + address + ">";
+}
+
+std::string dateText(const PropertyMap& props) {
+    for (const PropTag tag : {kClientSubmitTime, kDeliveryTime}) {
+        const auto* time = props.getAs<FileTime>(tag);
+        if (time != nullptr && time->ticks != 0 && time->ticks < pst::kFileTimeYear10000)
+            return pst::TimeText(pst::FileTimeToUnixTime(time->ticks));
+    }
+    return {};
+}
+
+std::string recipientsText(const MapiMessage& message, PropTag display, RecipientType type) {
+    std::string text = message.props.text(display);
+    return text.empty() ? displayList(message.recipients, type) : text;
+}
+
+bool isByValue(const Attachment& attachment) {
+    if (const auto* method = attachment.props.getAs<std::int32_t>(PR_ATTACH_METHOD))
+        return *method == ATTACH_BY_VALUE;
+    return std::holds_alternative<Bytes>(attachment.data) ||
+           std::holds_alternative<FileSource>(attachment.data);
+}
+
+std::string attachmentNames(const MapiMessage& message) {
+    std::string names;
+    for (const auto& attachment : message.attachments) {
+        if (!isByValue(attachment))
+            continue;
+        std::string name = firstText(attachment.props, PR_ATTACH_LONG_FILENAME, PR_ATTACH_FILENAME);
+        if (name.empty())
+            name = attachment.props.text(PR_DISPLAY_NAME);
+        if (name.empty())
+            continue;
+        if (!names.empty())
+            names += "; ";
+        names += name;
+    }
+    return names;
+}
+
+}  // namespace
+
+std::vector<HeaderLine> headerLinesOf(const MapiMessage& message, const HeaderLabels& labels) {
+    std::vector<HeaderLine> lines;
+    const auto add = [&](const std::string& label, std::string_view value, bool always) {
+        if (always || !value.empty())
+            lines.push_back({oneLine(label), oneLine(value)});
+    };
+    add(labels.from, senderText(message.props), true);
+    add(labels.date, dateText(message.props), false);
+    add(labels.to, recipientsText(message, PR_DISPLAY_TO, RecipientType::To), true);
+    add(labels.cc, recipientsText(message, PR_DISPLAY_CC, RecipientType::Cc), false);
+    add(labels.subject, message.props.text(PR_SUBJECT), true);
+    add(labels.attachment, attachmentNames(message), false);
+    return lines;
+}
+
+}  // namespace velmarq::store

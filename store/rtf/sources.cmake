@@ -1,0 +1,4 @@
+# The RTF reader.
+target_sources(velmarq_store PRIVATE
+  rtf/rtf_reader.cpp
+)
