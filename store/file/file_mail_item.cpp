@@ -52,8 +52,8 @@ class FileMailItem : private OwnNames, public ModelItem {
         return {};  // a file has no store to give it one
     }
 
-    void saveAs(const std::filesystem::path& path, SaveAsFormat format) override {
-        saveMessageAs(message(), path, format, wrap_);
+    SaveAsLeftOut saveAs(const std::filesystem::path& path, SaveAsFormat format) override {
+        return saveMessageAs(message(), path, format, wrap_);
     }
 
   private:

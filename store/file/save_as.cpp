@@ -4,8 +4,8 @@
 
 namespace velmarq::store {
 
-MsgLeftOut saveMessageAs(const MapiMessage& message, const std::filesystem::path& path,
-                         SaveAsFormat format, const OutputWrapper& wrap) {
+SaveAsLeftOut saveMessageAs(const MapiMessage& message, const std::filesystem::path& path,
+                            SaveAsFormat format, const OutputWrapper& wrap) {
     switch (format) {
         case SaveAsFormat::Msg:
             return saveMsgFile(message, path, wrap);

@@ -12,7 +12,7 @@ namespace velmarq::store {
 // Writes a new file at path (never over an existing one; nothing left behind on failure) and
 // gives what the format could not hold. Throws StoreError; InvalidState for a format that has no
 // writer here yet.
-MsgLeftOut saveMessageAs(const MapiMessage& message, const std::filesystem::path& path,
-                         SaveAsFormat format, const OutputWrapper& wrap = {});
+SaveAsLeftOut saveMessageAs(const MapiMessage& message, const std::filesystem::path& path,
+                            SaveAsFormat format, const OutputWrapper& wrap = {});
 
 }  // namespace velmarq::store

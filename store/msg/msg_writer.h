@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "store/model/mapi_message.h"
+#include "store/model/mail_item.h"
 #include "store/pst/output_sink.h"
 
 namespace velmarq::store {
@@ -17,14 +17,7 @@ namespace velmarq::store {
 inline constexpr std::size_t kMsgMaxRecipients = 2048;
 inline constexpr std::size_t kMsgMaxAttachments = 2048;
 
-// What a file could not hold, over the message and every message embedded in it.
-struct MsgLeftOut {
-    std::size_t recipients = 0;
-    std::size_t attachments = 0;
-    std::size_t namedProperties = 0;
-
-    bool any() const { return recipients != 0 || attachments != 0 || namedProperties != 0; }
-};
+using MsgLeftOut = SaveAsLeftOut;
 
 // Wraps the output file before anything is written: tests plant failures here.
 using OutputWrapper = std::function<std::unique_ptr<OutputSink>(std::unique_ptr<OutputSink>)>;

@@ -189,8 +189,8 @@ class PstMailItem : public ModelItem {
             throw StoreError(StoreErrorCode::NotSaved, "the item has no entry id before a save");
         return makeMessageEntryId(store_.writer().recordKey(), nid_);
     }
-    void saveAs(const std::filesystem::path& path, SaveAsFormat format) override {
-        saveMessageAs(message(), path, format);
+    SaveAsLeftOut saveAs(const std::filesystem::path& path, SaveAsFormat format) override {
+        return saveMessageAs(message(), path, format);
     }
 
   private:

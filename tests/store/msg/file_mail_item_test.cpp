@@ -80,6 +80,16 @@ TEST_F(FileMailItemTest, SaveWritesItsOwnPathAndRemoveDeletesIt) {
     EXPECT_TRUE(dir.entries().empty());
 }
 
+TEST_F(FileMailItemTest, SaveAsReportsWhatTheFileCouldNotHold) {
+    auto item = newItem("mail.msg", "Many");
+    for (int i = 0; i < 2049; ++i)
+        item->recipients().add({"R" + std::to_string(i), "r@example.com", "SMTP"});
+    const SaveAsLeftOut leftOut = item->saveAs(dir.path() / "copy.msg", SaveAsFormat::Msg);
+    EXPECT_EQ(leftOut.recipients, 1u);
+    EXPECT_EQ(leftOut.attachments, 0u);
+    EXPECT_TRUE(fs::exists(dir.path() / "copy.msg")) << "the rest is written";
+}
+
 TEST_F(FileMailItemTest, FormatsWithoutAWriterYetReportInvalidStateAndWriteNothing) {
     auto item = newItem("mail.msg", "x");
     for (const SaveAsFormat format : {SaveAsFormat::Eml, SaveAsFormat::Rtf, SaveAsFormat::Html}) {
