@@ -2,7 +2,7 @@
 
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-output.h>
 #include <gsf/gsf-utils.h>
 
 #include <mutex>
@@ -13,9 +13,52 @@ namespace velmarq::store::msg {
 
 namespace {
 
+// A GsfOutput over an OutputSink: libgsf writes at its current offset and seeks back for the
+// header, which writeAt takes as it is. Nothing may be thrown through libgsf, so a failure of the
+// sink is kept and reported to libgsf as an error.
+struct SinkOutput {
+    GsfOutput base;
+    OutputSink* sink;
+    std::exception_ptr* failure;
+};
+
+gboolean sinkWrite(GsfOutput* output, size_t size, const guint8* data) {
+    auto* self = reinterpret_cast<SinkOutput*>(output);
+    try {
+        self->sink->writeAt(static_cast<std::uint64_t>(output->cur_offset), {data, size});
+        return TRUE;
+    } catch (...) {
+        if (!*self->failure)
+            *self->failure = std::current_exception();
+        return gsf_output_set_error(output, 0, "the output failed");
+    }
+}
+
+gboolean sinkSeek(GsfOutput*, gsf_off_t, GSeekType) {
+    return TRUE;  // every write says where it goes
+}
+
+gboolean sinkClose(GsfOutput*) {
+    return TRUE;  // the caller commits the sink when the whole file is written
+}
+
+void sinkClassInit(gpointer klass, gpointer) {
+    auto* output = static_cast<GsfOutputClass*>(klass);
+    output->Write = sinkWrite;
+    output->Seek = sinkSeek;
+    output->Close = sinkClose;
+}
+
+GType sinkOutputType = 0;
+
 void initGsf() {
     static std::once_flag once;
-    std::call_once(once, [] { gsf_init(); });
+    std::call_once(once, [] {
+        gsf_init();
+        sinkOutputType = g_type_register_static_simple(
+            GSF_OUTPUT_TYPE, "VelmarqSinkOutput", sizeof(GsfOutputClass), sinkClassInit,
+            sizeof(SinkOutput), nullptr, static_cast<GTypeFlags>(0));
+    });
 }
 
 [[noreturn]] void fail(const std::string& what, GsfOutput* output) {
@@ -36,36 +79,35 @@ GsfOutfile* asOutfile(void* p) {
 }  // namespace
 
 struct CompoundFile::Impl {
-    GsfOutput* memory = nullptr;
+    GsfOutput* output = nullptr;
     ~Impl() {
-        if (memory != nullptr)
-            g_object_unref(memory);
+        if (output != nullptr)
+            g_object_unref(output);
     }
 };
 
-CompoundFile::CompoundFile() : impl_(std::make_unique<Impl>()) {
+CompoundFile::CompoundFile(OutputSink& sink, std::exception_ptr& sinkFailure)
+    : impl_(std::make_unique<Impl>()) {
     initGsf();
-    impl_->memory = gsf_output_memory_new();
-    if (impl_->memory == nullptr)
-        fail("cannot make an in-memory output", nullptr);
-    GsfOutfile* outfile = gsf_outfile_msole_new(impl_->memory);
+    auto* output = static_cast<SinkOutput*>(g_object_new(sinkOutputType, nullptr));
+    if (output == nullptr)
+        fail("cannot make the output", nullptr);
+    output->sink = &sink;
+    output->failure = &sinkFailure;
+    impl_->output = GSF_OUTPUT(output);
+    GsfOutfile* outfile = gsf_outfile_msole_new(impl_->output);
     if (outfile == nullptr)
-        fail("cannot start a compound file", impl_->memory);
+        fail("cannot start a compound file", impl_->output);
     root_ = std::make_unique<CompoundStorage>(outfile);
     g_object_unref(outfile);  // the storage holds its own reference
 }
 
 CompoundFile::~CompoundFile() = default;
 
-std::span<const std::uint8_t> CompoundFile::finish() {
+void CompoundFile::finish() {
     root_->close();
-    if (!gsf_output_is_closed(impl_->memory) && !gsf_output_close(impl_->memory))
-        fail("cannot finish the compound file", impl_->memory);
-    const auto size = static_cast<std::size_t>(gsf_output_size(impl_->memory));
-    const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(impl_->memory));
-    if (bytes == nullptr && size != 0)
-        fail("the compound file has no bytes", impl_->memory);
-    return {bytes, size};
+    if (!gsf_output_is_closed(impl_->output) && !gsf_output_close(impl_->output))
+        fail("cannot finish the compound file", impl_->output);
 }
 
 CompoundStorage::CompoundStorage(void* outfile) : outfile_(outfile) {

@@ -1,14 +1,17 @@
-// A compound file built in memory through libgsf: storages and streams made one after another,
-// then the finished file's bytes. libgsf is set up once per process; a CompoundFile belongs to
-// one thread. Failures are StoreError (OutputFile).
+// A compound file written through libgsf into an OutputSink: storages and streams made one after
+// another, the file's header and directory written by finish(). libgsf is set up once per
+// process; a CompoundFile belongs to one thread. Failures are StoreError (OutputFile); a failure
+// of the sink itself is kept in sinkFailure, for the caller to report as it is.
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <span>
 #include <string>
 
 #include "store/model/guid.h"
 #include "store/model/prop_value.h"
+#include "store/pst/output_sink.h"
 
 namespace velmarq::store::msg {
 
@@ -16,14 +19,14 @@ class CompoundStorage;
 
 class CompoundFile {
   public:
-    CompoundFile();
+    CompoundFile(OutputSink& sink, std::exception_ptr& sinkFailure);
     ~CompoundFile();
     CompoundFile(const CompoundFile&) = delete;
     CompoundFile& operator=(const CompoundFile&) = delete;
 
     CompoundStorage& root() { return *root_; }
-    // Closes every storage and gives the file's bytes, valid while this object lives.
-    std::span<const std::uint8_t> finish();
+    // Closes every storage and completes the file in the sink (which is not committed here).
+    void finish();
 
   private:
     struct Impl;

@@ -183,28 +183,35 @@ class MsgFileWriter {
     MsgLeftOut leftOut_;
 };
 
-constexpr std::size_t kChunk = 1 << 20;
+// The failure as this layer reports it: the sink's own errors are failures of the output file.
+[[noreturn]] void rethrowAsStoreError(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const PstWriteError& e) {
+        throw StoreError(StoreErrorCode::OutputFile, e.what());
+    } catch (const std::bad_alloc&) {
+        throw StoreError(StoreErrorCode::Io, "out of memory while writing an MSG file");
+    }
+}
 
 }  // namespace
 
 MsgLeftOut writeMsg(const MapiMessage& message, OutputSink& sink) {
+    std::exception_ptr sinkFailure;
     try {
-        msg::CompoundFile file;
-        const MsgLeftOut leftOut = MsgFileWriter().write(file.root(), message);
-        const std::span<const std::uint8_t> bytes = file.finish();
-        for (std::size_t offset = 0; offset < bytes.size(); offset += kChunk)
-            sink.writeAt(offset, bytes.subspan(offset, std::min(kChunk, bytes.size() - offset)));
+        MsgLeftOut leftOut;
+        {
+            msg::CompoundFile file(sink, sinkFailure);
+            leftOut = MsgFileWriter().write(file.root(), message);
+            file.finish();
+        }
+        if (sinkFailure)
+            std::rethrow_exception(sinkFailure);
         sink.commit();
         return leftOut;
-    } catch (const PstWriteError& e) {
-        sink.discard();
-        throw StoreError(StoreErrorCode::OutputFile, e.what());
-    } catch (const std::bad_alloc&) {
-        sink.discard();
-        throw StoreError(StoreErrorCode::Io, "out of memory while writing an MSG file");
     } catch (...) {
         sink.discard();
-        throw;
+        rethrowAsStoreError(sinkFailure ? sinkFailure : std::current_exception());
     }
 }
 

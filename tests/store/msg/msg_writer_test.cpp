@@ -415,19 +415,19 @@ TEST_F(MsgWriterTest, AFolderThatRefusesFilesGivesAnErrorAndNoFile) {
     EXPECT_EQ(test::readFile(file), Bytes{'x'});
 }
 
-// A sink whose writes or commit fail, in front of the real file.
+// A sink in front of the real file whose n-th write (from 1), or commit when n is 0, fails.
 class FailingSink : public OutputSink {
   public:
-    FailingSink(std::unique_ptr<OutputSink> inner, bool failCommit)
-        : inner_(std::move(inner)), failCommit_(failCommit) {}
+    FailingSink(std::unique_ptr<OutputSink> inner, int failingWrite)
+        : inner_(std::move(inner)), failingWrite_(failingWrite) {}
     void writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
-        if (!failCommit_)
+        if (++writes_ == failingWrite_)
             throw PstWriteError("planted write failure", 5);
         inner_->writeAt(offset, bytes);
     }
     void sync() override { inner_->sync(); }
     void commit() override {
-        if (failCommit_)
+        if (failingWrite_ == 0)
             throw PstWriteError("planted rename failure", 5);
         inner_->commit();
     }
@@ -435,22 +435,23 @@ class FailingSink : public OutputSink {
 
   private:
     std::unique_ptr<OutputSink> inner_;
-    bool failCommit_;
+    int failingWrite_;
+    int writes_ = 0;
 };
 
 TEST_F(MsgWriterTest, AFailedWriteOrCommitLeavesNothingBehind) {
-    for (const bool failCommit : {false, true}) {
+    for (const int failingWrite : {1, 10, 0}) {
         const OutputWrapper wrap = [&](std::unique_ptr<OutputSink> inner) {
-            return std::make_unique<FailingSink>(std::move(inner), failCommit);
+            return std::make_unique<FailingSink>(std::move(inner), failingWrite);
         };
         try {
             saveMsgFile(sampleMail(), dir.path() / "mail.msg", wrap);
             ADD_FAILURE() << "no error";
         } catch (const StoreError& e) {
             EXPECT_EQ(e.code(), StoreErrorCode::OutputFile);
-            EXPECT_NE(std::string(e.what()).find("planted"), std::string::npos);
+            EXPECT_NE(std::string(e.what()).find("planted"), std::string::npos) << e.what();
         }
-        EXPECT_TRUE(dir.entries().empty()) << "fail commit " << failCommit;
+        EXPECT_TRUE(dir.entries().empty()) << "failing write " << failingWrite;
     }
 }
 
