@@ -17,6 +17,7 @@
 #include "store/model/store_error.h"
 #include "store/pst/write_error.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/sha256.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_bytes.h"
 
@@ -74,6 +75,7 @@ struct OleDump {
     std::map<std::string, std::string> clsids;
     std::map<std::string, Bytes> streams;
     std::map<std::string, std::string> texts;
+    std::map<std::string, std::string> large;  // size and SHA-256 of streams above 1 MB
 
     static OleDump of(const fs::path& file, const fs::path& scratch) {
         OleDump dump;
@@ -87,6 +89,8 @@ struct OleDump {
                 dump.clsids[path] = rest;
             else if (kind == "text")
                 dump.texts[path] = rest;
+            else if (kind == "large")
+                dump.large[path] = rest;
             else if (kind == "stream")
                 dump.streams[path] = fromHex(rest.substr(rest.find(' ') + 1));
         }
@@ -380,6 +384,17 @@ TEST_F(MsgWriterTest, KeepsTheFirst2048AttachmentsAndCountsTheRest) {
     EXPECT_TRUE(ole.has("__attach_version1.0_#000007FF/__substg1.0_37010102"));
     EXPECT_FALSE(ole.has("__attach_version1.0_#00000800/__substg1.0_37010102"));
     EXPECT_EQ(le32(ole.streams.at("__properties_version1.0"), 20), 2048u);
+}
+
+TEST_F(MsgWriterTest, ALargeAttachmentIsWrittenWhole) {
+    MapiMessage message;
+    const Bytes content = test::noise(20 << 20, 3);
+    message.attachments.push_back(byValue("big.bin", content, "application/octet-stream"));
+    message.attachments.push_back(byValue("small.txt", kNotes, "text/plain"));
+    const OleDump ole = dump(write(message));
+    EXPECT_EQ(ole.large.at("__attach_version1.0_#00000000/__substg1.0_37010102"),
+              std::to_string(content.size()) + " " + test::Sha256Hex(content));
+    EXPECT_EQ(ole.streams.at("__attach_version1.0_#00000001/__substg1.0_37010102"), kNotes);
 }
 
 TEST_F(MsgWriterTest, AnExistingTargetIsNeverReplaced) {
