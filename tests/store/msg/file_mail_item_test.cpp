@@ -90,6 +90,15 @@ TEST_F(FileMailItemTest, SaveAsReportsWhatTheFileCouldNotHold) {
     EXPECT_TRUE(fs::exists(dir.path() / "copy.msg")) << "the rest is written";
 }
 
+TEST_F(FileMailItemTest, AnItemOfAPstStoreIsSavedAsFileTheSameWay) {
+    IMailStore& store = session->createPstStore(dir.path() / "store.pst", PstFormat::Unicode, "S");
+    auto item = store.topFolder().addItem("IPM.Note");
+    item->set(ItemProperty::Subject, std::string("From the store"));
+    item->saveAs(scratch.path() / "copy.msg", SaveAsFormat::Msg);
+    EXPECT_NE(textsOf(scratch.path() / "copy.msg", scratch.path()).find("From the store"),
+              std::string::npos);
+}
+
 TEST_F(FileMailItemTest, FormatsWithoutAWriterYetReportInvalidStateAndWriteNothing) {
     auto item = newItem("mail.msg", "x");
     for (const SaveAsFormat format : {SaveAsFormat::Eml, SaveAsFormat::Rtf, SaveAsFormat::Html}) {
