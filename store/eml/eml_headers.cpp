@@ -1,0 +1,208 @@
+#include "store/eml/eml_headers.h"
+
+#include <optional>
+#include <string>
+
+#include "store/eml/header_text.h"
+#include "store/model/prop_tags.h"
+#include "store/model/utf.h"
+
+namespace velmarq::store::eml {
+namespace {
+
+constexpr PropTag kClientSubmitTime = 0x00390040;
+constexpr PropTag kSentRepresentingAddressType = 0x0064001F;
+constexpr PropTag kSentRepresentingAddress = 0x0065001F;
+constexpr PropTag kSenderAddressType = 0x0C1E001F;
+constexpr PropTag kSenderAddress = 0x0C1F001F;
+constexpr PropTag kDeliveryTime = 0x0E060040;
+constexpr PropTag kInternetMessageId = 0x1035001F;
+constexpr PropTag kInternetReferences = 0x1039001F;
+constexpr PropTag kInReplyToId = 0x1042001F;
+
+// An address a mail program can send to: one "@" with text on both sides and no blanks. Exchange
+// addresses ("/O=...") and names typed where an address belongs are not.
+std::optional<std::string> internetAddress(std::string_view text) {
+    std::string address = cleanHeaderText(text);
+    const std::size_t at = address.find('@');
+    if (at == 0 || at == std::string::npos || at + 1 == address.size())
+        return std::nullopt;
+    if (address.find('@', at + 1) != std::string::npos)
+        return std::nullopt;
+    if (address.find_first_of(" <>,;:\"") != std::string::npos)
+        return std::nullopt;
+    return address;
+}
+
+// The address of a (type, address) pair when the type allows an internet address.
+std::optional<std::string> addressOfType(const PropertyMap& props, PropTag typeTag,
+                                         PropTag addressTag) {
+    const std::string type = props.text(typeTag);
+    if (!type.empty() && !utf::equalsIgnoreAsciiCase(type, "SMTP"))
+        return std::nullopt;
+    return internetAddress(props.text(addressTag));
+}
+
+struct Mailbox {
+    std::string name;
+    std::optional<std::string> address;
+};
+
+Mailbox senderOf(const PropertyMap& props) {
+    Mailbox sender;
+    sender.name = cleanHeaderText(props.text(PR_SENT_REPRESENTING_NAME));
+    if (sender.name.empty())
+        sender.name = cleanHeaderText(props.text(PR_SENDER_NAME));
+    sender.address = addressOfType(props, kSentRepresentingAddressType, kSentRepresentingAddress);
+    if (!sender.address)
+        sender.address = addressOfType(props, kSenderAddressType, kSenderAddress);
+    // A display text "Name[address]" whose bracketed part is the address: name and address again.
+    const std::size_t open = sender.name.rfind('[');
+    if (open != std::string::npos && sender.name.back() == ']') {
+        const auto inside = internetAddress(
+            std::string_view(sender.name).substr(open + 1, sender.name.size() - open - 2));
+        if (inside && (!sender.address || *sender.address == *inside)) {
+            sender.address = inside;
+            sender.name = cleanHeaderText(std::string_view(sender.name).substr(0, open));
+        }
+    }
+    return sender;
+}
+
+// A mailbox, or an empty group of its name when there is no address, so that the name is kept
+// and the header stays valid.
+void addMailbox(InternetAddressList* list, const Mailbox& mailbox) {
+    InternetAddress* address = nullptr;
+    if (mailbox.address)
+        address = internet_address_mailbox_new(mailbox.name.c_str(), mailbox.address->c_str());
+    else if (!mailbox.name.empty())
+        address = internet_address_group_new(mailbox.name.c_str());
+    if (!address)
+        return;
+    internet_address_set_charset(address, "utf-8");
+    internet_address_list_add(list, address);
+    g_object_unref(address);
+}
+
+// GMime passes a name that looks like an encoded word through as it is, and readers would decode
+// it. Such a header is written with those names encoded whole; the others as GMime formats them.
+void keepNamesLiteral(GMimeMessage* mime, GMimeAddressType type, const char* headerName) {
+    InternetAddressList* list = g_mime_message_get_addresses(mime, type);
+    const int count = internet_address_list_length(list);
+    bool needed = false;
+    for (int i = 0; i < count; ++i) {
+        const char* name = internet_address_get_name(internet_address_list_get_address(list, i));
+        needed = needed || (name && std::string_view(name).find("=?") != std::string_view::npos);
+    }
+    GMimeHeader* header = g_mime_header_list_get_header(
+        g_mime_object_get_header_list(GMIME_OBJECT(mime)), headerName);
+    if (!needed || !header)
+        return;
+    std::string raw;
+    for (int i = 0; i < count; ++i) {
+        InternetAddress* address = internet_address_list_get_address(list, i);
+        const std::string name =
+            internet_address_get_name(address) ? internet_address_get_name(address) : "";
+        std::string text;
+        if (name.find("=?") == std::string::npos) {
+            char* formatted = internet_address_to_string(address, nullptr, TRUE);
+            text = formatted;
+            g_free(formatted);
+        } else if (INTERNET_ADDRESS_IS_MAILBOX(address)) {
+            text = encodedWords(name) + " <" +
+                   internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address)) + ">";
+        } else {
+            text = encodedWords(name) + ":;";
+        }
+        raw += (raw.empty() ? " " : ",\n ") + text;
+    }
+    g_mime_header_set_raw_value(header, (raw + "\n").c_str());
+}
+
+void addRecipients(GMimeMessage* mime, const std::vector<PropertyMap>& rows) {
+    for (const PropertyMap& row : rows) {
+        const std::int32_t* stored = row.getAs<std::int32_t>(PR_RECIPIENT_TYPE);
+        // The high bits carry flags (resend, P1); the low ones the type.
+        const std::int32_t type = stored ? (*stored & 0x0000000F) : 1;
+        GMimeAddressType header;
+        if (type == 1)
+            header = GMIME_ADDRESS_TYPE_TO;
+        else if (type == 2)
+            header = GMIME_ADDRESS_TYPE_CC;
+        else if (type == 3)
+            header = GMIME_ADDRESS_TYPE_BCC;
+        else
+            continue;
+        Mailbox mailbox;
+        mailbox.name = cleanHeaderText(row.text(PR_DISPLAY_NAME));
+        mailbox.address = internetAddress(row.text(PR_SMTP_ADDRESS));
+        if (!mailbox.address)
+            mailbox.address = internetAddress(row.text(PR_EMAIL_ADDRESS));
+        addMailbox(g_mime_message_get_addresses(mime, header), mailbox);
+    }
+}
+
+void setSubject(GMimeMessage* mime, const std::string& subject) {
+    g_mime_message_set_subject(mime, subject.c_str(), "utf-8");
+    // GMime passes text that looks like an encoded word through as it is, and readers would then
+    // decode it; encoding the whole value keeps it literal.
+    if (subject.find("=?") == std::string::npos)
+        return;
+    GMimeHeader* header =
+        g_mime_header_list_get_header(g_mime_object_get_header_list(GMIME_OBJECT(mime)), "Subject");
+    if (header)
+        g_mime_header_set_raw_value(header, (" " + encodedWords(subject) + "\n").c_str());
+}
+
+void setDate(GMimeMessage* mime, const PropertyMap& props) {
+    const FileTime* time = props.getAs<FileTime>(kClientSubmitTime);
+    if (!time)
+        time = props.getAs<FileTime>(kDeliveryTime);
+    if (!time)
+        return;
+    // Outside the years GLib can show (1 to 9999) there is no Date rather than a wrong one.
+    GDateTime* date = g_date_time_new_from_unix_utc(time->unixSeconds());
+    if (!date)
+        return;
+    g_mime_message_set_date(mime, date);
+    g_date_time_unref(date);
+}
+
+void setMessageIds(GMimeMessage* mime, const PropertyMap& props) {
+    if (auto id = validMessageId(props.text(kInternetMessageId)))
+        g_mime_message_set_message_id(mime, id->c_str());
+    if (auto id = validMessageId(props.text(kInReplyToId)))
+        g_mime_object_set_header(GMIME_OBJECT(mime), "In-Reply-To", ("<" + *id + ">").c_str(),
+                                 nullptr);
+    const auto references = validMessageIds(props.text(kInternetReferences));
+    if (!references.empty()) {
+        std::string value;
+        for (const std::string& id : references)
+            value += (value.empty() ? "" : " ") + id;
+        g_mime_object_set_header(GMIME_OBJECT(mime), "References", value.c_str(), nullptr);
+    }
+}
+
+}  // namespace
+
+void setMessageHeaders(GMimeMessage* mime, const MapiMessage& message) {
+    const PropertyMap& props = message.props;
+    addMailbox(g_mime_message_get_addresses(mime, GMIME_ADDRESS_TYPE_FROM), senderOf(props));
+    addRecipients(mime, message.recipients);
+    const std::pair<GMimeAddressType, const char*> headers[] = {
+        {GMIME_ADDRESS_TYPE_FROM, "From"},
+        {GMIME_ADDRESS_TYPE_TO, "To"},
+        {GMIME_ADDRESS_TYPE_CC, "Cc"},
+        {GMIME_ADDRESS_TYPE_BCC, "Bcc"},
+    };
+    for (const auto& [type, name] : headers)
+        keepNamesLiteral(mime, type, name);
+    const std::string subject = cleanHeaderText(props.text(PR_SUBJECT));
+    if (!subject.empty())
+        setSubject(mime, subject);
+    setDate(mime, props);
+    setMessageIds(mime, props);
+    g_mime_object_set_header(GMIME_OBJECT(mime), "MIME-Version", "1.0", nullptr);
+}
+
+}  // namespace velmarq::store::eml

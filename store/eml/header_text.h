@@ -1,0 +1,35 @@
+// Checks and clean-ups for text taken from a message before it becomes part of a MIME header.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmarq::store::eml {
+
+// The text without CR, LF and other control characters (C0, DEL and C1), so that a value can
+// never start a header line of its own; blanks at both ends trimmed. Malformed UTF-8 becomes
+// U+FFFD, so that GMime always gets UTF-8.
+std::string cleanHeaderText(std::string_view text);
+
+// "type/subtype" in lower case when the text is one token, a slash and another token (RFC 2045),
+// else nothing.
+std::optional<std::string> validMimeType(std::string_view text);
+
+// The id without its angle brackets when the text is one message id ("<left@right>", the brackets
+// optional) of printable ASCII, else nothing.
+std::optional<std::string> validMessageId(std::string_view text);
+
+// The valid message ids of a list separated by blanks or commas, each in angle brackets.
+std::vector<std::string> validMessageIds(std::string_view text);
+
+// The whole value as RFC 2047 "B" words in UTF-8, folded between words. For values that a MIME
+// reader would otherwise decode: text that itself looks like an encoded word stays literal.
+std::string encodedWords(std::string_view utf8);
+
+// A parameter in RFC 2231 form, UTF-8 and percent-encoded, cut into numbered sections on lines of
+// their own: "\n name*0*=utf-8''...;\n name*1*=...".
+std::string rfc2231Parameter(std::string_view name, std::string_view utf8);
+
+}  // namespace velmarq::store::eml
