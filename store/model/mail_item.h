@@ -3,6 +3,7 @@
 // failure by throwing StoreError.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -20,6 +21,16 @@ namespace velmarq::store {
 class IMailItem;
 
 enum class SaveAsFormat : std::uint8_t { Msg, Eml, Rtf, Html };
+
+// What a file could not hold of a message (its format's limits), over the message and every
+// message embedded in it: nothing when the file is complete.
+struct SaveAsLeftOut {
+    std::size_t recipients = 0;
+    std::size_t attachments = 0;
+    std::size_t namedProperties = 0;
+
+    bool any() const { return recipients != 0 || attachments != 0 || namedProperties != 0; }
+};
 
 class IAttachment {
   public:
@@ -108,7 +119,9 @@ class IMailItem {
     virtual void remove() = 0;
     // NotSaved before the first save.
     virtual EntryId entryId() const = 0;
-    virtual void saveAs(const std::filesystem::path& path, SaveAsFormat format) = 0;
+    // A new file at path (never over an existing one) of the message as it stands, saved or not.
+    // Gives what the format could not hold; the file has everything else.
+    virtual SaveAsLeftOut saveAs(const std::filesystem::path& path, SaveAsFormat format) = 0;
 
     // The message built so far, for back-ends and read-backs.
     virtual const MapiMessage& message() const = 0;

@@ -24,9 +24,9 @@ void appendLe32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 
 }  // namespace
 
-pst::SlEntry writeNameToIdMap(NdbWriter& ndb, NidAllocator& nids, const NameRegistry& names) {
+NameMapStreams buildNameMapStreams(const NameRegistry& names, std::uint32_t bucketCount) {
+    NameMapStreams out;
     // GUIDs 1 and 2 are implied; every other set is listed once, in the order first used.
-    std::vector<std::uint8_t> guidStream;
     std::map<Guid, std::uint16_t> guidIndex{{PS_MAPI, 1}, {PS_PUBLIC_STRINGS, 2}};
     std::vector<pst::NamedPropToWrite> entries;
     std::vector<std::uint32_t> hashKeys;  // dwPropertyID of each entry's bucket record
@@ -35,7 +35,7 @@ pst::SlEntry writeNameToIdMap(NdbWriter& ndb, NidAllocator& nids, const NameRegi
             guidIndex.emplace(key.set, static_cast<std::uint16_t>(guidIndex.size() + 1));
         if (added) {
             const auto bytes = key.set.bytes();
-            guidStream.insert(guidStream.end(), bytes.begin(), bytes.end());
+            out.guids.insert(out.guids.end(), bytes.begin(), bytes.end());
         }
         pst::NamedPropToWrite e;
         e.wGuid = it->second;
@@ -50,28 +50,33 @@ pst::SlEntry writeNameToIdMap(NdbWriter& ndb, NidAllocator& nids, const NameRegi
         }
         entries.push_back(std::move(e));
     }
-    const pst::NameToIdStreams streams = pst::encodeNameToIdStreams(entries);
+    pst::NameToIdStreams streams = pst::encodeNameToIdStreams(entries);
 
     // Each record again in its hash bucket, with the name's hash in place of its offset.
-    std::map<std::uint32_t, std::vector<std::uint8_t>> buckets;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::uint32_t guidWord = std::uint32_t{entries[i].wGuid} << 1 |
                                        (entries[i].kind == pst::NamedKind::String ? 1u : 0u);
-        auto& bucket = buckets[(hashKeys[i] ^ guidWord) % kNameMapBuckets];
+        auto& bucket = out.buckets[(hashKeys[i] ^ guidWord) % bucketCount];
         appendLe32(bucket, hashKeys[i]);
         bucket.insert(bucket.end(),
                       streams.entries.begin() + static_cast<std::ptrdiff_t>(8 * i + 4),
                       streams.entries.begin() + static_cast<std::ptrdiff_t>(8 * i + 8));
     }
+    out.entries = std::move(streams.entries);
+    out.strings = std::move(streams.strings);
+    return out;
+}
 
+pst::SlEntry writeNameToIdMap(NdbWriter& ndb, NidAllocator& nids, const NameRegistry& names) {
+    NameMapStreams streams = buildNameMapStreams(names, kNameMapBuckets);
     std::vector<ContextProperty> props;
     std::vector<std::uint8_t> count;
     appendLe32(count, kNameMapBuckets);
     props.push_back({kBucketCountId, kLong, count});
-    props.push_back({kGuidStreamId, kBinary, guidStream});
+    props.push_back({kGuidStreamId, kBinary, streams.guids});
     props.push_back({pst::kEntryStreamId, kBinary, streams.entries});
     props.push_back({pst::kStringStreamId, kBinary, streams.strings});
-    for (auto& [index, bytes] : buckets)
+    for (auto& [index, bytes] : streams.buckets)
         props.push_back({static_cast<std::uint16_t>(kFirstBucketId + index), kBinary, bytes});
 
     NodeBuilder node(ndb, nids);

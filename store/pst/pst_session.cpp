@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "store/file/file_mail_item.h"
+#include "store/file/save_as.h"
 #include "store/model/model_item.h"
 #include "store/model/prop_tags.h"
 #include "store/pst/buffered_sink.h"
@@ -187,9 +189,8 @@ class PstMailItem : public ModelItem {
             throw StoreError(StoreErrorCode::NotSaved, "the item has no entry id before a save");
         return makeMessageEntryId(store_.writer().recordKey(), nid_);
     }
-    void saveAs(const std::filesystem::path& path, SaveAsFormat) override {
-        throw StoreError(StoreErrorCode::InvalidState,
-                         "saving " + path.string() + " as a file is not available in this store");
+    SaveAsLeftOut saveAs(const std::filesystem::path& path, SaveAsFormat format) override {
+        return saveMessageAs(message(), path, format);
     }
 
   private:
@@ -272,8 +273,9 @@ class PstMailSession : public IMailSession {
     }
     std::unique_ptr<IMailItem> createMessageFromMsgFile(
         const std::filesystem::path& path) override {
-        throw StoreError(StoreErrorCode::InvalidState,
-                         "MSG files (" + path.string() + ") are not written by this session yet");
+        // No store needed: the file formats never create one.
+        requireOpen();
+        return makeFileMailItem(path, options_.wrapOutput);
     }
     void finalize() override {
         PstMailStore& store = requireStore();

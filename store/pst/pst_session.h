@@ -8,6 +8,9 @@
 // would cross it fails with StoreErrorCode::OutputSizeLimit, names the limit, and the partial
 // file is gone as well.
 //
+// createMessageFromMsgFile() needs no store: its item lives in memory with its own named
+// properties and is written only by its save() (MSG at its path) or saveAs().
+//
 // getMessageFromId() finds every saved item by its node id, but gives back its message only while
 // the session still holds it: items saved in "Deleted Items" (where the writers stage the items
 // they embed) until they are removed, and the most recent saves elsewhere. Memory is bounded by

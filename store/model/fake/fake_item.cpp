@@ -190,9 +190,10 @@ EntryId FakeMailItem::entryId() const {
     return *entryId_;
 }
 
-void FakeMailItem::saveAs(const std::filesystem::path& path, SaveAsFormat format) {
+SaveAsLeftOut FakeMailItem::saveAs(const std::filesystem::path& path, SaveAsFormat format) {
     note("item.saveAs", {path.string(), saveAsFormatName(format)});
     session_.recordSaveAs(path, format, message());
+    return {};
 }
 
 }  // namespace velmarq::store::fake

@@ -83,7 +83,7 @@ class FakeMailItem : public ModelItem {
     void save() override;
     void remove() override;
     EntryId entryId() const override;
-    void saveAs(const std::filesystem::path& path, SaveAsFormat format) override;
+    SaveAsLeftOut saveAs(const std::filesystem::path& path, SaveAsFormat format) override;
 
     const std::string& label() const { return label_; }
     void note(std::string_view operation, std::vector<std::string> args = {}) const;

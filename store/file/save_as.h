@@ -1,0 +1,18 @@
+// Saving a message as a file of one of the save-as formats: one dispatch over the message model,
+// whatever session or store the message belongs to.
+#pragma once
+
+#include <filesystem>
+
+#include "store/model/mail_item.h"
+#include "store/msg/msg_writer.h"
+
+namespace velmarq::store {
+
+// Writes a new file at path (never over an existing one; nothing left behind on failure) and
+// gives what the format could not hold. Throws StoreError; InvalidState for a format that has no
+// writer here yet.
+SaveAsLeftOut saveMessageAs(const MapiMessage& message, const std::filesystem::path& path,
+                            SaveAsFormat format, const OutputWrapper& wrap = {});
+
+}  // namespace velmarq::store

@@ -1,0 +1,161 @@
+#include "store/msg/gsf_compound.h"
+
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-output.h>
+#include <gsf/gsf-utils.h>
+
+#include <mutex>
+
+#include "store/model/store_error.h"
+
+namespace velmarq::store::msg {
+
+namespace {
+
+// A GsfOutput over an OutputSink: libgsf writes at its current offset and seeks back for the
+// header, which writeAt takes as it is. Nothing may be thrown through libgsf, so a failure of the
+// sink is kept and reported to libgsf as an error.
+struct SinkOutput {
+    GsfOutput base;
+    OutputSink* sink;
+    std::exception_ptr* failure;
+};
+
+gboolean sinkWrite(GsfOutput* output, size_t size, const guint8* data) {
+    auto* self = reinterpret_cast<SinkOutput*>(output);
+    try {
+        self->sink->writeAt(static_cast<std::uint64_t>(output->cur_offset), {data, size});
+        return TRUE;
+    } catch (...) {
+        if (!*self->failure)
+            *self->failure = std::current_exception();
+        return gsf_output_set_error(output, 0, "the output failed");
+    }
+}
+
+gboolean sinkSeek(GsfOutput*, gsf_off_t, GSeekType) {
+    return TRUE;  // every write says where it goes
+}
+
+gboolean sinkClose(GsfOutput*) {
+    return TRUE;  // the caller commits the sink when the whole file is written
+}
+
+void sinkClassInit(gpointer klass, gpointer) {
+    auto* output = static_cast<GsfOutputClass*>(klass);
+    output->Write = sinkWrite;
+    output->Seek = sinkSeek;
+    output->Close = sinkClose;
+}
+
+GType sinkOutputType = 0;
+
+void initGsf() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        gsf_init();
+        sinkOutputType = g_type_register_static_simple(
+            GSF_OUTPUT_TYPE, "VelmarqSinkOutput", sizeof(GsfOutputClass), sinkClassInit,
+            sizeof(SinkOutput), nullptr, static_cast<GTypeFlags>(0));
+    });
+}
+
+[[noreturn]] void fail(const std::string& what, GsfOutput* output) {
+    std::string reason = what;
+    if (output != nullptr) {
+        if (const GError* error = gsf_output_error(output); error && error->message) {
+            reason += ": ";
+            reason += error->message;
+        }
+    }
+    throw StoreError(StoreErrorCode::OutputFile, reason);
+}
+
+GsfOutfile* asOutfile(void* p) {
+    return static_cast<GsfOutfile*>(p);
+}
+
+}  // namespace
+
+struct CompoundFile::Impl {
+    GsfOutput* output = nullptr;
+    ~Impl() {
+        if (output != nullptr)
+            g_object_unref(output);
+    }
+};
+
+CompoundFile::CompoundFile(OutputSink& sink, std::exception_ptr& sinkFailure)
+    : impl_(std::make_unique<Impl>()) {
+    initGsf();
+    auto* output = static_cast<SinkOutput*>(g_object_new(sinkOutputType, nullptr));
+    if (output == nullptr)
+        fail("cannot make the output", nullptr);
+    output->sink = &sink;
+    output->failure = &sinkFailure;
+    impl_->output = GSF_OUTPUT(output);
+    GsfOutfile* outfile = gsf_outfile_msole_new(impl_->output);
+    if (outfile == nullptr)
+        fail("cannot start a compound file", impl_->output);
+    root_ = std::make_unique<CompoundStorage>(outfile);
+    g_object_unref(outfile);  // the storage holds its own reference
+}
+
+CompoundFile::~CompoundFile() = default;
+
+void CompoundFile::finish() {
+    root_->close();
+    if (!gsf_output_is_closed(impl_->output) && !gsf_output_close(impl_->output))
+        fail("cannot finish the compound file", impl_->output);
+}
+
+CompoundStorage::CompoundStorage(void* outfile) : outfile_(outfile) {
+    g_object_ref(asOutfile(outfile_));
+}
+
+CompoundStorage::~CompoundStorage() {
+    // Closing writes the storage's directory entries; after a failure the file is dropped anyway.
+    if (!closed_)
+        gsf_output_close(GSF_OUTPUT(asOutfile(outfile_)));
+    g_object_unref(asOutfile(outfile_));
+}
+
+void CompoundStorage::setClassId(const Guid& classId) {
+    const auto bytes = classId.bytes();
+    if (!gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(asOutfile(outfile_)), bytes.data()))
+        fail("cannot set the class id", GSF_OUTPUT(asOutfile(outfile_)));
+}
+
+void CompoundStorage::writeStream(const std::string& name, std::span<const std::uint8_t> bytes) {
+    GsfOutput* child = gsf_outfile_new_child(asOutfile(outfile_), name.c_str(), FALSE);
+    if (child == nullptr)
+        fail("cannot add the stream " + name, GSF_OUTPUT(asOutfile(outfile_)));
+    const bool written = bytes.empty() || gsf_output_write(child, bytes.size(), bytes.data());
+    const bool closed = gsf_output_close(child);
+    if (!written || !closed) {
+        const std::string what = "cannot write the stream " + name;
+        g_object_unref(child);
+        fail(what, nullptr);
+    }
+    g_object_unref(child);
+}
+
+std::unique_ptr<CompoundStorage> CompoundStorage::addStorage(const std::string& name) {
+    GsfOutput* child = gsf_outfile_new_child(asOutfile(outfile_), name.c_str(), TRUE);
+    if (child == nullptr)
+        fail("cannot add the storage " + name, GSF_OUTPUT(asOutfile(outfile_)));
+    auto storage = std::make_unique<CompoundStorage>(GSF_OUTFILE(child));
+    g_object_unref(child);
+    return storage;
+}
+
+void CompoundStorage::close() {
+    if (closed_)
+        return;
+    closed_ = true;
+    if (!gsf_output_close(GSF_OUTPUT(asOutfile(outfile_))))
+        fail("cannot close a storage", GSF_OUTPUT(asOutfile(outfile_)));
+}
+
+}  // namespace velmarq::store::msg
