@@ -277,13 +277,16 @@ void WriteEml(const MapiMessage& message, OutputSink& sink) {
     }
 }
 
-void WriteEmlFile(const MapiMessage& message, const std::filesystem::path& path) {
+void WriteEmlFile(const MapiMessage& message, const std::filesystem::path& path,
+                  const OutputWrap& wrap) {
     std::unique_ptr<OutputSink> file;
     try {
         file = std::make_unique<TemporaryOutputFile>(path);
     } catch (const PstWriteError& e) {
         throw StoreError(StoreErrorCode::OutputFile, std::string("EML file: ") + e.what());
     }
+    if (wrap)
+        file = wrap(std::move(file));
     // GMime writes a line or a block at a time: gathered into large writes.
     BufferedSink buffered(std::move(file));
     WriteEml(message, buffered);

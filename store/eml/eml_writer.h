@@ -20,6 +20,7 @@ void WriteEml(const MapiMessage& message, OutputSink& sink);
 
 // A new file at path through TemporaryOutputFile: never replaces an existing file, leaves nothing
 // behind on failure. Throws StoreError.
-void WriteEmlFile(const MapiMessage& message, const std::filesystem::path& path);
+void WriteEmlFile(const MapiMessage& message, const std::filesystem::path& path,
+                  const OutputWrap& wrap = {});
 
 }  // namespace velmarq::store

@@ -1,5 +1,8 @@
 #include "store/file/save_as.h"
 
+#include "store/eml/eml_writer.h"
+#include "store/mail_file/html_file_writer.h"
+#include "store/mail_file/rtf_file_writer.h"
 #include "store/model/store_error.h"
 
 namespace velmarq::store {
@@ -10,9 +13,14 @@ SaveAsLeftOut saveMessageAs(const MapiMessage& message, const std::filesystem::p
         case SaveAsFormat::Msg:
             return saveMsgFile(message, path, wrap);
         case SaveAsFormat::Eml:
+            WriteEmlFile(message, path, wrap);
+            return {};
         case SaveAsFormat::Rtf:
+            writeRtfFile(message, path, {.labels = {}, .wrapOutput = wrap});
+            return {};
         case SaveAsFormat::Html:
-            break;
+            writeHtmlFile(message, path, {.labels = {}, .wrapOutput = wrap});
+            return {};
     }
     throw StoreError(StoreErrorCode::InvalidState,
                      "no writer for the format of " + path.string() + " yet");

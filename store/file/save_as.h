@@ -10,8 +10,7 @@
 namespace velmarq::store {
 
 // Writes a new file at path (never over an existing one; nothing left behind on failure) and
-// gives what the format could not hold. Throws StoreError; InvalidState for a format that has no
-// writer here yet.
+// gives what the format could not hold (only MSG has limits). Throws StoreError.
 SaveAsLeftOut saveMessageAs(const MapiMessage& message, const std::filesystem::path& path,
                             SaveAsFormat format, const OutputWrapper& wrap = {});
 

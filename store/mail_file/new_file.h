@@ -11,9 +11,6 @@
 
 namespace velmarq::store {
 
-// Wraps the output file before anything is written to it: tests plant failures here.
-using OutputWrap = std::function<std::unique_ptr<OutputSink>(std::unique_ptr<OutputSink>)>;
-
 // Throws StoreError (OutputFile) when the file cannot be created, written, flushed or renamed,
 // or when path exists already; nothing is left behind then.
 void writeNewFile(const std::filesystem::path& path, std::string_view content,

@@ -19,8 +19,7 @@ inline constexpr std::size_t kMsgMaxAttachments = 2048;
 
 using MsgLeftOut = SaveAsLeftOut;
 
-// Wraps the output file before anything is written: tests plant failures here.
-using OutputWrapper = std::function<std::unique_ptr<OutputSink>(std::unique_ptr<OutputSink>)>;
+using OutputWrapper = OutputWrap;
 
 // Writes the file into the sink from offset 0, then flushes and commits it. Throws StoreError;
 // the sink is discarded on any failure.

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -22,6 +24,9 @@ class OutputSink {
     // Removes what was written. Called after a failure, so it never throws.
     virtual void discard() noexcept = 0;
 };
+
+// Wraps an output file before anything is written to it: tests plant failures here.
+using OutputWrap = std::function<std::unique_ptr<OutputSink>(std::unique_ptr<OutputSink>)>;
 
 // A file in memory: for the fixture builder and for tests. Gaps read as zeros.
 class MemorySink : public OutputSink {

@@ -99,17 +99,27 @@ TEST_F(FileMailItemTest, AnItemOfAPstStoreIsSavedAsFileTheSameWay) {
               std::string::npos);
 }
 
-TEST_F(FileMailItemTest, FormatsWithoutAWriterYetReportInvalidStateAndWriteNothing) {
-    auto item = newItem("mail.msg", "x");
-    for (const SaveAsFormat format : {SaveAsFormat::Eml, SaveAsFormat::Rtf, SaveAsFormat::Html}) {
+// Every format goes through the one dispatch: each file is made, and none replaces a file that is
+// there already.
+TEST_F(FileMailItemTest, EveryFormatIsWrittenAndNoneReplacesAFile) {
+    auto item = newItem("mail.msg", "Quarterly figures");
+    const std::pair<SaveAsFormat, const char*> formats[] = {{SaveAsFormat::Msg, "out.msg"},
+                                                            {SaveAsFormat::Eml, "out.eml"},
+                                                            {SaveAsFormat::Rtf, "out.rtf"},
+                                                            {SaveAsFormat::Html, "out.html"}};
+    for (const auto& [format, name] : formats) {
+        SCOPED_TRACE(name);
+        item->saveAs(dir.path() / name, format);
+        ASSERT_TRUE(fs::exists(dir.path() / name));
+        EXPECT_GT(fs::file_size(dir.path() / name), 0u);
         try {
-            item->saveAs(dir.path() / "out", format);
-            ADD_FAILURE() << "no error";
+            item->saveAs(dir.path() / name, format);
+            ADD_FAILURE() << "an existing file was replaced";
         } catch (const StoreError& e) {
-            EXPECT_EQ(e.code(), StoreErrorCode::InvalidState);
+            EXPECT_EQ(e.code(), StoreErrorCode::OutputFile);
         }
     }
-    EXPECT_TRUE(dir.entries().empty());
+    EXPECT_EQ(dir.entries().size(), 4u);
 }
 
 TEST_F(FileMailItemTest, AnExistingFileIsKeptAndTheFailureReported) {
