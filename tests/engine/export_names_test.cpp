@@ -15,10 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string repeat(std::string_view piece, std::size_t count) {
+std::string repeat(std::string_view unit, std::size_t count) {
     std::string out;
     for (std::size_t i = 0; i < count; ++i)
-        out += piece;
+        out += unit;
     return out;
 }
 
