@@ -1,0 +1,50 @@
+// Names of the files and folders that mail saved as files is written to. Folder names, subjects
+// and topics come from the mailbox and are untrusted: each goes through the same filter before it
+// becomes part of a path, and every path built here stays inside the save's dated folder.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/save_job.h"
+
+namespace velmarq::engine {
+
+// A path, or why there is none.
+struct ExportPathResult {
+    std::optional<std::filesystem::path> path;
+    std::string error;
+};
+
+// How many candidates the unique-name functions try before giving up.
+inline constexpr unsigned kMaxUniqueNameTries = 100000;
+
+// A folder name from the mailbox as one step of an export path: each of \ , / : ? * " < > | becomes
+// "_", white space is trimmed at both ends, then the mailbox-name filter.
+std::string ExportFolderName(std::string_view name);
+
+// The stem of a mail file's name from its subject (or topic): those ten characters are removed; a
+// stem of 51 code points or more is cut to 40; when it still has 15 or more and, with the export
+// folder's length (in code points), reaches 251, it is cut to 10; then the mailbox-name filter.
+// Nothing usable left gives "Unknown". Cuts never split a code point.
+std::string ExportStem(std::string_view subjectOrTopic, std::size_t exportFolderLength);
+
+// The first candidate that does not exist: the path itself, then its stem (the path without its
+// last four characters) followed by 0, 1, 2 ... and the extension ("x.html" is followed by
+// "x.0.html"). Any entry counts as taken, a folder or a dangling link included. Nothing is created:
+// the finished file claims the name.
+ExportPathResult MakeUniqueMsgName(const std::filesystem::path& path);
+// The same for the EML, RTF, HTML and PDF formats, the extension chosen by the format.
+ExportPathResult MakeUniqueExportName(const std::filesystem::path& path, SaveFormat format);
+
+// The folder an item's files go to: the dated folder, then each folder name (outermost first)
+// through ExportFolderName. Each folder is created when missing; an existing one is used only when
+// it is a real folder, not a symbolic link; every step must lie inside the dated folder.
+ExportPathResult CreateExportFolders(const std::filesystem::path& datedFolder,
+                                     const std::vector<std::string>& folderNames);
+
+}  // namespace velmarq::engine
