@@ -10,16 +10,6 @@
 namespace velmarq::store::eml {
 namespace {
 
-constexpr PropTag kClientSubmitTime = 0x00390040;
-constexpr PropTag kSentRepresentingAddressType = 0x0064001F;
-constexpr PropTag kSentRepresentingAddress = 0x0065001F;
-constexpr PropTag kSenderAddressType = 0x0C1E001F;
-constexpr PropTag kSenderAddress = 0x0C1F001F;
-constexpr PropTag kDeliveryTime = 0x0E060040;
-constexpr PropTag kInternetMessageId = 0x1035001F;
-constexpr PropTag kInternetReferences = 0x1039001F;
-constexpr PropTag kInReplyToId = 0x1042001F;
-
 // An address a mail program can send to: one "@" with text on both sides and no blanks. Exchange
 // addresses ("/O=...") and names typed where an address belongs are not.
 std::optional<std::string> internetAddress(std::string_view text) {
@@ -53,9 +43,10 @@ Mailbox senderOf(const PropertyMap& props) {
     sender.name = cleanHeaderText(props.text(PR_SENT_REPRESENTING_NAME));
     if (sender.name.empty())
         sender.name = cleanHeaderText(props.text(PR_SENDER_NAME));
-    sender.address = addressOfType(props, kSentRepresentingAddressType, kSentRepresentingAddress);
+    sender.address =
+        addressOfType(props, PR_SENT_REPRESENTING_ADDRTYPE, PR_SENT_REPRESENTING_EMAIL_ADDRESS);
     if (!sender.address)
-        sender.address = addressOfType(props, kSenderAddressType, kSenderAddress);
+        sender.address = addressOfType(props, PR_SENDER_ADDRTYPE, PR_SENDER_EMAIL_ADDRESS);
     // A display text "Name[address]" whose bracketed part is the address: name and address again.
     const std::size_t open = sender.name.rfind('[');
     if (open != std::string::npos && sender.name.back() == ']') {
@@ -155,9 +146,9 @@ void setSubject(GMimeMessage* mime, const std::string& subject) {
 }
 
 void setDate(GMimeMessage* mime, const PropertyMap& props) {
-    const FileTime* time = props.getAs<FileTime>(kClientSubmitTime);
+    const FileTime* time = props.getAs<FileTime>(PR_CLIENT_SUBMIT_TIME);
     if (!time)
-        time = props.getAs<FileTime>(kDeliveryTime);
+        time = props.getAs<FileTime>(PR_MESSAGE_DELIVERY_TIME);
     if (!time)
         return;
     // Outside the years GLib can show (1 to 9999) there is no Date rather than a wrong one.
@@ -169,12 +160,12 @@ void setDate(GMimeMessage* mime, const PropertyMap& props) {
 }
 
 void setMessageIds(GMimeMessage* mime, const PropertyMap& props) {
-    if (auto id = validMessageId(props.text(kInternetMessageId)))
+    if (auto id = validMessageId(props.text(PR_INTERNET_MESSAGE_ID)))
         g_mime_message_set_message_id(mime, id->c_str());
-    if (auto id = validMessageId(props.text(kInReplyToId)))
+    if (auto id = validMessageId(props.text(PR_IN_REPLY_TO_ID)))
         g_mime_object_set_header(GMIME_OBJECT(mime), "In-Reply-To", ("<" + *id + ">").c_str(),
                                  nullptr);
-    const auto references = validMessageIds(props.text(kInternetReferences));
+    const auto references = validMessageIds(props.text(PR_INTERNET_REFERENCES));
     if (!references.empty()) {
         std::string value;
         for (const std::string& id : references)

@@ -8,11 +8,6 @@
 namespace velmarq::store {
 namespace {
 
-constexpr PropTag kSentRepresentingAddress = 0x0065001F;
-constexpr PropTag kSenderAddress = 0x0C1F001F;
-constexpr PropTag kClientSubmitTime = 0x00390040;
-constexpr PropTag kDeliveryTime = 0x0E060040;
-
 // Line ends, tabs and other control characters become blanks: a header is one line.
 std::string oneLine(std::string_view text) {
     const std::string clean = utf::sanitize(text);
@@ -30,14 +25,15 @@ std::string firstText(const PropertyMap& props, PropTag first, PropTag second) {
 
 std::string senderText(const PropertyMap& props) {
     const std::string name = firstText(props, PR_SENT_REPRESENTING_NAME, PR_SENDER_NAME);
-    const std::string address = firstText(props, kSentRepresentingAddress, kSenderAddress);
+    const std::string address =
+        firstText(props, PR_SENT_REPRESENTING_EMAIL_ADDRESS, PR_SENDER_EMAIL_ADDRESS);
     if (name.empty() || address.empty() || name == address)
         return name.empty() ? address : name;
     return name + " <" + address + ">";
 }
 
 std::string dateText(const PropertyMap& props) {
-    for (const PropTag tag : {kClientSubmitTime, kDeliveryTime}) {
+    for (const PropTag tag : {PR_CLIENT_SUBMIT_TIME, PR_MESSAGE_DELIVERY_TIME}) {
         const auto* time = props.getAs<FileTime>(tag);
         if (time != nullptr && time->ticks != 0 && time->ticks < pst::kFileTimeYear10000)
             return pst::TimeText(pst::FileTimeToUnixTime(time->ticks));
