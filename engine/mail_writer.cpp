@@ -1,11 +1,13 @@
 #include "engine/mail_writer.h"
 
 #include <array>
+#include <limits>
 #include <string_view>
 
 #include "engine/item_attachments.h"
 #include "engine/item_bodies.h"
 #include "engine/item_recipients.h"
+#include "engine/kind_writers.h"
 #include "engine/message_parts.h"
 #include "pst/item/item_kind.h"
 
@@ -45,9 +47,8 @@ void putPropertyMap(ItemWrite& write, const pst::MessagePropertyRecord& m) {
     store::IMailItem& target = *write.target;
     if (std::optional<std::string> subject = mailSubject(m, write.writing.rules))
         write.guarded("subject", [&] { target.set(store::ItemProperty::Subject, *subject); });
-    if (const auto importance = StoredInt(m.nImportance); importance && *importance >= 0)
-        write.guarded("importance",
-                      [&] { target.set(store::ItemProperty::Importance, *importance); });
+    // Mail keeps any stored importance, however high.
+    PutImportance(write, std::numeric_limits<std::int32_t>::max());
     if (const auto status = StoredInt(m.nFlagStatus)) {
         const std::int32_t value = *status > kFlagStatusHighest ? 0 : *status;
         write.guarded("flag status", [&] { target.set(store::ItemProperty::FlagStatus, value); });
