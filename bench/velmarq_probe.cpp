@@ -2,9 +2,10 @@
 // and prints what it listed as JSON lines: with --items one object per listed item, then one
 // object with the totals, the time taken and the peak memory. With --save pst DEST it then saves
 // the recovered mailbox as a new PST in DEST, under the window's default name, keeps the file and
-// adds the save's outcome, path and counts to the totals.
+// adds the save's outcome, path and counts to the totals. With --save msg|eml|rtf|html DEST it
+// saves every recovered mail as a file of that format in a dated folder made in DEST.
 //
-//   velmarq-probe FILE [--advance] [--items] [--save pst DEST [--ansi-output]]
+//   velmarq-probe FILE [--advance] [--items] [--save pst|msg|eml|rtf|html DEST [--ansi-output]]
 //
 // Exits 0 when the recovery ran, whatever it found, and the save (when asked for) completed or
 // found nothing to save; 1 when the file cannot be opened or is not a PST, or the save failed or
@@ -33,7 +34,8 @@ struct Options {
     std::string file;
     bool advance = false;
     bool items = false;
-    std::optional<std::filesystem::path> saveFolder;  // --save pst DEST
+    std::string saveFormat;  // --save FORMAT DEST
+    std::optional<std::filesystem::path> saveFolder;
     bool ansiOutput = false;
 };
 
@@ -47,8 +49,10 @@ bool parse(int argc, char** argv, Options& options) {
         } else if (arg == "--ansi-output") {
             options.ansiOutput = true;
         } else if (arg == "--save") {
-            // Only the PST format is saved by this build.
-            if (i + 2 >= argc || std::string_view(argv[i + 1]) != "pst" || options.saveFolder)
+            if (i + 2 >= argc || options.saveFolder)
+                return false;
+            options.saveFormat = argv[i + 1];
+            if (options.saveFormat != "pst" && !bench::FileSaveJob("", options.saveFormat, "."))
                 return false;
             options.saveFolder = argv[i + 2];
             i += 2;
@@ -58,7 +62,7 @@ bool parse(int argc, char** argv, Options& options) {
             return false;
         }
     }
-    return !options.file.empty() && (options.saveFolder || !options.ansiOutput);
+    return !options.file.empty() && (options.saveFormat == "pst" || !options.ansiOutput);
 }
 
 // The kinds the totals count, by the names the output gives them.
@@ -99,15 +103,21 @@ int fail(const char* what, const std::string& file) {
 }
 
 // The save's part of the totals line; null result: the scan left nothing to save.
-bench::JsonObject saveLine(const engine::SaveJobResult* result) {
+bench::JsonObject saveLine(const std::string& format, const engine::SaveJobResult* result) {
+    const bool files = format != "pst";
     bench::JsonObject line;
-    line.add("format", "pst")
+    line.add("format", format)
         .add("outcome", result ? bench::SaveOutcomeName(result->outcome) : "nothing_to_save")
         .add("reason", result ? result->reason : "")
-        .add("path", result ? result->pstPath.string() : "")
+        .add("path", !result ? std::string()
+                     : files ? result->repairedFolder.string()
+                             : result->pstPath.string())
         .add("written", result ? result->counts.written() : 0)
         .add("written_in_part", result ? result->counts.writtenInPart : 0)
         .add("not_written", result ? result->counts.notWritten : 0);
+    if (files)
+        line.add("files", result ? result->counts.filesWritten : 0)
+            .add("not_mail", result ? result->counts.notMail : 0);
     return line;
 }
 
@@ -122,8 +132,8 @@ int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr,
-                     "usage: velmarq-probe FILE [--advance] [--items] [--save pst DEST "
-                     "[--ansi-output]]\n");
+                     "usage: velmarq-probe FILE [--advance] [--items] "
+                     "[--save pst|msg|eml|rtf|html DEST [--ansi-output]]\n");
         return 2;
     }
     const auto start = bench::Clock::now();
@@ -168,12 +178,13 @@ int main(int argc, char** argv) {
         if (options.saveFolder) {
             bench::ProbeSink saveSink(nullptr);
             engine::JobControl saveControl;
-            saved = source.save(
-                saveSink,
-                bench::PstSaveJob(options.file,
-                                  bench::RepairedPstPath(options.file, *options.saveFolder),
-                                  !options.ansiOutput),
-                saveControl);
+            const engine::SaveJob job =
+                options.saveFormat == "pst"
+                    ? bench::PstSaveJob(options.file,
+                                        bench::RepairedPstPath(options.file, *options.saveFolder),
+                                        !options.ansiOutput)
+                    : *bench::FileSaveJob(options.file, options.saveFormat, *options.saveFolder);
+            saved = source.save(saveSink, job, saveControl);
         }
     } else {
         // The scan refused the file (e.g. the "Advance Scan" on a file whose block tree root is
@@ -197,7 +208,7 @@ int main(int argc, char** argv) {
         .add("attachments", attachments)
         .add("failed", control.counters.failed.load());
     if (options.saveFolder)
-        totals.add("save", saveLine(saved ? &*saved : nullptr));
+        totals.add("save", saveLine(options.saveFormat, saved ? &*saved : nullptr));
     totals.add("seconds", bench::seconds(start))
         .add("peak_rss_kib", static_cast<std::uint64_t>(usage.ru_maxrss));
     printLine(totals);

@@ -40,25 +40,6 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(begin, end - begin + 1);
 }
 
-std::optional<std::string_view> extensionOf(SaveFormat format) {
-    switch (format) {
-        case SAVE_ONE_EML:
-        case SAVE_ALL_EML:
-            return ".eml";
-        case SAVE_ONE_RTF:
-        case SAVE_ALL_RTF:
-            return ".rtf";
-        case SAVE_ONE_HTML:
-        case SAVE_ALL_HTML:
-            return ".html";
-        case SAVE_ONE_PDF:
-        case SAVE_ALL_PDF:
-            return ".pdf";
-        default:
-            return std::nullopt;
-    }
-}
-
 // Whether anything is at path, without following a link; an error other than "not there" is
 // reported, never taken for a free name.
 std::optional<bool> isTaken(const fs::path& path, std::error_code& ec) {
@@ -107,7 +88,53 @@ std::string makeFolder(const fs::path& folder) {
     return {};
 }
 
+// Bounds the descent on a tree someone else keeps changing.
+constexpr int kMostFolderDepth = 512;
+
+bool removeIfEmpty(const fs::path& folder, int depth) {
+    if (depth > kMostFolderDepth)
+        return false;
+    std::error_code ec;
+    bool empty = true;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code statusError;
+        const auto status = it->symlink_status(statusError);
+        if (statusError || status.type() != fs::file_type::directory ||
+            !removeIfEmpty(it->path(), depth + 1))
+            empty = false;
+    }
+    if (ec)
+        return false;
+    return empty && fs::remove(folder, ec);
+}
+
 }  // namespace
+
+std::optional<std::string_view> FileExtensionOf(SaveFormat format) {
+    switch (format) {
+        case SAVE_ONE_MSG:
+        case SAVE_ALL_MSG:
+            return ".msg";
+        case SAVE_ONE_EML:
+        case SAVE_ALL_EML:
+            return ".eml";
+        case SAVE_ONE_RTF:
+        case SAVE_ALL_RTF:
+            return ".rtf";
+        case SAVE_ONE_HTML:
+        case SAVE_ALL_HTML:
+            return ".html";
+        case SAVE_ONE_PDF:
+        case SAVE_ALL_PDF:
+            return ".pdf";
+        default:
+            return std::nullopt;
+    }
+}
+
+void RemoveEmptyFolderTree(const fs::path& folder) {
+    removeIfEmpty(folder, 0);
+}
 
 std::string ExportFolderName(std::string_view name) {
     std::string replaced(name);
@@ -138,14 +165,18 @@ std::string ExportStem(std::string_view subjectOrTopic, std::size_t exportFolder
     return sanitized;
 }
 
+std::size_t ExportFolderLength(const fs::path& exportFolder) {
+    return countCodePoints(exportFolder.native()) + 1;
+}
+
 ExportPathResult MakeUniqueMsgName(const fs::path& path) {
     return uniqueName(path, ".msg");
 }
 
 ExportPathResult MakeUniqueExportName(const fs::path& path, SaveFormat format) {
-    const auto extension = extensionOf(format);
+    const auto extension = FileExtensionOf(format);
     if (!extension)
-        return {std::nullopt, "not a format saved as EML, RTF, HTML or PDF"};
+        return {std::nullopt, "not a format mail is saved as files in"};
     return uniqueName(path, *extension);
 }
 

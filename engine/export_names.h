@@ -23,6 +23,10 @@ struct ExportPathResult {
 // How many candidates the unique-name functions try before giving up.
 inline constexpr unsigned kMaxUniqueNameTries = 100000;
 
+// The extension of the files of a save format (".msg", ".eml", ".rtf", ".html", ".pdf"); none
+// for PST.
+std::optional<std::string_view> FileExtensionOf(SaveFormat format);
+
 // A folder name from the mailbox as one step of an export path: each of \ , / : ? * " < > | becomes
 // "_", white space is trimmed at both ends, then the mailbox-name filter.
 std::string ExportFolderName(std::string_view name);
@@ -33,12 +37,16 @@ std::string ExportFolderName(std::string_view name);
 // Nothing usable left gives "Unknown". Cuts never split a code point.
 std::string ExportStem(std::string_view subjectOrTopic, std::size_t exportFolderLength);
 
+// The length ExportStem weighs a stem against: the export folder's path with the separator that
+// follows it, in code points.
+std::size_t ExportFolderLength(const std::filesystem::path& exportFolder);
+
 // The first candidate that does not exist: the path itself, then its stem (the path without its
 // last four characters) followed by 0, 1, 2 ... and the extension ("x.html" is followed by
 // "x.0.html"). Any entry counts as taken, a folder or a dangling link included. Nothing is created:
 // the finished file claims the name.
 ExportPathResult MakeUniqueMsgName(const std::filesystem::path& path);
-// The same for the EML, RTF, HTML and PDF formats, the extension chosen by the format.
+// The same with the extension chosen by the format (MSG, EML, RTF, HTML or PDF).
 ExportPathResult MakeUniqueExportName(const std::filesystem::path& path, SaveFormat format);
 
 // The folder an item's files go to: the dated folder, then each folder name (outermost first)
@@ -46,5 +54,9 @@ ExportPathResult MakeUniqueExportName(const std::filesystem::path& path, SaveFor
 // it is a real folder, not a symbolic link; every step must lie inside the dated folder.
 ExportPathResult CreateExportFolders(const std::filesystem::path& datedFolder,
                                      const std::vector<std::string>& folderNames);
+
+// Removes the folder and every folder below it when none of them holds anything but empty
+// folders; links are never followed. What holds a file is left.
+void RemoveEmptyFolderTree(const std::filesystem::path& folder);
 
 }  // namespace velmarq::engine

@@ -34,18 +34,18 @@ bool isReportClass(const pst::DecodedItem& item) {
     return false;
 }
 
-std::optional<std::string> mailSubject(const pst::MessagePropertyRecord& m,
-                                       const WriterRules& rules) {
+std::optional<std::string> mailSubject(const pst::MessagePropertyRecord& m, bool topicAsSubject) {
     if (m.pSubject && m.pSubject->pszText)
         return m.pSubject->pszText;
-    if (!rules.advanceRules)
+    if (topicAsSubject)
         return m.pszConversationTopic;
     return std::nullopt;
 }
 
-void putPropertyMap(ItemWrite& write, const pst::MessagePropertyRecord& m) {
+void putPropertyMap(ItemWrite& write, const pst::MessagePropertyRecord& m,
+                    const MailStepOptions& options) {
     store::IMailItem& target = *write.target;
-    if (std::optional<std::string> subject = mailSubject(m, write.writing.rules))
+    if (std::optional<std::string> subject = mailSubject(m, options.topicAsSubject))
         write.guarded("subject", [&] { target.set(store::ItemProperty::Subject, *subject); });
     // Mail keeps any stored importance, however high.
     PutImportance(write, std::numeric_limits<std::int32_t>::max());
@@ -96,7 +96,7 @@ ItemRowRecord MakeWrittenMailRow(const ItemWrite& write) {
     const Sender sender = SenderOf(*m);
     row.pszFrom = sender.name ? *sender.name : sender.address.value_or(std::string());
     row.pszTo = DisplayToOf(*m).value_or(std::string());
-    row.pszSubject = mailSubject(*m, write.writing.rules);
+    row.pszSubject = mailSubject(*m, !write.writing.rules.advanceRules);
     row.chImportance = StoredInt(m->nImportance) == kImportanceHigh ? '2' : '1';
     row.chReadState =
         (static_cast<std::uint32_t>(MessageFlagsOf(write.item)) & kFlagRead) ? '1' : '0';
@@ -106,12 +106,12 @@ ItemRowRecord MakeWrittenMailRow(const ItemWrite& write) {
     return row;
 }
 
-void WriteMailItem(ItemWrite& write, store::IMailFolder& folder) {
-    if (!CreateItem(write, folder, ClassOf(write.item, kDefaultClass)) || !PutMessageFlags(write))
-        return;
+bool PutMailSteps(ItemWrite& write, const MailStepOptions& options) {
+    if (!PutMessageFlags(write))
+        return false;
     const pst::MessagePropertyRecord* m = write.item.pMessage.get();
     if (m)
-        putPropertyMap(write, *m);
+        putPropertyMap(write, *m, options);
     else
         write.guarded("subject", [&] {
             write.target->set(store::ItemProperty::Subject, std::string(kNoSubject));
@@ -121,7 +121,13 @@ void WriteMailItem(ItemWrite& write, store::IMailFolder& folder) {
     if (m)
         PutSender(write, *m);
     putRecipients(write);
-    if (!SaveItem(write))
+    return true;
+}
+
+void WriteMailItem(ItemWrite& write, store::IMailFolder& folder) {
+    if (!CreateItem(write, folder, ClassOf(write.item, kDefaultClass)) ||
+        !PutMailSteps(write, {.topicAsSubject = !write.writing.rules.advanceRules}) ||
+        !SaveItem(write))
         return;
     const ItemRowRecord row = MakeWrittenMailRow(write);
     write.writing.sink.MailItemDone(row);

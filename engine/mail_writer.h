@@ -10,6 +10,19 @@ namespace velmarq::engine {
 // MailItemDone and ItemDone. What it could not write is in `write` (not written, left out).
 void WriteMailItem(ItemWrite& write, store::IMailFolder& folder);
 
+// Where the mail steps differ when the mail becomes a file of its own rather than an item of the
+// new store.
+struct MailStepOptions {
+    // A mail without subject takes its conversation topic as its subject (the normal scan's store
+    // items do; a file's subject is only ever the stored one).
+    bool topicAsSubject = true;
+};
+
+// The mail's content onto write.target, created already with its class: flags, property map,
+// bodies, attachments and staged embedded items, sender and recipients. False when the flags
+// could not be put (the item cannot be written).
+bool PutMailSteps(ItemWrite& write, const MailStepOptions& options);
+
 // The row a written mail is reported with.
 ItemRowRecord MakeWrittenMailRow(const ItemWrite& write);
 

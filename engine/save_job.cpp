@@ -51,6 +51,10 @@ SaveStartTime LocalSaveStartNow() {
     return start;
 }
 
+bool IsMailFileSave(SaveFormat format) {
+    return format >= SAVE_ALL_MSG && format <= SAVE_ALL_HTML;
+}
+
 std::uint64_t SaveCounts::written() const {
     std::uint64_t total = 0;
     for (std::uint64_t n : writtenByKind)

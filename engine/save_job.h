@@ -16,6 +16,7 @@
 #include "engine/engine_records.h"
 #include "engine/item_handle.h"
 #include "pst/text/code_page.h"
+#include "store/mail_file/header_lines.h"
 #include "store/model/mail_session.h"
 #include "store/pst/pst_session.h"
 
@@ -78,16 +79,22 @@ struct SaveJob {
     std::string sourcePath;
     const pst::CodePageConverter* converter = nullptr;  // null: the default code page
     SaveFormat format = SAVE_ALL_PST;
-    std::filesystem::path outputPath;  // the new PST's path as the user chose it
-    bool unicodeOutput = true;         // false: the older ANSI layout (2 GB at most)
+    // The new PST's path as the user chose it; for saves as files, a path in the chosen folder.
+    std::filesystem::path outputPath;
+    bool unicodeOutput = true;  // false: the older ANSI layout (2 GB at most)
     // Folders checked in the folder tree; none: the whole mailbox.
     std::optional<PartialSelection> partialSelection;
     SaveStartTime startTime;
-    // The store's options (tests plant output failures through wrapOutput) and, when set, a
-    // factory used instead of the real PST writer.
+    // The labels of the header block of RTF and HTML files.
+    store::HeaderLabels labels;
+    // The store's options (tests plant output failures through wrapOutput, which also wraps
+    // every file of a save as files) and, when set, a factory used instead of the real writer.
     store::PstSessionOptions sessionOptions;
     MailSessionFactory makeSession;
 };
+
+// The all-mail saves as files: MSG, EML, RTF and HTML.
+bool IsMailFileSave(SaveFormat format);
 
 enum class SaveOutcome {
     Completed,
@@ -105,6 +112,7 @@ enum class SaveFailure {
     OutputFile,       // a write, the disk or the finalize failed
     AnsiSizeLimit,    // the ANSI layout's 2 GB limit: the Unicode layout has none
     NoTopFolder,      // the new store has no top folder
+    DatedFolder,      // the dated folder of a save as files could not be made
 };
 
 struct SaveItemReport {
@@ -122,6 +130,8 @@ struct SaveCounts {
     std::uint64_t nodesNotDecoded = 0;
     std::uint64_t withoutWriter = 0;  // items of a kind that has no writer
     std::uint64_t notSelected = 0;    // message nodes the partial selection passed over
+    std::uint64_t notMail = 0;        // items a save as files passes over: only mail is saved
+    std::uint64_t filesWritten = 0;   // files a save as files made
     std::uint64_t written() const;    // written whole, every kind, embedded items not included
 };
 
@@ -133,6 +143,9 @@ struct SaveJobResult {
     std::filesystem::path repairedFolder;  // the dated folder of file saves
     SaveCounts counts;
     std::vector<SaveItemReport> items;  // items not written or written in part
+    // Export folders of a save as files that could not be made, each once; their mails are
+    // among the items not written.
+    std::vector<std::string> folderFailures;
 };
 
 // The first free name: the path itself, else its stem (the path without its last four

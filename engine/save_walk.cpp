@@ -1,22 +1,28 @@
 #include "engine/save_walk.h"
 
+#include <map>
 #include <string_view>
+#include <system_error>
 #include <unordered_set>
 
 #include "engine/content_rules.h"
+#include "engine/export_names.h"
 #include "engine/folder_registry.h"
 #include "engine/listed_row.h"
 #include "engine/lost_and_found.h"
+#include "engine/mail_file_writer.h"
 #include "engine/name_list.h"
 #include "engine/node_walk.h"
 #include "engine/output_failure.h"
 #include "engine/save_writing.h"
 #include "engine/store_folders.h"
 #include "pst/ndb/node_id.h"
+#include "store/file/file_session.h"
 
 namespace velmarq::engine {
 namespace {
 
+namespace fs = std::filesystem;
 using pst::kNoNode;
 using pst::NodeIndex;
 
@@ -72,15 +78,43 @@ class SaveWalk {
     SaveJobResult run();
 
   private:
-    void writeAll(SaveWriting& writing, StoreFolderPaths& paths);
+    SaveOutcome runStore();
+    SaveWriting writingOver(store::IMailSession& session, store::IMailStore& store,
+                            store::IMailFolder* deletedItems, store::EmbeddedStaging& staging,
+                            bool unicodeStore) {
+        return SaveWriting{session,
+                           store,
+                           deletedItems,
+                           staging,
+                           sink_,
+                           result_.counts,
+                           result_.items,
+                           WriterRules{.advanceRules = rules_.advanceRules,
+                                       .ansiSource = rules_.ansiSource,
+                                       .unicodeStore = unicodeStore,
+                                       .converter = job_.converter}};
+    }
+    SaveOutcome runFiles();
+    // paths: the new store's folders; null when saving files.
+    void writeAll(SaveWriting& writing, StoreFolderPaths* paths);
     bool selected(NodeIndex cursor) const;
-    void placeFolder(NodeIndex cursor, const pst::DecodedItem& item, StoreFolderPaths& paths);
+    void placeFolder(NodeIndex cursor, const pst::DecodedItem& item, StoreFolderPaths* paths);
+    // The export folder of a folder path, made on first use; a folder that cannot be made is
+    // reported once.
+    const ExportPathResult& exportFolderFor(const NameList& path);
+    void writeMailFile(SaveWriting& writing, NodeIndex cursor, const pst::DecodedItem& item);
     std::optional<ItemPlace> placeItem(NodeIndex cursor, const pst::DecodedItem& item);
     void placeItemAdvance(NodeIndex cursor, ItemPlace& place);
     // Pushes the folder's name and its ancestors' names from the map, outermost first; false when
     // the climb met an id that is not in the map.
     bool climb(std::uint64_t folderId, NameList& path) const;
     bool isTop(std::uint64_t folderId) const;
+    // The mailbox's root folder: without a name, its own parent or without one. Files put what it
+    // holds directly in the dated folder, which stands for the mailbox.
+    static bool isUnnamedRoot(std::uint64_t folderId, const pst::FolderMapNode& folder) {
+        return folder.szName.empty() &&
+               (folder.nParentNodeId == folderId || folder.nParentNodeId == 0);
+    }
     void registerLostAndFound(std::uint64_t parentId);
     void registerLostAndFoundSubfolder(std::uint64_t missingId);
     void writeItem(SaveWriting& writing, StoreFolderPaths& paths, NodeIndex cursor,
@@ -96,25 +130,31 @@ class SaveWalk {
     const SaveWalkRules rules_;
     FolderRegistry folders_;
     bool lostAndFoundRegistered_ = false;
+    const bool files_ = IsMailFileSave(job_.format);
+    std::map<std::vector<std::string>, ExportPathResult> exportFolders_;
     SaveJobResult result_;
 };
 
 SaveJobResult SaveWalk::run() {
+    control_.workerBusy.store(true);
+    SaveOutcome outcome = SaveOutcome::FormatNotAvailableYet;
+    if (files_)
+        outcome = runFiles();
+    else if (job_.format == SAVE_ALL_PST)
+        outcome = runStore();
+    result_.outcome = outcome;
+    control_.workerBusy.store(false);
+    control_.repairComplete.store(true);
+    control_.recoveredTreeReady.store(true);
+    sink_.JobDone();
+    return std::move(result_);
+}
+
+SaveOutcome SaveWalk::runStore() {
     result_.pstPath = UniqueOutputPath(job_.outputPath);
     result_.repairedFolder = RepairedFolderFor(result_.pstPath, job_.startTime);
-    control_.workerBusy.store(true);
-    const auto finish = [&](SaveOutcome outcome) {
-        result_.outcome = outcome;
-        control_.workerBusy.store(false);
-        control_.repairComplete.store(true);
-        control_.recoveredTreeReady.store(true);
-        sink_.JobDone();
-        return std::move(result_);
-    };
-    if (job_.format != SAVE_ALL_PST)
-        return finish(SaveOutcome::FormatNotAvailableYet);
     if (walk_.first() == kNoNode)
-        return finish(SaveOutcome::NothingToSave);
+        return SaveOutcome::NothingToSave;
 
     // Only items staged for their parents are held in memory: a mailbox of any size fits.
     store::PstSessionOptions options = job_.sessionOptions;
@@ -130,30 +170,21 @@ SaveJobResult SaveWalk::run() {
             kStoreDisplayName);
     } catch (const store::StoreError& e) {
         fail(SaveFailure::StoreNotCreated, e);
-        return finish(SaveOutcome::Failed);
+        return SaveOutcome::Failed;
     }
     try {
         found = FindDeletedItemsFolder(*store);
     } catch (const store::StoreError& e) {
         fail(SaveFailure::NoTopFolder, e);
-        return finish(SaveOutcome::Failed);
+        return SaveOutcome::Failed;
     }
 
     store::EmbeddedStaging staging;
-    SaveWriting writing{*session,
-                        *store,
-                        found.deletedItems,
-                        staging,
-                        sink_,
-                        result_.counts,
-                        result_.items,
-                        WriterRules{.advanceRules = rules_.advanceRules,
-                                    .ansiSource = rules_.ansiSource,
-                                    .unicodeStore = job_.unicodeOutput,
-                                    .converter = job_.converter}};
+    SaveWriting writing =
+        writingOver(*session, *store, found.deletedItems, staging, job_.unicodeOutput);
     StoreFolderPaths paths(*found.top);
     try {
-        writeAll(writing, paths);
+        writeAll(writing, &paths);
         // Nothing staged stays behind in "Deleted Items", whatever ended the walk.
         DiscardStagedItems(writing);
         session->finalize();
@@ -161,9 +192,48 @@ SaveJobResult SaveWalk::run() {
         // Only failures of the output file itself reach here; the store leaves no file behind.
         fail(IsOutputSizeLimit(e) ? SaveFailure::AnsiSizeLimit : SaveFailure::OutputFile, e);
         session.reset();
-        return finish(SaveOutcome::Failed);
+        return SaveOutcome::Failed;
     }
-    return finish(control_.stopping() ? SaveOutcome::Stopped : SaveOutcome::Completed);
+    return control_.stopping() ? SaveOutcome::Stopped : SaveOutcome::Completed;
+}
+
+SaveOutcome SaveWalk::runFiles() {
+    result_.repairedFolder = RepairedFolderFor(job_.outputPath, job_.startTime);
+    if (walk_.first() == kNoNode)
+        return SaveOutcome::NothingToSave;
+    // A folder made by an earlier save in the same second is shared, and never removed here.
+    std::error_code ec;
+    const bool existed =
+        fs::symlink_status(result_.repairedFolder, ec).type() != fs::file_type::not_found;
+    if (ExportPathResult dated = CreateExportFolders(result_.repairedFolder, {}); !dated.path) {
+        result_.failure = SaveFailure::DatedFolder;
+        result_.reason = dated.error;
+        return SaveOutcome::Failed;
+    }
+    std::unique_ptr<store::IMailSession> session =
+        job_.makeSession ? job_.makeSession()
+                         : store::makeFileSession({.labels = job_.labels,
+                                                   .wrapOutput = job_.sessionOptions.wrapOutput});
+    SaveOutcome outcome = SaveOutcome::Completed;
+    try {
+        // Embedded messages wait in the session's holding folder until their mail takes them.
+        store::IMailStore& holding = session->defaultStore();
+        const StoreFolders found = FindDeletedItemsFolder(holding);
+        store::EmbeddedStaging staging;
+        // Files are always written with Unicode text.
+        SaveWriting writing = writingOver(*session, holding, found.deletedItems, staging, true);
+        writeAll(writing, nullptr);
+        DiscardStagedItems(writing);
+        if (control_.stopping())
+            outcome = SaveOutcome::Stopped;
+    } catch (const store::StoreError& e) {
+        fail(SaveFailure::OutputFile, e);
+        outcome = SaveOutcome::Failed;
+    }
+    // No empty dated folder stays behind a save that made no file.
+    if (!existed && result_.counts.filesWritten == 0)
+        RemoveEmptyFolderTree(result_.repairedFolder);
+    return outcome;
 }
 
 void SaveWalk::fail(SaveFailure failure, const store::StoreError& error) {
@@ -171,7 +241,7 @@ void SaveWalk::fail(SaveFailure failure, const store::StoreError& error) {
     result_.reason = error.what();
 }
 
-void SaveWalk::writeAll(SaveWriting& writing, StoreFolderPaths& paths) {
+void SaveWalk::writeAll(SaveWriting& writing, StoreFolderPaths* paths) {
     NodeIndex cursor = walk_.first();
     while (!control_.stopping() && cursor != kNoNode) {
         const pst::NodeRecord& node = walk_[cursor];
@@ -196,10 +266,15 @@ void SaveWalk::writeAll(SaveWriting& writing, StoreFolderPaths& paths) {
             cursor = node.pFirstChild != kNoNode ? node.pFirstChild : walk_.next(cursor);
             continue;
         }
-        if (item->nItemKind == pst::ITEM_KIND_OTHER)
+        if (files_ && item->nItemKind != pst::ITEM_KIND_NONE && HasListableContent(*item)) {
+            if (item->nItemKind == pst::ITEM_KIND_MAIL)
+                writeMailFile(writing, cursor, *item);
+            else
+                ++result_.counts.notMail;
+        } else if (item->nItemKind == pst::ITEM_KIND_OTHER)
             ++result_.counts.withoutWriter;
         else if (item->nItemKind != pst::ITEM_KIND_NONE && HasListableContent(*item))
-            writeItem(writing, paths, cursor, *item);
+            writeItem(writing, *paths, cursor, *item);
         cursor = walk_.next(cursor);
     }
 }
@@ -213,7 +288,7 @@ bool SaveWalk::selected(NodeIndex cursor) const {
 }
 
 void SaveWalk::placeFolder(NodeIndex cursor, const pst::DecodedItem& item,
-                           StoreFolderPaths& paths) {
+                           StoreFolderPaths* paths) {
     if (!item.pszDisplayName)
         return;
     const pst::NodeRecord& node = walk_[cursor];
@@ -239,8 +314,12 @@ void SaveWalk::placeFolder(NodeIndex cursor, const pst::DecodedItem& item,
         return;
     NameList path;
     climb(node.nid, path);
+    if (!paths) {
+        exportFolderFor(path);
+        return;
+    }
     try {
-        paths.ResolveStoreFolderPath(path, FolderClassOfFolderKind(item.nItemKind));
+        paths->ResolveStoreFolderPath(path, FolderClassOfFolderKind(item.nItemKind));
     } catch (const store::StoreError& e) {
         // A folder the store refuses is made again, or refused again, by its first item.
         if (IsOutputFailure(e))
@@ -249,6 +328,10 @@ void SaveWalk::placeFolder(NodeIndex cursor, const pst::DecodedItem& item,
 }
 
 bool SaveWalk::isTop(std::uint64_t folderId) const {
+    // Files mirror the whole folder path, the mail root's own name included; only the new store
+    // maps the mail root onto its top folder.
+    if (files_)
+        return false;
     return rules_.ipmSubtreeId ? folderId == *rules_.ipmSubtreeId : folderId == kUsualIpmSubtreeId;
 }
 
@@ -265,7 +348,7 @@ bool SaveWalk::climb(std::uint64_t folderId, NameList& path) const {
             complete = false;
             break;
         }
-        if (isTop(id))
+        if (isTop(id) || (files_ && isUnnamedRoot(id, *folder)))
             break;
         names.push_back(folder->szName);
         id = folder->nParentNodeId;
@@ -364,6 +447,40 @@ void SaveWalk::writeItem(SaveWriting& writing, StoreFolderPaths& paths, NodeInde
         return;
     }
     WriteWalkItem(writing, *folder, item, MakeItemHandle(index_, cursor));
+}
+
+const ExportPathResult& SaveWalk::exportFolderFor(const NameList& path) {
+    std::vector<std::string> names;
+    for (const NameListNode& node : path.nodes())
+        names.push_back(node.name);
+    auto [it, added] = exportFolders_.try_emplace(std::move(names));
+    if (added) {
+        it->second = CreateExportFolders(result_.repairedFolder, it->first);
+        if (!it->second.path)
+            result_.folderFailures.push_back(it->second.error);
+    }
+    return it->second;
+}
+
+void SaveWalk::writeMailFile(SaveWriting& writing, NodeIndex cursor, const pst::DecodedItem& item) {
+    std::optional<ItemPlace> place = placeItem(cursor, item);
+    if (!place)
+        return;
+    sink_.FolderStatus(place->status);
+    const ExportPathResult& folder = exportFolderFor(place->path);
+    if (!folder.path) {
+        notWritten(cursor, item, "its folder could not be made: " + folder.error);
+        return;
+    }
+    const MailFileTarget target{.format = job_.format,
+                                .datedFolder = result_.repairedFolder,
+                                .exportFolder = *folder.path,
+                                .reportRow = true};
+    std::optional<fs::path> written;
+    WriteWalkItemWith(writing, item, MakeItemHandle(index_, cursor),
+                      [&](ItemWrite& write) { WriteMailFile(write, target, written); });
+    if (written)
+        ++result_.counts.filesWritten;
 }
 
 void SaveWalk::notWritten(NodeIndex cursor, const pst::DecodedItem& item, std::string reason) {

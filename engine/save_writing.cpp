@@ -93,19 +93,9 @@ std::uint32_t embeddedKindOf(const pst::DecodedItem& item) {
     return item.nItemKind;
 }
 
-ItemSaveResult writeItem(SaveWriting& w, store::IMailFolder& folder, const pst::DecodedItem& item,
-                         const ItemHandle& handle,
+ItemSaveResult writeWith(SaveWriting& w, const pst::DecodedItem& item, const ItemHandle& handle,
                          std::optional<store::EmbeddedStaging::ParentKey> stagedUnder,
-                         std::uint32_t depth) {
-    const std::uint32_t kind = stagedUnder ? embeddedKindOf(item) : item.nItemKind;
-    const KindWriter writer = WriterOfKind(kind);
-    if (!writer) {
-        ++w.counts.withoutWriter;
-        return {ItemSaveStatus::NotWritten,
-                "no writer for items of kind " + std::to_string(kind),
-                {},
-                stagedUnder.has_value()};
-    }
+                         std::uint32_t depth, std::uint32_t kind, const ItemWriter& writer) {
     ItemWrite write{.writing = w,
                     .item = item,
                     .handle = handle,
@@ -115,7 +105,7 @@ ItemSaveResult writeItem(SaveWriting& w, store::IMailFolder& folder, const pst::
     // Notes keep neither attachments nor embedded items: their writer names them as left out.
     if (kind != pst::ITEM_KIND_STICKY_NOTE)
         WriteDecodedItem(w, write, depth, write.leftOut);
-    writer(write, folder);
+    writer(write);
     discardStaged(w, write.ownKey);
     ItemSaveResult result = write.result();
     const std::optional<std::string> subject = reportSubjectOf(item, w.rules);
@@ -133,11 +123,33 @@ ItemSaveResult writeItem(SaveWriting& w, store::IMailFolder& folder, const pst::
     return result;
 }
 
+ItemSaveResult writeItem(SaveWriting& w, store::IMailFolder& folder, const pst::DecodedItem& item,
+                         const ItemHandle& handle,
+                         std::optional<store::EmbeddedStaging::ParentKey> stagedUnder,
+                         std::uint32_t depth) {
+    const std::uint32_t kind = stagedUnder ? embeddedKindOf(item) : item.nItemKind;
+    const KindWriter writer = WriterOfKind(kind);
+    if (!writer) {
+        ++w.counts.withoutWriter;
+        return {ItemSaveStatus::NotWritten,
+                "no writer for items of kind " + std::to_string(kind),
+                {},
+                stagedUnder.has_value()};
+    }
+    return writeWith(w, item, handle, stagedUnder, depth, kind,
+                     [&](ItemWrite& write) { writer(write, folder); });
+}
+
 }  // namespace
 
 ItemSaveResult WriteWalkItem(SaveWriting& writing, store::IMailFolder& folder,
                              const pst::DecodedItem& item, const ItemHandle& handle) {
     return writeItem(writing, folder, item, handle, std::nullopt, 0);
+}
+
+ItemSaveResult WriteWalkItemWith(SaveWriting& writing, const pst::DecodedItem& item,
+                                 const ItemHandle& handle, const ItemWriter& writer) {
+    return writeWith(writing, item, handle, std::nullopt, 0, item.nItemKind, writer);
 }
 
 void DiscardStagedItems(SaveWriting& writing) {

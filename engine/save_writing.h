@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "engine/engine_sink.h"
 #include "engine/item_handle.h"
@@ -44,6 +45,13 @@ struct SaveWriting {
 // store's StoreError (OutputFile or OutputSizeLimit) and ends the job.
 ItemSaveResult WriteWalkItem(SaveWriting& writing, store::IMailFolder& folder,
                              const pst::DecodedItem& item, const ItemHandle& handle);
+
+struct ItemWrite;
+using ItemWriter = std::function<void(ItemWrite& write)>;
+// WriteWalkItem with a writer of the caller's instead of the kind's (the item keeps its own kind):
+// embedded messages first, then the writer, reported and counted the same way.
+ItemSaveResult WriteWalkItemWith(SaveWriting& writing, const pst::DecodedItem& item,
+                                 const ItemHandle& handle, const ItemWriter& writer);
 
 // Takes back what is still staged anywhere (a stop or a failure ended the job) and removes the
 // copies from "Deleted Items".

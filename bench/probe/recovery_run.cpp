@@ -104,6 +104,29 @@ engine::SaveJob PstSaveJob(const std::string& source, const std::filesystem::pat
     return job;
 }
 
+std::optional<engine::SaveJob> FileSaveJob(const std::string& source, std::string_view format,
+                                           const std::filesystem::path& folder) {
+    static constexpr std::pair<std::string_view, engine::SaveFormat> kFormats[] = {
+        {"msg", engine::SAVE_ALL_MSG},
+        {"eml", engine::SAVE_ALL_EML},
+        {"rtf", engine::SAVE_ALL_RTF},
+        {"html", engine::SAVE_ALL_HTML},
+    };
+    for (const auto& [name, saveFormat] : kFormats) {
+        if (name != format)
+            continue;
+        engine::SaveJob job;
+        job.sourcePath = source;
+        job.format = saveFormat;
+        // The window's output path names a file in the chosen folder: the dated folder goes
+        // beside it.
+        job.outputPath = RepairedPstPath(source, folder);
+        job.startTime = engine::LocalSaveStartNow();
+        return job;
+    }
+    return std::nullopt;
+}
+
 const char* SaveOutcomeName(engine::SaveOutcome outcome) {
     switch (outcome) {
         case engine::SaveOutcome::Completed:

@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/engine_sink.h"
 #include "engine/job_control.h"
@@ -66,6 +68,11 @@ std::filesystem::path RepairedPstPath(const std::string& source,
 // A whole-mailbox save into a new PST at outputPath (its name made unique by the job).
 engine::SaveJob PstSaveJob(const std::string& source, const std::filesystem::path& outputPath,
                            bool unicodeOutput);
+
+// A whole-mailbox save as files of the format named "msg", "eml", "rtf" or "html"; the dated
+// folder is made in folder. None for another name.
+std::optional<engine::SaveJob> FileSaveJob(const std::string& source, std::string_view format,
+                                           const std::filesystem::path& folder);
 
 // The outcome's name in the programs' output ("completed", "nothing_to_save", ...).
 const char* SaveOutcomeName(engine::SaveOutcome outcome);

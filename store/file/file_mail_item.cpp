@@ -24,15 +24,15 @@ MapiMessage newMessage() {
 
 class FileMailItem : private OwnNames, public ModelItem {
   public:
-    FileMailItem(std::filesystem::path path, OutputWrapper wrap)
-        : ModelItem(names, newMessage()), path_(std::move(path)), wrap_(std::move(wrap)) {}
+    FileMailItem(std::filesystem::path path, MailFileOptions options)
+        : ModelItem(names, newMessage()), path_(std::move(path)), options_(std::move(options)) {}
 
     // One file per item: a second save would have to replace the first, which no output does.
     void save() override {
         if (saved_)
             throw StoreError(StoreErrorCode::InvalidState,
                              "the item is saved already at " + path_.string());
-        saveMsgFile(message(), path_, wrap_);
+        saveMsgFile(message(), path_, options_.wrapOutput);
         saved_ = true;
     }
 
@@ -53,19 +53,19 @@ class FileMailItem : private OwnNames, public ModelItem {
     }
 
     SaveAsLeftOut saveAs(const std::filesystem::path& path, SaveAsFormat format) override {
-        return saveMessageAs(message(), path, format, wrap_);
+        return saveMessageAs(message(), path, format, options_);
     }
 
   private:
     std::filesystem::path path_;
-    OutputWrapper wrap_;
+    MailFileOptions options_;
     bool saved_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<IMailItem> makeFileMailItem(std::filesystem::path path, OutputWrapper wrap) {
-    return std::make_unique<FileMailItem>(std::move(path), std::move(wrap));
+std::unique_ptr<IMailItem> makeFileMailItem(std::filesystem::path path, MailFileOptions options) {
+    return std::make_unique<FileMailItem>(std::move(path), std::move(options));
 }
 
 }  // namespace velmarq::store

@@ -6,12 +6,13 @@
 #include <filesystem>
 #include <memory>
 
+#include "store/mail_file/mail_file_options.h"
 #include "store/model/mail_item.h"
-#include "store/msg/msg_writer.h"
 
 namespace velmarq::store {
 
 // The item for path. Nothing is written until save() or saveAs().
-std::unique_ptr<IMailItem> makeFileMailItem(std::filesystem::path path, OutputWrapper wrap = {});
+std::unique_ptr<IMailItem> makeFileMailItem(std::filesystem::path path,
+                                            MailFileOptions options = {});
 
 }  // namespace velmarq::store

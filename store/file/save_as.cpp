@@ -8,18 +8,18 @@
 namespace velmarq::store {
 
 SaveAsLeftOut saveMessageAs(const MapiMessage& message, const std::filesystem::path& path,
-                            SaveAsFormat format, const OutputWrapper& wrap) {
+                            SaveAsFormat format, const MailFileOptions& options) {
     switch (format) {
         case SaveAsFormat::Msg:
-            return saveMsgFile(message, path, wrap);
+            return saveMsgFile(message, path, options.wrapOutput);
         case SaveAsFormat::Eml:
-            WriteEmlFile(message, path, wrap);
+            WriteEmlFile(message, path, options.wrapOutput);
             return {};
         case SaveAsFormat::Rtf:
-            writeRtfFile(message, path, {.labels = {}, .wrapOutput = wrap});
+            writeRtfFile(message, path, options);
             return {};
         case SaveAsFormat::Html:
-            writeHtmlFile(message, path, {.labels = {}, .wrapOutput = wrap});
+            writeHtmlFile(message, path, options);
             return {};
     }
     throw StoreError(StoreErrorCode::InvalidState,

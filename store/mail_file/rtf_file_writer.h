@@ -7,15 +7,11 @@
 #include <string>
 
 #include "store/mail_file/header_lines.h"
+#include "store/mail_file/mail_file_options.h"
 #include "store/mail_file/new_file.h"
 #include "store/model/mapi_message.h"
 
 namespace velmarq::store {
-
-struct MailFileOptions {
-    HeaderLabels labels;
-    OutputWrap wrapOutput;
-};
 
 // The text as RTF: `\`, `{` and `}` escaped, tabs as \tab, line ends as \par, characters outside
 // ASCII as \uN? (UTF-16 units, surrogate pairs as two), other control characters dropped.

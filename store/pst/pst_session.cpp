@@ -275,7 +275,7 @@ class PstMailSession : public IMailSession {
         const std::filesystem::path& path) override {
         // No store needed: the file formats never create one.
         requireOpen();
-        return makeFileMailItem(path, options_.wrapOutput);
+        return makeFileMailItem(path, {.labels = {}, .wrapOutput = options_.wrapOutput});
     }
     void finalize() override {
         PstMailStore& store = requireStore();

@@ -194,18 +194,50 @@ TEST(Probe, SaveExitsByTheSaveOutcome) {
     EXPECT_TRUE(dest.entries().empty());
 
     const std::string sample = quoted(velmarq::test::fixturePath("unicode/pstsdk-sample1.pst"));
-    const ProbeRun failed = runProbe(sample + " --save pst " + quoted(dest.path() / "missing"));
-    EXPECT_EQ(failed.exitCode, 1);
-    ASSERT_FALSE(failed.lines.empty());
-    EXPECT_EQ(jsonText(failed.lines.back(), "outcome"), "failed");
-    EXPECT_TRUE(dest.entries().empty());
+    for (const char* format : {" --save pst ", " --save eml "}) {
+        SCOPED_TRACE(format);
+        const ProbeRun failed = runProbe(sample + format + quoted(dest.path() / "missing"));
+        EXPECT_EQ(failed.exitCode, 1);
+        ASSERT_FALSE(failed.lines.empty());
+        EXPECT_EQ(jsonText(failed.lines.back(), "outcome"), "failed");
+        EXPECT_TRUE(dest.entries().empty());
+    }
+}
+
+// Saved as files, every mail the load listed becomes one file of the format's extension in the
+// dated folder made in the destination, and the totals say so.
+TEST(Probe, SavesEveryMailAsAFileOfEachFormat) {
+    const std::string source =
+        quoted(velmarq::test::fixturePath("unicode/aspose-source-all-kinds.pst"));
+    for (const std::string format : {"msg", "eml", "rtf", "html"}) {
+        SCOPED_TRACE(format);
+        velmarq::test::TempDir dest;
+        const ProbeRun run = runProbe(source + " --save " + format + " " + quoted(dest.path()));
+        ASSERT_EQ(run.exitCode, 0);
+        const std::string& totals = run.lines.back();
+        EXPECT_EQ(jsonText(totals, "format"), format);
+        EXPECT_EQ(jsonText(totals, "outcome"), "completed");
+        const std::vector<std::filesystem::path> entries = dest.entries();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(jsonText(totals, "path"), entries[0].string());
+        EXPECT_TRUE(entries[0].filename().string().starts_with("repaired {"));
+        std::uint64_t files = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(entries[0]))
+            if (entry.is_regular_file()) {
+                EXPECT_EQ(entry.path().extension(), "." + format);
+                ++files;
+            }
+        EXPECT_EQ(files, 16u);  // the mails the load lists
+        EXPECT_NE(totals.find("\"files\":16"), std::string::npos) << totals;
+    }
 }
 
 TEST(Probe, RefusesSaveArgumentsItDoesNotKnow) {
     velmarq::test::TempDir dest;
     const std::string sample = quoted(velmarq::test::fixturePath("unicode/pstsdk-sample1.pst"));
     for (const std::string& arguments :
-         {" --save msg " + quoted(dest.path()), std::string(" --save pst"),
+         {" --save pdf " + quoted(dest.path()),
+          " --save msg " + quoted(dest.path()) + " --ansi-output", std::string(" --save pst"),
           std::string(" --ansi-output"), " --save pst " + quoted(dest.path()) + " --save pst x"}) {
         SCOPED_TRACE(arguments);
         EXPECT_EQ(runProbe(sample + arguments).exitCode, 2);

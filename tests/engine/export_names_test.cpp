@@ -131,7 +131,7 @@ TEST(ExportNames, UniqueNames) {
 
 TEST(ExportNames, UniqueNameFailures) {
     velmarq::test::TempDir dir;
-    for (SaveFormat format : {SAVE_ONE_MSG, SAVE_ALL_MSG, SAVE_ALL_PST, SAVE_FORMAT_NONE}) {
+    for (SaveFormat format : {SAVE_ALL_PST, SAVE_FORMAT_NONE}) {
         const ExportPathResult result = MakeUniqueExportName(dir.path() / "x.eml", format);
         EXPECT_FALSE(result.path) << format;
         EXPECT_FALSE(result.error.empty()) << format;

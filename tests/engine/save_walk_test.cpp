@@ -299,11 +299,11 @@ TEST(SaveWalk, EmptyIndexHasNothingToSave) {
     EXPECT_EQ(run.session.store(), nullptr);
 }
 
-TEST(SaveWalk, FileFormatsAreNotSavedYet) {
+TEST(SaveWalk, PdfIsNotSavedYet) {
     SaveRun run;
     build(kNested, run.index, run.decoder);
     SaveJob job;
-    job.format = SAVE_ALL_MSG;
+    job.format = SAVE_ALL_PDF;
     job.makeSession = [&run] { return std::make_unique<BorrowedSession>(run.session); };
     const SaveJobResult result =
         RunSaveWalk(run.index, run.decoder, run.sink, run.control, job, {});
