@@ -1,16 +1,21 @@
-// Writes a realistic test mailbox of about the given size through the store object model, the
-// same from the same seed: nested folders; mail with plain, HTML and RTF bodies in several
-// scripts and code pages, recipients, attachments of varied sizes (some large) and embedded
-// messages; appointments, contacts, tasks, sticky notes, journal entries and distribution lists.
-// Prints what it wrote, the speed and the peak memory.
+// Writes a realistic test mailbox of about the given size (or with the given number of mails)
+// through the store object model, the same from the same seed: nested folders; mail with plain,
+// HTML and RTF bodies in several scripts and code pages, recipients, attachments of varied sizes
+// (some large) and embedded messages; appointments, contacts, tasks, sticky notes, journal entries
+// and distribution lists. Prints what it wrote, the speed and the peak memory.
 //
-//   velmarq_generate_mailbox --size GB [--layout unicode|ansi|4k] [--crypt none|permute|cyclic]
-//                            [--seed N] OUT.pst
+//   velmarq_generate_mailbox --size GB [--mails N] [--layout unicode|ansi|4k]
+//                            [--crypt none|permute|cyclic] [--seed N] OUT.pst
+//
+// With --mails, generation stops once N mails are written, whatever the size; the other kinds
+// of item come in between as usual.
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -447,8 +452,9 @@ class Generator {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: velmarq_generate_mailbox --size GB [--layout unicode|ansi|4k] "
-                 "[--crypt none|permute|cyclic] [--seed N] OUT.pst\n");
+                 "usage: velmarq_generate_mailbox --size GB [--mails N] [--layout unicode|ansi|4k] "
+                 "[--crypt none|permute|cyclic] [--seed N] OUT.pst\n"
+                 "  --mails N  stop after N mails, whatever the size\n");
     return 2;
 }
 
@@ -463,9 +469,17 @@ int main(int argc, char** argv) {
     const auto args = bench::parseBenchArgs(argc - 1, argv, "--size", 1.0);
     PstSessionOptions options;
     std::uint64_t seed = 1;
+    std::optional<std::uint64_t> mails;
     for (int i = 1; i + 1 < argc - 1; ++i) {
         const std::string_view a = argv[i];
-        if (a == "--seed") {
+        if (a == "--mails") {
+            const std::string_view value = argv[++i];
+            std::uint64_t n = 0;
+            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
+            if (error != std::errc() || end != value.data() + value.size())
+                return usage();
+            mails = n;
+        } else if (a == "--seed") {
             seed = std::stoull(argv[++i]);
         } else if (a == "--crypt") {
             const std::string_view m = argv[++i];
@@ -491,7 +505,10 @@ int main(int argc, char** argv) {
         Generator generator(*session, store, files, seed);
         std::uint64_t written = 0, nextReport = 1ull << 28;
         std::printf("%10s %10s %10s %10s\n", "items", "MB", "MB/s", "RSS MB");
-        while (written < target) {
+        const auto done = [&] {
+            return mails ? generator.counts().mail >= *mails : written >= target;
+        };
+        while (!done()) {
             written += generator.addOne();
             if (written >= nextReport) {
                 nextReport += 1ull << 28;

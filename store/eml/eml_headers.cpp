@@ -4,6 +4,7 @@
 #include <string>
 
 #include "store/eml/header_text.h"
+#include "store/model/mail_date.h"
 #include "store/model/prop_tags.h"
 #include "store/model/utf.h"
 
@@ -145,13 +146,10 @@ void setSubject(GMimeMessage* mime, const std::string& subject) {
         g_mime_header_set_raw_value(header, (" " + encodedWords(subject) + "\n").c_str());
 }
 
-void setDate(GMimeMessage* mime, const PropertyMap& props) {
-    const FileTime* time = props.getAs<FileTime>(PR_CLIENT_SUBMIT_TIME);
-    if (!time)
-        time = props.getAs<FileTime>(PR_MESSAGE_DELIVERY_TIME);
+void setDate(GMimeMessage* mime, const MapiMessage& message) {
+    const auto time = mailDateOf(message);
     if (!time)
         return;
-    // Outside the years GLib can show (1 to 9999) there is no Date rather than a wrong one.
     GDateTime* date = g_date_time_new_from_unix_utc(time->unixSeconds());
     if (!date)
         return;
@@ -191,7 +189,7 @@ void setMessageHeaders(GMimeMessage* mime, const MapiMessage& message) {
     const std::string subject = cleanHeaderText(props.text(PR_SUBJECT));
     if (!subject.empty())
         setSubject(mime, subject);
-    setDate(mime, props);
+    setDate(mime, message);
     setMessageIds(mime, props);
     g_mime_object_set_header(GMIME_OBJECT(mime), "MIME-Version", "1.0", nullptr);
 }

@@ -200,7 +200,8 @@ GRef<GMimeMessage> buildMessage(const MapiMessage& message, int depth) {
     GRef<GMimeMessage> mime(g_mime_message_new(TRUE));
     eml::setMessageHeaders(mime.get(), message);
 
-    std::optional<std::string> html = htmlTextOf(message);
+    // An RTF body that encapsulates HTML gives the HTML part, as a stored HTML body does.
+    std::optional<std::string> html = htmlOrEncapsulatedHtmlOf(message);
     if (html)
         html = rewriteMetaCharset(*html, "utf-8");
 

@@ -1,6 +1,7 @@
 #include "store/mail_file/header_lines.h"
 
 #include "pst/text/filetime.h"
+#include "store/model/mail_date.h"
 #include "store/model/prop_tags.h"
 #include "store/model/recipient_row.h"
 #include "store/model/utf.h"
@@ -32,13 +33,9 @@ std::string senderText(const PropertyMap& props) {
     return name + " <" + address + ">";
 }
 
-std::string dateText(const PropertyMap& props) {
-    for (const PropTag tag : {PR_CLIENT_SUBMIT_TIME, PR_MESSAGE_DELIVERY_TIME}) {
-        const auto* time = props.getAs<FileTime>(tag);
-        if (time != nullptr && time->ticks != 0 && time->ticks < pst::kFileTimeYear10000)
-            return pst::TimeText(pst::FileTimeToUnixTime(time->ticks));
-    }
-    return {};
+std::string dateText(const MapiMessage& message) {
+    const auto time = mailDateOf(message);
+    return time ? pst::TimeText(time->unixSeconds()) : std::string();
 }
 
 std::string recipientsText(const MapiMessage& message, PropTag display, RecipientType type) {
@@ -79,7 +76,7 @@ std::vector<HeaderLine> headerLinesOf(const MapiMessage& message, const HeaderLa
             lines.push_back({oneLine(label), oneLine(value)});
     };
     add(labels.from, senderText(message.props), true);
-    add(labels.date, dateText(message.props), false);
+    add(labels.date, dateText(message), false);
     add(labels.to, recipientsText(message, PR_DISPLAY_TO, RecipientType::To), true);
     add(labels.cc, recipientsText(message, PR_DISPLAY_CC, RecipientType::Cc), false);
     add(labels.subject, message.props.text(PR_SUBJECT), true);

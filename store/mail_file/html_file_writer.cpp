@@ -6,7 +6,6 @@
 #include "store/model/message_text.h"
 #include "store/model/prop_tags.h"
 #include "store/model/utf.h"
-#include "store/rtf/rtf_reader.h"
 
 namespace velmarq::store {
 namespace {
@@ -116,13 +115,8 @@ std::string htmlEscaped(std::string_view text) {
 
 std::string htmlFileOf(const MapiMessage& message, const HeaderLabels& labels) {
     const auto lines = headerLinesOf(message, labels);
-    if (auto html = htmlTextOf(message))
+    if (auto html = htmlOrEncapsulatedHtmlOf(message))
         return withBlock(std::move(*html), lines);
-    if (const auto rtf = rtfTextOf(message)) {
-        auto content = readRtf(*rtf);
-        if (content.kind == RtfContentKind::Html)
-            return withBlock(std::move(content.text), lines);
-    }
     return textDocument(message, bodyTextOf(message).value_or(std::string()), lines);
 }
 

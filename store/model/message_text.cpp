@@ -26,18 +26,38 @@ std::optional<std::string> rtfTextOf(const MapiMessage& message) {
     return std::move(decoded->rtf);
 }
 
+namespace {
+
+std::optional<RtfContent> rtfContentOf(const MapiMessage& message) {
+    const auto rtf = rtfTextOf(message);
+    if (!rtf)
+        return std::nullopt;
+    return readRtf(*rtf);
+}
+
+}  // namespace
+
+std::optional<std::string> htmlOrEncapsulatedHtmlOf(const MapiMessage& message) {
+    if (auto html = htmlTextOf(message))
+        return html;
+    auto content = rtfContentOf(message);
+    if (content && content->kind == RtfContentKind::Html)
+        return std::move(content->text);
+    return std::nullopt;
+}
+
 std::optional<std::string> bodyTextOf(const MapiMessage& message) {
     if (const auto* body = message.props.getAs<std::string>(PR_BODY))
         return *body;
     if (const auto html = htmlTextOf(message))
         return htmlToText(*html);
-    if (const auto rtf = rtfTextOf(message)) {
-        auto content = readRtf(*rtf);
-        if (content.kind == RtfContentKind::Html)
-            return htmlToText(content.text);
-        return std::move(content.text);
-    }
-    return std::nullopt;
+    // The RTF is read once: its encapsulated HTML as text, else the text it gives.
+    auto content = rtfContentOf(message);
+    if (!content)
+        return std::nullopt;
+    if (content->kind == RtfContentKind::Html)
+        return htmlToText(content->text);
+    return std::move(content->text);
 }
 
 }  // namespace velmarq::store

@@ -18,6 +18,7 @@ target_sources(velmarq_store PRIVATE
   model/recipient_row.cpp
   model/dist_list_members.cpp
   model/message_text.cpp
+  model/mail_date.cpp
   model/item_properties.cpp
   model/class_fields.cpp
   model/contact_fields.cpp

@@ -18,6 +18,7 @@
 #include "store/model/html_body.h"
 #include "store/model/prop_tags.h"
 #include "store/model/recipient_row.h"
+#include "store/model/rtf_wrap.h"
 #include "store/model/store_error.h"
 #include "tests/support/failing_sink.h"
 #include "tests/support/temp_dir.h"
@@ -259,6 +260,14 @@ TEST(EmlWriter, AnEmptyMessageIsOnePlainPartWithoutDate) {
 constexpr const char* kLongEncodedLookingName =
     "=?utf-8?q?x?= Überlange Bezeichnung einer Datei mit vielen Wörtern, damit sie umbricht.pdf";
 
+// HTML as an RTF body encapsulates it, with a code page declaration and an image by content id.
+constexpr const char* kHtmlInRtf =
+    R"({\rtf1\ansi\ansicpg1252\fromhtml1 \deff0{\fonttbl{\f0\fswiss Arial;}})"
+    R"({\*\htmltag19 <html>}{\*\htmltag34 <head>})"
+    R"({\*\htmltag241 <meta http-equiv="Content-Type" content="text/html; charset=windows-1252">})"
+    R"({\*\htmltag41 </head>}{\*\htmltag50 <body>}\htmlrtf {\htmlrtf0 Caf\'e9\htmlrtf\par})"
+    R"(\htmlrtf0 {\*\htmltag84 <img src="cid:pic@x">}{\*\htmltag58 </body>}{\*\htmltag27 </html>}})";
+
 // Each case: a message and what another reader must (and must not) see in it.
 struct ShapeCase {
     const char* name;
@@ -298,6 +307,37 @@ const ShapeCase kShapeCases[] = {
       "m.2 disposition: attachment", "m.2 content-id: <unused@x>", "m.1.2 type: multipart/related",
       "m.1.2.2 content-id: <used@x>"},
      {"m.1.2.3 type: image/gif"}},
+    {"an RTF body encapsulating HTML gives the HTML part, declared UTF-8, with its images",
+     [] {
+         MapiMessage m;
+         m.props.set(PR_RTF_COMPRESSED, wrapUncompressedRtf(kHtmlInRtf));
+         m.attachments.push_back(fileAttachment("p.png", test::noise(9, 9), "", "pic@x"));
+         return m;
+     },
+     {"m type: multipart/alternative", "m.1 type: text/plain", "m.1 text: \"Caf\xC3\xA9\"",
+      "m.2 type: multipart/related", "m.2.1 type: text/html", "m.2.1 charset: utf-8",
+      "m.2.1 text: \"<html><head><meta http-equiv=\\\"Content-Type\\\" content=\\\"text/html; "
+      "charset=utf-8\\\"></head><body>Caf\xC3\xA9<img src=\\\"cid:pic@x\\\"></body></html>\"",
+      "m.2.2 content-id: <pic@x>", "m.2.2 disposition: inline"},
+     {}},
+    {"an RTF body encapsulating text gives one plain part",
+     [] {
+         MapiMessage m;
+         m.props.set(PR_RTF_COMPRESSED,
+                     wrapUncompressedRtf(R"({\rtf1\ansi\fromtext Hi\par there})"));
+         return m;
+     },
+     {"m type: text/plain", "m charset: utf-8"},
+     {"m type: multipart/alternative", "m.2 type: text/html"}},
+    {"a zero submit time gives way to the delivery time",
+     [] {
+         MapiMessage m;
+         m.props.set(kClientSubmitTime, FileTime{0});
+         m.props.set(kDeliveryTime, FileTime::fromUtc(2001, 2, 3, 4, 5, 6));
+         return m;
+     },
+     {"m Date: Sat, 03 Feb 2001 04:05:06 +0000"},
+     {}},
     {"sender as a display text with the address in brackets, delivery time as the date",
      [] {
          MapiMessage m;

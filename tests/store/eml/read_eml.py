@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Reads a MIME file with Python's email package and prints what a mail program would see, one
 fact a line, so that a test can compare it: headers decoded, the tree of parts, file names,
-content ids and the decoded bytes of each leaf part.
+content ids, the text of each text part and the decoded bytes of every leaf part.
 
 Lines: "<path> <key>: <value>", path "m" for the top message, "m.2" for its second part,
 "m.3.m" for a message inside the third part."""
@@ -58,8 +58,7 @@ def show_part(part, path):
         if "\n" in text.replace("\r\n", ""):
             print(f"{path} bare-line-ends: yes")
         print(f"{path} text: {json.dumps(text.replace(chr(13) + chr(10), chr(10)), ensure_ascii=False)}")
-    else:
-        print(f"{path} bytes: {part.get_payload(decode=True).hex()}")
+    print(f"{path} bytes: {(part.get_payload(decode=True) or b'').hex()}")
 
 
 with open(sys.argv[1], "rb") as f:

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "store/model/prop_tags.h"
@@ -45,17 +46,29 @@ std::string slurp(const fs::path& path) {
     return text.str();
 }
 
+std::vector<std::string> linesOf(const fs::path& file) {
+    std::vector<std::string> lines;
+    std::istringstream in(slurp(file));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
 // Runs a reader script over a file and gives its output lines.
 std::vector<std::string> runScript(const char* script, const fs::path& file,
                                    const fs::path& output) {
     const std::string command = std::string("/usr/bin/python3 '") + VELMARQ_TEST_SCRIPTS + "/" +
                                 script + "' '" + file.string() + "' > '" + output.string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    std::vector<std::string> lines;
-    std::istringstream in(slurp(output));
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
+    return linesOf(output);
+}
+
+// What Python's email package reads from an EML file (the reader the EML writer's tests use).
+std::vector<std::string> runEmlReader(const fs::path& file, const fs::path& output) {
+    const std::string command = std::string("/usr/bin/python3 '") + VELMARQ_READ_EML_SCRIPT +
+                                "' '" + file.string() + "' > '" + output.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return linesOf(output);
 }
 
 Bytes fromHex(const std::string& hex) {
@@ -308,37 +321,40 @@ TEST_F(MsgWriterTest, MsgconvertMakesAMailWithTheSubjectSenderAndAttachments) {
     const std::string command =
         "msgconvert --outfile '" + eml.string() + "' '" + msg.string() + "' > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    std::map<std::string, std::string> headers;
-    std::vector<std::string> parts;
-    for (const std::string& line : runScript("read_eml.py", eml, scratch.path() / "eml.txt")) {
-        const auto space = line.find(' ');
-        if (line.compare(0, space, "part") == 0)
-            parts.push_back(line.substr(space + 1));
-        else
-            headers[line.substr(0, space)] = line.substr(space + 1);
+    // "<path> <key>: <value>" lines, the top message "m", its parts "m.1", "m.2"...: value by
+    // "<path> <key>".
+    std::map<std::string, std::string> facts;
+    for (const std::string& line : runEmlReader(eml, scratch.path() / "eml.txt")) {
+        const auto colon = line.find(": ");
+        if (colon != std::string::npos)
+            facts[line.substr(0, colon)] = line.substr(colon + 2);
     }
-    EXPECT_EQ(headers["subject"], "Quarterly report");
-    EXPECT_NE(headers["from"].find("alice@example.com"), std::string::npos) << headers["from"];
-    EXPECT_NE(headers["to"].find("bob@example.com"), std::string::npos) << headers["to"];
-    EXPECT_NE(headers["cc"].find("carol@example.com"), std::string::npos) << headers["cc"];
-    const auto hasPart = [&](const std::string& name, const Bytes& content) {
-        std::string hex;
+    EXPECT_EQ(facts["m Subject"], "Quarterly report");
+    EXPECT_NE(facts["m From"].find("alice@example.com"), std::string::npos) << facts["m From"];
+    EXPECT_NE(facts["m To"].find("bob@example.com"), std::string::npos) << facts["m To"];
+    EXPECT_NE(facts["m Cc"].find("carol@example.com"), std::string::npos) << facts["m Cc"];
+    // The bytes of the part with that file name, wherever it is in the tree.
+    const auto partBytes = [&](const std::string& name) -> std::optional<std::string> {
+        for (const auto& [key, value] : facts) {
+            if (!key.ends_with(" filename") || value != name)
+                continue;
+            const auto bytes = facts.find(key.substr(0, key.size() - 8) + "bytes");
+            return bytes == facts.end() ? std::string() : bytes->second;
+        }
+        return std::nullopt;
+    };
+    const auto hex = [](const Bytes& content) {
+        std::string out;
         for (const std::uint8_t b : content) {
             static const char* digits = "0123456789abcdef";
-            hex += digits[b >> 4];
-            hex += digits[b & 15];
+            out += digits[b >> 4];
+            out += digits[b & 15];
         }
-        for (const std::string& part : parts)
-            if (part.find(" " + name + " " + hex) != std::string::npos)
-                return true;
-        return false;
+        return out;
     };
-    EXPECT_TRUE(hasPart("notes.txt", kNotes));
-    EXPECT_TRUE(hasPart("data.bin", kData));
-    bool embedded = false;
-    for (const std::string& part : parts)
-        embedded = embedded || part.find("deep.txt") != std::string::npos;
-    EXPECT_TRUE(embedded) << "the embedded message's attachment";
+    EXPECT_EQ(partBytes("notes.txt"), hex(kNotes));
+    EXPECT_EQ(partBytes("data.bin"), hex(kData));
+    EXPECT_TRUE(partBytes("deep.txt")) << "the embedded message's attachment";
 }
 
 TEST_F(MsgWriterTest, ValueTypesAreStoredInEntriesOrStreams) {
