@@ -113,8 +113,8 @@ void WriteMailFile(ItemWrite& write, const MailFileTarget& target,
     }
     const std::string stem =
         MailFileStemOf(write.item, write.writing.rules, ExportFolderLength(target.exportFolder));
-    const fs::path wanted =
-        target.exportFolder / (stem + std::string(*FileExtensionOf(target.format)));
+    const std::string extension(*FileExtensionOf(target.format));
+    const fs::path wanted = target.exportFolder / (stem + extension);
     // The item is only built in memory: its file is written by the save-as below, never by a
     // save, so no other file is left beside it.
     if (!write.required("file-backed message", [&] {
@@ -133,6 +133,16 @@ void WriteMailFile(ItemWrite& write, const MailFileTarget& target,
     if (!PutMailSteps(write, {.topicAsSubject = false}))
         return;
     written = writeFile(write, target, *saveAs, wanted);
+    if (!written && stem != kUnknownStem) {
+        // A name the disk refuses (too long for the path, say) must not cost the mail: it is
+        // saved as "Unknown", as a mail without a subject is. The first reason is the one told.
+        const std::optional<std::string> refused = std::move(write.notWritten);
+        write.notWritten.reset();
+        written = writeFile(write, target, *saveAs,
+                            target.exportFolder / (std::string(kUnknownStem) + extension));
+        if (!written)
+            write.notWritten = refused;
+    }
     if (!written || !target.reportRow)
         return;
     ItemRowRecord row = MakeWrittenMailRow(write);

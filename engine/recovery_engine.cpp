@@ -80,6 +80,9 @@ SelectedMailResult showMailFromFile(EngineSink& sink, const pst::PstIndex& index
         unreadable.outcome = SelectedMailOutcome::SourceUnreadable;
         return unreadable;
     }
+    if (job.save)
+        return RunSelectedMailSave(index, item, source.decoder(), job,
+                                   procedure == pst::ScanProcedure::Advance);
     const MailPreviewRules rules{.subjectFallsBackToTopic =
                                      procedure != pst::ScanProcedure::Advance};
     return RunSelectedMailPreview(index, item, source.decoder(), sink, job, rules);

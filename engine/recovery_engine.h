@@ -31,8 +31,9 @@ class CRecoveryEngine {
     TreeLoadOutcome LoadRecoveredTree(EngineSink& sink, pst::PstScanIndex& index,
                                       const TreeLoadJob& job, JobControl& control,
                                       const NodeDecodingWrapper& wrap = {});
-    // Shows one mail (no save format): decodes the item's node again, attachment contents
-    // included, and sends its preview. The index is only read; it must hold its name-to-ID map
+    // Shows one mail (no save asked for): decodes the item's node again, attachment contents
+    // included, and sends its preview; with a save, saves the mail as a file instead and sends
+    // nothing (see selected_mail_save.h). The index is only read; it must hold its name-to-ID map
     // already (the tree load reads it). The appointment, task and journal previews get an entry
     // of their own beside this one, over the same DecodeOneItem.
     SelectedMailResult ProcessSelectedMail(EngineSink& sink, const pst::PstScanIndex& index,

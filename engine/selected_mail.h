@@ -10,6 +10,7 @@
 #include "engine/engine_sink.h"
 #include "engine/mail_preview.h"
 #include "engine/one_item_decode.h"
+#include "engine/selected_mail_save.h"
 #include "engine/temp_attachment_files.h"
 
 namespace velmarq::engine {
@@ -22,6 +23,8 @@ struct SelectedMailJob {
     bool singleItemMode = true;
     // Where the private temporary folder goes; empty: DefaultTempRoot().
     std::filesystem::path tempRoot;
+    // Set: the mail is saved as a file instead of shown.
+    std::optional<SelectedMailSave> save;
 };
 
 enum class SelectedMailOutcome {
@@ -30,6 +33,7 @@ enum class SelectedMailOutcome {
     NotDecoded,        // the node does not decode
     StaleHandle,       // the handle names no node of this index
     SourceUnreadable,  // the source file could not be opened; nothing was sent
+    SaveRan,           // a save was asked for and ran: `saved` says what it made
 };
 
 struct SelectedMailResult {
@@ -38,6 +42,7 @@ struct SelectedMailResult {
     std::optional<TempAttachmentFiles> attachmentFiles;
     // Set when the temporary folder could not be used: the preview was sent without files.
     std::string tempFolderError;
+    std::optional<SelectedMailSaveResult> saved;
 };
 
 // The job over the decoding seam: the index and the decoder must outlive the call.
@@ -45,5 +50,10 @@ SelectedMailResult RunSelectedMailPreview(const pst::PstIndex& index, const Item
                                           NodeDecoding& decoder, EngineSink& sink,
                                           const SelectedMailJob& job,
                                           const MailPreviewRules& rules);
+
+// The save of the job over the decoding seam (job.save set): the item decoded again, then saved.
+SelectedMailResult RunSelectedMailSave(const pst::PstIndex& index, const ItemHandle& handle,
+                                       NodeDecoding& decoder, const SelectedMailJob& job,
+                                       bool advanceRules);
 
 }  // namespace velmarq::engine

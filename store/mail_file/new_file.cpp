@@ -21,6 +21,7 @@ void writeNewFile(const std::filesystem::path& path, std::string_view content,
         if (wrap)
             file = wrap(std::move(file));
         file->writeAt(0, {reinterpret_cast<const std::uint8_t*>(content.data()), content.size()});
+        file->sync();
         file->commit();
     } catch (const PstWriteError& e) {
         throw failed(StoreErrorCode::OutputFile, e.what());

@@ -207,6 +207,7 @@ MsgLeftOut writeMsg(const MapiMessage& message, OutputSink& sink) {
         }
         if (sinkFailure)
             std::rethrow_exception(sinkFailure);
+        sink.sync();
         sink.commit();
         return leftOut;
     } catch (...) {
