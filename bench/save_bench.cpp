@@ -26,6 +26,7 @@
 #include "bench/bench_support.h"
 #include "bench/probe/probe_sink.h"
 #include "bench/probe/recovery_run.h"
+#include "bench/probe/timed_recovery.h"
 
 extern char** environ;
 
@@ -34,6 +35,10 @@ namespace {
 using namespace velmarq;
 namespace fs = std::filesystem;
 using bench::Clock;
+
+constexpr char kProgram[] = "velmarq_bench_save";
+using bench::mbOf;
+using bench::PrintPhase;
 
 struct Options {
     std::string file;
@@ -44,59 +49,16 @@ struct Options {
 };
 
 bool parse(int argc, char** argv, Options& options) {
-    std::vector<std::string_view> positional;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--advance")
-            options.advance = true;
-        else if (arg == "--ansi")
-            options.ansi = true;
-        else if (arg == "--readpst")
-            options.readpst = true;
-        else if (!arg.starts_with("--"))
-            positional.push_back(arg);
-        else
-            return false;
-    }
-    if (positional.size() != 2)
-        return false;
-    options.file = positional[0];
-    options.outDir = positional[1];
-    return true;
-}
-
-// A folder of this program's own inside OUTDIR, removed with everything in it when the run ends,
-// however it ends after being made.
-class WorkFolder {
-  public:
-    explicit WorkFolder(const fs::path& outDir) {
-        std::string pattern = (outDir / "velmarq-bench-save.XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            path_ = pattern;
-    }
-    ~WorkFolder() {
-        std::error_code ignored;
-        if (!path_.empty())
-            fs::remove_all(path_, ignored);
-    }
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
-double mbOf(std::uint64_t bytes) {
-    return static_cast<double>(bytes) / 1e6;
-}
-
-// One row of the table: the phase's time, the source's size over that time, the memory held now
-// and the peak so far, and what the phase adds.
-void printPhase(const char* phase, double seconds, double sourceMb, const std::string& detail) {
-    std::printf("%-12s %9.2f %9.0f %8ld %8ld   %s\n", phase, seconds,
-                seconds > 0 ? sourceMb / seconds : 0.0, bench::currentRssMb(), bench::peakRssMb(),
-                detail.c_str());
+    return bench::parseFileAndFolder(argc, argv, options.file, options.outDir,
+                                     [&](std::string_view arg, int&) {
+                                         bool* const flag = arg == "--advance"   ? &options.advance
+                                                            : arg == "--ansi"    ? &options.ansi
+                                                            : arg == "--readpst" ? &options.readpst
+                                                                                 : nullptr;
+                                         if (flag)
+                                             *flag = true;
+                                         return flag != nullptr;
+                                     });
 }
 
 struct ChildRun {
@@ -221,18 +183,6 @@ std::string countsText(const engine::SaveCounts& counts, std::uint64_t outputByt
     return text;
 }
 
-std::uint64_t listedItems(const bench::ProbeSink& sink) {
-    std::uint64_t listed = 0;
-    for (const auto& [kind, count] : sink.itemsByKind())
-        listed += count;
-    return listed;
-}
-
-int fail(const std::string& what) {
-    std::fprintf(stderr, "velmarq_bench_save: %s\n", what.c_str());
-    return 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -242,74 +192,50 @@ int main(int argc, char** argv) {
                      "usage: velmarq_bench_save FILE OUTDIR [--advance] [--ansi] [--readpst]\n");
         return 2;
     }
+    const bench::SourceAndWork run =
+        bench::openSourceAndWork(options.file, options.outDir, "velmarq-bench-save");
+    if (!run.problem.empty())
+        return bench::failRun(kProgram, run.problem);
+    const std::uint64_t sourceBytes = run.sourceBytes;
+    const fs::path& workPath = run.work->path();
     std::error_code error;
-    const std::uint64_t sourceBytes = fs::file_size(options.file, error);
-    if (error)
-        return fail(options.file + ": " + error.message());
-    if (!fs::is_directory(options.outDir, error))
-        return fail(options.outDir.string() + ": not a folder");
-    const WorkFolder work(options.outDir);
-    if (work.path().empty())
-        return fail(options.outDir.string() + ": cannot make a folder in it");
-    const fs::path readpstTarget = work.path() / "readpst";
+    const fs::path readpstTarget = workPath / "readpst";
     std::optional<ReadpstHelper> readpst;
     if (options.readpst) {
         if (!fs::create_directory(readpstTarget, error))
-            return fail(readpstTarget.string() + ": cannot be made");
+            return bench::failRun(kProgram, readpstTarget.string() + ": cannot be made");
         readpst.emplace(options.file, readpstTarget);
     }
     const double sourceMb = mbOf(sourceBytes);
 
-    const auto read = bench::plainRead(options.file);
-    std::printf("source %s: %.1f MB, %s scan, %s output\n", options.file.c_str(), sourceMb,
-                options.advance ? "advance" : "normal", options.ansi ? "ANSI" : "Unicode");
-    std::printf("plain sequential read: %.2f s, %.0f MB/s\n\n", read.seconds,
-                sourceMb / read.seconds);
-    std::printf("%-12s %9s %9s %8s %8s   %s\n", "phase", "seconds", "MB/s", "RSS MB", "peak MB",
-                "what");
+    bench::PrintSourceLines(options.file, sourceBytes, options.advance,
+                            options.ansi ? "ANSI output" : "Unicode output");
+    bench::PrintPhaseHeader();
 
     // Neither run inherits the other's (or an earlier program's) pending writes.
     ::sync();
     const auto runStart = Clock::now();
-    auto phaseStart = Clock::now();
-    const bench::DetectedSource detected = bench::DetectSource(options.file);
-    if (!detected.layout)
-        return fail(options.file + ": not a PST file, or it cannot be opened");
-    printPhase("detection", bench::seconds(phaseStart), sourceMb,
-               bench::LayoutName(*detected.layout));
-
-    bench::ScannedSource source(options.file, *detected.layout, options.advance);
-    phaseStart = Clock::now();
-    const platform::ScanOutcome scanned = source.scan();
-    printPhase("scan", bench::seconds(phaseStart), sourceMb, bench::ScanOutcomeName(scanned));
-    if (!source.loadable())
-        return fail(options.file + ": the scan found nothing to load");
-
-    bench::ProbeSink loadSink(nullptr);
-    engine::JobControl loadControl;
-    phaseStart = Clock::now();
-    if (source.load(loadSink, loadControl) == engine::TreeLoadOutcome::SourceUnreadable)
-        return fail(options.file + ": cannot be opened");
-    printPhase("tree load", bench::seconds(phaseStart), sourceMb,
-               "listed " + std::to_string(listedItems(loadSink)) + ", not decoded " +
-                   std::to_string(loadControl.counters.failed.load()));
+    std::string failure;
+    const auto source = bench::DetectScanAndLoad(options.file, options.advance, sourceMb, failure);
+    if (!source)
+        return bench::failRun(kProgram, failure);
 
     bench::ProbeSink saveSink(nullptr);
     engine::JobControl saveControl;
-    phaseStart = Clock::now();
-    const engine::SaveJobResult saved = source.save(
-        saveSink,
-        bench::PstSaveJob(options.file, bench::RepairedPstPath(options.file, work.path()),
-                          !options.ansi),
-        saveControl);
+    const auto phaseStart = Clock::now();
+    const engine::SaveJobResult saved =
+        source->save(saveSink,
+                     bench::PstSaveJob(options.file, bench::RepairedPstPath(options.file, workPath),
+                                       !options.ansi),
+                     saveControl);
     const double saveSeconds = bench::seconds(phaseStart);
     const double wholeSeconds = bench::seconds(runStart);
     std::error_code sizeError;
     const std::uint64_t outputBytes =
         saved.pstPath.empty() ? 0 : fs::file_size(saved.pstPath, sizeError);
-    printPhase("save", saveSeconds, sourceMb,
+    PrintPhase("save", saveSeconds, sourceMb,
                countsText(saved.counts, sizeError ? 0 : outputBytes));
-    printPhase("whole run", wholeSeconds, sourceMb, bench::SaveOutcomeName(saved.outcome));
+    PrintPhase("whole run", wholeSeconds, sourceMb, bench::SaveOutcomeName(saved.outcome));
     if (saved.outcome != engine::SaveOutcome::Completed)
         std::printf("the save ended %s: %s\n", bench::SaveOutcomeName(saved.outcome),
                     saved.reason.c_str());
@@ -320,7 +246,7 @@ int main(int argc, char** argv) {
         ::sync();
         const ChildRun child = readpst->run();
         if (!child.ran)
-            return fail("readpst could not be run");
+            return bench::failRun(kProgram, "readpst could not be run");
         std::printf("%-12s %9.2f %9.0f %8s %8ld   exit %d\n", "readpst -S", child.seconds,
                     sourceMb / child.seconds, "", child.peakRssMb, child.exitCode);
         std::printf("%-12s %9.2f %9.0f %8s %8s   its output flushed to disk\n", "  + flush",

@@ -34,8 +34,10 @@ using eml::GRef;
 constexpr int kMaxEmbeddingDepth = 64;
 
 void setContent(GMimePart* part, const void* data, std::size_t size) {
+    // An empty attachment's bytes may have no address at all, which GMime refuses.
     GRef<GMimeStream> stream(
-        g_mime_stream_mem_new_with_buffer(static_cast<const char*>(data), size));
+        size == 0 ? g_mime_stream_mem_new()
+                  : g_mime_stream_mem_new_with_buffer(static_cast<const char*>(data), size));
     GRef<GMimeDataWrapper> wrapper(
         g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
     g_mime_part_set_content(part, wrapper.get());

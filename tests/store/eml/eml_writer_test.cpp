@@ -2,6 +2,7 @@
 // tree of parts, file names and bytes, nested messages; header injection; the output rules.
 #include "store/eml/eml_writer.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -388,6 +389,33 @@ const ShapeCase kShapeCases[] = {
      {"m From: =?utf-8?q?Boss?= <x@example.com>",
       "m To: Ann <ann@example.com>; =?utf-8?b?QQ==?= Ö:;", "m.2 filename: =?utf-8?q?evil.exe?="},
      {}},
+    {"an empty attachment is an empty part that keeps its name, beside a full one",
+     [] {
+         MapiMessage m;
+         m.props.set(PR_BODY, std::string("see the files"));
+         m.attachments.push_back(fileAttachment("empty.bin", Bytes{}));
+         m.attachments.push_back(fileAttachment("full.bin", Bytes{0x01, 0x02}));
+         return m;
+     },
+     {"m.2 filename: empty.bin", "m.2 bytes: ", "m.3 filename: full.bin", "m.3 bytes: 0102"},
+     {}},
+};
+
+// Fails the test on each of GMime's complaints about how it was called while it lives: each is a
+// misuse of the library whose result GMime leaves undefined, whatever the file then looks like.
+class FailOnGMimeCriticals {
+  public:
+    FailOnGMimeCriticals()
+        : handler_(g_log_set_handler("gmime", G_LOG_LEVEL_CRITICAL, &fail, nullptr)) {}
+    ~FailOnGMimeCriticals() { g_log_remove_handler("gmime", handler_); }
+    FailOnGMimeCriticals(const FailOnGMimeCriticals&) = delete;
+    FailOnGMimeCriticals& operator=(const FailOnGMimeCriticals&) = delete;
+
+  private:
+    static void fail(const gchar*, GLogLevelFlags, const gchar* message, gpointer) {
+        ADD_FAILURE() << "GMime: " << message;
+    }
+    guint handler_;
 };
 
 TEST(EmlWriter, ShapesOfMessagesAsAnotherReaderSeesThem) {
@@ -395,7 +423,10 @@ TEST(EmlWriter, ShapesOfMessagesAsAnotherReaderSeesThem) {
         SCOPED_TRACE(c.name);
         test::TempDir dir;
         const fs::path file = dir.path() / "mail.eml";
-        WriteEmlFile(c.build(), file);
+        {
+            const FailOnGMimeCriticals criticals;
+            WriteEmlFile(c.build(), file);
+        }
         const auto lines = readBack(file);
         for (const auto& line : c.present)
             EXPECT_LINE(lines, line);
