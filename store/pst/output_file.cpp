@@ -83,14 +83,20 @@ void TemporaryOutputFile::writeAt(std::uint64_t offset, std::span<const std::uin
             fail("cannot write (no progress)", EIO);
         bytes = bytes.subspan(static_cast<std::size_t>(n));
         offset += static_cast<std::uint64_t>(n);
+        flushed_ = false;
     }
 }
 
 void TemporaryOutputFile::sync() {
     if (fd_ < 0)
         fail("the output is closed:", EBADF);
+    // A flush with nothing written since the last one has nothing to do: writers flush before
+    // their commit, which flushes again, and a save of many small files pays for each flush.
+    if (flushed_)
+        return;
     if (::fsync(fd_) != 0)
         fail("cannot flush", errno);
+    flushed_ = true;
 }
 
 void TemporaryOutputFile::closeFile() {

@@ -35,6 +35,7 @@ class TemporaryOutputFile : public OutputSink {
     std::filesystem::path temporary_;
     int fd_ = -1;
     bool committed_ = false;
+    bool flushed_ = false;  // nothing written since the last successful flush
 };
 
 }  // namespace velmarq::store
