@@ -291,12 +291,20 @@ void expectNoDefects(const SavedMail& mail, const EmlFacts& facts) {
                           << fact.path << " has " << fact.value << " defect(s)";
 }
 
+// A message of a message/rfc822 part of the top message: "m.2.m".
+bool nestedOnce(const std::string& path) {
+    return path.ends_with(".m") && topLevel(path.substr(0, path.size() - 2));
+}
+
 // Every attachment's bytes are a leaf of the top message; one message/rfc822 part per
-// embedded message.
+// embedded message, with its subject.
 void expectMimeAttachments(const SavedMail& mail, const EmlFacts& facts, bool embedded) {
     std::multiset<std::string> leaves;
     std::size_t messages = 0;
+    std::multiset<std::string> nestedSubjects;
     for (const EmlFact& fact : facts.facts) {
+        if (fact.key == "Subject" && nestedOnce(fact.path))
+            nestedSubjects.insert(fact.value);
         if (!topLevel(fact.path))
             continue;
         if (fact.key == "sha256")
@@ -307,9 +315,14 @@ void expectMimeAttachments(const SavedMail& mail, const EmlFacts& facts, bool em
     for (const std::string& hash : attachmentHashes(*mail.seen))
         if (leaves.count(hash) < attachmentHashes(*mail.seen).count(hash))
             ADD_FAILURE() << describe(mail) << "\nno part holds the attachment " << hash;
-    if (embedded) {
-        EXPECT_EQ(messages, mail.seen->embedded.size()) << describe(mail);
-    }
+    if (!embedded)
+        return;
+    EXPECT_EQ(messages, mail.seen->embedded.size()) << describe(mail);
+    std::multiset<std::string> subjects;
+    for (const SeenItem& e : mail.seen->embedded)
+        if (!e.subject.empty())
+            subjects.insert(collapsed(e.subject));
+    EXPECT_EQ(nestedSubjects, subjects) << describe(mail);
 }
 
 // Our writer trims blanks at the ends of header text; msgconvert keeps them.
