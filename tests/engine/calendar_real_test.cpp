@@ -98,13 +98,7 @@ TEST_P(CalendarReal, AppointmentsAsPffexportShowsThem) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, CalendarReal,
                          ::testing::Values("unicode/aspose-source-all-kinds.pst",
                                            "unicode/iped-test_sample.pst"),
-                         [](const auto& p) {
-                             std::string n = p.param;
-                             for (char& c : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return n;
-                         });
+                         [](const auto& p) { return velmarq::test::testNameOf(p.param); });
 
 TEST(CalendarReal, TasksPreviewedAsPffexportShowsThem) {
     LoadedFile loaded;

@@ -247,11 +247,8 @@ TEST_P(SaveRealItems, RowsAndPreviewsAgreeWithTheSource) {
 INSTANTIATE_TEST_SUITE_P(Samples, SaveRealItems,
                          ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()),
                          [](const ::testing::TestParamInfo<std::tuple<RealCase, bool>>& p) {
-                             std::string name = std::get<0>(p.param).fixture;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name + (std::get<1>(p.param) ? "_Advance" : "_Normal");
+                             return velmarq::test::testNameOf(std::get<0>(p.param).fixture) +
+                                    (std::get<1>(p.param) ? "_Advance" : "_Normal");
                          });
 
 }  // namespace

@@ -238,11 +238,8 @@ std::vector<SaveCase> saveCases() {
 }
 
 std::string caseName(const ::testing::TestParamInfo<SaveCase>& info) {
-    std::string name = info.param.fixture;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name + (info.param.advance ? "_Advance" : "_Normal") +
+    return velmarq::test::testNameOf(info.param.fixture) +
+           (info.param.advance ? "_Advance" : "_Normal") +
            (info.param.unicodeOutput ? "" : "_IntoAnsi");
 }
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "tests/engine/fixture_load.h"
+#include "tests/support/fixtures.h"
 
 namespace velmarq::engine::test {
 namespace {
@@ -70,11 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
                           "damaged/aspose-bbt-root-overwritten.pst"),
         ::testing::Bool()),
     [](const auto& param) {
-        std::string n = std::get<0>(param.param) + (std::get<1>(param.param) ? "_advance" : "");
-        for (char& c : n)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return n;
+        return velmarq::test::testNameOf(std::get<0>(param.param) +
+                                         (std::get<1>(param.param) ? "_advance" : ""));
     });
 
 TEST(TreeLoadReal, DamagedFileStillGivesItsTask) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -46,6 +47,13 @@ std::vector<std::uint8_t> readFixture(const std::string& relative) {
 
 std::vector<std::string> fixturePsts(const std::vector<std::string>& folders) {
     return fixtureFiles(folders, ".pst");
+}
+
+std::string testNameOf(std::string text) {
+    for (char& c : text)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return text;
 }
 
 std::vector<std::string> fixtureFiles(const std::vector<std::string>& folders,

@@ -24,6 +24,10 @@ std::vector<std::string> fixturePsts(const std::vector<std::string>& folders);
 std::vector<std::string> fixtureFiles(const std::vector<std::string>& folders,
                                       const std::string& extension);
 
+// A fixture path (or any text) as part of a test's name: every character that is not a letter or a
+// digit becomes "_".
+std::string testNameOf(std::string text);
+
 std::vector<std::uint8_t> readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
