@@ -67,4 +67,9 @@ class IPdfDocument {
 // A document drawn with cairo and pango.
 std::unique_ptr<IPdfDocument> makePdfDocument();
 
+// Frees what pango, cairo and fontconfig keep for the life of the process (the calling thread's
+// font map, font caches), for a program checked for leaks, at its end: no document may exist then,
+// and none be made after.
+void ReleasePdfLibraryCaches();
+
 }  // namespace velmarq::platform

@@ -1,0 +1,61 @@
+#include "tests/platform/pdf/poppler.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace velmarq::test {
+namespace {
+
+std::string readAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string quoted(const std::filesystem::path& path) {
+    return "'" + path.string() + "'";
+}
+
+std::string withoutBidiControls(std::string text) {
+    // U+202A-202E are E2 80 AA-AE, U+2066-2069 are E2 81 A6-A9.
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+        if (i + 2 < text.size() && byte(i) == 0xE2 &&
+            ((byte(i + 1) == 0x80 && byte(i + 2) >= 0xAA && byte(i + 2) <= 0xAE) ||
+             (byte(i + 1) == 0x81 && byte(i + 2) >= 0xA6 && byte(i + 2) <= 0xA9))) {
+            out += ' ';
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+ToolRun runPoppler(const std::string& tool, const std::string& options,
+                   const std::filesystem::path& pdf) {
+    const auto out = std::filesystem::path(pdf).replace_extension(".out");
+    const auto err = std::filesystem::path(pdf).replace_extension(".err");
+    const std::string toStdout = tool == "pdftotext" ? " -" : "";
+    const std::string command = tool + " " + options + " " + quoted(pdf) + toStdout + " >" +
+                                quoted(out) + " 2>" + quoted(err);
+    const int status = std::system(command.c_str());
+    ToolRun run;
+    run.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = readAll(out);
+    run.err = readAll(err);
+    return run;
+}
+
+std::string pdfText(const std::filesystem::path& pdf, const std::string& options) {
+    return withoutBidiControls(runPoppler("pdftotext", "-enc UTF-8 " + options, pdf).out);
+}
+
+}  // namespace velmarq::test

@@ -1,0 +1,23 @@
+// The poppler command-line tools as the oracle of the PDF files we write.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace velmarq::test {
+
+struct ToolRun {
+    int status = -1;  // the exit status, or -1 when the tool did not run
+    std::string out, err;
+};
+
+// Runs tool (pdfinfo, pdftotext, pdffonts, pdfimages) with options before the PDF's path; what
+// the tool writes to standard output is captured (pdftotext is told to write there).
+ToolRun runPoppler(const std::string& tool, const std::string& options,
+                   const std::filesystem::path& pdf);
+
+// The text of pdftotext (never -raw: it keeps right-to-left words in drawing order) with the
+// bidirectional controls it puts around right-to-left runs (U+202A-202E, U+2066-2069) as blanks.
+std::string pdfText(const std::filesystem::path& pdf, const std::string& options = "");
+
+}  // namespace velmarq::test
