@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "res/images.h"
 #include "tests/platform/pdf/pdf_test_files.h"
 #include "tests/platform/pdf/poppler.h"
 #include "tests/support/temp_dir.h"
@@ -232,6 +233,22 @@ TEST_F(PdfDocumentTest, TheImageFillsItsBoxBelowItsTop) {
     ASSERT_GE(rows[0].size(), 14u);
     EXPECT_EQ(rows[0][12], "5");   // x-ppi: 10 pixels over 2 inches
     EXPECT_EQ(rows[0][13], "10");  // y-ppi: 10 pixels over 1 inch
+}
+
+TEST_F(PdfDocumentTest, TheBuiltInLogoIsAJpegOf256By160) {
+    auto document = makePdfDocument();
+    const int logo = document->AddImage(res::LogoJpeg());
+    ASSERT_NE(logo, 0);
+    document->SelectImage(logo);
+    document->DrawImage(30, 760, 128, 80);
+    const auto pdf = test::savePdf(*document, dir_.path(), "logo.pdf");
+    ASSERT_FALSE(pdf.empty());
+    const auto rows = tableRows(runPoppler("pdfimages", "-list", pdf).out);
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_GE(rows[0].size(), 9u);
+    EXPECT_EQ(rows[0][3], "256");
+    EXPECT_EQ(rows[0][4], "160");
+    EXPECT_EQ(rows[0][8], "jpeg");
 }
 
 TEST(PdfDocument, BrokenJpegsAreRefused) {
