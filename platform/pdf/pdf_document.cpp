@@ -3,7 +3,6 @@
 #include "platform/pdf/pdf_document.h"
 
 #include <cairo-pdf.h>
-#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <exception>
 #include <string>
 
+#include "platform/pdf/font_maps.h"
 #include "platform/pdf/jpeg_image.h"
 #include "platform/pdf/pdf_fonts.h"
 #include "platform/pdf/pdf_text.h"
@@ -29,7 +29,7 @@ using Surface = std::unique_ptr<cairo_surface_t, Freer<cairo_surface_destroy>>;
 using Cairo = std::unique_ptr<cairo_t, Freer<cairo_destroy>>;
 using FontOptions = std::unique_ptr<cairo_font_options_t, Freer<cairo_font_options_destroy>>;
 template <typename T>
-using GObject = std::unique_ptr<T, Freer<g_object_unref>>;
+using Owned = std::unique_ptr<T, Freer<g_object_unref>>;
 using FontDescription = std::unique_ptr<PangoFontDescription, Freer<pango_font_description_free>>;
 using Attributes = std::unique_ptr<PangoAttrList, Freer<pango_attr_list_unref>>;
 
@@ -91,8 +91,7 @@ cairo_status_t writeToOutput(void* closure, const unsigned char* data, unsigned 
 
 class CairoPdfDocument final : public IPdfDocument {
   public:
-    CairoPdfDocument()
-        : context_(pango_font_map_create_context(pango_cairo_font_map_get_default())) {
+    CairoPdfDocument() : context_(pango_font_map_create_context(ThreadFontMap())) {
         // Points are layout units, and glyphs are placed as measured, never on a device grid.
         pango_cairo_context_set_resolution(context_.get(), 72);
         pango_context_set_round_glyph_positions(context_.get(), FALSE);
@@ -159,12 +158,12 @@ class CairoPdfDocument final : public IPdfDocument {
   private:
     Page& currentPage() { return pages_[current_]; }
     int imageCount() const { return static_cast<int>(images_.size()); }
-    GObject<PangoLayout> layout(const TextStyle& style, const std::string& text) const;
+    Owned<PangoLayout> layout(const TextStyle& style, const std::string& text) const;
     void renderText(cairo_t* cr, const DrawOp& op) const;
     void renderImage(cairo_t* cr, const DrawOp& op) const;
 
     // The thread's font map is shared by every document of the thread, so fonts are loaded once.
-    GObject<PangoContext> context_;
+    Owned<PangoContext> context_;
     std::vector<Page> pages_ = std::vector<Page>(1);
     std::size_t current_ = 0;
     std::vector<Surface> images_;
@@ -173,9 +172,8 @@ class CairoPdfDocument final : public IPdfDocument {
     bool saved_ = false;
 };
 
-GObject<PangoLayout> CairoPdfDocument::layout(const TextStyle& style,
-                                              const std::string& text) const {
-    GObject<PangoLayout> layout(pango_layout_new(context_.get()));
+Owned<PangoLayout> CairoPdfDocument::layout(const TextStyle& style, const std::string& text) const {
+    Owned<PangoLayout> layout(pango_layout_new(context_.get()));
     // Right-to-left lines start at x like the others; nothing is aligned for them.
     pango_layout_set_auto_dir(layout.get(), FALSE);
     pango_layout_set_alignment(layout.get(), PANGO_ALIGN_LEFT);
@@ -285,12 +283,6 @@ PdfSaveResult CairoPdfDocument::SaveToFile(PdfOutput& output) {
 
 std::unique_ptr<IPdfDocument> makePdfDocument() {
     return std::make_unique<CairoPdfDocument>();
-}
-
-void ReleasePdfLibraryCaches() {
-    pango_cairo_font_map_set_default(nullptr);
-    cairo_debug_reset_static_data();
-    FcFini();
 }
 
 }  // namespace velmarq::platform
