@@ -137,8 +137,8 @@ struct Encoding {
     unsigned long size = 0;
 };
 
-bool encodeInto(Encoding& e, int width, int height, std::span<const std::uint8_t> rgb,
-                int quality) {
+bool encodeInto(Encoding& e, int width, int height, int components,
+                std::span<const std::uint8_t> pixels, int quality) {
     e.info.err = &e.errors.manager;
     useErrors(e.errors);
     if (setjmp(e.errors.jump))
@@ -147,15 +147,16 @@ bool encodeInto(Encoding& e, int width, int height, std::span<const std::uint8_t
     jpeg_mem_dest(&e.info, &e.buffer, &e.size);
     e.info.image_width = static_cast<JDIMENSION>(width);
     e.info.image_height = static_cast<JDIMENSION>(height);
-    e.info.input_components = 3;
-    e.info.in_color_space = JCS_RGB;
+    e.info.input_components = components;
+    e.info.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
     jpeg_set_defaults(&e.info);
     jpeg_set_quality(&e.info, quality, TRUE);
     jpeg_start_compress(&e.info, TRUE);
-    const auto stride = static_cast<std::size_t>(width) * 3;
+    const auto stride = static_cast<std::size_t>(width) * static_cast<std::size_t>(components);
     while (e.info.next_scanline < e.info.image_height) {
         // libjpeg's row type is not const but compression only reads it.
-        JSAMPROW rows[] = {const_cast<std::uint8_t*>(rgb.data()) + e.info.next_scanline * stride};
+        JSAMPROW rows[] = {const_cast<std::uint8_t*>(pixels.data()) +
+                           e.info.next_scanline * stride};
         jpeg_write_scanlines(&e.info, rows, 1);
     }
     jpeg_finish_compress(&e.info);
@@ -176,13 +177,15 @@ cairo_surface_t* DecodeJpeg(std::span<const std::uint8_t> jpeg) {
     return nullptr;
 }
 
-std::vector<std::uint8_t> EncodeJpeg(int width, int height, std::span<const std::uint8_t> rgb,
-                                     int quality) {
-    if (width <= 0 || height <= 0 ||
-        rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3)
+std::vector<std::uint8_t> EncodeJpeg(int width, int height, int components,
+                                     std::span<const std::uint8_t> pixels, int quality) {
+    const bool known = components == 1 || components == 3 || components == 4;
+    if (!known || width <= 0 || height <= 0 ||
+        pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+                             static_cast<std::size_t>(components))
         return {};
     Encoding e;
-    const bool encoded = encodeInto(e, width, height, rgb, quality);
+    const bool encoded = encodeInto(e, width, height, components, pixels, quality);
     jpeg_destroy_compress(&e.info);
     std::vector<std::uint8_t> out;
     if (encoded)

@@ -20,9 +20,10 @@ inline constexpr std::uint64_t kMaxJpegPixels = 25'000'000;
 // than the limits above. The caller owns the surface.
 cairo_surface_t* DecodeJpeg(std::span<const std::uint8_t> jpeg);
 
-// A baseline JPEG of width x height pixels given as RGB triples, row by row; empty when the sizes
-// do not match the pixels.
-std::vector<std::uint8_t> EncodeJpeg(int width, int height, std::span<const std::uint8_t> rgb,
-                                     int quality);
+// A baseline JPEG of width x height pixels given row by row with components bytes each: 1 grey,
+// 3 RGB, or 4 CMYK (written with Adobe's marker, so stored as given: Adobe's own files hold the
+// values inverted); empty when the sizes do not match the pixels.
+std::vector<std::uint8_t> EncodeJpeg(int width, int height, int components,
+                                     std::span<const std::uint8_t> pixels, int quality);
 
 }  // namespace velmarq::platform

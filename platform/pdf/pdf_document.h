@@ -41,11 +41,13 @@ class IPdfDocument {
     virtual void AddStandardFont(int font) = 0;
     virtual void SetTextSize(double points) = 0;
     virtual void SetTextColor(double red, double green, double blue) = 0;  // 0 to 1 each
-    // One line of text on the current page; line ends in it are not followed.
+    // One line of text on the current page; line ends in it are not followed. Malformed UTF-8
+    // shows as U+FFFD; control characters other than tab are dropped.
     virtual void DrawText(double x, double y, std::string_view text) = 0;
     // The lines the text takes when broken at width points with the current font and size: at
     // word boundaries, or between characters where the script has no blanks. A text that fits is
-    // one line; an empty text is one empty line.
+    // one line; an empty text is one empty line. Each line is a piece of the text as DrawText
+    // would draw it, without the blanks at its end.
     virtual std::vector<std::string> LinesAtWidth(std::string_view text, double width) = 0;
 
     // Adds a page after the last and makes it current. A new document has one page.
@@ -67,9 +69,10 @@ class IPdfDocument {
 // A document drawn with cairo and pango.
 std::unique_ptr<IPdfDocument> makePdfDocument();
 
-// Frees what pango, cairo and fontconfig keep for the life of the process (the calling thread's
-// font map, font caches), for a program checked for leaks, at its end: no document may exist then,
-// and none be made after.
+// Frees what pango, cairo and fontconfig keep for the life of the process (font maps, font
+// caches), for a program checked for leaks, at its end: no document may exist then, nor any other
+// thread that made one, and none be made after. Waits up to 10 seconds for pango to finish the
+// font maps, and frees cairo's and fontconfig's caches only when it has.
 void ReleasePdfLibraryCaches();
 
 }  // namespace velmarq::platform

@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     cairo_t* cr = cairo_create(surface);
     drawLogo(cr);
     cairo_destroy(cr);
-    const auto jpeg = velmarq::platform::EncodeJpeg(kWidth, kHeight, rgbOf(surface), 92);
+    const auto jpeg = velmarq::platform::EncodeJpeg(kWidth, kHeight, 3, rgbOf(surface), 92);
     cairo_surface_destroy(surface);
     std::ofstream out(argv[1], std::ios::binary);
     out.write(reinterpret_cast<const char*>(jpeg.data()),

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/pdf/jpeg_image.h"
 #include "res/images.h"
 #include "tests/platform/pdf/pdf_test_files.h"
 #include "tests/platform/pdf/poppler.h"
@@ -249,6 +250,50 @@ TEST_F(PdfDocumentTest, TheBuiltInLogoIsAJpegOf256By160) {
     EXPECT_EQ(rows[0][3], "256");
     EXPECT_EQ(rows[0][4], "160");
     EXPECT_EQ(rows[0][8], "jpeg");
+}
+
+TEST_F(PdfDocumentTest, GreyRgbAndAdobeCmykJpegsKeepTheirColours) {
+    const struct {
+        int components;
+        std::vector<std::uint8_t> pixel;
+        std::uint8_t red, green, blue;
+        std::string encoding;  // as pdfimages names it
+    } cases[] = {
+        {1, {200}, 200, 200, 200, "jpeg"},
+        {3, {220, 30, 30}, 220, 30, 30, "jpeg"},
+        // Adobe's inverted CMYK for pure red; drawn from cairo's pixels, not embedded.
+        {4, {255, 0, 0, 255}, 255, 0, 0, "image"},
+    };
+    auto document = makePdfDocument();
+    double x = 36;
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> pixels;
+        for (int i = 0; i < 16 * 16; ++i)
+            pixels.insert(pixels.end(), c.pixel.begin(), c.pixel.end());
+        const int id = document->AddImage(EncodeJpeg(16, 16, c.components, pixels, 95));
+        ASSERT_NE(id, 0) << c.components;
+        document->SelectImage(id);
+        document->DrawImage(x, 720, 72, 72);
+        x += 144;
+    }
+    const auto pdf = test::savePdf(*document, dir_.path(), "colours.pdf");
+    ASSERT_FALSE(pdf.empty());
+    const auto rows = tableRows(runPoppler("pdfimages", "-list", pdf).out);
+    ASSERT_EQ(rows.size(), std::size(cases));
+    const auto pixels = test::firstPagePixels(pdf);
+    ASSERT_FALSE(pixels.empty());
+    x = 36;
+    for (std::size_t i = 0; i < std::size(cases); ++i, x += 144) {
+        const auto& c = cases[i];
+        ASSERT_GE(rows[i].size(), 9u);
+        EXPECT_EQ(rows[i][8], c.encoding) << c.components;
+        // The middle of the box: 36 points below its top, 792 - 720 from the page's top.
+        const auto at =
+            (static_cast<std::size_t>(792 - 720 + 36) * 612 + static_cast<std::size_t>(x + 36)) * 3;
+        EXPECT_NEAR(pixels[at], c.red, 6) << c.components;
+        EXPECT_NEAR(pixels[at + 1], c.green, 6) << c.components;
+        EXPECT_NEAR(pixels[at + 2], c.blue, 6) << c.components;
+    }
 }
 
 TEST(PdfDocument, BrokenJpegsAreRefused) {

@@ -15,7 +15,7 @@ std::vector<std::uint8_t> gradientJpeg(int width, int height) {
             rgb.push_back(128);
         }
     }
-    return platform::EncodeJpeg(width, height, rgb, 85);
+    return platform::EncodeJpeg(width, height, 3, rgb, 85);
 }
 
 std::filesystem::path savePdf(platform::IPdfDocument& document, const std::filesystem::path& folder,

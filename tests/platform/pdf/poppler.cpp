@@ -58,4 +58,23 @@ std::string pdfText(const std::filesystem::path& pdf, const std::string& options
     return withoutBidiControls(runPoppler("pdftotext", "-enc UTF-8 " + options, pdf).out);
 }
 
+std::vector<std::uint8_t> firstPagePixels(const std::filesystem::path& pdf) {
+    const auto root = std::filesystem::path(pdf).replace_extension("");
+    const std::string command =
+        "pdftoppm -r 72 -f 1 -l 1 -singlefile " + quoted(pdf) + " " + quoted(root) + " 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+        return {};
+    // A binary PPM: "P6", width, height, maximum 255, one blank, then the pixels.
+    std::ifstream in(root.string() + ".ppm", std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maximum = 0;
+    in >> magic >> width >> height >> maximum;
+    in.get();
+    if (magic != "P6" || width != 612 || height != 792 || maximum != 255)
+        return {};
+    std::vector<std::uint8_t> pixels(612 * 792 * 3);
+    in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+    return in ? pixels : std::vector<std::uint8_t>{};
+}
+
 }  // namespace velmarq::test

@@ -1,8 +1,10 @@
 // The poppler command-line tools as the oracle of the PDF files we write.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace velmarq::test {
 
@@ -19,5 +21,9 @@ ToolRun runPoppler(const std::string& tool, const std::string& options,
 // The text of pdftotext (never -raw: it keeps right-to-left words in drawing order) with the
 // bidirectional controls it puts around right-to-left runs (U+202A-202E, U+2066-2069) as blanks.
 std::string pdfText(const std::filesystem::path& pdf, const std::string& options = "");
+
+// Page 1 drawn by pdftoppm at 72 pixels per inch (one pixel a point), RGB triples row by row
+// from the top; empty when it could not be drawn.
+std::vector<std::uint8_t> firstPagePixels(const std::filesystem::path& pdf);
 
 }  // namespace velmarq::test
