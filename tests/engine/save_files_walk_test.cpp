@@ -10,6 +10,7 @@
 #include "engine/save_walk.h"
 #include "pst/index/scan_index.h"
 #include "tests/engine/fake_node_decoding.h"
+#include "tests/engine/files_run.h"
 #include "tests/engine/hand_built_tree.h"
 #include "tests/engine/mail_item_builder.h"
 #include "tests/engine/recording_sink.h"
@@ -21,48 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
-
-constexpr SaveStartTime kStart{
-    .day = 3, .month = 4, .year = 2026, .hour = 5, .minute = 6, .second = 7};
-constexpr const char* kDated = "repaired {3_4_2026_5_6_7}";
-
-struct FilesRun {
-    RecordingSink sink;
-    JobControl control;
-    FakeNodeDecoding decoder;
-    pst::PstScanIndex index{pst::Layout::unicode()};
-    velmarq::test::TempDir dest;
-    SaveJob job;
-    SaveJobResult result;
-
-    explicit FilesRun(SaveFormat format = SAVE_ALL_MSG) {
-        job.format = format;
-        job.outputPath = dest.path() / "mailbox Repaired.pst";
-        job.startTime = kStart;
-    }
-    fs::path dated() const { return dest.path() / kDated; }
-    const SaveJobResult& run(const Tree& tree, SaveWalkRules rules = {}) {
-        build(tree, index, decoder);
-        result = RunSaveWalk(index, decoder, sink, control, job, rules);
-        return result;
-    }
-    // Every folder ("name/") and file under the destination, relative to it, sorted.
-    Lines listing() const {
-        Lines out;
-        for (const auto& entry : fs::recursive_directory_iterator(dest.path())) {
-            const std::string relative = fs::relative(entry.path(), dest.path()).string();
-            out.push_back(entry.is_directory() ? relative + "/" : relative);
-        }
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-    std::string read(const std::string& relative) const {
-        std::ifstream in(dest.path() / relative, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-};
 
 const Tree kNested = {
     {{-1, 0x122, 0x122, 1},
