@@ -106,6 +106,7 @@ TEST(PdfExport, EveryPageIsStamped) {
             }
             EXPECT_EQ(static_cast<int>(pdf.images.size()), logo.image ? expectedPages : 0);
             for (const FakePdfDocument::Text& t : pdf.texts) {
+                EXPECT_GE(t.y, 77);
                 if (t.text == "Corvane Information Systems Ltd.") {
                     EXPECT_EQ(t.x, 80);
                     EXPECT_EQ(t.y, 765);

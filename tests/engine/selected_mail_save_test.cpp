@@ -148,14 +148,16 @@ TEST(SelectedMailSave, APdfShowsTheMail) {
 TEST(SelectedMailSave, BothEnginesSaveFromTheSource) {
     const fs::path source = velmarq::test::fixturePath("unicode/pstsdk-sample1.pst");
     platform::StopToken stop;
-    for (bool advance : {false, true}) {
-        SCOPED_TRACE(advance ? "advance" : "normal");
+    for (const auto& [advance, format] :
+         {std::pair{false, SAVE_ONE_EML}, std::pair{true, SAVE_ONE_EML},
+          std::pair{false, SAVE_ONE_PDF}, std::pair{true, SAVE_ONE_PDF}}) {
+        SCOPED_TRACE(std::string(advance ? "advance " : "normal ") + std::to_string(format));
         velmarq::test::TempDir dir;
         RecordingSink loadSink, sink;
         JobControl control;
         SelectedMailJob job;
         job.sourcePath = source.string();
-        job.save = saveTo(dir.path(), SAVE_ONE_EML);
+        job.save = saveTo(dir.path(), format);
         std::vector<SelectedMailResult> results;
         if (advance) {
             pst::PstTreeIndex index(pst::Layout::unicode());
