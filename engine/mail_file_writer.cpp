@@ -1,5 +1,6 @@
 #include "engine/mail_file_writer.h"
 
+#include <functional>
 #include <system_error>
 
 #include "engine/export_names.h"
@@ -38,10 +39,13 @@ std::string leftOutText(const store::SaveAsLeftOut& left) {
     return text + ": more than the file format holds";
 }
 
+// Writes the file at a path no entry has; throws StoreError when it cannot.
+using FileWriter = std::function<void(const fs::path&)>;
+
 // Writes the file under the first free name, moving on when another writer took the name
 // meanwhile. Gives the path written, or sets why nothing was.
 std::optional<fs::path> writeFile(ItemWrite& write, const MailFileTarget& target,
-                                  store::SaveAsFormat saveAs, const fs::path& wanted) {
+                                  const fs::path& wanted, const FileWriter& writeAt) {
     std::string failure;
     for (int attempt = 0; attempt < kMostNameRaces; ++attempt) {
         const ExportPathResult unique = MakeUniqueExportName(wanted, target.format);
@@ -55,9 +59,7 @@ std::optional<fs::path> writeFile(ItemWrite& write, const MailFileTarget& target
             return std::nullopt;
         }
         try {
-            const store::SaveAsLeftOut left = write.target->saveAs(*unique.path, saveAs);
-            if (left.any())
-                write.leftOut.push_back(leftOutText(left));
+            writeAt(*unique.path);
             return unique.path;
         } catch (const store::StoreError& e) {
             failure = e.what();
@@ -67,6 +69,44 @@ std::optional<fs::path> writeFile(ItemWrite& write, const MailFileTarget& target
     }
     write.notWritten = "the file could not be written: " + failure;
     return std::nullopt;
+}
+
+// The file under its stem's name; a name the disk refuses (too long for the path, say) must not
+// cost the mail: it is saved as "Unknown" then, as a mail without a subject is. The first reason
+// is the one told.
+std::optional<fs::path> writeUnderFreeName(ItemWrite& write, const MailFileTarget& target,
+                                           const std::string& stem, const FileWriter& writeAt) {
+    const std::string extension(*FileExtensionOf(target.format));
+    std::optional<fs::path> written =
+        writeFile(write, target, target.exportFolder / (stem + extension), writeAt);
+    if (written || stem == kUnknownStem)
+        return written;
+    const std::optional<std::string> refused = std::move(write.notWritten);
+    write.notWritten.reset();
+    written = writeFile(write, target,
+                        target.exportFolder / (std::string(kUnknownStem) + extension), writeAt);
+    if (!written)
+        write.notWritten = refused;
+    return written;
+}
+
+// How the file is written: the item's save-as, or a PDF drawn from what the item reads back.
+// Nothing when the texts cannot be read back (the item is not written then).
+std::optional<FileWriter> fileWriterFor(ItemWrite& write, const MailFileTarget& target) {
+    if (const std::optional<store::SaveAsFormat> saveAs = SaveAsFormatOf(target.format)) {
+        return [&write, format = *saveAs](const fs::path& path) {
+            const store::SaveAsLeftOut left = write.target->saveAs(path, format);
+            if (left.any())
+                write.leftOut.push_back(leftOutText(left));
+        };
+    }
+    MailPdfTexts texts;
+    if (!write.required("texts of the PDF",
+                        [&] { texts = MailPdfTextsOf(*write.target, target.pdf->labels); }))
+        return std::nullopt;
+    return [texts = std::move(texts), &options = *target.pdf](const fs::path& path) {
+        WritePdfFile(path, texts, options);
+    };
 }
 
 }  // namespace
@@ -104,21 +144,28 @@ std::string MailFileStemOf(const pst::DecodedItem& item, const WriterRules& rule
     return std::string(kUnknownStem);
 }
 
+bool IsPdfFormat(SaveFormat format) {
+    return format == SAVE_ONE_PDF || format == SAVE_ALL_PDF;
+}
+
 void WriteMailFile(ItemWrite& write, const MailFileTarget& target,
                    std::optional<fs::path>& written) {
-    const std::optional<store::SaveAsFormat> saveAs = SaveAsFormatOf(target.format);
-    if (!saveAs) {
-        write.notWritten = "mail is saved as files only as MSG, EML, RTF or HTML here";
+    if (IsPdfFormat(target.format)) {
+        if (!target.pdf || !target.pdf->makeDocument) {
+            write.notWritten = std::string(kPdfNotAvailable);
+            return;
+        }
+    } else if (!SaveAsFormatOf(target.format)) {
+        write.notWritten = "mail is saved as files only as MSG, EML, RTF, HTML or PDF here";
         return;
     }
     const std::string stem =
         MailFileStemOf(write.item, write.writing.rules, ExportFolderLength(target.exportFolder));
-    const std::string extension(*FileExtensionOf(target.format));
-    const fs::path wanted = target.exportFolder / (stem + extension);
-    // The item is only built in memory: its file is written by the save-as below, never by a
-    // save, so no other file is left beside it.
+    // The item is only built in memory: its file is written by the save-as or the PDF below,
+    // never by a save, so no other file is left beside it.
     if (!write.required("file-backed message", [&] {
-            write.target = write.writing.session.createMessageFromMsgFile(wanted);
+            write.target = write.writing.session.createMessageFromMsgFile(
+                target.exportFolder / (stem + std::string(*FileExtensionOf(target.format))));
         }))
         return;
     if (!write.target) {
@@ -132,17 +179,10 @@ void WriteMailFile(ItemWrite& write, const MailFileTarget& target,
         return;
     if (!PutMailSteps(write, {.topicAsSubject = false}))
         return;
-    written = writeFile(write, target, *saveAs, wanted);
-    if (!written && stem != kUnknownStem) {
-        // A name the disk refuses (too long for the path, say) must not cost the mail: it is
-        // saved as "Unknown", as a mail without a subject is. The first reason is the one told.
-        const std::optional<std::string> refused = std::move(write.notWritten);
-        write.notWritten.reset();
-        written = writeFile(write, target, *saveAs,
-                            target.exportFolder / (std::string(kUnknownStem) + extension));
-        if (!written)
-            write.notWritten = refused;
-    }
+    const std::optional<FileWriter> writeAt = fileWriterFor(write, target);
+    if (!writeAt)
+        return;
+    written = writeUnderFreeName(write, target, stem, *writeAt);
     if (!written || !target.reportRow)
         return;
     ItemRowRecord row = MakeWrittenMailRow(write);

@@ -1,21 +1,24 @@
-// One decoded mail saved as a file of its own (MSG, EML, RTF or HTML) in its export folder: the
-// mail steps of the store's mail writer on a file-backed item, embedded messages included, then
-// the file written under the first free name for its stem.
+// One decoded mail saved as a file of its own (MSG, EML, RTF, HTML or PDF) in its export folder:
+// the mail steps of the store's mail writer on a file-backed item, embedded messages included,
+// then the file written under the first free name for its stem (a PDF drawn from what the item
+// reads back).
 #pragma once
 
 #include <filesystem>
 #include <optional>
 
 #include "engine/item_write.h"
+#include "engine/mail_pdf_file.h"
 
 namespace velmarq::engine {
 
 // Where and how the mail is saved, taken from the job's options.
 struct MailFileTarget {
-    SaveFormat format = SAVE_ALL_MSG;    // one of the MSG, EML, RTF and HTML formats
-    std::filesystem::path datedFolder;   // no file is ever written outside it
-    std::filesystem::path exportFolder;  // the folder the file goes into
-    bool reportRow = true;               // all-mail saves: the saved mail's row and ItemDone
+    SaveFormat format = SAVE_ALL_MSG;     // one of the MSG, EML, RTF, HTML and PDF formats
+    std::filesystem::path datedFolder;    // no file is ever written outside it
+    std::filesystem::path exportFolder;   // the folder the file goes into
+    bool reportRow = true;                // all-mail saves: the saved mail's row and ItemDone
+    const MailPdfOptions* pdf = nullptr;  // the PDF formats: none, no PDF can be drawn
 };
 
 // The stem of a mail's file: its subject, else (normal scan) its conversation topic, through
@@ -33,5 +36,6 @@ void WriteMailFile(ItemWrite& write, const MailFileTarget& target,
 
 // The save-as format of a save format; none for PST and PDF.
 std::optional<store::SaveAsFormat> SaveAsFormatOf(SaveFormat format);
+bool IsPdfFormat(SaveFormat format);
 
 }  // namespace velmarq::engine

@@ -52,7 +52,7 @@ SaveStartTime LocalSaveStartNow() {
 }
 
 bool IsMailFileSave(SaveFormat format) {
-    return format >= SAVE_ALL_MSG && format <= SAVE_ALL_HTML;
+    return format >= SAVE_ALL_MSG && format <= SAVE_ALL_PDF;
 }
 
 std::uint64_t SaveCounts::written() const {

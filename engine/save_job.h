@@ -15,6 +15,7 @@
 
 #include "engine/engine_records.h"
 #include "engine/item_handle.h"
+#include "engine/pdf_export.h"
 #include "pst/text/code_page.h"
 #include "store/mail_file/header_lines.h"
 #include "store/model/mail_session.h"
@@ -85,15 +86,19 @@ struct SaveJob {
     // Folders checked in the folder tree; none: the whole mailbox.
     std::optional<PartialSelection> partialSelection;
     SaveStartTime startTime;
-    // The labels of the header block of RTF and HTML files.
+    // The labels of the header block of RTF and HTML files and of the header lines of PDFs.
     store::HeaderLabels labels;
+    // PDFs: the logo's JPEG bytes for the top of every page (none: no logo and no company line),
+    // and how a document is made (null: this build draws no PDF, and no mail is saved as one).
+    std::vector<std::uint8_t> logoJpeg;
+    PdfDocumentFactory makePdfDocument;
     // The store's options (tests plant output failures through wrapOutput, which also wraps
     // every file of a save as files) and, when set, a factory used instead of the real writer.
     store::PstSessionOptions sessionOptions;
     MailSessionFactory makeSession;
 };
 
-// The all-mail saves as files: MSG, EML, RTF and HTML.
+// The all-mail saves as files: MSG, EML, RTF, HTML and PDF.
 bool IsMailFileSave(SaveFormat format);
 
 enum class SaveOutcome {

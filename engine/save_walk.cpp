@@ -131,6 +131,10 @@ class SaveWalk {
     FolderRegistry folders_;
     bool lostAndFoundRegistered_ = false;
     const bool files_ = IsMailFileSave(job_.format);
+    const MailPdfOptions pdf_{.labels = job_.labels,
+                              .logoJpeg = job_.logoJpeg,
+                              .makeDocument = job_.makePdfDocument,
+                              .wrapOutput = job_.sessionOptions.wrapOutput};
     std::map<std::vector<std::string>, ExportPathResult> exportFolders_;
     SaveJobResult result_;
 };
@@ -475,7 +479,8 @@ void SaveWalk::writeMailFile(SaveWriting& writing, NodeIndex cursor, const pst::
     const MailFileTarget target{.format = job_.format,
                                 .datedFolder = result_.repairedFolder,
                                 .exportFolder = *folder.path,
-                                .reportRow = true};
+                                .reportRow = true,
+                                .pdf = &pdf_};
     std::optional<fs::path> written;
     WriteWalkItemWith(writing, item, MakeItemHandle(index_, cursor),
                       [&](ItemWrite& write) { WriteMailFile(write, target, written); });

@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 bool isOneMailFileFormat(SaveFormat format) {
-    return format >= SAVE_ONE_MSG && format <= SAVE_ONE_HTML;
+    return format >= SAVE_ONE_MSG && format <= SAVE_ONE_PDF;
 }
 
 SelectedMailSaveOutcome outcomeOf(const ItemSaveResult& save) {
@@ -44,7 +44,7 @@ SelectedMailSaveResult SaveSelectedMail(const pst::DecodedItem& item, const Item
     }
     if (!isOneMailFileFormat(save.format)) {
         result.outcome = SelectedMailSaveOutcome::NotSaved;
-        result.reason = "a mail is saved here as MSG, EML, RTF or HTML";
+        result.reason = "a mail is saved here as MSG, EML, RTF, HTML or PDF";
         return result;
     }
     // Each save gets the dated folder of its own start; two in one second share it.
@@ -77,10 +77,15 @@ SelectedMailSaveResult SaveSelectedMail(const pst::DecodedItem& item, const Item
                                         .ansiSource = ansiSource,
                                         .unicodeStore = true,
                                         .converter = converter}};
+        const MailPdfOptions pdf{.labels = save.fileOptions.labels,
+                                 .logoJpeg = save.logoJpeg,
+                                 .makeDocument = save.makePdfDocument,
+                                 .wrapOutput = save.fileOptions.wrapOutput};
         const MailFileTarget target{.format = save.format,
                                     .datedFolder = result.repairedFolder,
                                     .exportFolder = result.repairedFolder,
-                                    .reportRow = false};
+                                    .reportRow = false,
+                                    .pdf = &pdf};
         result.save = WriteWalkItemWith(writing, item, handle, [&](ItemWrite& write) {
             WriteMailFile(write, target, written);
         });

@@ -1,10 +1,11 @@
-// Saving the one mail the user chose as a file (MSG, EML, RTF or HTML) in a new dated folder
+// Saving the one mail the user chose as a file (MSG, EML, RTF, HTML or PDF) in a new dated folder
 // beside the chosen path. The caller tells the user: this job sends nothing.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/item_handle.h"
 #include "engine/node_decoding.h"
@@ -20,8 +21,13 @@ struct SelectedMailSave {
     // A path in the chosen folder: the dated folder goes beside it.
     std::filesystem::path outputPath;
     SaveStartTime startTime;
-    // The header labels of RTF and HTML files, and the wrapper of the file (tests plant failures).
+    // The header labels of RTF, HTML and PDF files, and the wrapper of the file (tests plant
+    // failures).
     store::MailFileOptions fileOptions;
+    // PDFs: the logo's JPEG bytes (none: no logo and no company line), and how a document is made
+    // (null: this build draws no PDF).
+    std::vector<std::uint8_t> logoJpeg;
+    PdfDocumentFactory makePdfDocument;
 };
 
 enum class SelectedMailSaveOutcome {

@@ -10,6 +10,8 @@
 #include "engine/save_walk.h"
 #include "pst/index/scan_index.h"
 #include "tests/engine/fake_node_decoding.h"
+#include "tests/engine/fake_pdf_document.h"
+#include "tests/engine/files_run.h"
 #include "tests/engine/hand_built_tree.h"
 #include "tests/engine/mail_item_builder.h"
 #include "tests/engine/recording_sink.h"
@@ -21,48 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
-
-constexpr SaveStartTime kStart{
-    .day = 3, .month = 4, .year = 2026, .hour = 5, .minute = 6, .second = 7};
-constexpr const char* kDated = "repaired {3_4_2026_5_6_7}";
-
-struct FilesRun {
-    RecordingSink sink;
-    JobControl control;
-    FakeNodeDecoding decoder;
-    pst::PstScanIndex index{pst::Layout::unicode()};
-    velmarq::test::TempDir dest;
-    SaveJob job;
-    SaveJobResult result;
-
-    explicit FilesRun(SaveFormat format = SAVE_ALL_MSG) {
-        job.format = format;
-        job.outputPath = dest.path() / "mailbox Repaired.pst";
-        job.startTime = kStart;
-    }
-    fs::path dated() const { return dest.path() / kDated; }
-    const SaveJobResult& run(const Tree& tree, SaveWalkRules rules = {}) {
-        build(tree, index, decoder);
-        result = RunSaveWalk(index, decoder, sink, control, job, rules);
-        return result;
-    }
-    // Every folder ("name/") and file under the destination, relative to it, sorted.
-    Lines listing() const {
-        Lines out;
-        for (const auto& entry : fs::recursive_directory_iterator(dest.path())) {
-            const std::string relative = fs::relative(entry.path(), dest.path()).string();
-            out.push_back(entry.is_directory() ? relative + "/" : relative);
-        }
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-    std::string read(const std::string& relative) const {
-        std::ifstream in(dest.path() / relative, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-};
 
 const Tree kNested = {
     {{-1, 0x122, 0x122, 1},
@@ -277,39 +237,45 @@ TEST(SaveFiles, ExportFoldersThatCannotBeMade) {
 // A folder path so long that the mail's own name no longer fits beside it: the mail is saved as
 // "Unknown" instead of being lost.
 TEST(SaveFiles, ANameTheDiskRefusesFallsBackToUnknown) {
-    FilesRun run;
-    // The folder path ends 4,050 bytes long: room for ".Unknown.msg.XXXXXX.part", not for the
-    // temporary name of a 40-byte stem.
-    const std::size_t base = run.dated().native().size();
-    ASSERT_LT(base, 3000u);
-    std::vector<std::string> names;
-    for (std::size_t length = base; length < 4050;) {
-        const std::size_t name = std::min<std::size_t>(150, 4050 - length - 1);
-        names.push_back(std::string(std::max<std::size_t>(name, 1), 'f'));
-        length += names.back().size() + 1;
+    for (const SaveFormat format : {SAVE_ALL_MSG, SAVE_ALL_PDF}) {
+        SCOPED_TRACE(format);
+        FilesRun run(format);
+        run.job.makePdfDocument = fakePdfFactory();
+        // The folder path ends 4,050 bytes long: room for ".Unknown.msg.XXXXXX.part", not for the
+        // temporary name of a 40-byte stem.
+        const std::size_t base = run.dated().native().size();
+        ASSERT_LT(base, 3000u);
+        std::vector<std::string> names;
+        for (std::size_t length = base; length < 4050;) {
+            const std::size_t name = std::min<std::size_t>(150, 4050 - length - 1);
+            names.push_back(std::string(std::max<std::size_t>(name, 1), 'f'));
+            length += names.back().size() + 1;
+        }
+        Tree tree;
+        std::uint64_t parentNid = 0x8022;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const std::uint64_t nid = 0x8042 + 0x20 * i;
+            tree.nodes.push_back({static_cast<int>(i) - 1, nid,
+                                  static_cast<std::uint32_t>(parentNid),
+                                  static_cast<pst::BlockHandle>(i + 1)});
+            tree.items.push_back({i + 1, [name = names[i]] { return Folder(name); }});
+            parentNid = nid;
+        }
+        const int last = static_cast<int>(names.size()) - 1;
+        tree.nodes.push_back({last, 0x200024, static_cast<std::uint32_t>(parentNid), 1000});
+        // Twenty characters of four bytes each, cut to ten beside so long a folder.
+        std::string subject;
+        for (int i = 0; i < 20; ++i)
+            subject += "\U0001F600";
+        tree.items.push_back({1000, [subject] { return Mail(subject, "b"); }});
+        EXPECT_EQ(run.run(tree).outcome, SaveOutcome::Completed);
+        EXPECT_EQ(run.result.counts.filesWritten, 1u);
+        fs::path folder = run.dated();
+        for (const std::string& name : names)
+            folder /= name;
+        EXPECT_TRUE(
+            fs::is_regular_file(folder / (format == SAVE_ALL_PDF ? "Unknown.pdf" : "Unknown.msg")));
     }
-    Tree tree;
-    std::uint64_t parentNid = 0x8022;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::uint64_t nid = 0x8042 + 0x20 * i;
-        tree.nodes.push_back({static_cast<int>(i) - 1, nid, static_cast<std::uint32_t>(parentNid),
-                              static_cast<pst::BlockHandle>(i + 1)});
-        tree.items.push_back({i + 1, [name = names[i]] { return Folder(name); }});
-        parentNid = nid;
-    }
-    const int last = static_cast<int>(names.size()) - 1;
-    tree.nodes.push_back({last, 0x200024, static_cast<std::uint32_t>(parentNid), 1000});
-    // Twenty characters of four bytes each, cut to ten beside so long a folder.
-    std::string subject;
-    for (int i = 0; i < 20; ++i)
-        subject += "\U0001F600";
-    tree.items.push_back({1000, [subject] { return Mail(subject, "b"); }});
-    EXPECT_EQ(run.run(tree).outcome, SaveOutcome::Completed);
-    EXPECT_EQ(run.result.counts.filesWritten, 1u);
-    fs::path folder = run.dated();
-    for (const std::string& name : names)
-        folder /= name;
-    EXPECT_TRUE(fs::is_regular_file(folder / "Unknown.msg"));
 }
 
 TEST(SaveFiles, DatedFolderThatCannotBeMadeEndsTheJob) {

@@ -299,11 +299,15 @@ TEST(SaveWalk, EmptyIndexHasNothingToSave) {
     EXPECT_EQ(run.session.store(), nullptr);
 }
 
-TEST(SaveWalk, PdfIsNotSavedYet) {
+// PDF is saved as files (the file saves' tests show how); a one-mail format is no format of the
+// save job, which makes nothing for it.
+TEST(SaveWalk, PdfIsAFileSaveAndOneMailFormatsAreNotJobFormats) {
+    EXPECT_TRUE(IsMailFileSave(SAVE_ALL_PDF));
+    EXPECT_FALSE(IsMailFileSave(SAVE_ONE_PDF));
     SaveRun run;
     build(kNested, run.index, run.decoder);
     SaveJob job;
-    job.format = SAVE_ALL_PDF;
+    job.format = SAVE_ONE_PDF;
     job.makeSession = [&run] { return std::make_unique<BorrowedSession>(run.session); };
     const SaveJobResult result =
         RunSaveWalk(run.index, run.decoder, run.sink, run.control, job, {});

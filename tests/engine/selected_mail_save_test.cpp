@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 
+#include "engine/mail_pdf_file.h"
 #include "engine/recovery_engine.h"
 #include "engine/selected_mail_save.h"
 #include "pst/scan/normal_scan.h"
 #include "pst/scan/tree_walk.h"
+#include "tests/engine/fake_pdf_document.h"
 #include "tests/engine/mail_item_builder.h"
 #include "tests/engine/recording_sink.h"
 #include "tests/support/failing_sink.h"
@@ -29,6 +32,7 @@ SelectedMailSave saveTo(const fs::path& folder, SaveFormat format) {
     save.format = format;
     save.outputPath = folder / "mailbox Repaired.pst";
     save.startTime = kStart;
+    save.makePdfDocument = fakePdfFactory();
     return save;
 }
 
@@ -50,6 +54,7 @@ TEST(SelectedMailSave, EachFormatMakesOneFileInTheDatedFolder) {
         {SAVE_ONE_EML, "Quarterly report.eml", "Quarterly report0.eml", ""},
         {SAVE_ONE_RTF, "Quarterly report.rtf", "Quarterly report0.rtf", "{\\rtf1"},
         {SAVE_ONE_HTML, "Quarterly report.html", "Quarterly report.0.html", "<"},
+        {SAVE_ONE_PDF, "Quarterly report.pdf", "Quarterly report0.pdf", "%PDF"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first);
@@ -83,7 +88,7 @@ TEST(SelectedMailSave, WhatIsNotSavedLeavesNothing) {
     EXPECT_EQ(notMail.outcome, SelectedMailSaveOutcome::NotSaved);
     EXPECT_FALSE(notMail.file);
 
-    for (SaveFormat format : {SAVE_ONE_PDF, SAVE_ALL_MSG, SAVE_ALL_PST}) {
+    for (SaveFormat format : {SAVE_ALL_PDF, SAVE_ALL_MSG, SAVE_ALL_PST}) {
         const SelectedMailSaveResult other =
             SaveSelectedMail(report(), {}, saveTo(dir.path(), format), false, false, nullptr);
         EXPECT_EQ(other.outcome, SelectedMailSaveOutcome::NotSaved) << format;
@@ -99,6 +104,20 @@ TEST(SelectedMailSave, WhatIsNotSavedLeavesNothing) {
     EXPECT_NE(failed.reason.find("injected failure"), std::string::npos) << failed.reason;
     EXPECT_FALSE(failed.file);
 
+    // A PDF that cannot be drawn, or that no library is there to draw.
+    SelectedMailSave refused = saveTo(dir.path(), SAVE_ONE_PDF);
+    refused.makePdfDocument = fakePdfFactory("Quarterly");
+    const SelectedMailSaveResult notDrawn =
+        SaveSelectedMail(report(), {}, refused, false, false, nullptr);
+    EXPECT_EQ(notDrawn.outcome, SelectedMailSaveOutcome::Failed);
+    EXPECT_NE(notDrawn.reason.find("the fake refused to save"), std::string::npos)
+        << notDrawn.reason;
+    refused.makePdfDocument = nullptr;
+    const SelectedMailSaveResult noLibrary =
+        SaveSelectedMail(report(), {}, refused, false, false, nullptr);
+    EXPECT_EQ(noLibrary.outcome, SelectedMailSaveOutcome::Failed);
+    EXPECT_EQ(noLibrary.reason, kPdfNotAvailable);
+
     const SelectedMailSaveResult nowhere = SaveSelectedMail(
         report(), {}, saveTo(dir.path() / "missing", SAVE_ONE_MSG), false, false, nullptr);
     EXPECT_EQ(nowhere.outcome, SelectedMailSaveOutcome::Failed);
@@ -107,18 +126,38 @@ TEST(SelectedMailSave, WhatIsNotSavedLeavesNothing) {
     EXPECT_TRUE(dir.entries().empty());
 }
 
+// The one mail as PDF: its header lines, the attachment line, the body, the logo of the save.
+TEST(SelectedMailSave, APdfShowsTheMail) {
+    velmarq::test::TempDir dir;
+    SelectedMailSave save = saveTo(dir.path(), SAVE_ONE_PDF);
+    save.fileOptions.labels.subject = "Betreff";
+    save.logoJpeg = {0xFF, 0xD8, 0xFF, 0xE0};
+    const SelectedMailSaveResult result =
+        SaveSelectedMail(report(), {}, save, false, false, nullptr);
+    ASSERT_EQ(result.outcome, SelectedMailSaveOutcome::Saved) << result.reason;
+    std::ifstream in(*result.file, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* line :
+         {"DrawText 1 30 700 Betreff: Quarterly: report \n",
+          "DrawText 1 30 685 Attachment : numbers.csv   \n", "DrawText 1 30 670 Numbers inside.\n",
+          "DrawText 1 80 765 Corvane Information Systems Ltd.\n", "DrawImage 1 10 790 64 40\n"})
+        EXPECT_NE(file.find(line), std::string::npos) << line << file;
+}
+
 // The engines decode the selected node again from the source and save it.
 TEST(SelectedMailSave, BothEnginesSaveFromTheSource) {
     const fs::path source = velmarq::test::fixturePath("unicode/pstsdk-sample1.pst");
     platform::StopToken stop;
-    for (bool advance : {false, true}) {
-        SCOPED_TRACE(advance ? "advance" : "normal");
+    for (const auto& [advance, format] :
+         {std::pair{false, SAVE_ONE_EML}, std::pair{true, SAVE_ONE_EML},
+          std::pair{false, SAVE_ONE_PDF}, std::pair{true, SAVE_ONE_PDF}}) {
+        SCOPED_TRACE(std::string(advance ? "advance " : "normal ") + std::to_string(format));
         velmarq::test::TempDir dir;
         RecordingSink loadSink, sink;
         JobControl control;
         SelectedMailJob job;
         job.sourcePath = source.string();
-        job.save = saveTo(dir.path(), SAVE_ONE_EML);
+        job.save = saveTo(dir.path(), format);
         std::vector<SelectedMailResult> results;
         if (advance) {
             pst::PstTreeIndex index(pst::Layout::unicode());

@@ -1,0 +1,92 @@
+#include "engine/mail_pdf_file.h"
+
+#include <exception>
+#include <optional>
+
+#include "store/model/message_text.h"
+#include "store/model/prop_tags.h"
+#include "store/model/store_error.h"
+#include "store/pst/output_file.h"
+
+namespace velmarq::engine {
+namespace {
+
+std::string headerLine(const std::string& label, const std::string& text) {
+    return label + ": " + text + " *&";
+}
+
+// The document's bytes go into the file in the order they come.
+class SinkOutput : public platform::PdfOutput {
+  public:
+    explicit SinkOutput(store::OutputSink& sink) : sink_(sink) {}
+    void write(std::span<const std::uint8_t> bytes) override {
+        sink_.writeAt(offset_, bytes);
+        offset_ += bytes.size();
+    }
+
+  private:
+    store::OutputSink& sink_;
+    std::uint64_t offset_ = 0;
+};
+
+// Draws and writes the file; why not, when it could not.
+std::optional<std::string> tryWritePdfFile(const std::filesystem::path& path,
+                                           const MailPdfTexts& texts,
+                                           const MailPdfOptions& options) {
+    std::unique_ptr<store::OutputSink> file;
+    try {
+        if (!options.makeDocument)
+            return std::string(kPdfNotAvailable);
+        const std::unique_ptr<platform::IPdfDocument> pdf = options.makeDocument();
+        if (!pdf)
+            return "no PDF document was made";
+        file = std::make_unique<store::TemporaryOutputFile>(path);
+        if (options.wrapOutput)
+            file = options.wrapOutput(std::move(file));
+        SinkOutput output(*file);
+        const platform::PdfSaveResult saved =
+            ExportMailToPdf(*pdf, texts, options.logoJpeg, output);
+        if (!saved.saved) {
+            file->discard();
+            return saved.reason.empty() ? "the PDF was not saved" : saved.reason;
+        }
+        file->sync();
+        file->commit();
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        // Output failures, and memory for a document that does not fit.
+        if (file)
+            file->discard();
+        return e.what();
+    }
+}
+
+}  // namespace
+
+MailPdfTexts MailPdfTextsOf(store::IMailItem& item, const store::HeaderLabels& labels) {
+    MailPdfTexts texts;
+    texts.from = headerLine(labels.from, item.text(store::ItemProperty::SenderName));
+    texts.to = headerLine(labels.to, item.text(store::ItemProperty::To));
+    if (const std::string cc = item.text(store::ItemProperty::CC); !cc.empty())
+        texts.cc = headerLine(labels.cc, cc);
+    texts.subject = headerLine(labels.subject, item.text(store::ItemProperty::Subject));
+    std::string names;
+    store::IAttachments& attachments = item.attachments();
+    for (std::size_t i = 0; i < attachments.count(); ++i) {
+        store::IAttachment& attachment = attachments.at(i);
+        if (attachment.method() == store::ATTACH_BY_VALUE)
+            names += attachment.fileName() + " ";
+    }
+    if (!names.empty())
+        texts.attachments = labels.attachment + " : " + names + "  *&";
+    texts.body = store::bodyTextOf(item.message()).value_or(std::string());
+    return texts;
+}
+
+void WritePdfFile(const std::filesystem::path& path, const MailPdfTexts& texts,
+                  const MailPdfOptions& options) {
+    if (std::optional<std::string> failure = tryWritePdfFile(path, texts, options))
+        throw store::StoreError(store::StoreErrorCode::OutputFile, path.string() + ": " + *failure);
+}
+
+}  // namespace velmarq::engine
