@@ -4,7 +4,7 @@
 // (the sizes of the files found in the dated folder) a second, the peak memory during that save
 // and how much more memory the process held after it than before, and the outcome.
 //
-//   velmarq_bench_export FILE OUTDIR [--advance] [--formats msg,eml,rtf,html] [--keep]
+//   velmarq_bench_export FILE OUTDIR [--advance] [--formats msg,eml,rtf,html,pdf] [--keep]
 //
 // The peak of each save is its own: the kernel's high-water mark is lowered to the memory held
 // before each save starts (when it cannot be, the peak is the process's so far, and the note
@@ -17,6 +17,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +41,7 @@ struct Options {
     fs::path outDir;
     bool advance = false;
     bool keep = false;
-    std::vector<std::string> formats{"msg", "eml", "rtf", "html"};
+    std::vector<std::string> formats{"msg", "eml", "rtf", "html", "pdf"};
 };
 
 // "a,b,c" as its names; false when a name is not a format of the save as files.
@@ -74,7 +76,22 @@ bool parse(int argc, char** argv, Options& options) {
 struct WrittenFiles {
     std::uint64_t count = 0;
     std::uint64_t bytes = 0;
+    std::uint64_t pdfPages = 0;
 };
+
+// The pages of a PDF file as cairo writes them: one "/Type /Page" object each ("/Pages" is the
+// tree above them).
+std::uint64_t pdfPagesOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    constexpr std::string_view kPage = "/Type /Page";
+    std::uint64_t pages = 0;
+    for (std::size_t at = bytes.find(kPage); at != std::string::npos;
+         at = bytes.find(kPage, at + kPage.size()))
+        if (at + kPage.size() >= bytes.size() || bytes[at + kPage.size()] != 's')
+            ++pages;
+    return pages;
+}
 
 // The regular files under folder and the sum of their sizes.
 WrittenFiles walk(const fs::path& folder) {
@@ -90,6 +107,8 @@ WrittenFiles walk(const fs::path& folder) {
             continue;
         ++found.count;
         found.bytes += size;
+        if (it->path().extension() == ".pdf")
+            found.pdfPages += pdfPagesOf(it->path());
     }
     return found;
 }
@@ -117,7 +136,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: velmarq_bench_export FILE OUTDIR [--advance] "
-                     "[--formats msg,eml,rtf,html] [--keep]\n");
+                     "[--formats msg,eml,rtf,html,pdf] [--keep]\n");
         return 2;
     }
     const bench::SourceAndWork run = bench::openSourceAndWork(options.file, options.outDir,
@@ -166,6 +185,10 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(files), seconds,
                     perSecond(static_cast<double>(files), seconds), mb, perSecond(mb, seconds),
                     flush, peak, growth, bench::SaveOutcomeName(saved.outcome));
+        if (written.pdfPages != 0)
+            std::printf("       %llu pages, %.0f pages/s\n",
+                        static_cast<unsigned long long>(written.pdfPages),
+                        perSecond(static_cast<double>(written.pdfPages), seconds));
         if (written.count != files)
             std::printf("       the dated folder holds %llu files\n",
                         static_cast<unsigned long long>(written.count));

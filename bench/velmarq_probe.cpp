@@ -2,10 +2,10 @@
 // and prints what it listed as JSON lines: with --items one object per listed item, then one
 // object with the totals, the time taken and the peak memory. With --save pst DEST it then saves
 // the recovered mailbox as a new PST in DEST, under the window's default name, keeps the file and
-// adds the save's outcome, path and counts to the totals. With --save msg|eml|rtf|html DEST it
+// adds the save's outcome, path and counts to the totals. With --save msg|eml|rtf|html|pdf DEST it
 // saves every recovered mail as a file of that format in a dated folder made in DEST.
 //
-//   velmarq-probe FILE [--advance] [--items] [--save pst|msg|eml|rtf|html DEST [--ansi-output]]
+//   velmarq-probe FILE [--advance] [--items] [--save pst|msg|eml|rtf|html|pdf DEST [--ansi-output]]
 //
 // Exits 0 when the recovery ran, whatever it found, and the save (when asked for) completed or
 // found nothing to save; 1 when the file cannot be opened or is not a PST, or the save failed or
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: velmarq-probe FILE [--advance] [--items] "
-                     "[--save pst|msg|eml|rtf|html DEST [--ansi-output]]\n");
+                     "[--save pst|msg|eml|rtf|html|pdf DEST [--ansi-output]]\n");
         return 2;
     }
     const auto start = bench::Clock::now();

@@ -151,8 +151,8 @@ bool IsPdfFormat(SaveFormat format) {
 void WriteMailFile(ItemWrite& write, const MailFileTarget& target,
                    std::optional<fs::path>& written) {
     if (IsPdfFormat(target.format)) {
-        if (!target.pdf || !target.pdf->makeDocument) {
-            write.notWritten = std::string(kPdfNotAvailable);
+        if (!target.pdf) {
+            write.notWritten = "no PDF options were given";
             return;
         }
     } else if (!SaveAsFormatOf(target.format)) {

@@ -35,9 +35,8 @@ std::optional<std::string> tryWritePdfFile(const std::filesystem::path& path,
                                            const MailPdfOptions& options) {
     std::unique_ptr<store::OutputSink> file;
     try {
-        if (!options.makeDocument)
-            return std::string(kPdfNotAvailable);
-        const std::unique_ptr<platform::IPdfDocument> pdf = options.makeDocument();
+        const std::unique_ptr<platform::IPdfDocument> pdf =
+            options.makeDocument ? options.makeDocument() : platform::makePdfDocument();
         if (!pdf)
             return "no PDF document was made";
         file = std::make_unique<store::TemporaryOutputFile>(path);

@@ -14,13 +14,11 @@
 
 namespace velmarq::engine {
 
-inline constexpr std::string_view kPdfNotAvailable = "PDF output is not available in this build";
-
 // What a mail saved as PDF is drawn with, from the job's options.
 struct MailPdfOptions {
     store::HeaderLabels labels;
     std::span<const std::uint8_t> logoJpeg;  // none: no company line and no logo
-    PdfDocumentFactory makeDocument;         // null: this build draws no PDF
+    PdfDocumentFactory makeDocument;         // null: the document drawn with cairo and pango
     store::OutputWrap wrapOutput;            // wraps the file (tests plant failures)
 };
 

@@ -3,6 +3,7 @@
 #include "pst/detect/format_detection.h"
 #include "pst/scan/normal_scan.h"
 #include "pst/scan/tree_walk.h"
+#include "res/images.h"
 
 namespace velmarq::bench {
 
@@ -107,10 +108,9 @@ engine::SaveJob PstSaveJob(const std::string& source, const std::filesystem::pat
 std::optional<engine::SaveJob> FileSaveJob(const std::string& source, std::string_view format,
                                            const std::filesystem::path& folder) {
     static constexpr std::pair<std::string_view, engine::SaveFormat> kFormats[] = {
-        {"msg", engine::SAVE_ALL_MSG},
-        {"eml", engine::SAVE_ALL_EML},
-        {"rtf", engine::SAVE_ALL_RTF},
-        {"html", engine::SAVE_ALL_HTML},
+        {"msg", engine::SAVE_ALL_MSG}, {"eml", engine::SAVE_ALL_EML},
+        {"rtf", engine::SAVE_ALL_RTF}, {"html", engine::SAVE_ALL_HTML},
+        {"pdf", engine::SAVE_ALL_PDF},
     };
     for (const auto& [name, saveFormat] : kFormats) {
         if (name != format)
@@ -122,6 +122,9 @@ std::optional<engine::SaveJob> FileSaveJob(const std::string& source, std::strin
         // beside it.
         job.outputPath = RepairedPstPath(source, folder);
         job.startTime = engine::LocalSaveStartNow();
+        // The window's PDFs carry the program's logo on every page.
+        const std::span<const std::uint8_t> logo = res::LogoJpeg();
+        job.logoJpeg.assign(logo.begin(), logo.end());
         return job;
     }
     return std::nullopt;

@@ -209,7 +209,7 @@ TEST(Probe, SaveExitsByTheSaveOutcome) {
 TEST(Probe, SavesEveryMailAsAFileOfEachFormat) {
     const std::string source =
         quoted(velmarq::test::fixturePath("unicode/aspose-source-all-kinds.pst"));
-    for (const std::string format : {"msg", "eml", "rtf", "html"}) {
+    for (const std::string format : {"msg", "eml", "rtf", "html", "pdf"}) {
         SCOPED_TRACE(format);
         velmarq::test::TempDir dest;
         const ProbeRun run = runProbe(source + " --save " + format + " " + quoted(dest.path()));
@@ -236,7 +236,7 @@ TEST(Probe, RefusesSaveArgumentsItDoesNotKnow) {
     velmarq::test::TempDir dest;
     const std::string sample = quoted(velmarq::test::fixturePath("unicode/pstsdk-sample1.pst"));
     for (const std::string& arguments :
-         {" --save pdf " + quoted(dest.path()),
+         {" --save xps " + quoted(dest.path()),
           " --save msg " + quoted(dest.path()) + " --ansi-output", std::string(" --save pst"),
           std::string(" --ansi-output"), " --save pst " + quoted(dest.path()) + " --save pst x"}) {
         SCOPED_TRACE(arguments);

@@ -174,15 +174,17 @@ TEST(SavePdfFiles, OutputFailuresLeaveNothing) {
     }
 }
 
-// Until a PDF library is linked in, no mail is saved as PDF, each with the reason.
-TEST(SavePdfFiles, WithoutADocumentFactoryNoMailIsSaved) {
+// Without a factory of its own the job draws real PDF documents.
+TEST(SavePdfFiles, WithoutADocumentFactoryTheRealDocumentIsDrawn) {
     FilesRun run(SAVE_ALL_PDF);
     EXPECT_EQ(run.run(inbox()).outcome, SaveOutcome::Completed);
-    EXPECT_EQ(run.result.counts.notWritten, 5u);
-    ASSERT_EQ(run.result.items.size(), 5u);
-    for (const SaveItemReport& report : run.result.items)
-        EXPECT_EQ(report.result.reason, kPdfNotAvailable);
-    EXPECT_TRUE(run.listing().empty());
+    EXPECT_EQ(run.result.counts.notWritten, 0u);
+    EXPECT_EQ(run.result.counts.filesWritten, 5u);
+    for (const std::string& entry : run.listing()) {
+        if (entry.ends_with(".pdf")) {
+            EXPECT_TRUE(run.read(entry).starts_with("%PDF-")) << entry;
+        }
+    }
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ TEST(SelectedMailSave, WhatIsNotSavedLeavesNothing) {
     EXPECT_NE(failed.reason.find("injected failure"), std::string::npos) << failed.reason;
     EXPECT_FALSE(failed.file);
 
-    // A PDF that cannot be drawn, or that no library is there to draw.
+    // A PDF that cannot be drawn.
     SelectedMailSave refused = saveTo(dir.path(), SAVE_ONE_PDF);
     refused.makePdfDocument = fakePdfFactory("Quarterly");
     const SelectedMailSaveResult notDrawn =
@@ -112,11 +112,6 @@ TEST(SelectedMailSave, WhatIsNotSavedLeavesNothing) {
     EXPECT_EQ(notDrawn.outcome, SelectedMailSaveOutcome::Failed);
     EXPECT_NE(notDrawn.reason.find("the fake refused to save"), std::string::npos)
         << notDrawn.reason;
-    refused.makePdfDocument = nullptr;
-    const SelectedMailSaveResult noLibrary =
-        SaveSelectedMail(report(), {}, refused, false, false, nullptr);
-    EXPECT_EQ(noLibrary.outcome, SelectedMailSaveOutcome::Failed);
-    EXPECT_EQ(noLibrary.reason, kPdfNotAvailable);
 
     const SelectedMailSaveResult nowhere = SaveSelectedMail(
         report(), {}, saveTo(dir.path() / "missing", SAVE_ONE_MSG), false, false, nullptr);
