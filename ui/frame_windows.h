@@ -1,0 +1,9 @@
+// The windows the frame shows, registered for it before it is made.
+#pragma once
+
+namespace velmarq::ui {
+
+// Registers every window of this library with the frame's registry.
+void RegisterFrameWindows();
+
+}  // namespace velmarq::ui
