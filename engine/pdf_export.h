@@ -13,7 +13,7 @@
 
 namespace velmarq::engine {
 
-// How a save job makes its PDF documents; null when this build draws no PDF.
+// How a save job makes its PDF documents; null for the document drawn with cairo and pango.
 using PdfDocumentFactory = std::function<std::unique_ptr<platform::IPdfDocument>()>;
 
 inline constexpr std::string_view kPdfCompanyLine = "Corvane Information Systems Ltd.";

@@ -89,7 +89,7 @@ struct SaveJob {
     // The labels of the header block of RTF and HTML files and of the header lines of PDFs.
     store::HeaderLabels labels;
     // PDFs: the logo's JPEG bytes for the top of every page (none: no logo and no company line),
-    // and how a document is made (null: this build draws no PDF, and no mail is saved as one).
+    // and how a document is made (null: the document drawn with cairo and pango).
     std::vector<std::uint8_t> logoJpeg;
     PdfDocumentFactory makePdfDocument;
     // The store's options (tests plant output failures through wrapOutput, which also wraps

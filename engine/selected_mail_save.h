@@ -25,7 +25,7 @@ struct SelectedMailSave {
     // failures).
     store::MailFileOptions fileOptions;
     // PDFs: the logo's JPEG bytes (none: no logo and no company line), and how a document is made
-    // (null: this build draws no PDF).
+    // (null: the document drawn with cairo and pango).
     std::vector<std::uint8_t> logoJpeg;
     PdfDocumentFactory makePdfDocument;
 };

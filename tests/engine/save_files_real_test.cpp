@@ -6,99 +6,29 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
-#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
 
-#include "engine/export_names.h"
-#include "engine/item_bodies.h"
-#include "engine/listed_row.h"
-#include "engine/message_parts.h"
-#include "engine/one_item_decode.h"
-#include "engine/preview_body.h"
-#include "engine/preview_text.h"
 #include "pst/item/decoded_item.h"
 #include "store/mail_file/html_file_writer.h"
 #include "store/model/utf.h"
 #include "store/rtf/rtf_reader.h"
-#include "tests/engine/recording_sink.h"
 #include "tests/engine/saved_file_readers.h"
-#include "tests/engine/store_items.h"
+#include "tests/engine/saved_mails.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/sha256.h"
-#include "tests/support/temp_dir.h"
 
 namespace velmarq::engine::test {
 namespace {
 
 namespace fs = std::filesystem;
-using velmarq::test::TempDir;
 
 constexpr std::string_view kMessageClassId = "00020D0B-0000-0000-C000-000000000046";
 constexpr std::string_view kRecipientStorage = "__recip_version1.0_#";
 constexpr std::string_view kAttachmentStorage = "__attach_version1.0_#";
 constexpr std::string_view kEmbeddedStorage = "__substg1.0_3701000D";
-const SaveStartTime kStart{7, 3, 2024, 9, 5, 3};
-
-// ---- the mails saved ----
-
-// One saved mail: its file, the listed item and the item decoded from the source.
-struct SavedMail {
-    fs::path file;
-    const SeenItem* seen = nullptr;
-    pst::DecodedItem item;
-};
-
-std::string describe(const SavedMail& mail) {
-    return mail.file.filename().string() + "\n" + Describe(*mail.seen);
-}
-
-// Files below the dated folder, in the order they appear; the file a written mail's report
-// follows is that mail's (the job reports each mail right after its file is in place).
-class FileSink : public RecordingSink {
-  public:
-    explicit FileSink(fs::path dated) : dated_(std::move(dated)) {}
-
-    void ItemDone(const ItemDoneRecord& item) override {
-        RecordingSink::ItemDone(item);
-        if (!item.save || item.save->embedded || item.save->status == ItemSaveStatus::NotWritten)
-            return;
-        std::error_code ec;
-        std::vector<fs::path> made;
-        for (fs::recursive_directory_iterator it(dated_, ec), end; !ec && it != end;
-             it.increment(ec))
-            if (it->is_regular_file() && known_.insert(it->path()).second)
-                made.push_back(it->path());
-        // A mail may be reported twice; only its first report finds its file new.
-        if (made.size() > 1)
-            ADD_FAILURE() << made.size() << " files appeared for one mail";
-        if (!made.empty())
-            files.emplace_back(item.item, made.front());
-    }
-
-    std::vector<std::pair<ItemHandle, fs::path>> files;
-
-  private:
-    fs::path dated_;
-    std::set<fs::path> known_;
-};
-
-bool holdsText(const std::optional<std::string>& text) {
-    return text && !text->empty();
-}
-
-std::optional<std::string> subjectOf(const pst::DecodedItem& item) {
-    if (item.pMessage && item.pMessage->pSubject)
-        return item.pMessage->pSubject->pszText;
-    return std::nullopt;
-}
-
-Sender senderOf(const pst::DecodedItem& item) {
-    return item.pMessage ? SenderOf(*item.pMessage) : Sender{};
-}
 
 // The recipients the writers keep: rows of type To, Cc or Bcc with a name or an address.
 std::vector<SeenRecipient> storedRecipients(const SeenItem& seen) {
@@ -119,23 +49,6 @@ std::multiset<std::string> attachmentHashes(const SeenItem& seen) {
 std::string withoutCarriageReturns(std::string text) {
     std::erase(text, '\r');
     return text;
-}
-
-// Runs of white space as one blank, none at either end.
-std::string collapsed(std::string_view text) {
-    std::string out;
-    bool blank = false;
-    for (const char c : text) {
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') {
-            blank = !out.empty();
-            continue;
-        }
-        if (blank)
-            out += ' ';
-        blank = false;
-        out += c;
-    }
-    return out;
 }
 
 std::optional<std::size_t> afterBodyTag(std::string_view html) {
@@ -168,26 +81,6 @@ std::string visibleText(std::string_view html) {
             inTag = false;
     }
     return collapsed(text);
-}
-
-bool hasHtmlBody(const pst::DecodedItem& item) {
-    return item.pMessage && item.pMessage->pszHtml && !item.pMessage->pszHtml->empty();
-}
-
-std::string htmlBodyOf(const pst::DecodedItem& item) {
-    static const pst::CodePageConverter kConverter;
-    const pst::MessagePropertyRecord& m = *item.pMessage;
-    return HtmlBodyText(StoredHtml(m.pszHtml->bytes()), m.nInternetCodepage, kConverter);
-}
-
-// The mail's RTF body, which the writers keep only when there is no HTML body.
-std::optional<store::RtfContent> rtfBodyOf(const pst::DecodedItem& item) {
-    if (!item.pMessage || hasHtmlBody(item))
-        return std::nullopt;
-    const std::optional<std::string> rtf = RtfTextOf(*item.pMessage);
-    if (!rtf)
-        return std::nullopt;
-    return store::readRtf(*rtf);
 }
 
 std::string readText(const fs::path& path) {
@@ -523,42 +416,6 @@ std::string caseName(const ::testing::TestParamInfo<FileCase>& info) {
            (info.param.advance ? "_Advance_" : "_Normal_") + std::string(info.param.format.name);
 }
 
-// The folder path below the dated folder that a listed mail's file must end in.
-std::vector<std::string> exportFoldersOf(const SeenItem& seen) {
-    std::vector<std::string> out;
-    std::istringstream in(seen.folder);
-    for (std::string name; std::getline(in, name, '/');)
-        out.push_back(ExportFolderName(name));
-    return out;
-}
-
-bool endsWithFolders(const fs::path& relative, const std::vector<std::string>& folders) {
-    std::vector<std::string> steps;
-    for (const fs::path& step : relative)
-        steps.push_back(step.string());
-    return steps.size() >= folders.size() &&
-           std::equal(folders.rbegin(), folders.rend(), steps.rbegin());
-}
-
-// Nothing but the dated folder in the output folder, nothing but folders and files of the
-// format in it.
-void expectOnlyMailFiles(const fs::path& output, const fs::path& dated, std::string_view extension,
-                         std::size_t files) {
-    std::size_t found = 0;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(output)) {
-        const fs::path relative = entry.path().lexically_relative(dated);
-        EXPECT_TRUE(entry.path() == dated || (!relative.empty() && *relative.begin() != ".."))
-            << entry.path() << " lies outside " << dated;
-        if (entry.is_directory() && !entry.is_symlink())
-            continue;
-        EXPECT_TRUE(entry.is_regular_file() && !entry.is_symlink() &&
-                    entry.path().extension() == extension)
-            << "left in the output: " << entry.path();
-        ++found;
-    }
-    EXPECT_EQ(found, files);
-}
-
 // Samples whose mails must show attachments and embedded messages, so that those checks are
 // never passed by having nothing to check.
 struct SampleHolds {
@@ -596,82 +453,11 @@ INSTANTIATE_TEST_SUITE_P(Samples, SaveFilesReal, ::testing::ValuesIn(fileCases()
 
 TEST_P(SaveFilesReal, OneFilePerListedMailHoldingItsValues) {
     const FileCase& c = GetParam();
-    ScannedPst source(velmarq::test::fixturePath(c.fixture), LayoutOfFixture(c.fixture), c.advance);
-    const StoreReading listed = ReadStore(source);
-    EXPECT_EQ(listed.notDecodedAgain, 0u);
-    std::map<std::pair<pst::NodeIndex, std::uint64_t>, const SeenItem*> mailsListed;
-    for (const SeenItem& item : listed.items)
-        if (item.kind == pst::ITEM_KIND_MAIL)
-            mailsListed.emplace(std::pair{item.handle.node, item.handle.nid}, &item);
-
-    TempDir dir;
-    const fs::path output = dir.path() / "out";
-    fs::create_directories(output);
-    SaveJob job;
-    job.sourcePath = source.path();
-    job.format = c.format.format;
-    job.outputPath = output / "Saved.pst";
-    job.startTime = kStart;
-    const fs::path dated = RepairedFolderFor(job.outputPath, kStart);
-    FileSink sink(dated);
-    JobControl control;
-    const SaveJobResult result = source.save(sink, job, control);
-
-    // A scan that refuses the file leaves nothing to save.
-    if (source.scan() != platform::ScanOutcome::Ok) {
-        EXPECT_TRUE(listed.items.empty());
-        EXPECT_EQ(result.outcome, SaveOutcome::NothingToSave);
-        EXPECT_TRUE(fs::is_empty(output));
-        return;
-    }
-    ASSERT_EQ(result.outcome, SaveOutcome::Completed) << result.reason;
-    EXPECT_EQ(result.repairedFolder, dated);
-    EXPECT_EQ(result.counts.notWritten, 0u);
-    for (const SaveItemReport& report : result.items)
-        ADD_FAILURE() << "\"" << report.subject << "\": " << report.result.reason;
-    EXPECT_EQ(result.counts.filesWritten, mailsListed.size());
-    // Items of other kinds are passed over; the Advance Scan's load lists no distribution lists,
-    // which its save passes over as well.
-    const std::size_t otherKinds = listed.items.size() - mailsListed.size();
-    if (c.advance) {
-        EXPECT_GE(result.counts.notMail, otherKinds);
-    } else {
-        EXPECT_EQ(result.counts.notMail, otherKinds);
-    }
-    EXPECT_EQ(sink.files.size(), mailsListed.size());
-    expectOnlyMailFiles(output, dated, c.format.extension, mailsListed.size());
-
-    OneItemSource decoding;
-    ASSERT_TRUE(decoding.open(source.path(), source.index(),
-                              c.advance ? pst::ScanProcedure::Advance : pst::ScanProcedure::Normal,
-                              nullptr));
-    std::vector<SavedMail> mails;
-    for (const auto& [handle, file] : sink.files) {
-        const auto it = mailsListed.find({handle.node, handle.nid});
-        if (it == mailsListed.end()) {
-            ADD_FAILURE() << file << " was saved for an item not listed as mail";
-            continue;
-        }
-        const SeenItem& seen = *it->second;
-        if (!seen.lostAndFound) {
-            EXPECT_TRUE(endsWithFolders(file.parent_path().lexically_relative(dated),
-                                        exportFoldersOf(seen)))
-                << file << " is not in the folder of\n"
-                << Describe(seen);
-        }
-        OneItem decoded = DecodeOneItem(source.index(), decoding.decoder(), handle);
-        if (!decoded.item) {
-            ADD_FAILURE() << "not decoded again:\n" << Describe(seen);
-            continue;
-        }
-        mails.push_back({file, &seen, std::move(*decoded.item)});
-    }
-    c.format.check(mails, dir.path() / "readers");
+    SampleSave sample(c.fixture, c.advance);
+    const std::vector<SavedMail> mails = sample.save(c.format.format, c.format.extension);
+    c.format.check(mails, sample.work());
     expectWhatTheSampleHolds(c.fixture, mails);
-    if (::testing::Test::HasFailure() && std::getenv("VELMARQ_KEEP_SAVED")) {
-        dir.keep();
-        std::cout << "kept " << dir.path() << "\n";
-    }
+    sample.keepWhenFailed();
 }
 
 }  // namespace

@@ -18,6 +18,16 @@ struct ToolRun {
 ToolRun runPoppler(const std::string& tool, const std::string& options,
                    const std::filesystem::path& pdf);
 
+// The tool run on each PDF from one shell, so that many files pay for one start: one result per
+// file, in order. work is a folder for the runs' own files.
+std::vector<ToolRun> runPopplerOnEach(const std::string& tool, const std::string& options,
+                                      const std::vector<std::filesystem::path>& pdfs,
+                                      const std::filesystem::path& work);
+
+// The bidirectional controls pdftotext puts around right-to-left runs (U+202A-202E,
+// U+2066-2069) as blanks.
+std::string withoutBidiControls(std::string text);
+
 // The text of pdftotext (never -raw: it keeps right-to-left words in drawing order) with the
 // bidirectional controls it puts around right-to-left runs (U+202A-202E, U+2066-2069) as blanks.
 std::string pdfText(const std::filesystem::path& pdf, const std::string& options = "");
