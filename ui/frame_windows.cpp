@@ -1,9 +1,12 @@
 #include "ui/frame_windows.h"
 
+#include "app/frame_splitter.h"
+#include "ui/bi_splitter_wnd.h"
+
 namespace velmarq::ui {
 
 void RegisterFrameWindows() {
-    // Nothing is registered yet: the frame shows its plain stand-ins.
+    app::SetFrameSplitterFactory([] { return new CBiSplitterWnd; });
 }
 
 }  // namespace velmarq::ui
