@@ -1,5 +1,6 @@
 // Questions are answered one by one: a job's end closes only the questions tied to it, and a
 // message asked off the GUI thread is refused rather than shown there.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <atomic>
 #include <thread>
 
 #include "app/message_pictures.h"
@@ -75,7 +77,39 @@ TEST(MessageService, AQuestionClosedForItsJobLeavesTheNextOneOfThatJobAlone) {
     EXPECT_EQ(messages.ask("second", kMessageQuestion, false, true, kStopJob), kAnswerYes);
 }
 
+// Counts the messages Qt is given while it lives, instead of printing them.
+class CountedQtMessages {
+  public:
+    CountedQtMessages() : m_previous(qInstallMessageHandler(&Count)) { s_count = 0; }
+    ~CountedQtMessages() { qInstallMessageHandler(m_previous); }
+    int count() const { return s_count; }
+
+  private:
+    static void Count(QtMsgType, const QMessageLogContext&, const QString&) { ++s_count; }
+    static inline std::atomic<int> s_count = 0;
+    QtMessageHandler m_previous;
+};
+
+TEST(MessageService, AQuestionTiedToAJobOnTopOfAnUntiedMessageLeavesThatMessageOpen) {
+    MessageDialogService messages;
+    int tiedAnswer = 0;
+    testing::WhenModalShows([&](QWidget* message) {
+        testing::WhenModalShows(
+            [&](QWidget*) {
+                messages.CloseQuestionsOf(kStopJob);
+                EXPECT_TRUE(message->isVisible());
+            },
+            message);
+        tiedAnswer = messages.ask("Stop?", kMessageQuestion, false, true, kStopJob);
+        EXPECT_TRUE(message->isVisible());
+        ClickFirst(message);
+    });
+    EXPECT_EQ(messages.ask("Scan another file?", kMessageQuestion, false, true), kAnswerYes);
+    EXPECT_EQ(tiedAnswer, kAnswerNo);
+}
+
 TEST(MessageService, AMessageAskedOffTheGuiThreadIsRefusedAsNo) {
+    const CountedQtMessages reported;
     MessageDialogService messages;
     int question = 0;
     int okOnly = 0;
@@ -89,6 +123,7 @@ TEST(MessageService, AMessageAskedOffTheGuiThreadIsRefusedAsNo) {
     EXPECT_EQ(question, kAnswerNo);
     EXPECT_EQ(okOnly, kAnswerNone);
     EXPECT_EQ(direct, kAnswerNo);
+    EXPECT_EQ(reported.count(), 3);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
@@ -111,6 +146,14 @@ TEST(ScriptedMessages, RecordWhatWasShownAndAnswerFromTheScript) {
     EXPECT_EQ(messages.asked()[1].tiedJob, kStopJob);
     EXPECT_EQ(messages.asked()[2].buttons, (QStringList{"OK", "Cancel"}));
     EXPECT_EQ(messages.answersLeft(), 0u);
+}
+
+TEST(ScriptedMessages, AQuestionBeyondTheScriptFailsTheTestAndAnswersNo) {
+    testing::ScriptedMessageService messages;
+    int answer = 0;
+    EXPECT_NONFATAL_FAILURE(answer = messages.ask("Stop?", kMessageQuestion, false, true),
+                            "no answer for: Stop?");
+    EXPECT_EQ(answer, kAnswerNo);
 }
 
 }  // namespace
