@@ -35,8 +35,7 @@ int MessageDialogService::ask(const QString& text, int iconKind, bool okOnly, bo
     const std::uint64_t serial = m_nextSerial++;
     m_open.push_back({serial, tiedJob, &dialog});
     const int answer = dialog.Ask();
-    // Questions end in the reverse order of their start, but a question closed for its job may
-    // end under a later one: find it by its own serial.
+    // Each question takes out its own entry, whatever was asked or closed while it was open.
     std::erase_if(m_open, [serial](const OpenQuestion& open) { return open.serial == serial; });
     return answer;
 }

@@ -58,6 +58,11 @@ TEST(DialogScreenshots, MessagesOfEachKind) {
         {"message_warning_ok", "The file is damaged; some items may be missing.", kMessageWarning,
          true, false},
         {"message_error_ok", "Not a valid PST file.", kMessageError, true, false},
+        {"message_warning_long_text",
+         "The file could not be read:\n/home/someone/Documents/Outlook Files/archive of the "
+         "years 2009 to 2014 with a long name.pst\n\nCheck that the disk is connected and that "
+         "you may read the file, then select it again. Nothing of the file has been changed.",
+         kMessageWarning, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
