@@ -13,6 +13,8 @@ struct Entry {
 
 // Sorted by number.
 constexpr Entry kStrings[] = {
+    {232, "Yes"},
+    {240, "No"},
     {282, "Another instance of this application is already running."},
 };
 

@@ -1,0 +1,27 @@
+// The note at the end of a repair: the scan has completed, and after a normal scan a hint that
+// "Advance Scan" may find more.
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace velmarq::app {
+
+class CRecoverySummaryDlg final : public QDialog {
+    Q_OBJECT
+
+  public:
+    // advanceScan: the repair followed an "Advance Scan", so the hint pointing to it is hidden.
+    explicit CRecoverySummaryDlg(bool advanceScan, QWidget* parent = nullptr);
+
+    bool hintShown() const;
+    QPushButton* okButton() const { return m_okButton; }
+
+  private:
+    QLabel* m_hint;
+    QPushButton* m_okButton;
+};
+
+}  // namespace velmarq::app

@@ -1,0 +1,59 @@
+// The summary at the end of a repair: its hint only after a normal scan, and only its OK ends it.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/recovery_summary_dlg.h"
+#include "tests/support/modal_driver.h"
+
+namespace velmarq::app {
+namespace {
+
+TEST(RecoverySummary, TheHintShowsOnlyAfterANormalScan) {
+    const struct {
+        bool advanceScan;
+        bool hint;
+    } cases[] = {{false, true}, {true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.advanceScan);
+        CRecoverySummaryDlg dialog(c.advanceScan);
+        dialog.show();
+        EXPECT_EQ(dialog.hintShown(), c.hint);
+        EXPECT_EQ(dialog.findChild<QLabel*>("advanceScanHint")->isVisible(), c.hint);
+        EXPECT_EQ(dialog.findChild<QLabel*>("completedText")->text(),
+                  "Scanning of selected PST file completed.");
+        EXPECT_EQ(dialog.okButton()->text(), "OK");
+        EXPECT_EQ(dialog.windowTitle(), "Corvane Kestrel Outlook PST Repair");
+    }
+}
+
+TEST(RecoverySummary, HasNoWindowMenuCloseBoxOrHelpButton) {
+    CRecoverySummaryDlg dialog(false);
+    const Qt::WindowFlags flags = dialog.windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowTitleHint);
+    EXPECT_FALSE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowContextHelpButtonHint);
+}
+
+TEST(RecoverySummary, KeysDoNotEndItButOkDoes) {
+    CRecoverySummaryDlg dialog(false);
+    bool stillOpen = false;
+    testing::WhenModalShows([&](QWidget*) {
+        dialog.okButton()->setFocus();
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Space}) {
+            QTest::keyClick(dialog.okButton(), key);
+            QTest::keyClick(&dialog, key);
+        }
+        stillOpen = dialog.isVisible();
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    });
+    dialog.exec();
+    EXPECT_TRUE(stillOpen);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+}  // namespace
+}  // namespace velmarq::app

@@ -1,0 +1,32 @@
+#include "tests/support/scripted_message_service.h"
+
+#include <gtest/gtest.h>
+
+#include "app/start_stop_dlg.h"
+
+namespace velmarq::testing {
+
+void ScriptedMessageService::script(std::initializer_list<int> answers) {
+    m_answers.insert(m_answers.end(), answers);
+}
+
+int ScriptedMessageService::ask(const QString& text, int iconKind, bool okOnly, bool yesNoCaptions,
+                                std::uint64_t tiedJob) {
+    m_asked.push_back({text, iconKind, okOnly, yesNoCaptions, tiedJob,
+                       app::MessageButtonCaptions(okOnly, yesNoCaptions)});
+    if (okOnly)
+        return app::kAnswerNone;
+    if (m_answers.empty()) {
+        ADD_FAILURE() << "a question the script has no answer for: " << text.toStdString();
+        return app::kAnswerNo;
+    }
+    const int answer = m_answers.front();
+    m_answers.pop_front();
+    return answer;
+}
+
+void ScriptedMessageService::CloseQuestionsOf(std::uint64_t jobId) {
+    m_closedFor.push_back(jobId);
+}
+
+}  // namespace velmarq::testing
