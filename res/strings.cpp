@@ -14,6 +14,10 @@ struct Entry {
 // Sorted by number.
 constexpr Entry kStrings[] = {
     {282, "Another instance of this application is already running."},
+    {327, "%.2f GB"},
+    {331, "%.2f MB"},
+    {336, "%.2f KB"},
+    {405, "%.2f bytes"},
 };
 
 }  // namespace
