@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 
 #include "app/app_settings.h"
@@ -50,6 +51,10 @@ struct SettingsCase {
     const char* stored;  // the file, or null for none
     Loaded expected;
 };
+
+void PrintTo(const SettingsCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 const SettingsCase kSettingsCases[] = {
     {"no file", nullptr, {0, 3, 0, 0, 50, 0, 32809}},

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/recovery_state.h"
 #include "engine/job_control.h"
@@ -271,6 +272,16 @@ TEST(ResetSessionState, TheWindowsAreClearedWhileTheFoldersStillExist) {
     });
     EXPECT_EQ(seen, "Inbox/subject");
     EXPECT_TRUE(state.folders().empty());
+}
+
+TEST(RecoveryState, AChangeFromAnotherThreadIsAFailedAssertion) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    RecoveryState state;
+    const auto fromAWorker = [&state] {
+        std::thread worker([&state] { state.AddFolderNode(1, 0, "Inbox", 1, 0x122, 0); });
+        worker.join();
+    };
+    EXPECT_DEBUG_DEATH(fromAWorker(), "outside the GUI thread");
 }
 
 TEST(RecoveryState, PreviewWindowsAreForgottenWhenTheyClose) {
