@@ -1,19 +1,15 @@
-// Starts the program: the application object, then the main window.
-#include <QApplication>
-#include <QMainWindow>
-
+// Starts the program: the application object, then its start-up, which shows the main window.
 #include <clocale>
 
-#include "app/app_identity.h"
+#include "app/velmarq_app.h"
 #include "ui/frame_windows.h"
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
+    velmarq::app::CVelmarqApp application(argc, argv);
     // Numbers are always written with '.', whatever the user's locale says.
     std::setlocale(LC_NUMERIC, "C");
     velmarq::ui::RegisterFrameWindows();
-    QMainWindow frame;
-    frame.setWindowTitle(QString::fromUtf8(velmarq::app::kProgramTitle));
-    frame.showMaximized();
-    return QApplication::exec();
+    if (!application.InitInstance())
+        return 1;
+    return velmarq::app::CVelmarqApp::exec();
 }

@@ -16,6 +16,10 @@ constexpr Entry kStrings[] = {
     {232, "Yes"},
     {240, "No"},
     {282, "Another instance of this application is already running."},
+    {327, "%.2f GB"},
+    {331, "%.2f MB"},
+    {336, "%.2f KB"},
+    {405, "%.2f bytes"},
 };
 
 }  // namespace

@@ -1,16 +1,24 @@
 // The main of the window tests: they run offscreen (set here, before the application object is
-// made, because test discovery runs the program without CTest's environment), inside one
-// application object of the widgets library.
+// made, because test discovery runs the program without CTest's environment), inside the
+// program's own application object, whose settings and instance lock live in a folder of the run.
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <clocale>
+
+#include "app/velmarq_app.h"
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication application(argc, argv);
+    const QTemporaryDir folders;
+    const QString settings = folders.filePath(QStringLiteral("settings"));
+    const QString run = folders.filePath(QStringLiteral("run"));
+    QDir().mkpath(settings);
+    QDir().mkpath(run);
+    velmarq::app::CVelmarqApp application(argc, argv, {settings, run});
     std::setlocale(LC_NUMERIC, "C");
     return RUN_ALL_TESTS();
 }
