@@ -5,6 +5,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -254,6 +255,32 @@ TEST_F(JobRunnerTest, ASecondWaitWhileOneRunsIsRefused) {
     ASSERT_TRUE(held.ended.has_value());
     // Once the first has returned, waits are accepted again.
     EXPECT_TRUE(WaitWithMessageLoop(*runner, *job));
+}
+
+}  // namespace
+}  // namespace velmarq::app
+
+namespace velmarq::app {
+namespace {
+
+TEST_F(JobRunnerTest, ARunnerGoingAwayStopsItsJobsWithoutWaitingForThem) {
+    HeldJob held;
+    ASSERT_TRUE(StartHeld(held, 1));
+    const auto control = runner->Control(*held.job);
+    runner.reset();  // returns while the body is still held
+    EXPECT_TRUE(control->stopping());
+    // The body leaves on the stop request; its last call is still served, its end slot is gone,
+    // and its thread object goes away by itself (the leak check would see it otherwise).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (held.sink.calls.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(held.sink.calls, (std::vector<std::string>{"TreeLoadStart", "JobDone"}));
+    EXPECT_FALSE(held.ended.has_value());
 }
 
 }  // namespace
