@@ -20,10 +20,17 @@ struct PendingCall {
 
 }  // namespace
 
-// What the host and the workers share. The mutex is recursive because Qt may destroy a posted
-// call it refuses right inside the post, on the posting thread, which holds the mutex then.
+namespace {
+// One lock for every channel. The posted call is built by the worker under it and read by the GUI
+// thread only after taking it, so the hand-over is ordered by this lock and not only by Qt's
+// queue, which ThreadSanitizer cannot see. Recursive because Qt may destroy a posted call it
+// refuses right inside the post, on the posting thread, which holds the lock then.
+std::recursive_mutex g_callMutex;
+}  // namespace
+
+// What the host and the workers share, under g_callMutex.
 struct GuiCallChannel {
-    std::recursive_mutex mutex;
+    std::recursive_mutex& mutex = g_callMutex;
     std::condition_variable_any changed;
     bool closed = false;
     QObject* context = nullptr;  // lives on the GUI thread; null once closed
@@ -55,23 +62,26 @@ struct UnrunGuard {
     std::shared_ptr<GuiCallChannel> channel;
     std::shared_ptr<PendingCall> call;
     ~UnrunGuard() {
-        if (!channel)
-            return;
-        std::lock_guard lock(channel->mutex);
-        channel->EndUnrun(*call);
+        std::lock_guard lock(g_callMutex);
+        if (channel)
+            channel->EndUnrun(*call);
     }
 };
 
-void Deliver(GuiCallChannel& channel, PendingCall& call, const std::function<void()>& body) {
-    {
-        std::lock_guard lock(channel.mutex);
-        if (call.state != CallState::Pending)
-            return;  // the worker has stopped waiting
-        call.state = CallState::Running;
-    }
+// Takes the captures by reference: nothing of them is read before the lock is held.
+void Deliver(const std::shared_ptr<UnrunGuard>& guard,
+             const std::function<void()>* const& bodyPointer) {
+    std::unique_lock lock(g_callMutex);
+    GuiCallChannel& channel = *guard->channel;
+    PendingCall& call = *guard->call;
+    const std::function<void()>& body = *bodyPointer;
+    if (call.state != CallState::Pending)
+        return;  // the worker has stopped waiting
+    call.state = CallState::Running;
+    lock.unlock();
     // The worker waits until Done, so `body` (on its stack) is alive throughout.
     body();
-    std::lock_guard lock(channel.mutex);
+    lock.lock();
     call.state = CallState::Done;
     channel.pending.erase(&call);
     channel.changed.notify_all();
@@ -137,8 +147,7 @@ bool RunOnGuiThreadErased(const std::function<void()>& body) {
     guard->call = call;
     const std::function<void()>* bodyPointer = &body;
     const bool posted = QMetaObject::invokeMethod(
-        channel->context,
-        [guard, bodyPointer] { Deliver(*guard->channel, *guard->call, *bodyPointer); },
+        channel->context, [guard, bodyPointer] { Deliver(guard, bodyPointer); },
         Qt::QueuedConnection);
     guard.reset();
     if (!posted)
