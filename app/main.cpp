@@ -1,6 +1,7 @@
 // Starts the program: the application object, then its start-up, which shows the main window.
 #include <clocale>
 
+#include "app/gui_call.h"
 #include "app/velmarq_app.h"
 #include "ui/frame_windows.h"
 
@@ -8,6 +9,8 @@ int main(int argc, char** argv) {
     velmarq::app::CVelmarqApp application(argc, argv);
     // Numbers are always written with '.', whatever the user's locale says.
     std::setlocale(LC_NUMERIC, "C");
+    // Serves the workers' calls to this thread for as long as the event loop runs.
+    velmarq::app::GuiCallHost guiCalls;
     velmarq::ui::RegisterFrameWindows();
     if (!application.InitInstance())
         return 1;

@@ -1,0 +1,88 @@
+#include "app/job_runner.h"
+
+#include <QThread>
+
+#include <cassert>
+
+#include "app/gui_call.h"
+
+namespace velmarq::app {
+
+JobRunner::JobRunner(QObject* parent) : QObject(parent) {}
+
+JobRunner::~JobRunner() {
+    for (auto& [id, job] : m_jobs) {
+        job.control->requestStop();
+        // The thread object deletes itself once the body has returned; the end slot is gone.
+        QThread* thread = job.thread;
+        QObject::disconnect(thread, nullptr, this, nullptr);
+        QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        if (thread->isFinished())
+            thread->deleteLater();
+    }
+}
+
+std::optional<JobHandle> JobRunner::StartErased(JobKind kind, const std::function<void()>& start,
+                                                std::shared_ptr<engine::JobControl> control,
+                                                std::function<void()> work,
+                                                std::function<void()> finish) {
+    assert(OnGuiThread());
+    if (IsRunning(kind))
+        return std::nullopt;
+    const JobHandle job{++m_lastId};
+    // The running flags are set before the thread starts; only the end clears them.
+    if (start)
+        start();
+    QThread* thread = QThread::create(std::move(work));
+    m_jobs.emplace(job.id, Running{kind, std::move(control), thread, std::move(finish)});
+    // Delivered on this (the GUI) thread after the body returned, so after every call it made.
+    connect(
+        thread, &QThread::finished, this, [this, job] { Finish(job); }, Qt::QueuedConnection);
+    emit jobStarted(job, kind);
+    thread->start();
+    return job;
+}
+
+void JobRunner::Finish(JobHandle job) {
+    auto found = m_jobs.find(job.id);
+    if (found == m_jobs.end())
+        return;
+    Running ended = std::move(found->second);
+    m_jobs.erase(found);
+    // The body has returned, so this join cannot meet a body waiting on the GUI thread.
+    ended.thread->wait();
+    delete ended.thread;
+    ended.finish();
+    emit jobEnded(job, ended.kind);
+}
+
+bool JobRunner::IsRunning(JobKind kind) const {
+    return RunningJob(kind).has_value();
+}
+
+bool JobRunner::IsRunning(JobHandle job) const {
+    return m_jobs.count(job.id) != 0;
+}
+
+std::optional<JobHandle> JobRunner::RunningJob(JobKind kind) const {
+    for (const auto& [id, job] : m_jobs) {
+        if (job.kind == kind)
+            return JobHandle{id};
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<engine::JobControl> JobRunner::Control(JobHandle job) const {
+    auto found = m_jobs.find(job.id);
+    return found == m_jobs.end() ? nullptr : found->second.control;
+}
+
+bool JobRunner::RequestStop(JobHandle job) {
+    auto found = m_jobs.find(job.id);
+    if (found == m_jobs.end())
+        return false;
+    found->second.control->requestStop();
+    return true;
+}
+
+}  // namespace velmarq::app
