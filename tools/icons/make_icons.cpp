@@ -179,7 +179,7 @@ void calendarPage(QPainter& p, int columns, int rows, int marked) {
     const double h = (grid.height() + gap) / rows;
     for (int c = 0; c < columns; ++c)
         for (int r = 0; r < rows; ++r) {
-            p.setBrush(c < marked ? kBlue : QColor(0xC4, 0xCF, 0xDB));
+            p.setBrush(c < marked ? kBlue : QColor(0xA8, 0xB7, 0xC8));
             p.drawRect(QRectF(grid.left() + c * w, grid.top() + r * h, w - gap, h - gap));
         }
 }
