@@ -2,35 +2,137 @@
 
 #include <algorithm>
 #include <cassert>
+#include <iterator>
 
 namespace velmarq::res {
 namespace {
 
-struct Entry {
-    int id;
-    std::string_view text;
-};
-
-// Sorted by number.
-constexpr Entry kStrings[] = {
+// Sorted by number. A command's own number holds "label\ntooltip": the tooltip is the text after
+// the line break. Numbers from 20000 up are texts of this program's own.
+constexpr StringEntry kStrings[] = {
+    {106, "Find Message\nFind Message"},
+    {107, "Do you want to stop the current process?"},
+    {108, "Please select an item in List Control."},
+    {109, "No record found."},
+    {110, "Error in opening file."},
+    {111, "Style"},
+    {114, "Search completed. No new mailbox found."},
+    {115, "Modify Visual Style"},
+    {116, "Choose one of the following looks:\r\nBlue, Black, Silver or Aqua"},
+    {118, "Select Outlook Mailbox"},
+    {119, "Search completed. No Microsoft Outlook Mailbox (PST) found."},
+    {121, "Not a valid PST file."},
+    {128,
+     "Do you want to stop the current process?\n\nThis process cannot be resumed from current "
+     "state and has to be restarted."},
+    {139, "Main Menu"},
+    {140, "Save Repaired File"},
+    {145, "Scanning File (It may take some time to scan a file)"},
+    {147, "Collecting Mailbox Objects..."},
+    {182, "Exit"},
+    {189, "View"},
+    {224,
+     "'Advance Scan' uses a different scanning procedure and works in approximately 5% of cases. "
+     "\n\nDo you want to scan selected PST file using 'Advance Scan'?"},
     {232, "Yes"},
+    {237, "Stop"},
     {240, "No"},
+    {252, "GoTo"},
+    {279,
+     "You need to first stop currently running process before exiting application. \n\n Do you "
+     "want to stop the current process?"},
     {282, "Another instance of this application is already running."},
     {327, "%.2f GB"},
     {331, "%.2f MB"},
     {336, "%.2f KB"},
+    {341, "Switch Reading Pane"},
+    {343, "Log Report"},
+    {348, "Tools"},
+    {352, "Find Message"},
+    {355, "Update Wizard"},
+    {357, "Do you want to exit?"},
+    {359, "Calendar"},
+    {361, "Mode"},
+    {363, "Day"},
+    {366, "Work Week"},
+    {368, "Week"},
+    {371, "Month"},
+    {374, "Repaired"},
+    {383, "Help"},
+    {386, "Help Topics"},
+    {392, "Support"},
+    {395, "Knowledgebase"},
+    {398, "Enquiry"},
+    {401, "About"},
     {405, "%.2f bytes"},
+    {426, "Found %d Microsoft Outlook Data File(s)."},
+    {467, "Inbox"},
+    // The summary dialog's two lines.
+    {1048, "Scanning of selected PST file completed."},
+    {1083,
+     "In case, you are unable to view most of your mail items, you may scan the PST file using "
+     "'Advance Scan' under 'File' menu."},
+    // Button of the message and summary dialogs.
+    {20000, "OK"},
+    // Right button of an OK/Cancel question.
+    {20001, "Cancel"},
+    // Status bar: the folder being repaired (%s is its name).
+    {20002, "Repairing Mails of Folder: %s"},
+    // Status bar: the widest folder text, which sizes the folder pane.
+    {20003, "Repairing Mails of Folder: Top of Information Folder"},
+    // Title of the left dock that holds the folder tree.
+    {20004, "Shortcuts"},
+    {32773, "Stop\nClick to Stop Current Process"},
+    {32775, "Update Wizard\nUpdate Wizard"},
+    {32778, "Switch Reading Pane\nSwitch Reading Pane"},
+    {32781, "Enquiry\nSubmit a Ticket"},
+    {32784, "Select Outlook Mailbox\nOpen Outlook File to Repair"},
+    {32785, "Exit\nExit"},
+    {32786, "Log Report\nView Log Report"},
+    {32789, "Help Topics\nView Help Topics"},
+    {32791, "Support\nView Support Section"},
+    {32792, "Knowledgebase\nView Knowledgebase Section"},
+    {32793, "Save Repaired File\nSave Repaired File"},
+    {32794, "Advance Scan\nAdvance Scan"},
+    // The looks of the "Style" menu.
+    {32809, "Office 2007 &Blue Theme"},
+    {32810, "Office 2007 B&lack Theme"},
+    {32811, "Office 2007 &Silver Theme"},
+    {32812, "Office 2007 &Aqua Theme"},
+    {32813, "Office 2010 Bl&ue Theme"},
+    {32814, "Office 2010 Bla&ck Theme"},
+    {32815, "Office 2010 Sil&ver Theme"},
+    {32816, "Office 2013"},
+    // The calendar's "GoTo" menu.
+    {32821, "Today"},
+    {33021, "Go to Date"},
+    {57664, "About\nAbout Corvane Kestrel Outlook PST Repair"},
+    // The "File" ribbon category and the application button's label.
+    {59393, "File"},
 };
+
+constexpr bool SortedWithoutDuplicates() {
+    for (std::size_t i = 1; i < std::size(kStrings); ++i)
+        if (kStrings[i - 1].id >= kStrings[i].id)
+            return false;
+    return true;
+}
+static_assert(SortedWithoutDuplicates(), "the string table must be sorted by number, each once");
 
 }  // namespace
 
 std::optional<std::string_view> FindStringText(int id) {
     const auto* end = std::end(kStrings);
-    const auto* it = std::lower_bound(std::begin(kStrings), end, id,
-                                      [](const Entry& e, int wanted) { return e.id < wanted; });
+    const auto* it =
+        std::lower_bound(std::begin(kStrings), end, id,
+                         [](const StringEntry& e, int wanted) { return e.id < wanted; });
     if (it == end || it->id != id)
         return std::nullopt;
     return it->text;
+}
+
+std::span<const StringEntry> AllStrings() {
+    return kStrings;
 }
 
 std::string_view StringText(int id) {

@@ -1,0 +1,75 @@
+// The numbers of the program's images and the places of the command images in their strips.
+// Plain C++; the images themselves are read through res/pixmaps.h.
+#pragma once
+
+namespace velmarq::res {
+
+// Strips: images of one size side by side, a square each.
+inline constexpr int kCommandImagesLarge = 177;   // 32 x 32, the main categories
+inline constexpr int kCommandImagesSmall = 180;   // 16 x 16, the same order
+inline constexpr int kCalendarImagesLarge = 184;  // 32 x 32
+inline constexpr int kCalendarImagesSmall = 188;  // 16 x 16
+inline constexpr int kPanelImages = 199;          // 16 x 16, shown by a collapsed ribbon panel
+
+// Single images.
+inline constexpr int kApplicationButtonImage = 191;  // 32 x 32
+inline constexpr int kQuestionImage = 225;           // 32 x 32, message pictures
+inline constexpr int kInformationImage = 230;
+inline constexpr int kFailureImage = 235;
+inline constexpr int kWarningImage = 238;
+inline constexpr int kStatusSaveImage = 269;     // 16 x 16, status bar
+inline constexpr int kStatusStopImage = 301;     // 16 x 16, status bar
+inline constexpr int kAttachmentImage = 354;     // 16 x 16, an attachment of no known type
+inline constexpr int kAdvanceScanImage = 20000;  // 32 x 32, the "Advance Scan" button
+
+// Places in the command strips (the large and the small strip share them).
+namespace command_image {
+inline constexpr int kSelectMailbox = 0;
+inline constexpr int kSave = 1;
+inline constexpr int kExit = 3;
+inline constexpr int kSwitchReadingPane = 4;
+inline constexpr int kLogReport = 5;
+inline constexpr int kFindMessage = 6;
+inline constexpr int kUpdateWizard = 7;
+inline constexpr int kHelpTopics = 10;
+inline constexpr int kSupport = 12;
+inline constexpr int kKnowledgebase = 13;
+inline constexpr int kEnquiry = 14;
+inline constexpr int kAbout = 15;
+}  // namespace command_image
+
+// Places in the calendar strips: the large strip holds "GoTo" and the four modes from 4, the
+// small strip the same from 6.
+namespace calendar_image {
+inline constexpr int kGoToLarge = 4;
+inline constexpr int kDayLarge = 5;
+inline constexpr int kWorkWeekLarge = 6;
+inline constexpr int kWeekLarge = 7;
+inline constexpr int kMonthLarge = 8;
+inline constexpr int kGoToSmall = 6;
+inline constexpr int kDaySmall = 7;
+inline constexpr int kWorkWeekSmall = 8;
+inline constexpr int kWeekSmall = 9;
+inline constexpr int kMonthSmall = 10;
+// The calendar's "Mode" panel in the panel strip.
+inline constexpr int kModePanel = 7;
+}  // namespace calendar_image
+
+// The picture of a message of that kind (1 information, 2 question, 3 warning, 4 failure); 0 for
+// any other kind, which shows none.
+constexpr int MessageImage(int kind) {
+    switch (kind) {
+        case 1:
+            return kInformationImage;
+        case 2:
+            return kQuestionImage;
+        case 3:
+            return kWarningImage;
+        case 4:
+            return kFailureImage;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace velmarq::res

@@ -1,0 +1,612 @@
+// Draws the program's images into res/images/: flat icons on a transparent ground, each drawn on a
+// 32-unit square and scaled to its size. A strip holds its images side by side, one square each.
+// Built on request (cmake --build <dir> --target velmarq-make-icons) and run as
+//   velmarq-make-icons res/images [contact-sheet.png]
+// The contact sheet (in pages) shows every image at its size and magnified, on a light and a dark
+// ground.
+#include <QDir>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QPolygonF>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using Draw = std::function<void(QPainter&)>;
+
+// The palette: a few flat colours, each with a darker edge.
+const QColor kBlue(0x2F, 0x6F, 0xB5);
+const QColor kBlueDark(0x1D, 0x4A, 0x7E);
+const QColor kSky(0x8C, 0xC4, 0xF0);
+const QColor kOrange(0xF0, 0x8A, 0x24);
+const QColor kOrangeDark(0xB8, 0x62, 0x10);
+const QColor kRed(0xD6, 0x3C, 0x36);
+const QColor kRedDark(0x9A, 0x22, 0x1E);
+const QColor kGreen(0x32, 0x9E, 0x4F);
+const QColor kGreenDark(0x1E, 0x6B, 0x33);
+const QColor kYellow(0xF6, 0xC5, 0x2B);
+const QColor kYellowDark(0xB0, 0x84, 0x0C);
+const QColor kFolder(0xF2, 0xC0, 0x5C);
+const QColor kFolderDark(0xB5, 0x85, 0x28);
+const QColor kPaper(0xFF, 0xFF, 0xFF);
+const QColor kPaperEdge(0x7C, 0x88, 0x96);
+const QColor kInk(0x9A, 0xA6, 0xB4);
+const QColor kGrey(0x5E, 0x69, 0x75);
+const QColor kWhite(0xFF, 0xFF, 0xFF);
+
+// Lines are drawn this much wider than their width on the 32-unit square, so that the small
+// images keep their outlines when scaled down.
+double gStroke = 1.0;
+
+void fillOutlined(QPainter& p, const QPainterPath& path, const QColor& fill, const QColor& edge,
+                  double width = 1.5) {
+    p.setPen(QPen(edge, width * gStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(fill);
+    p.drawPath(path);
+}
+
+QPainterPath rounded(QRectF r, double radius) {
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    return path;
+}
+
+QPainterPath ellipse(QPointF centre, double rx, double ry) {
+    QPainterPath path;
+    path.addEllipse(centre, rx, ry);
+    return path;
+}
+
+QPainterPath polygon(std::initializer_list<QPointF> points) {
+    QPainterPath path;
+    path.addPolygon(QPolygonF(QList<QPointF>(points)));
+    path.closeSubpath();
+    return path;
+}
+
+void line(QPainter& p, QPointF a, QPointF b, const QColor& colour, double width) {
+    p.setPen(QPen(colour, width * gStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawLine(a, b);
+}
+
+// A sheet of paper with a folded corner and grey text lines.
+void document(QPainter& p, QRectF r, int lines = 4) {
+    const double fold = r.width() * 0.3;
+    fillOutlined(p,
+                 polygon({r.topLeft(),
+                          {r.right() - fold, r.top()},
+                          {r.right(), r.top() + fold},
+                          r.bottomRight(),
+                          r.bottomLeft()}),
+                 kPaper, kPaperEdge);
+    fillOutlined(p,
+                 polygon({{r.right() - fold, r.top()},
+                          {r.right() - fold, r.top() + fold},
+                          {r.right(), r.top() + fold}}),
+                 QColor(0xE4, 0xE9, 0xEE), kPaperEdge, 1.2);
+    const double step = (r.height() - fold - 3) / std::max(lines, 1);
+    for (int i = 0; i < lines; ++i) {
+        const double y = r.top() + fold + 2 + i * step;
+        line(p, {r.left() + 3, y}, {r.right() - 3 - (i % 2) * 3, y}, kInk, 1.5);
+    }
+}
+
+// A closed envelope.
+void envelope(QPainter& p, QRectF r, const QColor& fill = kPaper, const QColor& edge = kBlueDark) {
+    fillOutlined(p, rounded(r, 1.5), fill, edge);
+    QPainterPath flap;
+    flap.moveTo(r.topLeft() + QPointF(1, 1));
+    flap.lineTo(r.center().x(), r.top() + r.height() * 0.6);
+    flap.lineTo(r.topRight() + QPointF(-1, 1));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(edge, 1.5 * gStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(flap);
+}
+
+// A magnifying glass: lens centred at `centre`, handle towards the bottom right.
+void magnifier(QPainter& p, QPointF centre, double radius) {
+    const double d = radius * 0.72;
+    line(p, centre + QPointF(d, d), centre + QPointF(radius * 1.75, radius * 1.75), kGrey, 4);
+    fillOutlined(p, ellipse(centre, radius, radius), QColor(0xDD, 0xEE, 0xFB, 0xD8), kGrey, 2.5);
+    line(p, centre + QPointF(-radius * 0.45, -radius * 0.2),
+         centre + QPointF(-radius * 0.15, -radius * 0.5), kWhite, 1.6);
+}
+
+// A disc with a sign drawn on it.
+void disc(QPainter& p, const QColor& fill, const QColor& edge) {
+    fillOutlined(p, ellipse({16, 16}, 14, 14), fill, edge, 1.5);
+}
+
+void informationSign(QPainter& p, const QColor& colour) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(QPointF(16, 9), 2.4, 2.4);
+    p.drawRoundedRect(QRectF(13.8, 13, 4.4, 12), 1.2, 1.2);
+}
+
+void questionSign(QPainter& p, const QColor& colour) {
+    QPainterPath hook;
+    hook.moveTo(11.5, 12);
+    hook.cubicTo(11.5, 6.5, 20.5, 6.5, 20.5, 11.5);
+    hook.cubicTo(20.5, 15, 16, 15.5, 16, 19.5);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(colour, 4 * gStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(hook);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(QPointF(16, 24.5), 2.4, 2.4);
+}
+
+void exclamationSign(QPainter& p, const QColor& colour, double top, double bottom, double dot) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    QPainterPath bar;
+    bar.moveTo(14, top);
+    bar.lineTo(18, top);
+    bar.lineTo(17.1, bottom);
+    bar.lineTo(14.9, bottom);
+    bar.closeSubpath();
+    p.drawPath(bar);
+    p.drawEllipse(QPointF(16, top + 1), 2, 1.2);
+    p.drawEllipse(QPointF(16, dot), 2.2, 2.2);
+}
+
+// A page of a calendar: a red head with two rings and a grid of `columns` x `rows` cells, the
+// cells of the first `marked` columns blue and the others light grey.
+void calendarPage(QPainter& p, int columns, int rows, int marked) {
+    const QRectF page(3, 5, 26, 24);
+    fillOutlined(p, rounded(page, 2), kPaper, kPaperEdge);
+    QPainterPath head;
+    head.addRoundedRect(QRectF(page.left(), page.top(), page.width(), 7), 2, 2);
+    head.addRect(QRectF(page.left(), page.top() + 3, page.width(), 4));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kRed);
+    p.drawPath(head.simplified());
+    for (double x : {9.5, 22.5})
+        line(p, {x, 3}, {x, 7.5}, kGrey, 2.2);
+    p.setPen(Qt::NoPen);
+    const QRectF grid(5.5, 14, 21, 12.5);
+    const double gap = 1.2;
+    const double w = (grid.width() + gap) / columns;
+    const double h = (grid.height() + gap) / rows;
+    for (int c = 0; c < columns; ++c)
+        for (int r = 0; r < rows; ++r) {
+            p.setBrush(c < marked ? kBlue : QColor(0xA8, 0xB7, 0xC8));
+            p.drawRect(QRectF(grid.left() + c * w, grid.top() + r * h, w - gap, h - gap));
+        }
+}
+
+// An arrow along a circle's arc from `start` degrees through `span` degrees, with a head.
+void arcArrow(QPainter& p, QPointF centre, double radius, double start, double span,
+              const QColor& colour, double width) {
+    const QRectF box(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+    QPainterPath arc;
+    arc.arcMoveTo(box, start);
+    arc.arcTo(box, start, span);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(colour, width * gStroke, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+    p.drawPath(arc);
+    // The head at the end of the arc, pointing along it.
+    const double end = (start + span) * M_PI / 180.0;
+    const QPointF tip(centre.x() + radius * std::cos(end), centre.y() - radius * std::sin(end));
+    const double dir = span > 0 ? 1 : -1;
+    const QPointF along(-std::sin(end) * dir, -std::cos(end) * dir);
+    const QPointF across(std::cos(end), -std::sin(end));
+    const double s = width * 1.6;
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawPolygon(QPolygonF({tip + along * s * 1.2, tip + across * s, tip - across * s}));
+}
+
+// An arrow pointing right along y from `left` to its tip at `tip`.
+void rightArrow(QPainter& p, double left, double tip, double y, double half, const QColor& colour,
+                double width) {
+    const double base = tip - half * 1.2;
+    line(p, {left, y}, {base + 1, y}, colour, width);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawPolygon(QPolygonF({QPointF(tip, y), QPointF(base, y - half), QPointF(base, y + half)}));
+}
+
+// The command images of the main categories.
+void drawOpenMailbox(QPainter& p) {
+    fillOutlined(p, polygon({{2, 8}, {11, 8}, {13.5, 11}, {28, 11}, {28, 27}, {2, 27}}),
+                 kFolderDark.lighter(130), kFolderDark);
+    envelope(p, QRectF(9, 4, 16, 11));
+    fillOutlined(p, polygon({{6, 15}, {31, 15}, {28, 27}, {2, 27}}), kFolder, kFolderDark);
+}
+
+void drawSave(QPainter& p) {
+    fillOutlined(p, polygon({{4, 4}, {24, 4}, {28, 8}, {28, 28}, {4, 28}}), kBlue, kBlueDark);
+    fillOutlined(p, rounded(QRectF(9, 4.8, 13, 8.5), 0.8), QColor(0xE6, 0xEC, 0xF2), kBlueDark,
+                 1.2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBlueDark);
+    p.drawRect(QRectF(17.5, 6.3, 2.6, 5.5));
+    fillOutlined(p, rounded(QRectF(8, 17, 16, 11), 1), kPaper, kBlueDark, 1.2);
+    for (double y : {20.5, 24.0})
+        line(p, {10.5, y}, {21.5, y}, kInk, 1.3);
+}
+
+void drawExit(QPainter& p) {
+    fillOutlined(p, rounded(QRectF(4, 3, 15, 26), 1), QColor(0xC8, 0x9B, 0x6A),
+                 QColor(0x7E, 0x55, 0x2E));
+    fillOutlined(p, polygon({{4, 3}, {13, 6}, {13, 31}, {4, 29}}), QColor(0x9E, 0x6F, 0x42),
+                 QColor(0x6A, 0x45, 0x22), 1.3);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kYellow);
+    p.drawEllipse(QPointF(11, 17), 1.2, 1.2);
+    rightArrow(p, 16, 30, 16, 6, kRed, 3.5);
+}
+
+void drawReadingPane(QPainter& p) {
+    fillOutlined(p, rounded(QRectF(2.5, 4.5, 27, 23), 1.5), kPaper, kBlueDark);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBlue);
+    p.drawRect(QRectF(3.3, 5.3, 25.4, 4));
+    p.setBrush(QColor(0xD5, 0xDD, 0xE6));
+    p.drawRect(QRectF(3.3, 9.3, 9.5, 17.4));
+    line(p, {13, 9.5}, {13, 27}, kBlueDark, 1.2);
+    for (double y : {13.5, 17.0, 20.5})
+        line(p, {15.5, y}, {26, y}, kInk, 1.5);
+    for (double y : {13.0, 16.5, 20.0, 23.5})
+        line(p, {5, y}, {11, y}, kBlue, 1.5);
+    line(p, {18, 24}, {25, 24}, kOrange, 1.8);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kOrange);
+    p.drawPolygon(QPolygonF({QPointF(16, 24), QPointF(19, 21.6), QPointF(19, 26.4)}));
+    p.drawPolygon(QPolygonF({QPointF(27, 24), QPointF(24, 21.6), QPointF(24, 26.4)}));
+}
+
+void drawLogReport(QPainter& p) {
+    fillOutlined(p, rounded(QRectF(5, 5, 22, 25), 1.5), QColor(0xC8, 0x9B, 0x6A),
+                 QColor(0x7E, 0x55, 0x2E));
+    document(p, QRectF(8, 8, 16, 20), 0);
+    fillOutlined(p, rounded(QRectF(11, 3, 10, 5), 1.5), kGrey, kGrey.darker(140), 1.2);
+    for (int i = 0; i < 4; ++i) {
+        const double y = 14 + i * 3.6;
+        line(p, {10.5, y - 0.6}, {11.8, y + 0.6}, kGreen, 1.4);
+        line(p, {11.8, y + 0.6}, {13.5, y - 1.4}, kGreen, 1.4);
+        line(p, {15.5, y}, {21.5 - (i % 2) * 2, y}, kInk, 1.5);
+    }
+}
+
+void drawFind(QPainter& p) {
+    envelope(p, QRectF(2, 4, 22, 15));
+    magnifier(p, {19, 18}, 6.5);
+}
+
+void drawUpdate(QPainter& p) {
+    arcArrow(p, {16, 16}, 11, 110, 150, kGreen, 3.5);
+    arcArrow(p, {16, 16}, 11, 290, 150, kGreen, 3.5);
+    line(p, {16, 9}, {16, 18}, kBlue, 3.2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBlue);
+    p.drawPolygon(QPolygonF({QPointF(16, 23.5), QPointF(10.5, 17), QPointF(21.5, 17)}));
+}
+
+void drawHelpTopics(QPainter& p) {
+    fillOutlined(p, rounded(QRectF(5, 3, 21, 26), 2), kBlue, kBlueDark);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kPaper);
+    p.drawRect(QRectF(7, 25, 19, 3));
+    line(p, {9, 3.5}, {9, 24.5}, kBlueDark, 1.4);
+    p.save();
+    p.translate(17.5, 14);
+    p.scale(0.62, 0.62);
+    p.translate(-16, -16);
+    questionSign(p, kWhite);
+    p.restore();
+}
+
+void drawSupport(QPainter& p) {
+    QPainterPath ring = ellipse({16, 16}, 13, 13) - ellipse({16, 16}, 6, 6);
+    fillOutlined(p, ring, kWhite, kRedDark, 1.4);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kRed);
+    for (int i = 0; i < 4; ++i) {
+        QPainterPath segment;
+        segment.moveTo(16, 16);
+        segment.arcTo(QRectF(3, 3, 26, 26), 20 + i * 90, 50);
+        segment.closeSubpath();
+        p.drawPath(segment & ring);
+    }
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(kRedDark, 1.4 * gStroke));
+    p.drawPath(ring);
+}
+
+void drawKnowledgebase(QPainter& p) {
+    QPainterPath bulb;
+    bulb.moveTo(12, 21);
+    bulb.cubicTo(12, 17.5, 6, 15.5, 6, 11);
+    bulb.cubicTo(6, 5.5, 10.5, 2, 16, 2);
+    bulb.cubicTo(21.5, 2, 26, 5.5, 26, 11);
+    bulb.cubicTo(26, 15.5, 20, 17.5, 20, 21);
+    bulb.closeSubpath();
+    fillOutlined(p, bulb, kYellow, kYellowDark);
+    line(p, {13.5, 20}, {13.5, 14}, kYellowDark, 1.2);
+    line(p, {18.5, 20}, {18.5, 14}, kYellowDark, 1.2);
+    line(p, {13.5, 14}, {18.5, 14}, kYellowDark, 1.2);
+    fillOutlined(p, rounded(QRectF(11.5, 21.5, 9, 7), 1.5), QColor(0xB4, 0xBC, 0xC6), kGrey, 1.2);
+    line(p, {12, 25}, {20, 25}, kGrey, 1.1);
+    line(p, {14, 30}, {18, 30}, kGrey, 2);
+    line(p, {11, 7.5}, {12.5, 6}, kWhite, 1.6);
+}
+
+void drawEnquiry(QPainter& p) {
+    QPainterPath bubble;
+    bubble.addRoundedRect(QRectF(2, 4, 28, 19), 5, 5);
+    bubble.moveTo(8, 21);
+    bubble.lineTo(7, 29);
+    bubble.lineTo(15, 22);
+    fillOutlined(p, bubble.simplified(), kOrange, kOrangeDark);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kWhite);
+    for (double x : {9.5, 16.0, 22.5})
+        p.drawEllipse(QPointF(x, 13.5), 2.3, 2.3);
+}
+
+void drawAbout(QPainter& p) {
+    disc(p, kBlue, kBlueDark);
+    informationSign(p, kWhite);
+}
+
+// The calendar category: "GoTo" and the four modes.
+void drawGoTo(QPainter& p) {
+    calendarPage(p, 4, 3, 0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kGreen);
+    p.drawEllipse(QPointF(23, 23), 8, 8);
+    rightArrow(p, 18.5, 28.5, 23, 4, kWhite, 2.4);
+}
+
+// Day: one column; work week: five of seven; week: all seven; month: a grid.
+void drawDay(QPainter& p) {
+    calendarPage(p, 1, 1, 1);
+}
+void drawWorkWeek(QPainter& p) {
+    calendarPage(p, 7, 1, 5);
+}
+void drawWeek(QPainter& p) {
+    calendarPage(p, 7, 1, 7);
+}
+void drawMonth(QPainter& p) {
+    calendarPage(p, 4, 3, 0);
+}
+void drawCalendar(QPainter& p) {
+    calendarPage(p, 4, 3, 1);
+}
+
+// The application button: a mail envelope with a green mark of repair.
+void drawApplication(QPainter& p) {
+    envelope(p, QRectF(1.5, 5, 25, 18), QColor(0xF3, 0xF7, 0xFC), kBlueDark);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kGreen);
+    p.drawEllipse(QPointF(23, 22), 8, 8);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(kWhite, 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({QPointF(19, 22.5), QPointF(22, 25.5), QPointF(27.5, 18.5)}));
+}
+
+void drawStop(QPainter& p) {
+    QPolygonF octagon;
+    for (int i = 0; i < 8; ++i) {
+        const double a = (22.5 + i * 45) * M_PI / 180.0;
+        octagon << QPointF(16 + 14.5 * std::cos(a), 16 + 14.5 * std::sin(a));
+    }
+    QPainterPath path;
+    path.addPolygon(octagon);
+    path.closeSubpath();
+    fillOutlined(p, path, kRed, kRedDark, 2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kWhite);
+    p.drawRoundedRect(QRectF(7, 13, 18, 6), 1.2, 1.2);
+}
+
+// The message pictures.
+void drawQuestion(QPainter& p) {
+    disc(p, kOrange, kOrangeDark);
+    questionSign(p, kWhite);
+}
+void drawInformation(QPainter& p) {
+    disc(p, kOrange, kOrangeDark);
+    informationSign(p, kWhite);
+}
+void drawFailure(QPainter& p) {
+    disc(p, kRed, kRedDark);
+    line(p, {10.5, 10.5}, {21.5, 21.5}, kWhite, 4);
+    line(p, {21.5, 10.5}, {10.5, 21.5}, kWhite, 4);
+}
+void drawWarning(QPainter& p) {
+    QPainterPath triangle;
+    triangle.moveTo(16, 2.5);
+    triangle.lineTo(30.5, 28.5);
+    triangle.lineTo(1.5, 28.5);
+    triangle.closeSubpath();
+    p.setPen(QPen(kYellowDark, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(kYellow);
+    p.drawPath(triangle);
+    exclamationSign(p, QColor(0x30, 0x30, 0x30), 10.5, 19.5, 23.8);
+}
+
+// The generic attachment: a sheet with a paper clip across it.
+void drawAttachment(QPainter& p) {
+    document(p, QRectF(5, 2, 22, 28), 0);
+    for (double y : {16.0, 20.5, 25.0})
+        line(p, {9, y}, {23, y}, kInk, 1.5);
+    QPainterPath clip;
+    clip.moveTo(18, 8);
+    clip.lineTo(18, 19);
+    clip.cubicTo(18, 24, 10, 24, 10, 19);
+    clip.lineTo(10, 6);
+    clip.cubicTo(10, 1.5, 15, 1.5, 15, 6);
+    clip.lineTo(15, 17);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(
+        QPen(QColor(0x3E, 0x46, 0x50), 2.4 * gStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(clip);
+}
+
+// "Advance Scan": a mailbox file seen as its stored layers, searched through.
+void drawAdvanceScan(QPainter& p) {
+    const QColor fill(0x6E, 0x9F, 0xD6);
+    for (int i = 2; i >= 0; --i) {
+        const double y = 7 + i * 6.5;
+        QPainterPath layer;
+        layer.addRect(QRectF(3, y, 20, 6));
+        layer.addEllipse(QPointF(13, y + 6), 10, 3);
+        fillOutlined(p, layer.simplified(), fill, kBlueDark, 1.3);
+    }
+    fillOutlined(p, ellipse({13, 7}, 10, 3), kSky, kBlueDark, 1.3);
+    magnifier(p, {21, 19}, 6);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kOrange);
+    QPainterPath bolt =
+        polygon({{22, 14.5}, {18.5, 20}, {21, 20}, {20, 24}, {23.8, 18}, {21.3, 18}});
+    p.drawPath(bolt);
+}
+
+void blank(QPainter&) {}
+
+struct ImageFile {
+    int id;
+    int size;                  // of one square, in pixels
+    std::vector<Draw> images;  // side by side; a blank square where the program uses none
+};
+
+std::vector<ImageFile> imageFiles() {
+    // The large and small images of the main categories share their order.
+    const std::vector<Draw> commands = {
+        drawOpenMailbox, drawSave,          blank,       drawExit, drawReadingPane, drawLogReport,
+        drawFind,        drawUpdate,        blank,       blank,    drawHelpTopics,  blank,
+        drawSupport,     drawKnowledgebase, drawEnquiry, drawAbout};
+    const std::vector<Draw> calendarModes = {drawGoTo, drawDay, drawWorkWeek, drawWeek, drawMonth};
+    std::vector<Draw> calendarLarge(4, blank);
+    calendarLarge.insert(calendarLarge.end(), calendarModes.begin(), calendarModes.end());
+    std::vector<Draw> calendarSmall(6, blank);
+    calendarSmall.insert(calendarSmall.end(), calendarModes.begin(), calendarModes.end());
+    std::vector<Draw> panels(7, blank);
+    panels.push_back(drawCalendar);
+    return {
+        {177, 32, commands},          {180, 16, commands},
+        {184, 32, calendarLarge},     {188, 16, calendarSmall},
+        {191, 32, {drawApplication}}, {199, 16, panels},
+        {225, 32, {drawQuestion}},    {230, 32, {drawInformation}},
+        {235, 32, {drawFailure}},     {238, 32, {drawWarning}},
+        {269, 16, {drawSave}},        {301, 16, {drawStop}},
+        {354, 16, {drawAttachment}},  {20000, 32, {drawAdvanceScan}},
+    };
+}
+
+QImage render(const ImageFile& file) {
+    QImage image(file.size * static_cast<int>(file.images.size()), file.size,
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    gStroke = file.size < 32 ? 1.4 : 1.0;
+    for (std::size_t i = 0; i < file.images.size(); ++i) {
+        p.save();
+        p.translate(static_cast<double>(i) * file.size, 0);
+        p.scale(file.size / 32.0, file.size / 32.0);
+        // Nothing of one image spills into its neighbour.
+        p.setClipRect(QRectF(0, 0, 32, 32));
+        file.images[i](p);
+        p.restore();
+    }
+    return image;
+}
+
+// Each square of every image: magnified (32 pixels three times, 16 pixels four times), at its
+// size on a light ground and at its size on a dark ground, under its number and place in the
+// strip; eight squares a row, six rows a page.
+std::vector<QImage> contactSheets(const std::vector<std::pair<int, QImage>>& images) {
+    constexpr int kCellWidth = 150;
+    constexpr int kCellHeight = 118;
+    constexpr int kPerRow = 8;
+    constexpr int kRowsPerPage = 6;
+    struct Cell {
+        int id;
+        int index;
+        QImage image;
+        int row;
+        int column;
+    };
+    std::vector<Cell> cells;
+    int row = 0;
+    for (const auto& [id, image] : images) {
+        const int size = image.height();
+        const int count = image.width() / size;
+        for (int i = 0; i < count; ++i)
+            cells.push_back(
+                {id, i, image.copy(i * size, 0, size, size), row + i / kPerRow, i % kPerRow});
+        row += (count + kPerRow - 1) / kPerRow;
+    }
+    std::vector<QImage> pages((row + kRowsPerPage - 1) / kRowsPerPage);
+    for (QImage& page : pages) {
+        page = QImage(kCellWidth * kPerRow, kCellHeight * kRowsPerPage, QImage::Format_ARGB32);
+        page.fill(QColor(0xF4, 0xF4, 0xF4));
+    }
+    for (const Cell& cell : cells) {
+        QPainter p(&pages[cell.row / kRowsPerPage]);
+        p.setFont(QFont("DejaVu Sans", 8));
+        const int x = cell.column * kCellWidth + 4;
+        const int y = (cell.row % kRowsPerPage) * kCellHeight + 2;
+        const int size = cell.image.height();
+        const int zoomed = size * (size >= 32 ? 3 : 4);
+        p.setPen(Qt::black);
+        p.drawText(QPoint(x, y + 11), QString("%1 [%2]").arg(cell.id).arg(cell.index));
+        p.fillRect(QRect(x, y + 16, zoomed, zoomed), Qt::white);
+        p.drawImage(QRect(x, y + 16, zoomed, zoomed), cell.image);
+        p.drawImage(QPoint(x + 102, y + 16), cell.image);
+        p.fillRect(QRect(x + 100, y + 56, 36, 36), QColor(0x2B, 0x2B, 0x2B));
+        p.drawImage(QPoint(x + 102, y + 58), cell.image);
+    }
+    return pages;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: %s OUTPUT-FOLDER [CONTACT-SHEET.png]\n", argv[0]);
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    std::vector<std::pair<int, QImage>> written;
+    for (const ImageFile& file : imageFiles()) {
+        const QImage image = render(file);
+        const QString name = folder.filePath(QString::number(file.id) + ".png");
+        if (!image.save(name, "PNG")) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
+            return 1;
+        }
+        written.emplace_back(file.id, image);
+    }
+    if (argc == 3) {
+        // One file a page: NAME.png becomes NAME-1.png, NAME-2.png...
+        QString base = QString::fromLocal8Bit(argv[2]);
+        if (base.endsWith(".png"))
+            base.chop(4);
+        const auto pages = contactSheets(written);
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            const QString name = QString("%1-%2.png").arg(base).arg(i + 1);
+            if (!pages[i].save(name, "PNG")) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
