@@ -1,45 +1,24 @@
 #include "app/message_pictures.h"
 
-#include <QApplication>
-#include <QIcon>
-#include <QStyle>
+#include <Qt>
+
+#include "res/image_ids.h"
+#include "res/pixmaps.h"
 
 namespace velmarq::app {
-namespace {
-
-struct KindPicture {
-    int kind;
-    int bitmap;
-    // Drawn by the style until the program's own images are built in.
-    QStyle::StandardPixmap standard;
-};
-
-constexpr KindPicture kPictures[] = {
-    {kMessageInformation, 230, QStyle::SP_MessageBoxInformation},
-    {kMessageQuestion, 225, QStyle::SP_MessageBoxQuestion},
-    {kMessageWarning, 238, QStyle::SP_MessageBoxWarning},
-    {kMessageError, 235, QStyle::SP_MessageBoxCritical},
-};
-
-const KindPicture* FindKind(int kind) {
-    for (const KindPicture& picture : kPictures)
-        if (picture.kind == kind)
-            return &picture;
-    return nullptr;
-}
-
-}  // namespace
 
 int MessageBitmapNumber(int kind) {
-    const KindPicture* picture = FindKind(kind);
-    return picture ? picture->bitmap : 0;
+    return res::MessageImage(kind);
 }
 
 QPixmap MessagePicture(int kind, int side) {
-    const KindPicture* picture = FindKind(kind);
-    if (!picture)
+    const int image = res::MessageImage(kind);
+    if (image == 0)
         return {};
-    return QApplication::style()->standardIcon(picture->standard).pixmap(side, side);
+    const QPixmap picture = res::FindImage(image);
+    if (picture.isNull() || picture.width() == side)
+        return picture;
+    return picture.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 }  // namespace velmarq::app
