@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -48,6 +49,11 @@ PangoFontMap* ThreadFontMap() {
         }
         // An object's data is freed at the very end of its finalization, fonts and all.
         g_object_set_data_full(object, kCountedKey, &liveMaps(), mapFinished);
+        // Pango loads fontconfig's configuration on a thread of its own; waiting for it here
+        // means no load is still under way when the caches are freed, whatever the document
+        // drew (a document of images only asks for no font at all).
+        if (PANGO_IS_FC_FONT_MAP(map))
+            pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(map));
     }
     return map;
 }
