@@ -509,8 +509,7 @@ void CMainFrame::RunExitSequence() {
 }
 
 void CMainFrame::ShowHelpTopics() {
-    m_messages->ask(QStringLiteral("The help pages are not part of this version yet."), 1, true,
-                    false);
+    m_messages->ask(Text(20100), 1, true, false);
 }
 
 void CMainFrame::OpenLink(const std::string& address) {

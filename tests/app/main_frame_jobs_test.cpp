@@ -183,6 +183,9 @@ TEST_F(MainFrameJobsTest, StopLeavesNothingWhenTheJobEndedDuringTheQuestion) {
     frame->OnStop();
     EXPECT_TRUE(held.ended);
     EXPECT_FALSE(held.result->stopped);
+    // The question was tied to the job, so the job's end closed it.
+    EXPECT_EQ(messages.scripted.asked()[0].tiedJob, held.job->id);
+    EXPECT_EQ(messages.scripted.closedFor(), std::vector<std::uint64_t>{held.job->id});
     // The next job runs through: no stop request was left behind.
     HeldJob next;
     ASSERT_TRUE(StartHeld(next, JobKind::Progress));

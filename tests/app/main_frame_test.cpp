@@ -289,6 +289,15 @@ TEST_F(MainFrameTest, OnlyWebAddressesAreOpened) {
     }
 }
 
+TEST_F(MainFrameTest, HelpTopicsTellsThatThereIsNoHelpYet) {
+    CMainFrame& made = Make();
+    made.command(32789)->trigger();
+    ASSERT_EQ(messages.scripted.asked().size(), 1u);
+    EXPECT_TRUE(messages.scripted.asked()[0].okOnly);
+    EXPECT_FALSE(messages.scripted.asked()[0].text.isEmpty());
+    EXPECT_TRUE(opened.empty());
+}
+
 TEST_F(MainFrameTest, LinksAreReadFromTheSettings) {
     auto& app = *app::CVelmarqApp::instance();
     {
