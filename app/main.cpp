@@ -2,6 +2,7 @@
 #include <clocale>
 
 #include "app/gui_call.h"
+#include "app/main_frame.h"
 #include "app/velmarq_app.h"
 #include "ui/frame_windows.h"
 
@@ -12,6 +13,13 @@ int main(int argc, char** argv) {
     // Serves the workers' calls to this thread for as long as the event loop runs.
     velmarq::app::GuiCallHost guiCalls;
     velmarq::ui::RegisterFrameWindows();
+    application.SetMainFrameFactory(
+        [](velmarq::app::CVelmarqApp& app) -> std::unique_ptr<velmarq::app::IMainFrameStartup> {
+            auto frame = std::make_unique<velmarq::app::CMainFrame>(app);
+            if (!frame->Create())
+                return nullptr;
+            return frame;
+        });
     if (!application.InitInstance())
         return 1;
     return velmarq::app::CVelmarqApp::exec();

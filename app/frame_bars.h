@@ -1,0 +1,50 @@
+// The frame's command bar and status bar as the frame uses them, with plain stand-ins: a tool bar
+// holding the commands and a plain status bar with the folder text, the progress bar and the Stop
+// and Save buttons. MakeFrameRibbon and MakeFrameStatusBar are the one place that picks them.
+#pragma once
+
+#include <QString>
+
+class QAction;
+class QMainWindow;
+class QMenu;
+class QStatusBar;
+class QWidget;
+
+namespace velmarq::app {
+
+// The command categories, by the ids of their names.
+inline constexpr int kFileCategory = 59393;
+inline constexpr int kViewCategory = 189;
+inline constexpr int kToolsCategory = 348;
+inline constexpr int kCalendarCategory = 359;
+inline constexpr int kHelpCategory = 383;
+
+class IFrameRibbon {
+  public:
+    virtual ~IFrameRibbon() = default;
+    // The bar, set as the frame's menu widget; the frame owns it from then on.
+    virtual QWidget* Widget() = 0;
+    // Adds the command to the category, in order.
+    virtual void AddCommand(int category, QAction* action) = 0;
+    // The menu of the looks, at the right of the bar.
+    virtual void SetLookMenu(QMenu* menu) = 0;
+    virtual void SetActiveCategory(int category) = 0;
+    virtual int ActiveCategory() const = 0;
+    virtual void SetApplicationButtonLabel(const QString& label) = 0;
+};
+
+class IFrameStatusBar {
+  public:
+    virtual ~IFrameStatusBar() = default;
+    // The bar, set as the frame's status bar; the frame owns it from then on.
+    virtual QStatusBar* Bar() = 0;
+    // The folder text, the progress bar and the Stop button, shown while a job runs.
+    virtual void ShowProgressPanes(bool show) = 0;
+};
+
+// The frame's bars; stop and save are the commands of the status bar's buttons.
+IFrameRibbon* MakeFrameRibbon(QMainWindow* frame);
+IFrameStatusBar* MakeFrameStatusBar(QMainWindow* frame, QAction* stop, QAction* save);
+
+}  // namespace velmarq::app

@@ -1,0 +1,47 @@
+#include "app/frame_windows.h"
+
+#include <QPalette>
+
+namespace velmarq::app {
+
+CEmptyView::CEmptyView(QWidget* parent) : QWidget(parent) {
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+}
+
+CNavigationPaneStandIn::CNavigationPaneStandIn(QWidget* parent) : QWidget(parent) {}
+
+CFrameWindowRegistry& CFrameWindowRegistry::instance() {
+    static CFrameWindowRegistry registry;
+    return registry;
+}
+
+void CFrameWindowRegistry::Register(int id, FrameViewFactory factory) {
+    if (id >= 0 && id < kFrameWindowCount)
+        m_views[static_cast<std::size_t>(id)] = std::move(factory);
+}
+
+void CFrameWindowRegistry::RegisterNavigationPane(NavigationPaneFactory factory) {
+    m_navigationPane = std::move(factory);
+}
+
+void CFrameWindowRegistry::Clear() {
+    m_views = {};
+    m_navigationPane = nullptr;
+}
+
+IFrameView* CFrameWindowRegistry::Make(int id) const {
+    IFrameView* view = nullptr;
+    if (id >= 0 && id < kFrameWindowCount && m_views[static_cast<std::size_t>(id)])
+        view = m_views[static_cast<std::size_t>(id)]();
+    return view ? view : new CEmptyView;
+}
+
+INavigationPane* CFrameWindowRegistry::MakeNavigationPane() const {
+    INavigationPane* pane = m_navigationPane ? m_navigationPane() : nullptr;
+    return pane ? pane : new CNavigationPaneStandIn;
+}
+
+}  // namespace velmarq::app

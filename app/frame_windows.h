@@ -1,0 +1,113 @@
+// The windows the main frame shows, as the frame sees them: the eight views of the splitter and
+// the navigation pane. The window classes live in the windows library, which registers a factory
+// for each here before the frame is made; a window nobody registered gets a plain stand-in.
+#pragma once
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+namespace velmarq::app {
+
+struct itemsintreeview;
+
+// The control ids of the splitter's windows.
+enum FrameWindowId : int {
+    kScanListWindow = 0,
+    kMailWindow = 1,
+    kReadingPaneWindow = 2,
+    kCalendarWindow = 3,
+    kContactsWindow = 4,
+    kTasksWindow = 5,
+    kNotesWindow = 6,
+    kJournalWindow = 7,
+};
+inline constexpr int kFrameWindowCount = 8;
+
+// One window of the splitter.
+class IFrameView {
+  public:
+    virtual ~IFrameView() = default;
+    // The window; deleting it deletes this object.
+    virtual QWidget* Widget() = 0;
+    // Forgets every row it shows (before the folders it came from are freed).
+    virtual void ClearItems() = 0;
+    // Shows the rows of the folder; the view copies what it keeps.
+    virtual void LoadItems(const itemsintreeview& folder) = 0;
+};
+
+// The stand-in of a window nobody registered: a plain white area.
+class CEmptyView final : public QWidget, public IFrameView {
+    Q_OBJECT
+  public:
+    explicit CEmptyView(QWidget* parent = nullptr);
+    QWidget* Widget() override { return this; }
+    void ClearItems() override {}
+    void LoadItems(const itemsintreeview&) override {}
+};
+
+// The navigation pane at the frame's left, as the frame calls it.
+class INavigationPane {
+  public:
+    virtual ~INavigationPane() = default;
+    // The pane's content, put into the frame's dock; deleting it deletes this object.
+    virtual QWidget* Widget() = 0;
+    // Back to the start: the Calendar page (tab index 1) active, the folder bars empty.
+    virtual void ResetNavigationPane() = 0;
+    // Makes the page at that tab index (0 Mail to 5 Journal) the active one.
+    virtual void ActivateTab(int index) = 0;
+    // The tab window's mode: 5 while the calendar shows, 6 otherwise.
+    virtual void SetTabMode(int mode) = 0;
+    // How many page buttons show, from the top.
+    virtual void SetVisiblePageButtons(int count) = 0;
+    virtual void UpdatePageCaptions() = 0;
+    // Whether a folder tree is in the pane, and its showing.
+    virtual bool HasFolderTree() const = 0;
+    virtual void ShowFolderTree(bool show) = 0;
+    // Lets the folder bar of that view (2 calendar to 6 journal) list its folders.
+    virtual void ListFolders(int view) = 0;
+};
+
+// The stand-in of the navigation pane: one plain widget, no pages.
+class CNavigationPaneStandIn final : public QWidget, public INavigationPane {
+    Q_OBJECT
+  public:
+    explicit CNavigationPaneStandIn(QWidget* parent = nullptr);
+    QWidget* Widget() override { return this; }
+    void ResetNavigationPane() override {}
+    void ActivateTab(int) override {}
+    void SetTabMode(int) override {}
+    void SetVisiblePageButtons(int) override {}
+    void UpdatePageCaptions() override {}
+    bool HasFolderTree() const override { return false; }
+    void ShowFolderTree(bool) override {}
+    void ListFolders(int) override {}
+};
+
+using FrameViewFactory = std::function<IFrameView*()>;
+using NavigationPaneFactory = std::function<INavigationPane*()>;
+
+// One factory per window role, filled before the frame is made.
+class CFrameWindowRegistry {
+  public:
+    // The registry the frame uses.
+    static CFrameWindowRegistry& instance();
+
+    // The factory of the splitter's window with that control id (0 to 7); others are ignored.
+    void Register(int id, FrameViewFactory factory);
+    void RegisterNavigationPane(NavigationPaneFactory factory);
+    // Forgets every factory.
+    void Clear();
+
+    // A new window without a parent: the registered one, else (none registered, or the factory
+    // made nothing) a CEmptyView.
+    IFrameView* Make(int id) const;
+    INavigationPane* MakeNavigationPane() const;
+
+  private:
+    std::array<FrameViewFactory, kFrameWindowCount> m_views;
+    NavigationPaneFactory m_navigationPane;
+};
+
+}  // namespace velmarq::app

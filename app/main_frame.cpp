@@ -1,0 +1,551 @@
+#include "app/main_frame.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QTimer>
+
+#include <cassert>
+
+#include "app/app_identity.h"
+#include "app/folder_delete.h"
+#include "app/frame_bars.h"
+#include "app/gui_call.h"
+#include "app/start_stop_dlg.h"
+#include "app/web_links.h"
+#include "engine/temp_folder.h"
+#include "res/strings.h"
+
+namespace velmarq::app {
+namespace {
+
+QString Text(int id) {
+    return QString::fromUtf8(res::StringText(id));
+}
+
+constexpr int kNavigationPaneWidth = 250;
+constexpr int kSplitterId = 0xE900;
+constexpr int kSplitterBarWidth = 5;
+constexpr std::uint32_t kMailPaneFlags = 0x108;
+constexpr std::uint32_t kReadingPaneFlags = 0x100;
+constexpr int kCalendarTabIndex = 1;
+constexpr int kCalendarTabMode = 5;
+constexpr int kOtherTabMode = 6;
+constexpr int kFirstLook = 32809;
+constexpr int kLastLook = 32816;
+
+// The commands: id, the category that shows it (0: the status bar or a menu only).
+struct CommandPlace {
+    int id;
+    int category;
+};
+constexpr CommandPlace kCommands[] = {
+    {32784, kFileCategory}, {32794, kFileCategory},
+    {32793, kFileCategory}, {106, kFileCategory},
+    {32785, kFileCategory}, {32778, kViewCategory},
+    {32786, kViewCategory}, {32775, kToolsCategory},
+    {32789, kHelpCategory}, {32791, kHelpCategory},
+    {32792, kHelpCategory}, {32781, kHelpCategory},
+    {57664, kHelpCategory}, {32773, 0},
+};
+
+// The view each folder type shows, with the window that lists its rows.
+struct FolderView {
+    int type;
+    int view;
+    int window;
+};
+constexpr FolderView kFolderViews[] = {
+    {kContactsFolderType, 3, kContactsWindow},
+    {kJournalFolderType, 6, kJournalWindow},
+    {kNotesFolderType, 5, kNotesWindow},
+    {kTasksFolderType, 4, kTasksWindow},
+};
+
+bool HasRows(const FolderContainer& items) {
+    return std::visit(
+        [](const auto& rows) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(rows)>, std::monostate>)
+                return false;
+            else
+                return !rows.empty();
+        },
+        items);
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame(CVelmarqApp& app, MainFrameOptions options)
+    : m_app(app), m_options(std::move(options)) {
+    setWindowTitle(QString::fromUtf8(kProgramTitle));
+    if (m_options.messages) {
+        m_messages = m_options.messages;
+    } else {
+        m_ownMessages = std::make_unique<MessageDialogService>(this);
+        m_messages = m_ownMessages.get();
+    }
+    if (!m_options.quit)
+        m_options.quit = [](int code) { QCoreApplication::exit(code); };
+    if (!m_options.openUrl)
+        m_options.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+CMainFrame::~CMainFrame() = default;
+
+bool CMainFrame::Create() {
+    CreateCommands();
+    m_ribbon = MakeFrameRibbon(this);
+    for (const auto& place : kCommands) {
+        if (place.category != 0)
+            m_ribbon->AddCommand(place.category, m_commands.at(place.id));
+    }
+    auto* lookMenu = new QMenu(Text(111), this);
+    for (int look = kFirstLook; look <= kLastLook; ++look) {
+        if (look == 32813 || look == 32816)
+            lookMenu->addSeparator();
+        lookMenu->addAction(m_commands.at(look));
+    }
+    m_ribbon->SetLookMenu(lookMenu);
+    setMenuWidget(m_ribbon->Widget());
+
+    m_statusBar = MakeFrameStatusBar(this, m_commands.at(32773), m_commands.at(32793));
+    setStatusBar(m_statusBar->Bar());
+    ShowProgressPanes(false);
+
+    m_navigationPane = CFrameWindowRegistry::instance().MakeNavigationPane();
+    m_navigationDock = new QDockWidget(Text(20004), this);
+    m_navigationDock->setObjectName(QStringLiteral("Shortcuts"));
+    m_navigationDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    m_navigationDock->setAllowedAreas(Qt::LeftDockWidgetArea);
+    m_navigationDock->setWidget(m_navigationPane->Widget());
+    m_navigationDock->setMinimumWidth(kNavigationPaneWidth);
+    m_navigationDock->setMaximumWidth(kNavigationPaneWidth);
+    addDockWidget(Qt::LeftDockWidgetArea, m_navigationDock);
+
+    OnApplicationLook(ApplicationLookFromTheme(m_app.m_nAppTheme));
+    if (!CreateClient())
+        return false;
+    RefreshCommands();
+    return true;
+}
+
+void CMainFrame::CreateCommands() {
+    const auto add = [this](int id, const QString& label, const QString& tip) {
+        auto* action = new QAction(label, this);
+        action->setToolTip(tip.isEmpty() ? label : tip);
+        m_commands[id] = action;
+        return action;
+    };
+    for (const auto& place : kCommands) {
+        const QString text = Text(place.id);
+        const qsizetype lineBreak = text.indexOf(QLatin1Char('\n'));
+        add(place.id, lineBreak < 0 ? text : text.left(lineBreak),
+            lineBreak < 0 ? QString() : text.mid(lineBreak + 1));
+    }
+    m_looks = new QActionGroup(this);
+    m_looks->setExclusive(true);
+    for (int look = kFirstLook; look <= kLastLook; ++look) {
+        QAction* action = add(look, Text(look), QString());
+        action->setCheckable(true);
+        m_looks->addAction(action);
+        connect(action, &QAction::triggered, this, [this, look] { OnApplicationLook(look); });
+    }
+    const auto on = [this](int id, auto handler) {
+        connect(m_commands.at(id), &QAction::triggered, this, handler);
+    };
+    on(32784, [this] { OnOpenFile(); });
+    on(32778, [this] { OnSwitchReadingPane(); });
+    on(32785, [this] { OnAppExit(); });
+    on(32773, [this] { OnStop(); });
+    on(32789, [this] { ShowHelpTopics(); });
+    on(32791, [this] { OpenLink(m_state.m_strSupportUrl); });
+    on(32792, [this] { OpenLink(m_state.m_strKnowledgeBaseUrl); });
+    on(32781, [this] { OpenLink(m_state.m_strTicketUrl); });
+}
+
+bool CMainFrame::CreateClient() {
+    m_splitter = MakeFrameSplitter();
+    if (!m_splitter || !m_splitter->Create(this, kSplitterStyleStacked, kSplitterId)) {
+        delete m_splitter;
+        m_splitter = nullptr;
+        return false;
+    }
+    setCentralWidget(m_splitter->Widget());
+    for (int id = 0; id < kFrameWindowCount; ++id) {
+        m_windows[static_cast<std::size_t>(id)] = CFrameWindowRegistry::instance().Make(id);
+        m_splitter->AddView(m_windows[static_cast<std::size_t>(id)]->Widget(), id);
+    }
+    m_splitter->SetPane(0, kMailPaneFlags, QString(), m_windows[kMailWindow]->Widget());
+    m_splitter->SetPane(1, kReadingPaneFlags, QString(), m_windows[kReadingPaneWindow]->Widget());
+    SwitchView(0);
+    // The split itself waits for the first size of the shown window.
+    m_splitter->SetBarWidth(kSplitterBarWidth);
+    m_splitter->RecalcLayout();
+    m_splitter->Widget()->show();
+
+    // Made once here and read-only afterwards; a folder that cannot be used leaves its reason,
+    // and the program starts all the same.
+    const auto temp = m_options.tempRoot.empty() ? engine::CreateTempFolder()
+                                                 : engine::CreateTempFolder(m_options.tempRoot);
+    if (temp.folder)
+        m_state.m_szTempFolder = *temp.folder;
+    else
+        m_tempFolderError = temp.error;
+    ReadWebLinks(m_app, m_state);
+    m_state.m_strProgramFolder = QCoreApplication::applicationDirPath().toStdString();
+    return true;
+}
+
+void CMainFrame::OnOpenFile() {
+    // Selecting a mailbox comes with the scan.
+}
+
+QAction* CMainFrame::command(int id) const {
+    const auto found = m_commands.find(id);
+    return found == m_commands.end() ? nullptr : found->second;
+}
+
+IFrameView* CMainFrame::frameWindow(int id) const {
+    return id >= 0 && id < kFrameWindowCount ? m_windows[static_cast<std::size_t>(id)] : nullptr;
+}
+
+void CMainFrame::RefreshCommands() {
+    const std::pair<int, bool> flags[] = {
+        {32784, m_state.m_bEnableOpen},        {32775, m_state.m_bEnableOpen},
+        {32793, m_state.m_bEnableSave},        {106, m_state.m_bEnableFind},
+        {32778, m_state.m_bEnableReadingPane}, {32786, m_state.m_bEnableLogReport},
+        {32794, m_state.m_bEnableAdvanceScan},
+    };
+    for (const auto& [id, enabled] : flags)
+        m_commands.at(id)->setEnabled(enabled);
+    if (QAction* look = command(m_state.m_nAppLook))
+        look->setChecked(true);
+}
+
+void CMainFrame::OnJobStarted(JobKind kind) {
+    m_state.m_bEnableOpen = m_state.m_bEnableSave = m_state.m_bEnableFind = false;
+    m_state.m_bEnableReadingPane = m_state.m_bEnableLogReport = false;
+    m_state.m_bEnableAdvanceScan = false;
+    if (kind == JobKind::Progress)
+        m_state.m_bScanRunning = true;
+    else if (kind == JobKind::Item)
+        m_state.m_bItemThreadRunning = true;
+    RefreshCommands();
+}
+
+void CMainFrame::RestoreEnableFlags() {
+    m_state.m_bEnableOpen = m_state.m_bEnableSave = m_state.m_bEnableFind = true;
+    m_state.m_bEnableReadingPane = m_state.m_bEnableLogReport = true;
+    m_state.m_bEnableAdvanceScan = !m_state.m_bAdvanceScan;
+    RefreshCommands();
+}
+
+void CMainFrame::OnJobEnded(JobHandle job, JobKind kind) {
+    if (kind == JobKind::Progress)
+        m_state.m_bScanRunning = false;
+    else if (kind == JobKind::Item)
+        m_state.m_bItemThreadRunning = false;
+    RestoreEnableFlags();
+    // A question about this job has no point left; every other message stays.
+    m_messages->CloseQuestionsOf(job.id);
+    if (m_state.m_bCloseRequested)
+        QTimer::singleShot(0, this, [this] { OnClose(); });
+}
+
+void CMainFrame::SwitchView(int view) {
+    if (view < 0 || view > 6 || !m_splitter)
+        return;
+    if (!m_state.m_bNavPaneLocked && m_navigationPane && m_navigationPane->HasFolderTree())
+        m_navigationPane->ShowFolderTree(view == 0 || view == 1);
+    if (view != 2 && m_ribbon && !(view == 1 && m_ribbon->ActiveCategory() == kViewCategory))
+        m_ribbon->SetActiveCategory(kFileCategory);
+    if (m_navigationPane)
+        m_navigationPane->SetTabMode(view == 2 ? kCalendarTabMode : kOtherTabMode);
+    if (view == 1) {
+        m_splitter->ReplacePaneWindow(kMailWindow, 0);
+        m_splitter->ReplacePaneWindow(kReadingPaneWindow, 1);
+        m_splitter->ShowPane(0);
+        m_splitter->ShowPane(1);
+        m_splitter->ModifySplitterStyle(kSplitterLayoutBits,
+                                        static_cast<std::uint32_t>(m_state.m_nReadingPaneStyle));
+    } else {
+        // The scan list is window 0; the other views show the window after their number.
+        m_splitter->ReplacePaneWindow(view == 0 ? kScanListWindow : view + 1, 0);
+        m_splitter->ShowPane(0);
+        m_splitter->HidePane(1);
+    }
+    m_state.m_nActiveView = view;
+    if (view == 2) {
+        m_app.m_plannerOptions.nViewType = m_app.m_nCalendarView;
+        m_windows[kCalendarWindow]->Widget()->setFocus();
+    }
+    if (view >= 2 && m_navigationPane)
+        m_navigationPane->ListFolders(view);
+    m_splitter->RecalcLayout();
+}
+
+void CMainFrame::OnSwitchReadingPane() {
+    if (m_state.m_nActiveView != 1)
+        return;
+    const bool toBelow = m_state.m_nReadingPaneLayout == 0;
+    m_state.m_nReadingPaneStyle = toBelow ? 49 : 50;
+    m_state.m_nReadingPaneLayout = toBelow ? 1 : 0;
+    SwitchView(1);
+}
+
+bool CMainFrame::OnChangingActiveTab() const {
+    return m_state.m_bScanRunning || !m_state.m_bRecoveredTreeReady;
+}
+
+void CMainFrame::OnChangeActiveTab(int tabId) {
+    if (const auto job = m_jobs.RunningJob(JobKind::Progress)) {
+        const auto control = m_jobs.Control(*job);
+        if (control && control->stopRequested.load())
+            return;
+    }
+    m_state.m_bNavPaneLocked = false;
+    m_state.m_bFillFolderBars = true;
+    if (tabId >= 1) {
+        SwitchView(tabId);
+        if (tabId == 2 && m_ribbon)
+            m_ribbon->SetActiveCategory(kCalendarCategory);
+        if (tabId == 1)
+            SelectStartFolder();
+    }
+}
+
+void CMainFrame::ActivateNavigationTab(int index) {
+    if (m_navigationPane)
+        m_navigationPane->ActivateTab(index);
+}
+
+void CMainFrame::SelectStartFolder() {
+    // Choosing the first folder with mail comes with the folder tree.
+}
+
+void CMainFrame::ShowFolderItems(engine::TreeItem item) {
+    if (m_state.m_bItemThreadRunning)
+        return;
+    m_state.m_nSelectedRow = -1;
+    m_state.m_nSaveFormat = -1;
+    itemsintreeview* folder = nullptr;
+    if (item != m_state.m_hTreeRoot) {
+        for (auto& node : m_state.folders()) {
+            if (node.hItem == item) {
+                folder = &node;
+                break;
+            }
+        }
+    }
+    if (!folder || std::holds_alternative<std::monostate>(folder->pItems)) {
+        if (!folder || folder->nItemType == kMailFolderType) {
+            m_windows[kMailWindow]->ClearItems();
+            SwitchView(1);
+        }
+        return;
+    }
+    m_state.m_bFillFolderBars = false;
+    m_state.m_bEnableOpen = m_state.m_bEnableSave = m_state.m_bEnableFind = false;
+    m_state.m_bEnableReadingPane = m_state.m_bEnableLogReport = false;
+    m_state.m_bEnableAdvanceScan = false;
+    RefreshCommands();
+    const bool hasRows = HasRows(folder->pItems);
+    if (folder->nItemType == kCalendarFolderType) {
+        m_state.m_pCurrentFolder = folder;
+        m_state.m_bNavPaneLocked = false;
+        m_windows[kCalendarWindow]->ClearItems();
+        if (hasRows) {
+            if (m_navigationPane)
+                m_navigationPane->SetTabMode(kCalendarTabMode);
+            ActivateNavigationTab(kCalendarTabIndex);
+            if (!m_state.m_bNavPaneLocked && m_navigationPane && m_navigationPane->HasFolderTree())
+                m_navigationPane->ShowFolderTree(false);
+            SwitchView(2);
+            if (m_ribbon)
+                m_ribbon->SetActiveCategory(kCalendarCategory);
+            m_windows[kCalendarWindow]->LoadItems(*folder);
+        }
+    } else if (folder->nItemType == kMailFolderType) {
+        m_windows[kMailWindow]->ClearItems();
+        if (folder->nItemCount > 0) {
+            // The rows are listed by the fill job that comes with the scan.
+            SwitchView(1);
+        }
+    } else {
+        for (const auto& kind : kFolderViews) {
+            if (kind.type != folder->nItemType)
+                continue;
+            m_state.m_pCurrentFolder = folder;
+            m_windows[static_cast<std::size_t>(kind.window)]->ClearItems();
+            if (hasRows) {
+                SwitchView(kind.view);
+                m_windows[static_cast<std::size_t>(kind.window)]->LoadItems(*folder);
+            }
+        }
+    }
+    // No fill job runs here, so nothing else would give the commands back.
+    RestoreEnableFlags();
+}
+
+void CMainFrame::OnApplicationLook(int look) {
+    if (look < kFirstLook || look > kLastLook)
+        look = kFirstLook;
+    m_state.m_nAppLook = look;
+    m_app.m_nAppTheme = look - kFirstLook;
+    if (m_ribbon)
+        m_ribbon->SetApplicationButtonLabel(look == kLastLook ? QString() : Text(59393));
+    m_app.SaveApplicationLook(look);
+    if (QAction* action = command(look))
+        action->setChecked(true);
+}
+
+void CMainFrame::ShowProgressPanes(bool show) {
+    if (m_statusBar)
+        m_statusBar->ShowProgressPanes(show);
+}
+
+std::optional<JobHandle> CMainFrame::StoppableJob() const {
+    if (auto job = m_jobs.RunningJob(JobKind::Progress))
+        return job;
+    return m_jobs.RunningJob(JobKind::Item);
+}
+
+void CMainFrame::OnStop() {
+    const auto job = StoppableJob();
+    if (!job)
+        return;
+    const int answer = m_messages->ask(Text(128), 2, false, true, job->id);
+    // The job may have ended while the question was open; its stop request ended with it.
+    if (answer == kAnswerYes && m_jobs.IsRunning(*job))
+        m_jobs.RequestStop(*job);
+}
+
+void CMainFrame::OnClose() {
+    if (m_bExiting)
+        return;
+    if (const auto job = StoppableJob()) {
+        const int answer = m_messages->ask(Text(279), 2, false, true, job->id);
+        if (answer != kAnswerYes)
+            return;
+        if (m_jobs.IsRunning(*job)) {
+            m_state.m_bCloseRequested = true;
+            if (m_navigationPane)
+                m_navigationPane->ResetNavigationPane();
+            if (m_jobs.RunningJob(JobKind::Progress) == job)
+                m_jobs.RequestStop(*job);
+            return;
+        }
+        // The job ended while the question was open: go on as if none had run.
+    }
+    m_state.m_bCloseRequested = true;
+    if (m_state.m_bWorkerBusy || m_jobs.RunningCount() != 0)
+        return;
+    if (m_messages->ask(Text(357), 2, false, true) == kAnswerYes && m_jobs.RunningCount() == 0)
+        RunExitSequence();
+    else
+        m_state.m_bCloseRequested = false;
+}
+
+void CMainFrame::OnAppExit() {
+    if (const auto job = StoppableJob()) {
+        const int answer = m_messages->ask(Text(279), 2, false, true, job->id);
+        if (answer == kAnswerYes && m_jobs.IsRunning(*job)) {
+            if (m_navigationPane)
+                m_navigationPane->ResetNavigationPane();
+            if (m_jobs.RunningJob(JobKind::Progress) == job)
+                m_jobs.RequestStop(*job);
+        }
+        return;
+    }
+    if (m_state.m_bWorkerBusy || m_jobs.RunningCount() != 0)
+        return;
+    if (m_messages->ask(Text(357), 2, false, true) == kAnswerYes && m_jobs.RunningCount() == 0)
+        RunExitSequence();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (m_bExiting) {
+        event->accept();
+        return;
+    }
+    // Only the exit sequence closes the window; the questions decide whether it runs.
+    event->ignore();
+    QTimer::singleShot(0, this, [this] { OnClose(); });
+}
+
+void CMainFrame::ClearWindows() {
+    if (m_navigationPane)
+        m_navigationPane->ResetNavigationPane();
+    for (IFrameView* view : m_windows) {
+        if (view)
+            view->ClearItems();
+    }
+    ShowProgressPanes(false);
+}
+
+void CMainFrame::ResetSessionState() {
+    assert(m_jobs.RunningCount() == 0);
+    m_state.ResetSessionState([this] { ClearWindows(); });
+    RefreshCommands();
+}
+
+void CMainFrame::RunExitSequence() {
+    assert(m_jobs.RunningCount() == 0);
+    DeleteFolderTree(m_state.m_szTempFolder, m_state.m_szTempFolder);
+    if (m_state.m_bRecoveredTreeReady)
+        ResetSessionState();
+    m_app.ReleaseInstanceLock();
+    m_app.m_nMailView = m_state.m_nReadingPaneLayout;
+    m_app.SaveSettings();
+    m_bExiting = true;
+    close();
+    m_options.quit(0);
+}
+
+void CMainFrame::ShowHelpTopics() {
+    m_messages->ask(Text(20100), 1, true, false);
+}
+
+void CMainFrame::OpenLink(const std::string& address) {
+    OpenWebLink(address, m_options.openUrl);
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Without a window manager a maximised window keeps its first size: give it the screen.
+    QTimer::singleShot(0, this, [this] { FitToScreenWithoutWindowManager(); });
+}
+
+void CMainFrame::FitToScreenWithoutWindowManager() {
+    if (!isMaximized() || !screen())
+        return;
+    const QRect available = screen()->availableGeometry();
+    // A managed window has a frame around it; a window without one is not managed.
+    if (frameGeometry() != geometry() || geometry() == available)
+        return;
+    m_bInitialSplitPending = true;
+    setGeometry(available);
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    // The layout has given the splitter its new size once the events of this resize are done.
+    if (m_bInitialSplitPending && isVisible())
+        QTimer::singleShot(0, this, [this] { ApplyInitialSplit(); });
+}
+
+void CMainFrame::ApplyInitialSplit() {
+    if (!m_splitter || !m_bInitialSplitPending)
+        return;
+    m_bInitialSplitPending = false;
+    m_splitter->SetSplitterPos(m_splitter->Widget()->height() / 3);
+    m_splitter->RecalcLayout();
+}
+
+}  // namespace velmarq::app

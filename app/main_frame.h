@@ -1,0 +1,152 @@
+// The program's main window: the command bar, the status bar, the navigation pane at the left and
+// the two-pane splitter showing one of the views; the commands and their enabled state; the view
+// switch; showing a selected folder's items; Stop, Close and Exit with their questions.
+#pragma once
+
+#include <QMainWindow>
+#include <QUrl>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/frame_splitter.h"
+#include "app/frame_windows.h"
+#include "app/job_runner.h"
+#include "app/message_service.h"
+#include "app/recovery_state.h"
+#include "app/velmarq_app.h"
+
+class QAction;
+class QActionGroup;
+class QDockWidget;
+
+namespace velmarq::app {
+
+class IFrameRibbon;
+class IFrameStatusBar;
+
+struct MainFrameOptions {
+    // Asks the questions; null: the real message dialogs over the frame.
+    IMessageService* messages = nullptr;
+    // Where the private temporary folder is made; empty: the user's default.
+    std::filesystem::path tempRoot;
+    // Leaves the event loop at the end of the exit sequence; null: QCoreApplication::exit.
+    std::function<void(int)> quit;
+    // Opens a web address; null: QDesktopServices::openUrl.
+    std::function<bool(const QUrl&)> openUrl;
+};
+
+class CMainFrame final : public QMainWindow, public IMainFrameStartup {
+    Q_OBJECT
+
+  public:
+    explicit CMainFrame(CVelmarqApp& app, MainFrameOptions options = {});
+    ~CMainFrame() override;
+
+    // Builds the bars, the dock and the client area; false when a part could not be made.
+    bool Create();
+
+    QWidget* window() override { return this; }
+    RecoveryState& state() override { return m_state; }
+    void OnOpenFile() override;
+
+    JobRunner& jobs() { return m_jobs; }
+    IMessageService& messages() { return *m_messages; }
+    // The command with that id, or null.
+    QAction* command(int id) const;
+    IFrameView* frameWindow(int id) const;
+    IFrameSplitter* splitter() const { return m_splitter; }
+    INavigationPane* navigationPane() const { return m_navigationPane; }
+    IFrameRibbon* ribbon() const { return m_ribbon; }
+    QDockWidget* navigationDock() const { return m_navigationDock; }
+    // Why the temporary folder cannot be used; empty when it can.
+    const std::string& tempFolderError() const { return m_tempFolderError; }
+
+    // Starts a job with the frame's start and end: while it runs the commands that need the file
+    // are off and the kind's running flag is set; at its end the flags come back, its open
+    // questions close, `end` runs, and a close asked for meanwhile goes on.
+    template <class R>
+    std::optional<JobHandle> StartJob(JobKind kind, std::function<R(engine::JobControl&)> body,
+                                      std::function<void(JobHandle, std::optional<R>)> end = {});
+
+    // The commands' enabled state from the state's flags; called after every change of them.
+    void RefreshCommands();
+    void SwitchView(int view);
+    void OnSwitchReadingPane();
+    // True refuses a page change of the navigation pane.
+    bool OnChangingActiveTab() const;
+    void OnChangeActiveTab(int tabId);
+    void ActivateNavigationTab(int index);
+    void ShowFolderItems(engine::TreeItem item);
+    void SelectStartFolder();
+    void OnApplicationLook(int look);
+    void ShowProgressPanes(bool show);
+    // The reset before a new scan (no job may run): the windows are emptied before the folders
+    // they show are freed.
+    void ResetSessionState();
+
+    void OnStop();
+    void OnAppExit();
+    // The window's close, asked by the close box or posted by a job's end.
+    void OnClose();
+
+    // No menu of the bars and docks.
+    QMenu* createPopupMenu() override { return nullptr; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void CreateCommands();
+    bool CreateClient();
+    void OnJobStarted(JobKind kind);
+    void OnJobEnded(JobHandle job, JobKind kind);
+    void RestoreEnableFlags();
+    // The progress or item job that Stop, Close and Exit deal with, if one runs.
+    std::optional<JobHandle> StoppableJob() const;
+    void RunExitSequence();
+    void ClearWindows();
+    void ApplyInitialSplit();
+    void FitToScreenWithoutWindowManager();
+    void OpenLink(const std::string& address);
+    void ShowHelpTopics();
+
+    CVelmarqApp& m_app;
+    MainFrameOptions m_options;
+    std::unique_ptr<IMessageService> m_ownMessages;
+    IMessageService* m_messages = nullptr;
+    RecoveryState m_state;
+    JobRunner m_jobs;
+    std::map<int, QAction*> m_commands;
+    QActionGroup* m_looks = nullptr;
+    IFrameRibbon* m_ribbon = nullptr;
+    IFrameStatusBar* m_statusBar = nullptr;
+    QDockWidget* m_navigationDock = nullptr;
+    INavigationPane* m_navigationPane = nullptr;
+    IFrameSplitter* m_splitter = nullptr;
+    std::array<IFrameView*, kFrameWindowCount> m_windows{};
+    std::string m_tempFolderError;
+    bool m_bInitialSplitPending = true;
+    bool m_bExiting = false;
+};
+
+template <class R>
+std::optional<JobHandle> CMainFrame::StartJob(
+    JobKind kind, std::function<R(engine::JobControl&)> body,
+    std::function<void(JobHandle, std::optional<R>)> end) {
+    return m_jobs.Start<R>(
+        kind, [this, kind] { OnJobStarted(kind); }, std::move(body),
+        [this, kind, end = std::move(end)](JobHandle job, std::optional<R> result) {
+            OnJobEnded(job, kind);
+            if (end)
+                end(job, std::move(result));
+        });
+}
+
+}  // namespace velmarq::app

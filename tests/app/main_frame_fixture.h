@@ -1,0 +1,105 @@
+// A main frame made with recording windows, a scripted message service, a private temporary root
+// and a recorded quit, for the frame's tests.
+#pragma once
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/main_frame.h"
+#include "tests/app/main_frame_fakes.h"
+#include "tests/support/gui_call_fixture.h"
+#include "tests/support/scripted_message_service.h"
+
+namespace velmarq::testing {
+
+// A message service that may run something while a question is open, as the user's thinking
+// time would allow, and then answers from its script.
+class TimedMessageService final : public app::IMessageService {
+  public:
+    int ask(const QString& text, int iconKind, bool okOnly, bool yesNoCaptions,
+            std::uint64_t tiedJob) override {
+        if (whileOpen) {
+            auto run = std::move(whileOpen);
+            whileOpen = nullptr;
+            run();
+        }
+        return scripted.ask(text, iconKind, okOnly, yesNoCaptions, tiedJob);
+    }
+    void CloseQuestionsOf(std::uint64_t jobId) override { scripted.CloseQuestionsOf(jobId); }
+
+    ScriptedMessageService scripted;
+    std::function<void()> whileOpen;
+};
+
+// Runs the event loop until `done` or a few seconds passed.
+inline bool ProcessEventsUntil(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 10000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+class MainFrameTest : public GuiCallFixture {
+  public:
+    void SetUp() override {
+        GuiCallFixture::SetUp();
+        auto& registry = app::CFrameWindowRegistry::instance();
+        registry.Clear();
+        for (int id = 0; id < app::kFrameWindowCount; ++id)
+            registry.Register(id, [this, id] { return new FakeView(log, id); });
+        registry.RegisterNavigationPane([this] {
+            auto* pane = new FakeNavigationPane(log);
+            navigation = pane;
+            return pane;
+        });
+        app::SetFrameSplitterFactory([this] {
+            auto* made = new FakeSplitter;
+            splitter = made;
+            return made;
+        });
+    }
+
+    void TearDown() override {
+        frame.reset();
+        app::CFrameWindowRegistry::instance().Clear();
+        app::SetFrameSplitterFactory(nullptr);
+        GuiCallFixture::TearDown();
+    }
+
+    app::CMainFrame& Make() {
+        app::MainFrameOptions options;
+        options.messages = &messages;
+        options.tempRoot = std::filesystem::path(temp.path().toStdString());
+        options.quit = [this](int code) { quitCodes.push_back(code); };
+        options.openUrl = [this](const QUrl& url) {
+            opened.push_back(url.toString().toStdString());
+            return true;
+        };
+        frame = std::make_unique<app::CMainFrame>(*app::CVelmarqApp::instance(), options);
+        EXPECT_TRUE(frame->Create());
+        return *frame;
+    }
+
+    app::RecoveryState& state() { return frame->state(); }
+
+    QTemporaryDir temp;
+    FrameLog log;
+    TimedMessageService messages;
+    FakeSplitter* splitter = nullptr;
+    FakeNavigationPane* navigation = nullptr;
+    std::vector<int> quitCodes;
+    std::vector<std::string> opened;
+    std::unique_ptr<app::CMainFrame> frame;
+};
+
+}  // namespace velmarq::testing

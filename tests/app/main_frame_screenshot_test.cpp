@@ -1,0 +1,48 @@
+// The main frame with the real splitter, shown maximised offscreen and written to a PNG file in
+// the build folder to be looked at.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include "app/main_frame.h"
+#include "tests/app/main_frame_fixture.h"
+#include "ui/frame_windows.h"
+
+namespace velmarq::testing {
+namespace {
+
+TEST(MainFrameScreenshot, MaximisedFrameWithTheRealSplitter) {
+    app::CFrameWindowRegistry::instance().Clear();
+    ui::RegisterFrameWindows();
+    QTemporaryDir temp;
+    TimedMessageService messages;
+    app::MainFrameOptions options;
+    options.messages = &messages;
+    options.tempRoot = std::filesystem::path(temp.path().toStdString());
+    options.quit = [](int) {};
+    app::CMainFrame frame(*app::CVelmarqApp::instance(), options);
+    ASSERT_TRUE(frame.Create());
+    frame.showMaximized();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame.frameGeometry() == available; }))
+        << frame.frameGeometry().x() << "," << frame.frameGeometry().y() << " "
+        << frame.frameGeometry().width() << "x" << frame.frameGeometry().height() << " geometry "
+        << frame.geometry().width() << "x" << frame.geometry().height() << " available "
+        << available.width() << "x" << available.height();
+    // The split lands at a third of the client height once the window has its size.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    frame.SwitchView(1);
+    const QPixmap shot = frame.grab();
+    EXPECT_EQ(shot.size(), frame.size());
+    QDir().mkpath(QStringLiteral(VELMARQ_SCREENSHOT_DIR));
+    EXPECT_TRUE(shot.save(QStringLiteral(VELMARQ_SCREENSHOT_DIR "/main_frame.png")));
+    app::SetFrameSplitterFactory(nullptr);
+}
+
+}  // namespace
+}  // namespace velmarq::testing
