@@ -1,0 +1,18 @@
+// The string table's texts as Qt strings, and the parts of a command's text.
+#pragma once
+
+#include <QString>
+
+namespace velmarq::app {
+
+// The text of that number, converted from UTF-8.
+QString ResText(int id);
+
+// A command's tooltip: the text after the line break of the string stored under the command's
+// number; empty when the table has no such string or it has no line break.
+QString CommandTooltip(int commandId);
+
+// A command's label: the text before the line break of the string stored under its number.
+QString CommandLabel(int commandId);
+
+}  // namespace velmarq::app
