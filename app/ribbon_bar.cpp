@@ -42,7 +42,8 @@ QString WrapRibbonLabel(const QString& label) {
         }
     }
     if (best < 0) {
-        return label;
+        // An empty second line keeps a one-word label on the first line, level with the others.
+        return label.isEmpty() ? label : label + QLatin1Char('\n');
     }
     QString wrapped = label;
     wrapped[best] = QLatin1Char('\n');

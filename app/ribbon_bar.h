@@ -49,8 +49,8 @@ class RibbonPanel : public QFrame {
     QVector<RibbonLargeButton*> m_buttons;
 };
 
-// A label as a large button shows it: with several words, broken onto two lines at the space
-// nearest its middle.
+// A label as a large button shows it, on two lines: with several words, broken at the space
+// nearest its middle; one word stands on the first line.
 QString WrapRibbonLabel(const QString& label);
 
 class CBCGPRibbonBar1 : public QWidget {

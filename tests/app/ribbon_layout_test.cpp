@@ -89,8 +89,9 @@ TEST_F(RibbonLayoutTest, EveryCommandInItsPanelWithLabelTooltipAndIcon) {
         QAction* action = actions[c.command];
         EXPECT_EQ(button->defaultAction(), action);
         EXPECT_EQ(action->text().toStdString(), c.label);
-        EXPECT_EQ(button->text().replace(QLatin1Char('\n'), QLatin1Char(' ')).toStdString(),
-                  c.label);
+        EXPECT_EQ(
+            button->text().replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed().toStdString(),
+            c.label);
         const std::string tooltip = *c.tooltip ? c.tooltip : c.label;
         EXPECT_EQ(action->toolTip().toStdString(), tooltip);
         EXPECT_FALSE(action->icon().isNull());
@@ -163,7 +164,7 @@ TEST(RibbonLabel, LongLabelsBreakAtTheSpaceNearestTheMiddle) {
         {"Select Outlook Mailbox", "Select Outlook\nMailbox"},
         {"Switch Reading Pane", "Switch\nReading Pane"},
         {"Help Topics", "Help\nTopics"},
-        {"Knowledgebase", "Knowledgebase"},
+        {"Knowledgebase", "Knowledgebase\n"},
         {"", ""},
     };
     for (const auto& [label, shown] : cases) {
