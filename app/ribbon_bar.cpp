@@ -288,6 +288,13 @@ void CBCGPRibbonBar1::setCurrentLook(int lookId) {
     }
 }
 
+void CBCGPRibbonBar1::showLook(int lookId) {
+    if (IsApplicationLook(lookId)) {
+        setCurrentLook(lookId);
+        setApplicationButtonLabel(ApplicationButtonLabelOfLook(lookId));
+    }
+}
+
 int CBCGPRibbonBar1::currentLook() const {
     const QAction* checked = m_looks->checkedAction();
     return checked ? checked->data().toInt() : 0;

@@ -84,6 +84,8 @@ class CBCGPRibbonBar1 : public QWidget {
     QAction* lookAction(int lookId) const;
     // Puts the radio mark on that look's entry.
     void setCurrentLook(int lookId);
+    // What the ribbon itself shows of a look: the radio mark and the application button's label.
+    void showLook(int lookId);
     int currentLook() const;
 
   signals:

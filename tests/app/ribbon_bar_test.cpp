@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTabBar>
 
+#include <tuple>
+
 #include "app/ribbon_bar.h"
 #include "app/ribbon_status_bar.h"
 
@@ -99,6 +101,17 @@ TEST(RibbonBar, ApplicationButtonLabelAndTooltip) {
     EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
     ribbon.setApplicationButtonLabel(QStringLiteral("File"));
     EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+}
+
+TEST(RibbonBar, ShowingALookMarksItAndSetsTheButtonLabel) {
+    CBCGPRibbonBar1 ribbon;
+    const std::tuple<int, int, const char*> cases[] = {
+        {32816, 32816, ""}, {32813, 32813, "File"}, {40000, 32813, "File"}, {32816, 32816, ""}};
+    for (const auto& [look, marked, label] : cases) {
+        ribbon.showLook(look);
+        EXPECT_EQ(ribbon.currentLook(), marked) << look;
+        EXPECT_EQ(ribbon.applicationButtonLabel().toStdString(), label) << look;
+    }
 }
 
 // A window that would offer a menu of its own, to see that nothing on the bars opens one.

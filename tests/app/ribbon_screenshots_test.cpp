@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QStyle>
 
+#include <utility>
+
 #include "app/application_look.h"
 #include "app/ribbon_bar.h"
 #include "app/ribbon_layout.h"
@@ -40,8 +42,7 @@ class RibbonWindow {
 
     void ShowLook(int look) {
         ApplyApplicationLook(*qApp, look);
-        ribbon->setCurrentLook(look);
-        ribbon->setApplicationButtonLabel(ApplicationButtonLabelOfLook(look));
+        ribbon->showLook(look);
         status->ShowProgressPanes(true);
         status->SetFolderText(QStringLiteral("Repairing Mails of Folder: Inbox"));
         status->SetProgress(40);
@@ -98,15 +99,19 @@ TEST_F(RibbonScreenshots, OtherCategories) {
     }
 }
 
-TEST_F(RibbonScreenshots, StyleMenuWithItsMark) {
+TEST_F(RibbonScreenshots, TheTwoMenus) {
     RibbonWindow shown;
     shown.ShowLook(32815);
-    QMenu* menu = shown.ribbon->styleMenu();
-    menu->ensurePolished();
-    menu->adjustSize();
+    const std::pair<QMenu*, const char*> menus[] = {
+        {shown.ribbon->styleMenu(), "ribbon_style_menu_32815.png"},
+        {shown.ribbon->applicationMenu(), "ribbon_application_menu_32815.png"}};
     const QString folder = QStringLiteral(VELMARQ_SCREENSHOT_DIR);
     QDir().mkpath(folder);
-    EXPECT_TRUE(menu->grab().save(folder + QStringLiteral("/ribbon_style_menu_32815.png")));
+    for (const auto& [menu, name] : menus) {
+        menu->ensurePolished();
+        menu->adjustSize();
+        EXPECT_TRUE(menu->grab().save(folder + QLatin1Char('/') + QLatin1String(name))) << name;
+    }
 }
 
 TEST_F(RibbonScreenshots, NothingOnTheRibbonIsSqueezed) {
