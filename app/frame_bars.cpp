@@ -1,98 +1,84 @@
 #include "app/frame_bars.h"
 
 #include <QAction>
-#include <QLabel>
+#include <QHash>
 #include <QMainWindow>
 #include <QMenu>
-#include <QProgressBar>
-#include <QStatusBar>
-#include <QToolBar>
-#include <QToolButton>
+#include <utility>
+#include <vector>
 
-#include "res/strings.h"
+#include "app/ribbon_bar.h"
+#include "app/ribbon_layout.h"
+#include "app/ribbon_status_bar.h"
 
 namespace velmarq::app {
 namespace {
 
-QString Text(int id) {
-    return QString::fromUtf8(res::StringText(id));
-}
-
-// The commands in one row, grouped by category; the active category is only remembered.
-class CPlainRibbon final : public QToolBar, public IFrameRibbon {
+// The ribbon laid out from the window's one table of commands once they are all there.
+// Each adapter is a child of its bar, so it goes with the bar the frame owns.
+class CFrameRibbon final : public QObject, public IFrameRibbon {
   public:
-    explicit CPlainRibbon(QWidget* parent) : QToolBar(parent) {
-        setMovable(false);
-        setFloatable(false);
-        setContextMenuPolicy(Qt::NoContextMenu);
-        setToolButtonStyle(Qt::ToolButtonTextOnly);
+    explicit CFrameRibbon(QWidget* parent) : m_ribbon(new CBCGPRibbonBar1(parent)) {
+        setParent(m_ribbon);
     }
-    QWidget* Widget() override { return this; }
-    void AddCommand(int category, QAction* action) override {
-        if (category != m_lastCategory && !actions().isEmpty())
-            addSeparator();
-        m_lastCategory = category;
-        addAction(action);
+    QWidget* Widget() override { return m_ribbon; }
+    void AddCommand(int, QAction* action) override {
+        m_actions.insert(action->data().toInt(), action);
     }
     void SetLookMenu(QMenu* menu) override {
-        addSeparator();
-        auto* style = new QToolButton(this);
-        style->setText(Text(111));
-        style->setToolTip(Text(115));
-        style->setMenu(menu);
-        style->setPopupMode(QToolButton::InstantPopup);
-        addWidget(style);
+        const RibbonLayoutResult layout = BuildRibbonLayout(*m_ribbon, m_actions);
+        m_categories = {{kFileCategory, layout.homeCategory},
+                        {kViewCategory, layout.viewCategory},
+                        {kCalendarCategory, layout.calendarCategory}};
+        // The ribbon's own look menu stands for the frame's: a choice there runs the frame's
+        // look command, which marks both.
+        QObject::connect(m_ribbon, &CBCGPRibbonBar1::lookChosen, m_ribbon, [menu](int look) {
+            for (QAction* action : menu->actions())
+                if (action->data().toInt() == look && !action->isChecked())
+                    action->trigger();
+        });
     }
-    void SetActiveCategory(int category) override { m_active = category; }
-    int ActiveCategory() const override { return m_active; }
-    void SetApplicationButtonLabel(const QString&) override {}
+    void SetActiveCategory(int category) override {
+        for (const auto& [id, index] : m_categories)
+            if (id == category && index >= 0)
+                m_ribbon->setActiveCategory(index);
+    }
+    int ActiveCategory() const override {
+        for (const auto& [id, index] : m_categories)
+            if (index == m_ribbon->activeCategory())
+                return id;
+        return 0;
+    }
+    void ShowLook(int look) override { m_ribbon->showLook(look); }
 
   private:
-    int m_active = kFileCategory;
-    int m_lastCategory = 0;
+    CBCGPRibbonBar1* m_ribbon;
+    QHash<int, QAction*> m_actions;
+    std::vector<std::pair<int, int>> m_categories;  // category name number, ribbon index
 };
 
-class CPlainStatusBar final : public QStatusBar, public IFrameStatusBar {
+class CFrameStatusBar final : public QObject, public IFrameStatusBar {
   public:
-    CPlainStatusBar(QWidget* parent, QAction* stop, QAction* save) : QStatusBar(parent) {
-        setContextMenuPolicy(Qt::NoContextMenu);
-        m_folder = new QLabel(this);
-        m_folder->setMinimumWidth(m_folder->fontMetrics().horizontalAdvance(Text(20003)) + 8);
-        m_progress = new QProgressBar(this);
-        m_progress->setRange(0, 100);
-        m_progress->setFixedSize(450, 30);
-        m_stop = new QToolButton(this);
-        m_stop->setDefaultAction(stop);
-        m_stop->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        auto* saveButton = new QToolButton(this);
-        saveButton->setDefaultAction(save);
-        saveButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        addWidget(m_folder);
-        addWidget(m_progress);
-        addWidget(m_stop);
-        addPermanentWidget(saveButton);
+    CFrameStatusBar(QWidget* parent, QAction* stop, QAction* save)
+        : m_bar(new CBCGPRibbonStatusBar1(parent)) {
+        setParent(m_bar);
+        m_bar->BindCommands(stop, save);
     }
-    QStatusBar* Bar() override { return this; }
-    void ShowProgressPanes(bool show) override {
-        m_folder->setVisible(show);
-        m_progress->setVisible(show);
-        m_stop->setVisible(show);
-    }
+    QStatusBar* Bar() override { return m_bar; }
+    void ShowProgressPanes(bool show) override { m_bar->ShowProgressPanes(show); }
 
   private:
-    QLabel* m_folder = nullptr;
-    QProgressBar* m_progress = nullptr;
-    QToolButton* m_stop = nullptr;
+    CBCGPRibbonStatusBar1* m_bar;
 };
 
 }  // namespace
 
 IFrameRibbon* MakeFrameRibbon(QMainWindow* frame) {
-    return new CPlainRibbon(frame);
+    return new CFrameRibbon(frame);
 }
 
 IFrameStatusBar* MakeFrameStatusBar(QMainWindow* frame, QAction* stop, QAction* save) {
-    return new CPlainStatusBar(frame, stop, save);
+    return new CFrameStatusBar(frame, stop, save);
 }
 
 }  // namespace velmarq::app

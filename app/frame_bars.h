@@ -1,9 +1,7 @@
-// The frame's command bar and status bar as the frame uses them, with plain stand-ins: a tool bar
-// holding the commands and a plain status bar with the folder text, the progress bar and the Stop
-// and Save buttons. MakeFrameRibbon and MakeFrameStatusBar are the one place that picks them.
+// The frame's command bar and status bar as the frame uses them: the ribbon with its categories,
+// panels and large buttons, and the status bar with the folder text, the progress bar and the
+// Stop and Save buttons. MakeFrameRibbon and MakeFrameStatusBar are the one place that picks them.
 #pragma once
-
-#include <QString>
 
 class QAction;
 class QMainWindow;
@@ -25,13 +23,14 @@ class IFrameRibbon {
     virtual ~IFrameRibbon() = default;
     // The bar, set as the frame's menu widget; the frame owns it from then on.
     virtual QWidget* Widget() = 0;
-    // Adds the command to the category, in order.
+    // Adds the command to the category, in order. The action's data is its command number.
     virtual void AddCommand(int category, QAction* action) = 0;
-    // The menu of the looks, at the right of the bar.
+    // The menu of the looks, at the right of the bar; the commands are all added before it.
     virtual void SetLookMenu(QMenu* menu) = 0;
     virtual void SetActiveCategory(int category) = 0;
     virtual int ActiveCategory() const = 0;
-    virtual void SetApplicationButtonLabel(const QString& label) = 0;
+    // The look's mark in the look menu and its label of the application button.
+    virtual void ShowLook(int look) = 0;
 };
 
 class IFrameStatusBar {

@@ -14,6 +14,7 @@
 #include <cassert>
 
 #include "app/app_identity.h"
+#include "app/application_look.h"
 #include "app/folder_delete.h"
 #include "app/frame_bars.h"
 #include "app/gui_call.h"
@@ -37,8 +38,6 @@ constexpr std::uint32_t kReadingPaneFlags = 0x100;
 constexpr int kCalendarTabIndex = 1;
 constexpr int kCalendarTabMode = 5;
 constexpr int kOtherTabMode = 6;
-constexpr int kFirstLook = 32809;
-constexpr int kLastLook = 32816;
 
 // The commands: id, the category that shows it (0: the status bar or a menu only).
 struct CommandPlace {
@@ -139,6 +138,7 @@ void CMainFrame::CreateCommands() {
     const auto add = [this](int id, const QString& label, const QString& tip) {
         auto* action = new QAction(label, this);
         action->setToolTip(tip.isEmpty() ? label : tip);
+        action->setData(id);
         m_commands[id] = action;
         return action;
     };
@@ -398,8 +398,9 @@ void CMainFrame::OnApplicationLook(int look) {
         look = kFirstLook;
     m_state.m_nAppLook = look;
     m_app.m_nAppTheme = look - kFirstLook;
+    ApplyApplicationLook(*qApp, look);
     if (m_ribbon)
-        m_ribbon->SetApplicationButtonLabel(look == kLastLook ? QString() : Text(59393));
+        m_ribbon->ShowLook(look);
     m_app.SaveApplicationLook(look);
     if (QAction* action = command(look))
         action->setChecked(true);
