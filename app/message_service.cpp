@@ -5,20 +5,31 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <optional>
 
+#include "app/gui_call.h"
 #include "app/start_stop_dlg.h"
 
 namespace velmarq::app {
 namespace {
 
-// A window made on a worker would break Qt; such a call is a programming error, answered "no"
-// so that nothing goes ahead that the user did not agree to.
-bool OnGuiThread(const QString& text) {
+bool OnGuiThread() {
     const QCoreApplication* application = QCoreApplication::instance();
-    if (application && QThread::currentThread() == application->thread())
-        return true;
-    qCritical("A message was asked off the GUI thread and answered no: %s", qUtf8Printable(text));
-    return false;
+    return application && QThread::currentThread() == application->thread();
+}
+
+// Asked from a worker, the question is shown on the GUI thread while the worker waits for the
+// answer: a window made on a worker would break Qt. A question that cannot get there (the program
+// is going down) is answered "no", so that nothing goes ahead that the user did not agree to.
+template <class Ask>
+int AskOnGuiThread(const QString& text, bool okOnly, Ask&& ask) {
+    if (OnGuiThread())
+        return ask();
+    if (const std::optional<int> answer = RunOnGuiThread(ask))
+        return *answer;
+    qCritical("A message could not reach the GUI thread and was answered no: %s",
+              qUtf8Printable(text));
+    return okOnly ? kAnswerNone : kAnswerNo;
 }
 
 }  // namespace
@@ -29,8 +40,12 @@ MessageDialogService::~MessageDialogService() = default;
 
 int MessageDialogService::ask(const QString& text, int iconKind, bool okOnly, bool yesNoCaptions,
                               std::uint64_t tiedJob) {
-    if (!OnGuiThread(text))
-        return okOnly ? kAnswerNone : kAnswerNo;
+    return AskOnGuiThread(text, okOnly,
+                          [&] { return askHere(text, iconKind, okOnly, yesNoCaptions, tiedJob); });
+}
+
+int MessageDialogService::askHere(const QString& text, int iconKind, bool okOnly,
+                                  bool yesNoCaptions, std::uint64_t tiedJob) {
     CStartStopDlg dialog(text, iconKind, okOnly, yesNoCaptions, m_parent);
     const std::uint64_t serial = m_nextSerial++;
     m_open.push_back({serial, tiedJob, &dialog});
@@ -54,10 +69,10 @@ void MessageDialogService::CloseQuestionsOf(std::uint64_t jobId) {
 
 int ShowMessageDialog(const QString& text, int iconKind, bool okOnly, bool yesNoCaptions,
                       QWidget* parent) {
-    if (!OnGuiThread(text))
-        return okOnly ? kAnswerNone : kAnswerNo;
-    CStartStopDlg dialog(text, iconKind, okOnly, yesNoCaptions, parent);
-    return dialog.Ask();
+    return AskOnGuiThread(text, okOnly, [&] {
+        CStartStopDlg dialog(text, iconKind, okOnly, yesNoCaptions, parent);
+        return dialog.Ask();
+    });
 }
 
 }  // namespace velmarq::app

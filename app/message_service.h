@@ -18,9 +18,9 @@ inline constexpr std::uint64_t kNoTiedJob = 0;
 
 // Asks questions and shows messages; tests put a scripted one in its place.
 //
-// Everything here runs on the GUI thread. A worker asks through the hand-over to the GUI thread,
-// RunOnGuiThread([&] { return messages.ask(...); }), and takes the answer it returns; when the
-// hand-over cannot run (the program is going down) the worker takes kAnswerNo.
+// The windows run on the GUI thread. Asked from a worker, the real service hands the question to
+// the GUI thread and the worker waits for the answer; when the hand-over cannot run (the program
+// is going down) the worker takes kAnswerNo (kAnswerNone for an OK-only message).
 class IMessageService {
   public:
     virtual ~IMessageService() = default;
@@ -53,6 +53,9 @@ class MessageDialogService final : public IMessageService {
     int openQuestionCount() const { return static_cast<int>(m_open.size()); }
 
   private:
+    int askHere(const QString& text, int iconKind, bool okOnly, bool yesNoCaptions,
+                std::uint64_t tiedJob);
+
     struct OpenQuestion {
         std::uint64_t serial;
         std::uint64_t job;
@@ -65,7 +68,7 @@ class MessageDialogService final : public IMessageService {
 };
 
 // Shows one message over the parent and gives its answer, tied to no job (for when there is no
-// frame, as at start-up and shut-down). GUI thread only, as above.
+// frame, as at start-up and shut-down). From a worker, as above.
 int ShowMessageDialog(const QString& text, int iconKind, bool okOnly, bool yesNoCaptions,
                       QWidget* parent = nullptr);
 

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <thread>
 
+#include "app/gui_call.h"
 #include "app/message_pictures.h"
 #include "app/message_service.h"
 #include "app/start_stop_dlg.h"
@@ -108,7 +112,9 @@ TEST(MessageService, AQuestionTiedToAJobOnTopOfAnUntiedMessageLeavesThatMessageO
     EXPECT_EQ(tiedAnswer, kAnswerNo);
 }
 
-TEST(MessageService, AMessageAskedOffTheGuiThreadIsRefusedAsNo) {
+// Without anything on the GUI thread to serve the hand-over, a worker's question gets "no" and no
+// window is made on the worker.
+TEST(MessageService, AMessageThatCannotReachTheGuiThreadIsAnsweredNo) {
     const CountedQtMessages reported;
     MessageDialogService messages;
     int question = 0;
@@ -125,6 +131,32 @@ TEST(MessageService, AMessageAskedOffTheGuiThreadIsRefusedAsNo) {
     EXPECT_EQ(direct, kAnswerNo);
     EXPECT_EQ(reported.count(), 3);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A worker's question is shown on the GUI thread while the worker waits, and the worker gets the
+// answer the user gave.
+TEST(MessageService, AWorkersQuestionShowsOnTheGuiThreadAndHandsBackTheAnswer) {
+    const app::GuiCallHost host;
+    MessageDialogService messages;
+    QThread* dialogThread = nullptr;
+    testing::WhenModalShows([&](QWidget* dialog) {
+        dialogThread = dialog->thread();
+        ClickFirst(dialog);
+    });
+    std::atomic<int> answer = -100;
+    std::thread worker(
+        [&] { answer = messages.ask("Do you want to stop?", kMessageQuestion, false, true); });
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (answer != -100)
+            loop.quit();
+    });
+    poll.start(10);
+    loop.exec();
+    worker.join();
+    EXPECT_EQ(answer, kAnswerYes);
+    EXPECT_EQ(dialogThread, QApplication::instance()->thread());
 }
 
 TEST(MessageService, WithoutAFrameTheMessageStillShowsAndAnswers) {
