@@ -122,6 +122,7 @@ QWidget#velmarqRibbon QToolButton#applicationButton {
   border-top-left-radius: 3px; border-top-right-radius: 3px; }
 QWidget#velmarqRibbon QToolButton#applicationButton:hover { background: @accentHover@; }
 QWidget#velmarqRibbon QToolButton#applicationButton::menu-indicator { image: none; width: 0px; }
+QFrame#navigationFrame { border: none; border-right: 1px solid @panelLine@; }
 QStatusBar#velmarqStatusBar { background: @statusBar@; color: @statusText@; }
 QStatusBar#velmarqStatusBar::item { border: none; }
 QStatusBar#velmarqStatusBar QLabel { color: @statusText@; background: transparent; padding: 0px 6px; }

@@ -6,10 +6,13 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDockWidget>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMimeDatabase>
 #include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <cassert>
 
@@ -18,9 +21,11 @@
 #include "app/folder_delete.h"
 #include "app/frame_bars.h"
 #include "app/gui_call.h"
+#include "app/help_window.h"
 #include "app/start_stop_dlg.h"
 #include "app/web_links.h"
 #include "engine/temp_folder.h"
+#include "res/help_page.h"
 #include "res/strings.h"
 
 namespace velmarq::app {
@@ -122,7 +127,14 @@ bool CMainFrame::Create() {
     m_navigationDock->setObjectName(QStringLiteral("Shortcuts"));
     m_navigationDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
     m_navigationDock->setAllowedAreas(Qt::LeftDockWidgetArea);
-    m_navigationDock->setWidget(m_navigationPane->Widget());
+    // The pane sits in a frame of its own, whose edge the looks draw: in the flat looks the pane
+    // and the views share one colour and would run into each other.
+    auto* navigationFrame = new QFrame(m_navigationDock);
+    navigationFrame->setObjectName(QStringLiteral("navigationFrame"));
+    auto* navigationLayout = new QVBoxLayout(navigationFrame);
+    navigationLayout->setContentsMargins(0, 0, 1, 0);
+    navigationLayout->addWidget(m_navigationPane->Widget());
+    m_navigationDock->setWidget(navigationFrame);
     m_navigationDock->setMinimumWidth(kNavigationPaneWidth);
     m_navigationDock->setMaximumWidth(kNavigationPaneWidth);
     addDockWidget(Qt::LeftDockWidgetArea, m_navigationDock);
@@ -188,6 +200,9 @@ bool CMainFrame::CreateClient() {
     m_splitter->SetBarWidth(kSplitterBarWidth);
     m_splitter->RecalcLayout();
     m_splitter->Widget()->show();
+
+    m_fileTypeIcons.LoadFileTypeIcons(CollectFileTypeIconSources(QMimeDatabase()));
+    m_state.m_nAttachIconBase = m_fileTypeIcons.attachIconBase();
 
     // Made once here and read-only afterwards; a folder that cannot be used leaves its reason,
     // and the program starts all the same.
@@ -510,7 +525,7 @@ void CMainFrame::RunExitSequence() {
 }
 
 void CMainFrame::ShowHelpTopics() {
-    m_messages->ask(Text(20100), 1, true, false);
+    ShowHelpTopic(this, res::kHelpStartTopic, m_options.openUrl);
 }
 
 void CMainFrame::OpenLink(const std::string& address) {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "app/file_type_icons.h"
 #include "app/frame_splitter.h"
 #include "app/frame_windows.h"
 #include "app/job_runner.h"
@@ -63,6 +64,8 @@ class CMainFrame final : public QMainWindow, public IMainFrameStartup {
     INavigationPane* navigationPane() const { return m_navigationPane; }
     IFrameRibbon* ribbon() const { return m_ribbon; }
     QDockWidget* navigationDock() const { return m_navigationDock; }
+    // Attachments' icons by file type, made once at the start.
+    const FileTypeIcons& fileTypeIcons() const { return m_fileTypeIcons; }
     // Why the temporary folder cannot be used; empty when it can.
     const std::string& tempFolderError() const { return m_tempFolderError; }
 
@@ -131,6 +134,7 @@ class CMainFrame final : public QMainWindow, public IMainFrameStartup {
     INavigationPane* m_navigationPane = nullptr;
     IFrameSplitter* m_splitter = nullptr;
     std::array<IFrameView*, kFrameWindowCount> m_windows{};
+    FileTypeIcons m_fileTypeIcons;
     std::string m_tempFolderError;
     bool m_bInitialSplitPending = true;
     bool m_bExiting = false;

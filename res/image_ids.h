@@ -21,6 +21,7 @@ inline constexpr int kStatusSaveImage = 269;     // 16 x 16, status bar
 inline constexpr int kStatusStopImage = 301;     // 16 x 16, status bar
 inline constexpr int kAttachmentImage = 354;     // 16 x 16, an attachment of no known type
 inline constexpr int kAdvanceScanImage = 20000;  // 32 x 32, the "Advance Scan" button
+inline constexpr int kFileTypeImages = 20001;    // 16 x 16 strip, attachments by kind of file
 
 // Places in the command strips (the large and the small strip share them).
 namespace command_image {
@@ -37,6 +38,20 @@ inline constexpr int kKnowledgebase = 13;
 inline constexpr int kEnquiry = 14;
 inline constexpr int kAbout = 15;
 }  // namespace command_image
+
+// Places in the file-type strip.
+namespace file_type_image {
+inline constexpr int kText = 0;
+inline constexpr int kDocument = 1;
+inline constexpr int kSpreadsheet = 2;
+inline constexpr int kPresentation = 3;
+inline constexpr int kPdf = 4;
+inline constexpr int kPicture = 5;
+inline constexpr int kAudio = 6;
+inline constexpr int kVideo = 7;
+inline constexpr int kArchive = 8;
+inline constexpr int kMail = 9;
+}  // namespace file_type_image
 
 // Places in the calendar strips: the large strip holds "GoTo" and the four modes from 4, the
 // small strip the same from 6.

@@ -82,8 +82,6 @@ constexpr StringEntry kStrings[] = {
     {20003, "Repairing Mails of Folder: Top of Information Folder"},
     // Title of the left dock that holds the folder tree.
     {20004, "Shortcuts"},
-    // "Help Topics" until the program's help page is built.
-    {20100, "The help pages are not part of this version yet."},
     {32773, "Stop\nClick to Stop Current Process"},
     {32775, "Update Wizard\nUpdate Wizard"},
     {32778, "Switch Reading Pane\nSwitch Reading Pane"},

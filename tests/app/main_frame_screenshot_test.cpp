@@ -37,10 +37,24 @@ TEST(MainFrameScreenshot, MaximisedFrameWithTheRealSplitter) {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     frame.SwitchView(1);
-    const QPixmap shot = frame.grab();
-    EXPECT_EQ(shot.size(), frame.size());
     QDir().mkpath(QStringLiteral(VELMARQ_SCREENSHOT_DIR));
-    EXPECT_TRUE(shot.save(QStringLiteral(VELMARQ_SCREENSHOT_DIR "/main_frame.png")));
+    const auto save = [&](const QString& name) {
+        QCoreApplication::processEvents();
+        const QPixmap shot = frame.grab();
+        EXPECT_EQ(shot.size(), frame.size());
+        EXPECT_TRUE(shot.save(QStringLiteral(VELMARQ_SCREENSHOT_DIR "/") + name))
+            << name.toStdString();
+    };
+    for (const int look : {32809, 32814, 32816}) {
+        frame.OnApplicationLook(look);
+        save(QStringLiteral("main_frame_%1.png").arg(look));
+    }
+    // The reading pane beside the list instead of under it, and back.
+    frame.OnSwitchReadingPane();
+    save(QStringLiteral("main_frame_reading_pane_%1.png").arg(frame.state().m_nReadingPaneStyle));
+    frame.OnSwitchReadingPane();
+    frame.OnApplicationLook(32809);
+    save(QStringLiteral("main_frame_reading_pane_%1.png").arg(frame.state().m_nReadingPaneStyle));
     app::SetFrameSplitterFactory(nullptr);
 }
 

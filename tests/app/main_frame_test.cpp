@@ -6,6 +6,7 @@
 #include <QSettings>
 
 #include "app/frame_bars.h"
+#include "app/help_window.h"
 #include "tests/app/main_frame_fixture.h"
 
 namespace velmarq::testing {
@@ -61,7 +62,8 @@ TEST_F(MainFrameTest, TheShortcutsDockStaysAtTheLeft) {
     EXPECT_EQ(dock->features(), QDockWidget::NoDockWidgetFeatures);
     EXPECT_EQ(dock->allowedAreas(), Qt::LeftDockWidgetArea);
     EXPECT_EQ(made.dockWidgetArea(dock), Qt::LeftDockWidgetArea);
-    EXPECT_EQ(dock->widget(), navigation);
+    ASSERT_NE(dock->widget(), nullptr);
+    EXPECT_TRUE(dock->widget()->isAncestorOf(navigation->Widget()));
     EXPECT_EQ(dock->minimumWidth(), 250);
     EXPECT_EQ(dock->maximumWidth(), 250);
     EXPECT_EQ(made.createPopupMenu(), nullptr);
@@ -289,13 +291,24 @@ TEST_F(MainFrameTest, OnlyWebAddressesAreOpened) {
     }
 }
 
-TEST_F(MainFrameTest, HelpTopicsTellsThatThereIsNoHelpYet) {
+TEST_F(MainFrameTest, HelpTopicsOpensTheHelpPageInOneWindow) {
     CMainFrame& made = Make();
     made.command(32789)->trigger();
-    ASSERT_EQ(messages.scripted.asked().size(), 1u);
-    EXPECT_TRUE(messages.scripted.asked()[0].okOnly);
-    EXPECT_FALSE(messages.scripted.asked()[0].text.isEmpty());
+    made.command(32789)->trigger();
+    const auto windows = made.findChildren<app::CHelpWindow*>();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_TRUE(windows[0]->isVisible());
+    EXPECT_TRUE(messages.scripted.asked().empty());
     EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(MainFrameTest, AttachmentIconsAreMadeAtTheStart) {
+    CMainFrame& made = Make();
+    const app::FileTypeIcons& icons = made.fileTypeIcons();
+    ASSERT_GE(state().m_nAttachIconBase, 0);
+    EXPECT_EQ(state().m_nAttachIconBase, icons.attachIconBase());
+    EXPECT_GE(icons.FindExtensionIconIndex(".pdf"), 0);
+    EXPECT_LT(icons.FindExtensionIconIndex(".pdf"), state().m_nAttachIconBase);
 }
 
 TEST_F(MainFrameTest, LinksAreReadFromTheSettings) {

@@ -24,7 +24,7 @@ constexpr ImageCase kImages[] = {
     {kCalendarImagesSmall, 16, 11}, {kApplicationButtonImage, 32, 1}, {kPanelImages, 16, 8},
     {kQuestionImage, 32, 1},        {kInformationImage, 32, 1},       {kFailureImage, 32, 1},
     {kWarningImage, 32, 1},         {kStatusSaveImage, 16, 1},        {kStatusStopImage, 16, 1},
-    {kAttachmentImage, 16, 1},      {kAdvanceScanImage, 32, 1},
+    {kAttachmentImage, 16, 1},      {kAdvanceScanImage, 32, 1},       {kFileTypeImages, 16, 10},
 };
 
 bool HasVisiblePixels(const QPixmap& pixmap) {
@@ -86,6 +86,8 @@ TEST(Images, SquaresInUseHoldAPicture) {
         {kCalendarImagesSmall, calendar_image::kWeekSmall},
         {kCalendarImagesSmall, calendar_image::kMonthSmall},
         {kPanelImages, calendar_image::kModePanel},
+        {kFileTypeImages, file_type_image::kText},
+        {kFileTypeImages, file_type_image::kMail},
     };
     for (const auto& s : squares) {
         const QPixmap square = StripImage(s.strip, s.index);

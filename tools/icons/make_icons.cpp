@@ -475,6 +475,107 @@ void drawAdvanceScan(QPainter& p) {
     p.drawPath(bolt);
 }
 
+// File types: a sheet for the kinds of document, with a coloured badge at its lower left that
+// carries the kind's sign; a picture, a note, a film, a box and an envelope for the others.
+const QRectF kTypeSheet(8, 2, 20, 28);
+const QRectF kTypeBadge(2, 15, 17, 14);
+
+void typeBadge(QPainter& p, const QColor& fill, const QColor& edge) {
+    document(p, kTypeSheet, 5);
+    fillOutlined(p, rounded(kTypeBadge, 2), fill, edge, 1.2);
+}
+
+void drawTextFile(QPainter& p) {
+    document(p, QRectF(5, 2, 22, 28), 6);
+}
+
+void drawWordDocument(QPainter& p) {
+    typeBadge(p, kBlue, kBlueDark);
+    for (double y : {19.0, 22.0, 25.0})
+        line(p, {5.5, y}, {15.5, y}, kWhite, 1.6);
+}
+
+void drawSpreadsheet(QPainter& p) {
+    typeBadge(p, kGreen, kGreenDark);
+    line(p, {10.5, 17.5}, {10.5, 26.5}, kWhite, 1.6);
+    line(p, {4.5, 22}, {16.5, 22}, kWhite, 1.6);
+}
+
+void drawPresentation(QPainter& p) {
+    typeBadge(p, kOrange, kOrangeDark);
+    QPainterPath pie;
+    pie.moveTo(10.5, 22);
+    pie.arcTo(QRectF(6, 17.5, 9, 9), 90, 270);
+    pie.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.setBrush(kWhite);
+    p.drawPath(pie);
+}
+
+void drawPdf(QPainter& p) {
+    typeBadge(p, kRed, kRedDark);
+    // Three loops joined at the middle, as printed documents are often marked.
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(kWhite, 1.5 * gStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainterPath loops;
+    loops.moveTo(10.5, 18);
+    loops.cubicTo(13, 18, 8, 26, 5.5, 26);
+    loops.moveTo(10.5, 18);
+    loops.cubicTo(8, 18, 13, 26, 15.5, 26);
+    loops.moveTo(6.5, 23.5);
+    loops.lineTo(14.5, 23.5);
+    p.drawPath(loops);
+}
+
+void drawPicture(QPainter& p) {
+    const QRectF frame(3, 6, 26, 21);
+    fillOutlined(p, rounded(frame, 1.5), kSky, kBlueDark);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kYellow);
+    p.drawEllipse(QPointF(22, 12), 3, 3);
+    fillOutlined(p, polygon({{4.5, 25.5}, {12, 14}, {18, 21}, {21, 18}, {27.5, 25.5}}), kGreen,
+                 kGreenDark, 1.2);
+}
+
+void drawAudio(QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBlue);
+    p.drawEllipse(QPointF(10, 24.5), 4.2, 3.3);
+    p.drawEllipse(QPointF(23, 21.5), 4.2, 3.3);
+    line(p, {13.8, 24}, {13.8, 7}, kBlue, 2.2);
+    line(p, {26.8, 21}, {26.8, 4}, kBlue, 2.2);
+    fillOutlined(p, polygon({{13.8, 7}, {26.8, 4}, {26.8, 8.5}, {13.8, 11.5}}), kBlue, kBlue, 1.0);
+}
+
+void drawVideo(QPainter& p) {
+    const QRectF strip(3, 5, 26, 22);
+    fillOutlined(p, rounded(strip, 1.5), QColor(0x3E, 0x46, 0x50), QColor(0x26, 0x2B, 0x31));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kWhite);
+    for (double x = 5.5; x < 28; x += 5) {
+        p.drawRect(QRectF(x, 6.5, 2.5, 2.5));
+        p.drawRect(QRectF(x, 23, 2.5, 2.5));
+    }
+    p.setBrush(kSky);
+    p.drawRect(QRectF(5.5, 11, 21, 10));
+    p.setBrush(kWhite);
+    p.drawPath(polygon({{13.5, 12.5}, {20, 16}, {13.5, 19.5}}));
+}
+
+void drawArchive(QPainter& p) {
+    fillOutlined(p, rounded(QRectF(5, 4, 22, 25), 1.5), kFolder, kFolderDark);
+    fillOutlined(p, rounded(QRectF(5, 4, 22, 6), 1.5), kYellow, kFolderDark, 1.2);
+    for (double y = 11; y < 24; y += 3) {
+        line(p, {14, y}, {16, y}, kGrey, 1.6);
+        line(p, {16, y + 1.5}, {18, y + 1.5}, kGrey, 1.6);
+    }
+    fillOutlined(p, rounded(QRectF(13.5, 23, 5, 4), 1), kGrey, kGrey, 1.0);
+}
+
+void drawMailFile(QPainter& p) {
+    envelope(p, QRectF(3, 7, 26, 19));
+}
+
 void blank(QPainter&) {}
 
 struct ImageFile {
@@ -494,6 +595,9 @@ std::vector<ImageFile> imageFiles() {
     calendarLarge.insert(calendarLarge.end(), calendarModes.begin(), calendarModes.end());
     std::vector<Draw> calendarSmall(6, blank);
     calendarSmall.insert(calendarSmall.end(), calendarModes.begin(), calendarModes.end());
+    const std::vector<Draw> fileTypes = {
+        drawTextFile, drawWordDocument, drawSpreadsheet, drawPresentation, drawPdf,
+        drawPicture,  drawAudio,        drawVideo,       drawArchive,      drawMailFile};
     std::vector<Draw> panels(7, blank);
     panels.push_back(drawCalendar);
     return {
@@ -504,6 +608,7 @@ std::vector<ImageFile> imageFiles() {
         {235, 32, {drawFailure}},     {238, 32, {drawWarning}},
         {269, 16, {drawSave}},        {301, 16, {drawStop}},
         {354, 16, {drawAttachment}},  {20000, 32, {drawAdvanceScan}},
+        {20001, 16, fileTypes},
     };
 }
 
