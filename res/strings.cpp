@@ -38,6 +38,10 @@ constexpr StringEntry kStrings[] = {
     {237, "Stop"},
     {240, "No"},
     {252, "GoTo"},
+    {262, "%s(GB)"},
+    {264, "%s(MB)"},
+    {266, "%s(KB)"},
+    {268, "%d(Bytes)"},
     {279,
      "You need to first stop currently running process before exiting application. \n\n Do you "
      "want to stop the current process?"},
@@ -65,6 +69,10 @@ constexpr StringEntry kStrings[] = {
     {398, "Enquiry"},
     {401, "About"},
     {405, "%.2f bytes"},
+    {407, "%s GB"},
+    {410, "%s MB"},
+    {412, "%s KB"},
+    {415, "%d Bytes"},
     {426, "Found %d Microsoft Outlook Data File(s)."},
     {467, "Inbox"},
     // The summary dialog's two lines.
