@@ -23,6 +23,7 @@
 #include "app/gui_call.h"
 #include "app/help_window.h"
 #include "app/start_stop_dlg.h"
+#include "app/traverse_pst_file.h"
 #include "app/web_links.h"
 #include "engine/temp_folder.h"
 #include "res/help_page.h"
@@ -172,6 +173,7 @@ void CMainFrame::CreateCommands() {
         connect(m_commands.at(id), &QAction::triggered, this, handler);
     };
     on(32784, [this] { OnOpenFile(); });
+    on(32794, [this] { OnAdvanceScan(); });
     on(32778, [this] { OnSwitchReadingPane(); });
     on(32785, [this] { OnAppExit(); });
     on(32773, [this] { OnStop(); });
@@ -218,8 +220,58 @@ bool CMainFrame::CreateClient() {
 }
 
 void CMainFrame::OnOpenFile() {
-    // Selecting a mailbox comes with the scan.
+    if (!m_state.m_bEnableOpen || m_jobs.RunningCount() > 0)
+        return;
+    ActivateNavigationTab(0);
+    RunMailboxSelection();
 }
+
+void CMainFrame::OnAdvanceScan() {
+    if (!m_state.m_bEnableAdvanceScan || m_jobs.RunningCount() > 0)
+        return;
+    if (m_messages->ask(Text(224), 2, false, true) != kAnswerYes)
+        return;
+    ActivateNavigationTab(0);
+    m_state.m_bAdvanceScan = true;
+    RunMailboxSelection();
+}
+
+void CMainFrame::RunMailboxSelection() {
+    m_state.m_bReadPassStarted = false;
+    {
+        CTraversePstFile dialog(*this, m_options.chooseSourceFile, m_options.findSourceFile);
+        dialog.exec();
+    }
+    if (!m_state.m_bReadPassStarted)
+        return;
+    if (m_navigationPane)
+        m_navigationPane->SetVisiblePageButtons(6);
+    const auto index = m_state.IndexIn(IndexSlotFor(m_state.m_nPstKind, m_state.m_bAdvanceScan));
+    if (!index || index->empty()) {
+        if (m_state.m_bReadPassActive) {
+            m_messages->ask(Text(109), 4, true, false);
+            m_state.m_bAdvanceScan = false;
+            RestoreEnableFlags();
+        }
+        return;
+    }
+    ShowProgressPanes(true);
+    m_state.m_bRecoveredTreeReady = false;
+    m_state.m_bScanRunning = false;
+    if (m_state.m_nPstKind > 0)
+        m_state.m_nProgressItemCount = 0;
+    StartRepairJob();
+}
+
+void CMainFrame::StartRepairJob() {
+    // The recovery of the folders and items comes with the folder tree.
+}
+
+void CMainFrame::LogScanStart(const std::string&, const std::string&, const std::string&) {
+    m_state.m_nRepairedCount += 3;
+}
+
+void CMainFrame::LogAbort(const std::string&) {}
 
 QAction* CMainFrame::command(int id) const {
     const auto found = m_commands.find(id);

@@ -39,6 +39,10 @@ struct MainFrameOptions {
     std::function<void(int)> quit;
     // Opens a web address; null: QDesktopServices::openUrl.
     std::function<bool(const QUrl&)> openUrl;
+    // Picks the mailbox file; null: the file dialog.
+    std::function<QString(QWidget*)> chooseSourceFile;
+    // Searches the disks for mailbox files; null: the search dialog.
+    std::function<std::optional<QString>(QWidget*)> findSourceFile;
 };
 
 class CMainFrame final : public QMainWindow, public IMainFrameStartup {
@@ -54,6 +58,11 @@ class CMainFrame final : public QMainWindow, public IMainFrameStartup {
     QWidget* window() override { return this; }
     RecoveryState& state() override { return m_state; }
     void OnOpenFile() override;
+    void OnAdvanceScan();
+    // The log's rows of a scan's start, and of a scan the user stopped.
+    void LogScanStart(const std::string& path, const std::string& sizeText,
+                      const std::string& timeText);
+    void LogAbort(const std::string& timeText);
 
     JobRunner& jobs() { return m_jobs; }
     IMessageService& messages() { return *m_messages; }
@@ -119,6 +128,9 @@ class CMainFrame final : public QMainWindow, public IMainFrameStartup {
     void FitToScreenWithoutWindowManager();
     void OpenLink(const std::string& address);
     void ShowHelpTopics();
+    // The selection dialog, then the repair of what its read pass found.
+    void RunMailboxSelection();
+    void StartRepairJob();
 
     CVelmarqApp& m_app;
     MainFrameOptions m_options;

@@ -22,18 +22,32 @@ constexpr StringEntry kStrings[] = {
     {118, "Select Outlook Mailbox"},
     {119, "Search completed. No Microsoft Outlook Mailbox (PST) found."},
     {121, "Not a valid PST file."},
+    {125, "To repair a corrupt Outlook mailbox (PST), follow the steps mentioned below :"},
+    {127, "3. If your mailbox is of 2 GB or more, import it in MS Outlook 2003 or higher."},
     {128,
      "Do you want to stop the current process?\n\nThis process cannot be resumed from current "
      "state and has to be restarted."},
+    {132,
+     "1. Select the corrupt Outlook mailbox by clicking 'Select Outlook File' button or search the "
+     "file by clicking\n     'Find Outlook File' button."},
+    {134,
+     "2. Click 'Start' button to initiate repair process. It may take several seconds to few hours "
+     "to repair\n     corrupt mailbox, depending on size of file and severity of corruption."},
+    {135, "1. Once repair process is complete, you can "},
+    {138, "Please Note :"},
     {139, "Main Menu"},
     {140, "Save Repaired File"},
     {145, "Scanning File (It may take some time to scan a file)"},
     {147, "Collecting Mailbox Objects..."},
     {182, "Exit"},
     {189, "View"},
+    {201, "Status :"},
+    {209, "Start"},
+    {216, "File is corrupt."},
     {224,
      "'Advance Scan' uses a different scanning procedure and works in approximately 5% of cases. "
      "\n\nDo you want to scan selected PST file using 'Advance Scan'?"},
+    {227, "Overall Scanning Progress"},
     {232, "Yes"},
     {237, "Stop"},
     {240, "No"},
@@ -60,6 +74,7 @@ constexpr StringEntry kStrings[] = {
     {363, "Day"},
     {366, "Work Week"},
     {368, "Week"},
+    {369, "PST Files (*.PST)|*.PST||"},
     {371, "Month"},
     {374, "Repaired"},
     {383, "Help"},
@@ -76,6 +91,12 @@ constexpr StringEntry kStrings[] = {
     {426, "Found %d Microsoft Outlook Data File(s)."},
     {467, "Inbox"},
     // The summary dialog's two lines.
+    {478, "Select Outlook File"},
+    {479, "Find Outlook File"},
+    {480, "Start or Stop Repair"},
+    {484,
+     "2. If your contacts are in *.pab (Personal Address Book) then you have to import them "
+     "manually."},
     {1048, "Scanning of selected PST file completed."},
     {1083,
      "In case, you are unable to view most of your mail items, you may scan the PST file using "

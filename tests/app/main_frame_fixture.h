@@ -81,6 +81,8 @@ class MainFrameTest : public GuiCallFixture {
         options.messages = &messages;
         options.tempRoot = std::filesystem::path(temp.path().toStdString());
         options.quit = [this](int code) { quitCodes.push_back(code); };
+        options.chooseSourceFile = [this](QWidget*) { return chosenFile; };
+        options.findSourceFile = [this](QWidget*) { return foundFile; };
         options.openUrl = [this](const QUrl& url) {
             opened.push_back(url.toString().toStdString());
             return true;
@@ -99,6 +101,9 @@ class MainFrameTest : public GuiCallFixture {
     FakeNavigationPane* navigation = nullptr;
     std::vector<int> quitCodes;
     std::vector<std::string> opened;
+    // What the file dialog and the search give the selection dialog.
+    QString chosenFile;
+    std::optional<QString> foundFile;
     std::unique_ptr<app::CMainFrame> frame;
 };
 

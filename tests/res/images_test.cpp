@@ -20,11 +20,26 @@ struct ImageCase {
 };
 
 constexpr ImageCase kImages[] = {
-    {kCommandImagesLarge, 32, 16},  {kCommandImagesSmall, 16, 16},    {kCalendarImagesLarge, 32, 9},
-    {kCalendarImagesSmall, 16, 11}, {kApplicationButtonImage, 32, 1}, {kPanelImages, 16, 8},
-    {kQuestionImage, 32, 1},        {kInformationImage, 32, 1},       {kFailureImage, 32, 1},
-    {kWarningImage, 32, 1},         {kStatusSaveImage, 16, 1},        {kStatusStopImage, 16, 1},
-    {kAttachmentImage, 16, 1},      {kAdvanceScanImage, 32, 1},       {kFileTypeImages, 16, 10},
+    {kCommandImagesLarge, 32, 16},
+    {kCommandImagesSmall, 16, 16},
+    {kCalendarImagesLarge, 32, 9},
+    {kCalendarImagesSmall, 16, 11},
+    {kApplicationButtonImage, 32, 1},
+    {kPanelImages, 16, 8},
+    {kQuestionImage, 32, 1},
+    {kInformationImage, 32, 1},
+    {kFailureImage, 32, 1},
+    {kWarningImage, 32, 1},
+    {kStatusSaveImage, 16, 1},
+    {kStatusStopImage, 16, 1},
+    {kAttachmentImage, 16, 1},
+    {kAdvanceScanImage, 32, 1},
+    {kFileTypeImages, 16, 10},
+    {kStopButtonImage, 24, 1},
+    {kStartButtonDisabledImage, 24, 1},
+    {kStartButtonHotImage, 24, 1},
+    {kStartButtonImage, 24, 1},
+    {kStopButtonHotImage, 24, 1},
 };
 
 bool HasVisiblePixels(const QPixmap& pixmap) {
