@@ -382,8 +382,11 @@ bool CTraversePstFile::ConfirmStop() {
 }
 
 void CTraversePstFile::StopScan() {
-    if (!ConfirmStop())
-        return;
+    if (ConfirmStop())
+        StopAndStay(LongTimeText(std::time(nullptr)));
+}
+
+void CTraversePstFile::StopAndStay(const std::string& abortTime) {
     // The mode first: the pass's end, whenever it comes, must see that the user stopped it.
     m_bStartMode = true;
     m_stop->requestStop();
@@ -391,7 +394,7 @@ void CTraversePstFile::StopScan() {
     m_startButton->setEnabled(false);
     SetStatusTexts();
     ShowInstructions();
-    m_frame.LogAbort(LongTimeText(std::time(nullptr)));
+    m_frame.LogAbort(abortTime);
 }
 
 void CTraversePstFile::OnReadPassEnded(JobHandle job, const std::optional<ReadPassResult>& result) {
@@ -451,15 +454,8 @@ void CTraversePstFile::reject() {
         done(QDialog::Rejected);
         return;
     }
-    if (!ConfirmStop())
-        return;
-    m_bStartMode = true;
-    m_stop->requestStop();
-    SetStartLook(true);
-    m_startButton->setEnabled(false);
-    SetStatusTexts();
-    ShowInstructions();
-    m_frame.LogAbort(GetCurrentTimeText());
+    if (ConfirmStop())
+        StopAndStay(GetCurrentTimeText());
 }
 
 void CTraversePstFile::ScanRange(platform::ProgressBar bar, int low, int high) {

@@ -71,6 +71,8 @@ class CTraversePstFile final : public QDialog, private ScanProgressView {
     void OnBnClickedStart();
     void StartScan();
     void StopScan();
+    // The user's stop: the pass ends, the dialog stays for another Start.
+    void StopAndStay(const std::string& abortTime);
     void StartReadPass();
     void OnReadPassEnded(JobHandle job, const std::optional<ReadPassResult>& result);
     void LogSourceFile();
