@@ -22,6 +22,8 @@
 #include "app/frame_bars.h"
 #include "app/gui_call.h"
 #include "app/help_window.h"
+#include "app/mail_view.h"
+#include "app/show_progress_dlg.h"
 #include "app/start_stop_dlg.h"
 #include "app/traverse_pst_file.h"
 #include "app/web_links.h"
@@ -387,6 +389,50 @@ void CMainFrame::OnChangeActiveTab(int tabId) {
     }
 }
 
+void CMainFrame::RunMailFill(IMailView* view, int rowCount) {
+    // Rows listed per turn of the event loop: the window stays live through a long folder.
+    constexpr std::size_t kRowsPerTurn = 200;
+    CShowProgressDlg progress(rowCount, this);
+    const auto job = m_jobs.StartSteps(
+        JobKind::Item,
+        [this] {
+            OnJobStarted(JobKind::Item);
+            EnableFolderTree(false);
+            m_state.m_bSaveJobRunning = false;
+            m_state.m_bWorkerBusy = true;
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        },
+        [view, &progress](engine::JobControl&) {
+            return view && view->AddPendingMailRows(kRowsPerTurn,
+                                                    [&progress] { progress.OnStepProgress(); });
+        },
+        [this, &progress](JobHandle ended) {
+            m_state.m_bEnableReadingPane = true;
+            m_state.m_bWorkerBusy = false;
+            OnJobEnded(ended, JobKind::Item);
+            EnableFolderTree(true);
+            QMetaObject::invokeMethod(
+                this, [this] { OnEndMailRows(); }, Qt::QueuedConnection);
+            QGuiApplication::restoreOverrideCursor();
+            progress.Done();
+        });
+    if (!job) {
+        EnableFolderTree(true);
+        RestoreEnableFlags();
+        return;
+    }
+    progress.RunUntilDone();
+}
+
+void CMainFrame::OnEndMailRows() {
+    if (IMailView* view = AsMailView(m_windows[kMailWindow]))
+        view->SelectFirstMailRow();
+}
+
+void CMainFrame::EnableFolderTree(bool) {
+    // Greying the tree comes with the folder tree.
+}
+
 void CMainFrame::ActivateNavigationTab(int index) {
     if (m_navigationPane)
         m_navigationPane->ActivateTab(index);
@@ -441,8 +487,15 @@ void CMainFrame::ShowFolderItems(engine::TreeItem item) {
     } else if (folder->nItemType == kMailFolderType) {
         m_windows[kMailWindow]->ClearItems();
         if (folder->nItemCount > 0) {
-            // The rows are listed by the fill job that comes with the scan.
+            EnableFolderTree(false);
+            IMailView* mailView = AsMailView(m_windows[kMailWindow]);
+            const auto* rows = std::get_if<MailChain>(&folder->pItems);
+            if (mailView && rows)
+                mailView->SetPendingMailRows(*rows);
             SwitchView(1);
+            // The fill gives the commands back when the rows are listed.
+            RunMailFill(rows ? mailView : nullptr, folder->nItemCount);
+            return;
         }
     } else {
         for (const auto& kind : kFolderViews) {

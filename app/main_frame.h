@@ -29,6 +29,7 @@ namespace velmarq::app {
 
 class IFrameRibbon;
 class IFrameStatusBar;
+class IMailView;
 
 struct MainFrameOptions {
     // Asks the questions; null: the real message dialogs over the frame.
@@ -131,6 +132,10 @@ class CMainFrame final : public QMainWindow, public IMainFrameStartup {
     // The selection dialog, then the repair of what its read pass found.
     void RunMailboxSelection();
     void StartRepairJob();
+    // Lists a mail folder's rows in the mail view under the progress window.
+    void RunMailFill(IMailView* view, int rowCount);
+    void OnEndMailRows();
+    void EnableFolderTree(bool enable);
 
     CVelmarqApp& m_app;
     MainFrameOptions m_options;

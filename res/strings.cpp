@@ -51,6 +51,7 @@ constexpr StringEntry kStrings[] = {
     {232, "Yes"},
     {237, "Stop"},
     {240, "No"},
+    {249, "Please wait while loading items..."},
     {252, "GoTo"},
     {262, "%s(GB)"},
     {264, "%s(MB)"},
