@@ -17,6 +17,8 @@
 
 #include "app/busy_indicator.h"
 #include "app/find_pst_dlg.h"
+#include "app/find_thread.h"
+#include "app/message_service.h"
 #include "app/search_start_folders.h"
 #include "app/start_stop_dlg.h"
 #include "pst/text/filetime.h"
@@ -286,6 +288,79 @@ TEST_F(FindPstDlgTest, CancelDuringASearchClosesAfterItsEndWithoutAResult) {
         } else {
             EXPECT_EQ(dialog.resultList()->topLevelItemCount(),
                       static_cast<int>(FindTree::ExpectedNames().size()));
+        }
+    }
+}
+
+// Answers questions only after the search has ended, and notes any message shown while a
+// question is still open.
+class LateAnswerService final : public IMessageService {
+  public:
+    LateAnswerService(FindTree& tree, int answer) : m_tree(tree), m_answer(answer) {}
+    void Watch(CFindThread* search) {
+        QObject::connect(search, &CFindThread::searchEnded, [this] { m_ended = true; });
+    }
+    int ask(const QString& text, int, bool okOnly, bool, std::uint64_t) override {
+        m_texts << text;
+        if (m_open)
+            m_nested = true;
+        if (okOnly)
+            return kAnswerNone;
+        m_open = true;
+        m_tree.Release();
+        EXPECT_TRUE(WaitUntil([this] { return m_ended; }));
+        // The dialog hears of the end through one more turn of the event loop.
+        QCoreApplication::processEvents();
+        m_open = false;
+        return m_answer;
+    }
+    void CloseQuestionsOf(std::uint64_t) override {}
+
+    QStringList m_texts;
+    bool m_nested = false;
+
+  private:
+    FindTree& m_tree;
+    int m_answer;
+    bool m_ended = false;
+    bool m_open = false;
+};
+
+TEST(FindPstDlg, AnEndDuringAQuestionWaitsForTheAnswer) {
+    const QString stopQuestion = QStringLiteral("Do you want to stop the current process?");
+    const struct {
+        bool viaCancel;
+        int answer;
+        bool closes;
+    } cases[] = {{false, kAnswerYes, false},
+                 {false, kAnswerNo, false},
+                 {true, kAnswerNo, false},
+                 {true, kAnswerYes, true}};
+    for (const auto& c : cases) {
+        FindTree tree;
+        LateAnswerService messages(tree, c.answer);
+        FindPstDlgOptions options;
+        options.messages = &messages;
+        options.openFolder = tree.Opener("sub");
+        options.startFolders = {QString::fromStdString(tree.rootText())};
+        CFindPstDlg dialog(nullptr, std::move(options));
+        messages.Watch(dialog.findChild<CFindThread*>());
+        dialog.show();
+        dialog.startButton()->click();
+        ASSERT_TRUE(WaitUntil([&] { return tree.Held(); }));
+        (c.viaCancel ? dialog.cancelButton() : dialog.stopButton())->click();
+        QCoreApplication::processEvents();
+
+        const QString scope = QStringLiteral("%1 %2").arg(c.viaCancel).arg(c.answer);
+        EXPECT_FALSE(messages.m_nested) << scope.toStdString();
+        EXPECT_EQ(dialog.isVisible(), !c.closes) << scope.toStdString();
+        EXPECT_FALSE(dialog.searching()) << scope.toStdString();
+        EXPECT_TRUE(dialog.startButton()->isEnabled() || c.closes) << scope.toStdString();
+        ASSERT_FALSE(messages.m_texts.isEmpty());
+        EXPECT_EQ(messages.m_texts.front(), stopQuestion);
+        EXPECT_EQ(messages.m_texts.size(), c.closes ? 1 : 2) << scope.toStdString();
+        if (!c.closes) {
+            EXPECT_TRUE(messages.m_texts.last().startsWith("Found ")) << scope.toStdString();
         }
     }
 }
