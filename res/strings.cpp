@@ -75,6 +75,11 @@ constexpr StringEntry kStrings[] = {
     {415, "%d Bytes"},
     {426, "Found %d Microsoft Outlook Data File(s)."},
     {467, "Inbox"},
+    {468, "Calendar"},
+    {469, "Contacts"},
+    {470, "Tasks"},
+    {471, "Notes"},
+    {472, "Journal"},
     // The summary dialog's two lines.
     {1048, "Scanning of selected PST file completed."},
     {1083,
