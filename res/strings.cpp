@@ -99,6 +99,11 @@ constexpr StringEntry kStrings[] = {
     {426, "Found %d Microsoft Outlook Data File(s)."},
     {434, "Total %d Outlook Data File(s) Found."},
     {467, "Inbox"},
+    {468, "Calendar"},
+    {469, "Contacts"},
+    {470, "Tasks"},
+    {471, "Notes"},
+    {472, "Journal"},
     // The summary dialog's two lines.
     {478, "Select Outlook File"},
     {479, "Find Outlook File"},
