@@ -19,6 +19,7 @@
 #include "app/detect_file_dlg.h"
 #include "app/dialog_key_filter.h"
 #include "app/dialog_look.h"
+#include "app/find_pst_dlg.h"
 #include "app/help_window.h"
 #include "app/main_frame.h"
 #include "app/read_pass.h"
@@ -271,10 +272,16 @@ void CTraversePstFile::OnBnClickedSelectFile() {
 }
 
 void CTraversePstFile::OnBnClickedFindFile() {
-    if (!m_findFile)
+    if (m_findFile) {
+        if (const auto found = m_findFile(this))
+            SetSourceFile(*found);
         return;
-    if (const auto found = m_findFile(this))
-        SetSourceFile(*found);
+    }
+    FindPstDlgOptions options;
+    options.messages = &m_frame.messages();
+    CFindPstDlg search(this, options);
+    if (search.exec() == QDialog::Accepted && !search.chosenPath().isEmpty())
+        SetSourceFile(search.chosenPath());
 }
 
 void CTraversePstFile::SetSourceFile(const QString& path) {
