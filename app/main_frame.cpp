@@ -22,6 +22,7 @@
 #include "app/frame_bars.h"
 #include "app/gui_call.h"
 #include "app/help_window.h"
+#include "app/log_report_dlg.h"
 #include "app/mail_view.h"
 #include "app/show_progress_dlg.h"
 #include "app/start_stop_dlg.h"
@@ -177,6 +178,7 @@ void CMainFrame::CreateCommands() {
     on(32784, [this] { OnOpenFile(); });
     on(32794, [this] { OnAdvanceScan(); });
     on(32778, [this] { OnSwitchReadingPane(); });
+    on(32786, [this] { OnViewLogReport(); });
     on(32785, [this] { OnAppExit(); });
     on(32773, [this] { OnStop(); });
     on(32789, [this] { ShowHelpTopics(); });
@@ -535,6 +537,11 @@ std::optional<JobHandle> CMainFrame::StoppableJob() const {
     if (auto job = m_jobs.RunningJob(JobKind::Progress))
         return job;
     return m_jobs.RunningJob(JobKind::Item);
+}
+
+void CMainFrame::OnViewLogReport() {
+    CLogReportDlg dialog(m_app.m_arrLogInfo, m_state.m_nRepairedCount, *m_messages, this);
+    dialog.exec();
 }
 
 void CMainFrame::OnStop() {

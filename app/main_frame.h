@@ -102,6 +102,8 @@ class CMainFrame final : public QMainWindow, public IMainFrameStartup {
     // they show are freed.
     void ResetSessionState();
 
+    // Shows the log in its window, modally.
+    void OnViewLogReport();
     void OnStop();
     void OnAppExit();
     // The window's close, asked by the close box or posted by a job's end.
