@@ -20,11 +20,34 @@ struct ImageCase {
 };
 
 constexpr ImageCase kImages[] = {
-    {kCommandImagesLarge, 32, 16},  {kCommandImagesSmall, 16, 16},    {kCalendarImagesLarge, 32, 9},
-    {kCalendarImagesSmall, 16, 11}, {kApplicationButtonImage, 32, 1}, {kPanelImages, 16, 8},
-    {kQuestionImage, 32, 1},        {kInformationImage, 32, 1},       {kFailureImage, 32, 1},
-    {kWarningImage, 32, 1},         {kStatusSaveImage, 16, 1},        {kStatusStopImage, 16, 1},
-    {kAttachmentImage, 16, 1},      {kAdvanceScanImage, 32, 1},       {kFileTypeImages, 16, 10},
+    {kCommandImagesLarge, 32, 16},
+    {kCommandImagesSmall, 16, 16},
+    {kCalendarImagesLarge, 32, 9},
+    {kCalendarImagesSmall, 16, 11},
+    {kApplicationButtonImage, 32, 1},
+    {kPanelImages, 16, 8},
+    {kQuestionImage, 32, 1},
+    {kInformationImage, 32, 1},
+    {kFailureImage, 32, 1},
+    {kWarningImage, 32, 1},
+    {kStatusSaveImage, 16, 1},
+    {kStatusStopImage, 16, 1},
+    {kAttachmentImage, 16, 1},
+    {kAdvanceScanImage, 32, 1},
+    {kFileTypeImages, 16, 10},
+    {kCheckStateImages, 16, 4},
+    {305, 16, 1},
+    {307, 16, 1},
+    {313, 16, 1},
+    {315, 16, 1},
+    {318, 16, 1},
+    {320, 16, 1},
+    {323, 16, 1},
+    {326, 16, 1},
+    {330, 16, 1},
+    {334, 16, 1},
+    {340, 16, 1},
+    {347, 16, 1},
 };
 
 bool HasVisiblePixels(const QPixmap& pixmap) {
@@ -88,6 +111,9 @@ TEST(Images, SquaresInUseHoldAPicture) {
         {kPanelImages, calendar_image::kModePanel},
         {kFileTypeImages, file_type_image::kText},
         {kFileTypeImages, file_type_image::kMail},
+        {kCheckStateImages, 1},
+        {kCheckStateImages, 2},
+        {kCheckStateImages, 3},
     };
     for (const auto& s : squares) {
         const QPixmap square = StripImage(s.strip, s.index);

@@ -576,6 +576,129 @@ void drawMailFile(QPainter& p) {
     envelope(p, QRectF(3, 7, 26, 19));
 }
 
+// The folder tree's icons.
+
+// A plain folder: the back with its tab, then the front.
+void folderShape(QPainter& p, const QColor& fill, const QColor& edge) {
+    fillOutlined(p, polygon({{2, 7}, {11, 7}, {13.5, 10}, {29, 10}, {29, 27}, {2, 27}}),
+                 fill.darker(112), edge);
+    fillOutlined(p, polygon({{2, 13}, {29, 13}, {29, 27}, {2, 27}}), fill, edge);
+}
+
+void drawFolder(QPainter& p) {
+    folderShape(p, kFolder, kFolderDark);
+}
+
+// An open tray with an arrow above it, pointing into it (`down`) or out of it.
+void tray(QPainter& p, bool down) {
+    fillOutlined(
+        p, polygon({{2, 18}, {9, 18}, {11, 22}, {21, 22}, {23, 18}, {30, 18}, {30, 29}, {2, 29}}),
+        kSky, kBlueDark);
+    const double top = down ? 2 : 17;
+    const double tip = down ? 17 : 2;
+    line(p, {16, top}, {16, tip + (down ? -5 : 5)}, kBlue, 4.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBlue);
+    const double base = down ? tip - 7 : tip + 7;
+    p.drawPolygon(QPolygonF({QPointF(16, tip), QPointF(9, base), QPointF(23, base)}));
+}
+
+void drawInboxFolder(QPainter& p) {
+    tray(p, true);
+}
+void drawOutboxFolder(QPainter& p) {
+    tray(p, false);
+}
+
+void drawSentItemsFolder(QPainter& p) {
+    folderShape(p, kFolder, kFolderDark);
+    rightArrow(p, 8, 30, 20, 6, kGreen, 4.5);
+}
+
+void drawDeletedItemsFolder(QPainter& p) {
+    fillOutlined(p, rounded(QRectF(5, 5, 22, 4), 1), kInk, kGrey);
+    fillOutlined(p, rounded(QRectF(12, 2, 8, 4), 1), kInk, kGrey, 1.2);
+    fillOutlined(p, polygon({{6.5, 10}, {25.5, 10}, {23.5, 30}, {8.5, 30}}),
+                 QColor(0xC9, 0xD1, 0xDA), kGrey);
+    for (double x : {12.0, 16.0, 20.0})
+        line(p, {x, 13}, {x, 27}, kGrey, 1.5);
+}
+
+void drawDraftsFolder(QPainter& p) {
+    document(p, QRectF(3, 2, 20, 27));
+    p.save();
+    p.translate(22, 17);
+    p.rotate(45);
+    fillOutlined(p, rounded(QRectF(-3, -13, 6, 20), 1), kOrange, kOrangeDark, 1.2);
+    fillOutlined(p, polygon({{-3, 7}, {3, 7}, {0, 12}}), QColor(0xF2, 0xD9, 0xB0), kOrangeDark, 1);
+    p.restore();
+}
+
+void drawContactsFolder(QPainter& p) {
+    fillOutlined(p, rounded(QRectF(2, 5, 28, 22), 2.5), kPaper, kBlueDark);
+    fillOutlined(p, ellipse({10.5, 13}, 4, 4), kSky, kBlueDark, 1.2);
+    fillOutlined(p, rounded(QRectF(4.5, 18, 12, 6), 3), kSky, kBlueDark, 1.2);
+    for (double y : {11.0, 16.0, 21.0})
+        line(p, {19, y}, {27, y}, kInk, 1.6);
+}
+
+void drawJournalFolder(QPainter& p) {
+    fillOutlined(p, rounded(QRectF(3, 3, 20, 26), 1.5), kBlue, kBlueDark);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBlueDark);
+    p.drawRect(QRectF(5.5, 3.5, 2.5, 25));
+    fillOutlined(p, ellipse({22, 21}, 8, 8), kPaper, kGrey, 1.5);
+    line(p, {22, 21}, {22, 16}, kGrey, 1.6);
+    line(p, {22, 21}, {25.5, 21}, kGrey, 1.6);
+}
+
+void drawNotesFolder(QPainter& p) {
+    fillOutlined(p, polygon({{4, 4}, {28, 4}, {28, 21}, {21, 28}, {4, 28}}), kYellow, kYellowDark);
+    fillOutlined(p, polygon({{28, 21}, {21, 21}, {21, 28}}), kYellowDark.lighter(150), kYellowDark,
+                 1.2);
+    for (double y : {10.0, 15.0})
+        line(p, {8, y}, {24, y}, kYellowDark, 1.5);
+}
+
+// A green tick, as the tasks folder and the check box draw it.
+void tick(QPainter& p, const QColor& colour, double width, QPointF a, QPointF b, QPointF c) {
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(colour, width * gStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({a, b, c}));
+}
+
+// A clipboard with a tick.
+void drawTasksFolder(QPainter& p) {
+    fillOutlined(p, rounded(QRectF(4, 4, 24, 27), 2), QColor(0xC8, 0x9B, 0x6A), kOrangeDark);
+    fillOutlined(p, rounded(QRectF(7, 8, 18, 20), 1), kPaper, kPaperEdge, 1.2);
+    fillOutlined(p, rounded(QRectF(11, 2, 10, 5), 1.5), kGrey, kGrey.darker(130), 1);
+    tick(p, kGreen, 4, {10, 18}, {14.5, 23}, {22.5, 12});
+}
+
+void drawRootFile(QPainter& p) {
+    fillOutlined(p, polygon({{16, 3}, {30, 15}, {26, 15}, {26, 29}, {6, 29}, {6, 15}, {2, 15}}),
+                 QColor(0xF4, 0xE6, 0xC8), kOrangeDark);
+    fillOutlined(p, polygon({{16, 3}, {30, 15}, {27, 15}, {16, 6}, {5, 15}, {2, 15}}), kRed,
+                 kRedDark, 1.2);
+    fillOutlined(p, rounded(QRectF(13, 19, 6, 10), 0.8), kOrangeDark, kOrangeDark.darker(130), 1);
+}
+
+// The check boxes: none, unchecked, checked and partly checked.
+void checkBox(QPainter& p, const QColor& fill, const QColor& edge) {
+    fillOutlined(p, rounded(QRectF(4, 4, 24, 24), 2), fill, edge, 1.6);
+}
+void drawUnchecked(QPainter& p) {
+    checkBox(p, kPaper, kGrey);
+}
+void drawChecked(QPainter& p) {
+    checkBox(p, kPaper, kGrey);
+    tick(p, kGreen, 3.2, {9, 16}, {14, 21.5}, {23.5, 10});
+}
+void drawPartlyChecked(QPainter& p) {
+    checkBox(p, QColor(0xC4, 0xC9, 0xCF), kGrey);
+    tick(p, QColor(0x3C, 0x44, 0x4C), 3.2, {9, 16}, {14, 21.5}, {23.5, 10});
+}
+
 void blank(QPainter&) {}
 
 struct ImageFile {
@@ -601,14 +724,34 @@ std::vector<ImageFile> imageFiles() {
     std::vector<Draw> panels(7, blank);
     panels.push_back(drawCalendar);
     return {
-        {177, 32, commands},          {180, 16, commands},
-        {184, 32, calendarLarge},     {188, 16, calendarSmall},
-        {191, 32, {drawApplication}}, {199, 16, panels},
-        {225, 32, {drawQuestion}},    {230, 32, {drawInformation}},
-        {235, 32, {drawFailure}},     {238, 32, {drawWarning}},
-        {269, 16, {drawSave}},        {301, 16, {drawStop}},
-        {354, 16, {drawAttachment}},  {20000, 32, {drawAdvanceScan}},
+        {177, 32, commands},
+        {180, 16, commands},
+        {184, 32, calendarLarge},
+        {188, 16, calendarSmall},
+        {191, 32, {drawApplication}},
+        {199, 16, panels},
+        {225, 32, {drawQuestion}},
+        {230, 32, {drawInformation}},
+        {235, 32, {drawFailure}},
+        {238, 32, {drawWarning}},
+        {269, 16, {drawSave}},
+        {301, 16, {drawStop}},
+        {354, 16, {drawAttachment}},
+        {20000, 32, {drawAdvanceScan}},
         {20001, 16, fileTypes},
+        {305, 16, {drawCalendar}},
+        {307, 16, {drawContactsFolder}},
+        {313, 16, {drawDraftsFolder}},
+        {315, 16, {drawInboxFolder}},
+        {318, 16, {drawJournalFolder}},
+        {320, 16, {drawNotesFolder}},
+        {323, 16, {drawOutboxFolder}},
+        {326, 16, {drawRootFile}},
+        {330, 16, {drawSentItemsFolder}},
+        {334, 16, {drawTasksFolder}},
+        {340, 16, {drawDeletedItemsFolder}},
+        {347, 16, {drawFolder}},
+        {342, 16, {blank, drawUnchecked, drawChecked, drawPartlyChecked}},
     };
 }
 
