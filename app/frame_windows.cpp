@@ -2,6 +2,8 @@
 
 #include <QPalette>
 
+#include "app/folder_tree_stand_in.h"
+
 namespace velmarq::app {
 
 CEmptyView::CEmptyView(QWidget* parent) : QWidget(parent) {
@@ -27,9 +29,14 @@ void CFrameWindowRegistry::RegisterNavigationPane(NavigationPaneFactory factory)
     m_navigationPane = std::move(factory);
 }
 
+void CFrameWindowRegistry::RegisterFolderTree(FolderTreeFactory factory) {
+    m_folderTree = std::move(factory);
+}
+
 void CFrameWindowRegistry::Clear() {
     m_views = {};
     m_navigationPane = nullptr;
+    m_folderTree = nullptr;
 }
 
 IFrameView* CFrameWindowRegistry::Make(int id) const {
@@ -42,6 +49,11 @@ IFrameView* CFrameWindowRegistry::Make(int id) const {
 INavigationPane* CFrameWindowRegistry::MakeNavigationPane() const {
     INavigationPane* pane = m_navigationPane ? m_navigationPane() : nullptr;
     return pane ? pane : new CNavigationPaneStandIn;
+}
+
+IFolderTree* CFrameWindowRegistry::MakeFolderTree(IFolderTreeHost& host) const {
+    IFolderTree* tree = m_folderTree ? m_folderTree(host) : nullptr;
+    return tree ? tree : new CFolderTreeStandIn(host);
 }
 
 }  // namespace velmarq::app

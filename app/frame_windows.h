@@ -11,6 +11,8 @@
 namespace velmarq::app {
 
 struct itemsintreeview;
+class IFolderTree;
+class IFolderTreeHost;
 
 // The control ids of the splitter's windows.
 enum FrameWindowId : int {
@@ -87,6 +89,8 @@ class CNavigationPaneStandIn final : public QWidget, public INavigationPane {
 
 using FrameViewFactory = std::function<IFrameView*()>;
 using NavigationPaneFactory = std::function<INavigationPane*()>;
+// Makes the folder tree of the frame that `host` stands for.
+using FolderTreeFactory = std::function<IFolderTree*(IFolderTreeHost& host)>;
 
 // One factory per window role, filled before the frame is made.
 class CFrameWindowRegistry {
@@ -97,6 +101,7 @@ class CFrameWindowRegistry {
     // The factory of the splitter's window with that control id (0 to 7); others are ignored.
     void Register(int id, FrameViewFactory factory);
     void RegisterNavigationPane(NavigationPaneFactory factory);
+    void RegisterFolderTree(FolderTreeFactory factory);
     // Forgets every factory.
     void Clear();
 
@@ -104,10 +109,13 @@ class CFrameWindowRegistry {
     // made nothing) a CEmptyView.
     IFrameView* Make(int id) const;
     INavigationPane* MakeNavigationPane() const;
+    // A new folder tree without a parent: the registered one, else a CFolderTreeStandIn.
+    IFolderTree* MakeFolderTree(IFolderTreeHost& host) const;
 
   private:
     std::array<FrameViewFactory, kFrameWindowCount> m_views;
     NavigationPaneFactory m_navigationPane;
+    FolderTreeFactory m_folderTree;
 };
 
 }  // namespace velmarq::app

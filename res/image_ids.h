@@ -27,6 +27,12 @@ inline constexpr int kStatusStopImage = 301;           // 16 x 16, status bar
 inline constexpr int kAttachmentImage = 354;           // 16 x 16, an attachment of no known type
 inline constexpr int kAdvanceScanImage = 20000;        // 32 x 32, the "Advance Scan" button
 inline constexpr int kFileTypeImages = 20001;          // 16 x 16 strip, attachments by kind of file
+inline constexpr int kCheckStateImages = 342;  // 16 x 16 strip: none, unchecked, checked, partly
+
+// The folder tree's icons, 16 x 16, in the order of the tree's icon numbers: Inbox, Outbox, Sent
+// Items, Deleted Items, Drafts, the folders of kinds 8 to 12, any other folder, the source file.
+inline constexpr int kFolderIconImages[] = {315, 323, 330, 340, 313, 305,
+                                            307, 318, 320, 334, 347, 326};
 
 // Places in the command strips (the large and the small strip share them).
 namespace command_image {

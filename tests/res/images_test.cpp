@@ -40,6 +40,19 @@ constexpr ImageCase kImages[] = {
     {kStartButtonHotImage, 24, 1},
     {kStartButtonImage, 24, 1},
     {kStopButtonHotImage, 24, 1},
+    {kCheckStateImages, 16, 4},
+    {305, 16, 1},
+    {307, 16, 1},
+    {313, 16, 1},
+    {315, 16, 1},
+    {318, 16, 1},
+    {320, 16, 1},
+    {323, 16, 1},
+    {326, 16, 1},
+    {330, 16, 1},
+    {334, 16, 1},
+    {340, 16, 1},
+    {347, 16, 1},
 };
 
 bool HasVisiblePixels(const QPixmap& pixmap) {
@@ -103,6 +116,9 @@ TEST(Images, SquaresInUseHoldAPicture) {
         {kPanelImages, calendar_image::kModePanel},
         {kFileTypeImages, file_type_image::kText},
         {kFileTypeImages, file_type_image::kMail},
+        {kCheckStateImages, 1},
+        {kCheckStateImages, 2},
+        {kCheckStateImages, 3},
     };
     for (const auto& s : squares) {
         const QPixmap square = StripImage(s.strip, s.index);

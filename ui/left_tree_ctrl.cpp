@@ -1,0 +1,158 @@
+#include "ui/left_tree_ctrl.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include "res/image_ids.h"
+#include "res/pixmaps.h"
+
+namespace velmarq::ui {
+
+namespace {
+
+// The check box sits left of the icon: 16 pixels and a gap.
+constexpr int kCheckBoxSize = 16;
+constexpr int kCheckBoxWidth = kCheckBoxSize + 3;
+
+// Draws the check box of the item's state, then the item as usual to its right.
+class CFolderItemDelegate final : public QStyledItemDelegate {
+  public:
+    explicit CFolderItemDelegate(QObject* parent) : QStyledItemDelegate(parent) {
+        for (int state = 0; state < 4; ++state)
+            m_boxes[static_cast<std::size_t>(state)] =
+                res::StripImage(res::kCheckStateImages, state);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const int state = index.data(CFolderTreeModel::kCheckStateRole).toInt();
+        if (state >= 0 && state < 4) {
+            const QRect& r = option.rect;
+            painter->drawPixmap(r.left(), r.top() + (r.height() - kCheckBoxSize) / 2,
+                                m_boxes[static_cast<std::size_t>(state)]);
+        }
+        QStyleOptionViewItem rest = option;
+        rest.rect.setLeft(option.rect.left() + kCheckBoxWidth);
+        QStyledItemDelegate::paint(painter, rest, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QSize size = QStyledItemDelegate::sizeHint(option, index);
+        return {size.width() + kCheckBoxWidth, CLeftTreeCtrl::kRowHeight};
+    }
+
+  private:
+    std::array<QPixmap, 4> m_boxes;
+};
+
+}  // namespace
+
+CLeftTreeCtrl::CLeftTreeCtrl(app::IFolderTreeHost& host, QWidget* parent)
+    : QTreeView(parent), FolderTreeOperations(host), m_model(m_core.items()) {
+    setModel(&m_model);
+    setItemDelegate(new CFolderItemDelegate(this));
+    setHeaderHidden(true);
+    setRootIsDecorated(true);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setIconSize(QSize(16, 16));
+    setAnimated(false);
+    SetBackground(kInitialBackground);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                m_core.OnSelchanged(CFolderTreeModel::ItemOf(current));
+            });
+}
+
+void CLeftTreeCtrl::ExpandToRootAndSelect(engine::TreeItem item) {
+    const QModelIndex index = m_model.IndexOf(item);
+    if (!index.isValid())
+        return;
+    for (QModelIndex up = index; up.isValid(); up = up.parent())
+        expand(up);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    scrollTo(index);
+}
+
+void CLeftTreeCtrl::EnableFolderTree(bool enable) {
+    setEnabled(enable);
+    SetBackground(enable ? kEnabledBackground : kDisabledBackground);
+}
+
+void CLeftTreeCtrl::SetBackground(const QColor& colour) {
+    QPalette palette = this->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::Base, colour);
+    setPalette(palette);
+}
+
+engine::TreeItem CLeftTreeCtrl::ItemAt(const QPoint& point) const {
+    return CFolderTreeModel::ItemOf(indexAt(point));
+}
+
+QRect CLeftTreeCtrl::CheckBoxRect(engine::TreeItem item) const {
+    const QRect row = visualRect(m_model.IndexOf(item));
+    if (!row.isValid())
+        return {};
+    return {row.left(), row.top() + (row.height() - kCheckBoxSize) / 2, kCheckBoxSize,
+            kCheckBoxSize};
+}
+
+bool CLeftTreeCtrl::IsOnCheckBox(const QPoint& point) const {
+    const engine::TreeItem item = ItemAt(point);
+    if (item == 0)
+        return false;
+    const QRect row = visualRect(m_model.IndexOf(item));
+    return point.x() >= row.left() && point.x() < row.left() + kCheckBoxWidth;
+}
+
+void CLeftTreeCtrl::mousePressEvent(QMouseEvent* event) {
+    const QPoint point = event->position().toPoint();
+    // Before the load has ended or while a worker is busy a click does nothing at all.
+    if (!m_core.Interactive()) {
+        m_bSwallowRelease = true;
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::LeftButton && IsOnCheckBox(point)) {
+        // The box toggles; the selection and the expansion stay as they are.
+        m_core.items().ToggleCheck(ItemAt(point));
+        m_bSwallowRelease = true;
+        event->accept();
+        return;
+    }
+    m_bSwallowRelease = false;
+    QTreeView::mousePressEvent(event);
+}
+
+void CLeftTreeCtrl::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_bSwallowRelease) {
+        m_bSwallowRelease = false;
+        event->accept();
+        return;
+    }
+    QTreeView::mouseReleaseEvent(event);
+}
+
+void CLeftTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click is a press like the first: on a check box it toggles
+    // again and never expands.
+    const QPoint point = event->position().toPoint();
+    if (!m_core.Interactive() || (event->button() == Qt::LeftButton && IsOnCheckBox(point))) {
+        mousePressEvent(event);
+        return;
+    }
+    QTreeView::mouseDoubleClickEvent(event);
+}
+
+void CLeftTreeCtrl::mouseMoveEvent(QMouseEvent* event) {
+    if (m_bSwallowRelease) {
+        event->accept();
+        return;
+    }
+    QTreeView::mouseMoveEvent(event);
+}
+
+}  // namespace velmarq::ui
