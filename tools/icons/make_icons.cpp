@@ -606,263 +606,258 @@ void drawStopButton(QPainter& p) {
 }
 void drawStopButtonHot(QPainter& p) {
     stopSign(p, kRed.lighter(125), kRedDark);
-    // The folder tree's icons.
+}
 
-    // A plain folder: the back with its tab, then the front.
-    void folderShape(QPainter & p, const QColor& fill, const QColor& edge) {
-        fillOutlined(p, polygon({{2, 7}, {11, 7}, {13.5, 10}, {29, 10}, {29, 27}, {2, 27}}),
-                     fill.darker(112), edge);
-        fillOutlined(p, polygon({{2, 13}, {29, 13}, {29, 27}, {2, 27}}), fill, edge);
-    }
+// The folder tree's icons.
 
-    void drawFolder(QPainter & p) {
-        folderShape(p, kFolder, kFolderDark);
-    }
+// A plain folder: the back with its tab, then the front.
+void folderShape(QPainter& p, const QColor& fill, const QColor& edge) {
+    fillOutlined(p, polygon({{2, 7}, {11, 7}, {13.5, 10}, {29, 10}, {29, 27}, {2, 27}}),
+                 fill.darker(112), edge);
+    fillOutlined(p, polygon({{2, 13}, {29, 13}, {29, 27}, {2, 27}}), fill, edge);
+}
 
-    // An open tray with an arrow above it, pointing into it (`down`) or out of it.
-    void tray(QPainter & p, bool down) {
-        fillOutlined(
-            p,
-            polygon({{2, 18}, {9, 18}, {11, 22}, {21, 22}, {23, 18}, {30, 18}, {30, 29}, {2, 29}}),
-            kSky, kBlueDark);
-        const double top = down ? 2 : 17;
-        const double tip = down ? 17 : 2;
-        line(p, {16, top}, {16, tip + (down ? -5 : 5)}, kBlue, 4.5);
-        p.setPen(Qt::NoPen);
-        p.setBrush(kBlue);
-        const double base = down ? tip - 7 : tip + 7;
-        p.drawPolygon(QPolygonF({QPointF(16, tip), QPointF(9, base), QPointF(23, base)}));
-    }
+void drawFolder(QPainter& p) {
+    folderShape(p, kFolder, kFolderDark);
+}
 
-    void drawInboxFolder(QPainter & p) {
-        tray(p, true);
-    }
-    void drawOutboxFolder(QPainter & p) {
-        tray(p, false);
-    }
+// An open tray with an arrow above it, pointing into it (`down`) or out of it.
+void tray(QPainter& p, bool down) {
+    fillOutlined(
+        p, polygon({{2, 18}, {9, 18}, {11, 22}, {21, 22}, {23, 18}, {30, 18}, {30, 29}, {2, 29}}),
+        kSky, kBlueDark);
+    const double top = down ? 2 : 17;
+    const double tip = down ? 17 : 2;
+    line(p, {16, top}, {16, tip + (down ? -5 : 5)}, kBlue, 4.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBlue);
+    const double base = down ? tip - 7 : tip + 7;
+    p.drawPolygon(QPolygonF({QPointF(16, tip), QPointF(9, base), QPointF(23, base)}));
+}
 
-    void drawSentItemsFolder(QPainter & p) {
-        folderShape(p, kFolder, kFolderDark);
-        rightArrow(p, 8, 30, 20, 6, kGreen, 4.5);
-    }
+void drawInboxFolder(QPainter& p) {
+    tray(p, true);
+}
+void drawOutboxFolder(QPainter& p) {
+    tray(p, false);
+}
 
-    void drawDeletedItemsFolder(QPainter & p) {
-        fillOutlined(p, rounded(QRectF(5, 5, 22, 4), 1), kInk, kGrey);
-        fillOutlined(p, rounded(QRectF(12, 2, 8, 4), 1), kInk, kGrey, 1.2);
-        fillOutlined(p, polygon({{6.5, 10}, {25.5, 10}, {23.5, 30}, {8.5, 30}}),
-                     QColor(0xC9, 0xD1, 0xDA), kGrey);
-        for (double x : {12.0, 16.0, 20.0})
-            line(p, {x, 13}, {x, 27}, kGrey, 1.5);
-    }
+void drawSentItemsFolder(QPainter& p) {
+    folderShape(p, kFolder, kFolderDark);
+    rightArrow(p, 8, 30, 20, 6, kGreen, 4.5);
+}
 
-    void drawDraftsFolder(QPainter & p) {
-        document(p, QRectF(3, 2, 20, 27));
+void drawDeletedItemsFolder(QPainter& p) {
+    fillOutlined(p, rounded(QRectF(5, 5, 22, 4), 1), kInk, kGrey);
+    fillOutlined(p, rounded(QRectF(12, 2, 8, 4), 1), kInk, kGrey, 1.2);
+    fillOutlined(p, polygon({{6.5, 10}, {25.5, 10}, {23.5, 30}, {8.5, 30}}),
+                 QColor(0xC9, 0xD1, 0xDA), kGrey);
+    for (double x : {12.0, 16.0, 20.0})
+        line(p, {x, 13}, {x, 27}, kGrey, 1.5);
+}
+
+void drawDraftsFolder(QPainter& p) {
+    document(p, QRectF(3, 2, 20, 27));
+    p.save();
+    p.translate(22, 17);
+    p.rotate(45);
+    fillOutlined(p, rounded(QRectF(-3, -13, 6, 20), 1), kOrange, kOrangeDark, 1.2);
+    fillOutlined(p, polygon({{-3, 7}, {3, 7}, {0, 12}}), QColor(0xF2, 0xD9, 0xB0), kOrangeDark, 1);
+    p.restore();
+}
+
+void drawContactsFolder(QPainter& p) {
+    fillOutlined(p, rounded(QRectF(2, 5, 28, 22), 2.5), kPaper, kBlueDark);
+    fillOutlined(p, ellipse({10.5, 13}, 4, 4), kSky, kBlueDark, 1.2);
+    fillOutlined(p, rounded(QRectF(4.5, 18, 12, 6), 3), kSky, kBlueDark, 1.2);
+    for (double y : {11.0, 16.0, 21.0})
+        line(p, {19, y}, {27, y}, kInk, 1.6);
+}
+
+void drawJournalFolder(QPainter& p) {
+    fillOutlined(p, rounded(QRectF(3, 3, 20, 26), 1.5), kBlue, kBlueDark);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBlueDark);
+    p.drawRect(QRectF(5.5, 3.5, 2.5, 25));
+    fillOutlined(p, ellipse({22, 21}, 8, 8), kPaper, kGrey, 1.5);
+    line(p, {22, 21}, {22, 16}, kGrey, 1.6);
+    line(p, {22, 21}, {25.5, 21}, kGrey, 1.6);
+}
+
+void drawNotesFolder(QPainter& p) {
+    fillOutlined(p, polygon({{4, 4}, {28, 4}, {28, 21}, {21, 28}, {4, 28}}), kYellow, kYellowDark);
+    fillOutlined(p, polygon({{28, 21}, {21, 21}, {21, 28}}), kYellowDark.lighter(150), kYellowDark,
+                 1.2);
+    for (double y : {10.0, 15.0})
+        line(p, {8, y}, {24, y}, kYellowDark, 1.5);
+}
+
+// A green tick, as the tasks folder and the check box draw it.
+void tick(QPainter& p, const QColor& colour, double width, QPointF a, QPointF b, QPointF c) {
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(colour, width * gStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({a, b, c}));
+}
+
+// A clipboard with a tick.
+void drawTasksFolder(QPainter& p) {
+    fillOutlined(p, rounded(QRectF(4, 4, 24, 27), 2), QColor(0xC8, 0x9B, 0x6A), kOrangeDark);
+    fillOutlined(p, rounded(QRectF(7, 8, 18, 20), 1), kPaper, kPaperEdge, 1.2);
+    fillOutlined(p, rounded(QRectF(11, 2, 10, 5), 1.5), kGrey, kGrey.darker(130), 1);
+    tick(p, kGreen, 4, {10, 18}, {14.5, 23}, {22.5, 12});
+}
+
+void drawRootFile(QPainter& p) {
+    fillOutlined(p, polygon({{16, 3}, {30, 15}, {26, 15}, {26, 29}, {6, 29}, {6, 15}, {2, 15}}),
+                 QColor(0xF4, 0xE6, 0xC8), kOrangeDark);
+    fillOutlined(p, polygon({{16, 3}, {30, 15}, {27, 15}, {16, 6}, {5, 15}, {2, 15}}), kRed,
+                 kRedDark, 1.2);
+    fillOutlined(p, rounded(QRectF(13, 19, 6, 10), 0.8), kOrangeDark, kOrangeDark.darker(130), 1);
+}
+
+// The check boxes: none, unchecked, checked and partly checked.
+void checkBox(QPainter& p, const QColor& fill, const QColor& edge) {
+    fillOutlined(p, rounded(QRectF(4, 4, 24, 24), 2), fill, edge, 1.6);
+}
+void drawUnchecked(QPainter& p) {
+    checkBox(p, kPaper, kGrey);
+}
+void drawChecked(QPainter& p) {
+    checkBox(p, kPaper, kGrey);
+    tick(p, kGreen, 3.2, {9, 16}, {14, 21.5}, {23.5, 10});
+}
+void drawPartlyChecked(QPainter& p) {
+    checkBox(p, QColor(0xC4, 0xC9, 0xCF), kGrey);
+    tick(p, QColor(0x3C, 0x44, 0x4C), 3.2, {9, 16}, {14, 21.5}, {23.5, 10});
+}
+
+void blank(QPainter&) {}
+
+struct ImageFile {
+    int id;
+    int size;                  // of one square, in pixels
+    std::vector<Draw> images;  // side by side; a blank square where the program uses none
+};
+
+std::vector<ImageFile> imageFiles() {
+    // The large and small images of the main categories share their order.
+    const std::vector<Draw> commands = {
+        drawOpenMailbox, drawSave,          blank,       drawExit, drawReadingPane, drawLogReport,
+        drawFind,        drawUpdate,        blank,       blank,    drawHelpTopics,  blank,
+        drawSupport,     drawKnowledgebase, drawEnquiry, drawAbout};
+    const std::vector<Draw> calendarModes = {drawGoTo, drawDay, drawWorkWeek, drawWeek, drawMonth};
+    std::vector<Draw> calendarLarge(4, blank);
+    calendarLarge.insert(calendarLarge.end(), calendarModes.begin(), calendarModes.end());
+    std::vector<Draw> calendarSmall(6, blank);
+    calendarSmall.insert(calendarSmall.end(), calendarModes.begin(), calendarModes.end());
+    const std::vector<Draw> fileTypes = {
+        drawTextFile, drawWordDocument, drawSpreadsheet, drawPresentation, drawPdf,
+        drawPicture,  drawAudio,        drawVideo,       drawArchive,      drawMailFile};
+    std::vector<Draw> panels(7, blank);
+    panels.push_back(drawCalendar);
+    return {
+        {177, 32, commands},
+        {180, 16, commands},
+        {184, 32, calendarLarge},
+        {188, 16, calendarSmall},
+        {191, 32, {drawApplication}},
+        {199, 16, panels},
+        {225, 32, {drawQuestion}},
+        {230, 32, {drawInformation}},
+        {235, 32, {drawFailure}},
+        {238, 32, {drawWarning}},
+        {269, 16, {drawSave}},
+        {301, 16, {drawStop}},
+        {354, 16, {drawAttachment}},
+        {20000, 32, {drawAdvanceScan}},
+        {20001, 16, fileTypes},
+        {280, 24, {drawStopButton}},
+        {284, 24, {drawStartButtonDisabled}},
+        {287, 24, {drawStartButtonHot}},
+        {292, 24, {drawStartButton}},
+        {296, 24, {drawStopButtonHot}},
+        {305, 16, {drawCalendar}},
+        {307, 16, {drawContactsFolder}},
+        {313, 16, {drawDraftsFolder}},
+        {315, 16, {drawInboxFolder}},
+        {318, 16, {drawJournalFolder}},
+        {320, 16, {drawNotesFolder}},
+        {323, 16, {drawOutboxFolder}},
+        {326, 16, {drawRootFile}},
+        {330, 16, {drawSentItemsFolder}},
+        {334, 16, {drawTasksFolder}},
+        {340, 16, {drawDeletedItemsFolder}},
+        {347, 16, {drawFolder}},
+        {342, 16, {blank, drawUnchecked, drawChecked, drawPartlyChecked}},
+    };
+}
+
+QImage render(const ImageFile& file) {
+    QImage image(file.size * static_cast<int>(file.images.size()), file.size,
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    gStroke = file.size < 32 ? 1.4 : 1.0;
+    for (std::size_t i = 0; i < file.images.size(); ++i) {
         p.save();
-        p.translate(22, 17);
-        p.rotate(45);
-        fillOutlined(p, rounded(QRectF(-3, -13, 6, 20), 1), kOrange, kOrangeDark, 1.2);
-        fillOutlined(p, polygon({{-3, 7}, {3, 7}, {0, 12}}), QColor(0xF2, 0xD9, 0xB0), kOrangeDark,
-                     1);
+        p.translate(static_cast<double>(i) * file.size, 0);
+        p.scale(file.size / 32.0, file.size / 32.0);
+        // Nothing of one image spills into its neighbour.
+        p.setClipRect(QRectF(0, 0, 32, 32));
+        file.images[i](p);
         p.restore();
     }
+    return image;
+}
 
-    void drawContactsFolder(QPainter & p) {
-        fillOutlined(p, rounded(QRectF(2, 5, 28, 22), 2.5), kPaper, kBlueDark);
-        fillOutlined(p, ellipse({10.5, 13}, 4, 4), kSky, kBlueDark, 1.2);
-        fillOutlined(p, rounded(QRectF(4.5, 18, 12, 6), 3), kSky, kBlueDark, 1.2);
-        for (double y : {11.0, 16.0, 21.0})
-            line(p, {19, y}, {27, y}, kInk, 1.6);
-    }
-
-    void drawJournalFolder(QPainter & p) {
-        fillOutlined(p, rounded(QRectF(3, 3, 20, 26), 1.5), kBlue, kBlueDark);
-        p.setPen(Qt::NoPen);
-        p.setBrush(kBlueDark);
-        p.drawRect(QRectF(5.5, 3.5, 2.5, 25));
-        fillOutlined(p, ellipse({22, 21}, 8, 8), kPaper, kGrey, 1.5);
-        line(p, {22, 21}, {22, 16}, kGrey, 1.6);
-        line(p, {22, 21}, {25.5, 21}, kGrey, 1.6);
-    }
-
-    void drawNotesFolder(QPainter & p) {
-        fillOutlined(p, polygon({{4, 4}, {28, 4}, {28, 21}, {21, 28}, {4, 28}}), kYellow,
-                     kYellowDark);
-        fillOutlined(p, polygon({{28, 21}, {21, 21}, {21, 28}}), kYellowDark.lighter(150),
-                     kYellowDark, 1.2);
-        for (double y : {10.0, 15.0})
-            line(p, {8, y}, {24, y}, kYellowDark, 1.5);
-    }
-
-    // A green tick, as the tasks folder and the check box draw it.
-    void tick(QPainter & p, const QColor& colour, double width, QPointF a, QPointF b, QPointF c) {
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(colour, width * gStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPolyline(QPolygonF({a, b, c}));
-    }
-
-    // A clipboard with a tick.
-    void drawTasksFolder(QPainter & p) {
-        fillOutlined(p, rounded(QRectF(4, 4, 24, 27), 2), QColor(0xC8, 0x9B, 0x6A), kOrangeDark);
-        fillOutlined(p, rounded(QRectF(7, 8, 18, 20), 1), kPaper, kPaperEdge, 1.2);
-        fillOutlined(p, rounded(QRectF(11, 2, 10, 5), 1.5), kGrey, kGrey.darker(130), 1);
-        tick(p, kGreen, 4, {10, 18}, {14.5, 23}, {22.5, 12});
-    }
-
-    void drawRootFile(QPainter & p) {
-        fillOutlined(p, polygon({{16, 3}, {30, 15}, {26, 15}, {26, 29}, {6, 29}, {6, 15}, {2, 15}}),
-                     QColor(0xF4, 0xE6, 0xC8), kOrangeDark);
-        fillOutlined(p, polygon({{16, 3}, {30, 15}, {27, 15}, {16, 6}, {5, 15}, {2, 15}}), kRed,
-                     kRedDark, 1.2);
-        fillOutlined(p, rounded(QRectF(13, 19, 6, 10), 0.8), kOrangeDark, kOrangeDark.darker(130),
-                     1);
-    }
-
-    // The check boxes: none, unchecked, checked and partly checked.
-    void checkBox(QPainter & p, const QColor& fill, const QColor& edge) {
-        fillOutlined(p, rounded(QRectF(4, 4, 24, 24), 2), fill, edge, 1.6);
-    }
-    void drawUnchecked(QPainter & p) {
-        checkBox(p, kPaper, kGrey);
-    }
-    void drawChecked(QPainter & p) {
-        checkBox(p, kPaper, kGrey);
-        tick(p, kGreen, 3.2, {9, 16}, {14, 21.5}, {23.5, 10});
-    }
-    void drawPartlyChecked(QPainter & p) {
-        checkBox(p, QColor(0xC4, 0xC9, 0xCF), kGrey);
-        tick(p, QColor(0x3C, 0x44, 0x4C), 3.2, {9, 16}, {14, 21.5}, {23.5, 10});
-    }
-
-    void blank(QPainter&) {}
-
-    struct ImageFile {
+// Each square of every image: magnified (32 pixels three times, 16 pixels four times), at its
+// size on a light ground and at its size on a dark ground, under its number and place in the
+// strip; eight squares a row, six rows a page.
+std::vector<QImage> contactSheets(const std::vector<std::pair<int, QImage>>& images) {
+    constexpr int kCellWidth = 150;
+    constexpr int kCellHeight = 118;
+    constexpr int kPerRow = 8;
+    constexpr int kRowsPerPage = 6;
+    struct Cell {
         int id;
-        int size;                  // of one square, in pixels
-        std::vector<Draw> images;  // side by side; a blank square where the program uses none
+        int index;
+        QImage image;
+        int row;
+        int column;
     };
-
-    std::vector<ImageFile> imageFiles() {
-        // The large and small images of the main categories share their order.
-        const std::vector<Draw> commands = {drawOpenMailbox, drawSave,          blank,
-                                            drawExit,        drawReadingPane,   drawLogReport,
-                                            drawFind,        drawUpdate,        blank,
-                                            blank,           drawHelpTopics,    blank,
-                                            drawSupport,     drawKnowledgebase, drawEnquiry,
-                                            drawAbout};
-        const std::vector<Draw> calendarModes = {drawGoTo, drawDay, drawWorkWeek, drawWeek,
-                                                 drawMonth};
-        std::vector<Draw> calendarLarge(4, blank);
-        calendarLarge.insert(calendarLarge.end(), calendarModes.begin(), calendarModes.end());
-        std::vector<Draw> calendarSmall(6, blank);
-        calendarSmall.insert(calendarSmall.end(), calendarModes.begin(), calendarModes.end());
-        const std::vector<Draw> fileTypes = {
-            drawTextFile, drawWordDocument, drawSpreadsheet, drawPresentation, drawPdf,
-            drawPicture,  drawAudio,        drawVideo,       drawArchive,      drawMailFile};
-        std::vector<Draw> panels(7, blank);
-        panels.push_back(drawCalendar);
-        return {
-            {177, 32, commands},
-            {180, 16, commands},
-            {184, 32, calendarLarge},
-            {188, 16, calendarSmall},
-            {191, 32, {drawApplication}},
-            {199, 16, panels},
-            {225, 32, {drawQuestion}},
-            {230, 32, {drawInformation}},
-            {235, 32, {drawFailure}},
-            {238, 32, {drawWarning}},
-            {269, 16, {drawSave}},
-            {301, 16, {drawStop}},
-            {354, 16, {drawAttachment}},
-            {20000, 32, {drawAdvanceScan}},
-            {20001, 16, fileTypes},
-            {280, 24, {drawStopButton}},
-            {284, 24, {drawStartButtonDisabled}},
-            {287, 24, {drawStartButtonHot}},
-            {292, 24, {drawStartButton}},
-            {296, 24, {drawStopButtonHot}},
-            {305, 16, {drawCalendar}},
-            {307, 16, {drawContactsFolder}},
-            {313, 16, {drawDraftsFolder}},
-            {315, 16, {drawInboxFolder}},
-            {318, 16, {drawJournalFolder}},
-            {320, 16, {drawNotesFolder}},
-            {323, 16, {drawOutboxFolder}},
-            {326, 16, {drawRootFile}},
-            {330, 16, {drawSentItemsFolder}},
-            {334, 16, {drawTasksFolder}},
-            {340, 16, {drawDeletedItemsFolder}},
-            {347, 16, {drawFolder}},
-            {342, 16, {blank, drawUnchecked, drawChecked, drawPartlyChecked}},
-        };
+    std::vector<Cell> cells;
+    int row = 0;
+    for (const auto& [id, image] : images) {
+        const int size = image.height();
+        const int count = image.width() / size;
+        for (int i = 0; i < count; ++i)
+            cells.push_back(
+                {id, i, image.copy(i * size, 0, size, size), row + i / kPerRow, i % kPerRow});
+        row += (count + kPerRow - 1) / kPerRow;
     }
-
-    QImage render(const ImageFile& file) {
-        QImage image(file.size * static_cast<int>(file.images.size()), file.size,
-                     QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        gStroke = file.size < 32 ? 1.4 : 1.0;
-        for (std::size_t i = 0; i < file.images.size(); ++i) {
-            p.save();
-            p.translate(static_cast<double>(i) * file.size, 0);
-            p.scale(file.size / 32.0, file.size / 32.0);
-            // Nothing of one image spills into its neighbour.
-            p.setClipRect(QRectF(0, 0, 32, 32));
-            file.images[i](p);
-            p.restore();
-        }
-        return image;
+    std::vector<QImage> pages((row + kRowsPerPage - 1) / kRowsPerPage);
+    for (QImage& page : pages) {
+        page = QImage(kCellWidth * kPerRow, kCellHeight * kRowsPerPage, QImage::Format_ARGB32);
+        page.fill(QColor(0xF4, 0xF4, 0xF4));
     }
-
-    // Each square of every image: magnified (32 pixels three times, 16 pixels four times), at its
-    // size on a light ground and at its size on a dark ground, under its number and place in the
-    // strip; eight squares a row, six rows a page.
-    std::vector<QImage> contactSheets(const std::vector<std::pair<int, QImage>>& images) {
-        constexpr int kCellWidth = 150;
-        constexpr int kCellHeight = 118;
-        constexpr int kPerRow = 8;
-        constexpr int kRowsPerPage = 6;
-        struct Cell {
-            int id;
-            int index;
-            QImage image;
-            int row;
-            int column;
-        };
-        std::vector<Cell> cells;
-        int row = 0;
-        for (const auto& [id, image] : images) {
-            const int size = image.height();
-            const int count = image.width() / size;
-            for (int i = 0; i < count; ++i)
-                cells.push_back(
-                    {id, i, image.copy(i * size, 0, size, size), row + i / kPerRow, i % kPerRow});
-            row += (count + kPerRow - 1) / kPerRow;
-        }
-        std::vector<QImage> pages((row + kRowsPerPage - 1) / kRowsPerPage);
-        for (QImage& page : pages) {
-            page = QImage(kCellWidth * kPerRow, kCellHeight * kRowsPerPage, QImage::Format_ARGB32);
-            page.fill(QColor(0xF4, 0xF4, 0xF4));
-        }
-        for (const Cell& cell : cells) {
-            QPainter p(&pages[cell.row / kRowsPerPage]);
-            p.setFont(QFont("DejaVu Sans", 8));
-            const int x = cell.column * kCellWidth + 4;
-            const int y = (cell.row % kRowsPerPage) * kCellHeight + 2;
-            const int size = cell.image.height();
-            const int zoomed = size * (size >= 32 ? 3 : 4);
-            p.setPen(Qt::black);
-            p.drawText(QPoint(x, y + 11), QString("%1 [%2]").arg(cell.id).arg(cell.index));
-            p.fillRect(QRect(x, y + 16, zoomed, zoomed), Qt::white);
-            p.drawImage(QRect(x, y + 16, zoomed, zoomed), cell.image);
-            p.drawImage(QPoint(x + 102, y + 16), cell.image);
-            p.fillRect(QRect(x + 100, y + 56, 36, 36), QColor(0x2B, 0x2B, 0x2B));
-            p.drawImage(QPoint(x + 102, y + 58), cell.image);
-        }
-        return pages;
+    for (const Cell& cell : cells) {
+        QPainter p(&pages[cell.row / kRowsPerPage]);
+        p.setFont(QFont("DejaVu Sans", 8));
+        const int x = cell.column * kCellWidth + 4;
+        const int y = (cell.row % kRowsPerPage) * kCellHeight + 2;
+        const int size = cell.image.height();
+        const int zoomed = size * (size >= 32 ? 3 : 4);
+        p.setPen(Qt::black);
+        p.drawText(QPoint(x, y + 11), QString("%1 [%2]").arg(cell.id).arg(cell.index));
+        p.fillRect(QRect(x, y + 16, zoomed, zoomed), Qt::white);
+        p.drawImage(QRect(x, y + 16, zoomed, zoomed), cell.image);
+        p.drawImage(QPoint(x + 102, y + 16), cell.image);
+        p.fillRect(QRect(x + 100, y + 56, 36, 36), QColor(0x2B, 0x2B, 0x2B));
+        p.drawImage(QPoint(x + 102, y + 58), cell.image);
     }
+    return pages;
+}
 
 }  // namespace
 
