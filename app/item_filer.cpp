@@ -296,12 +296,16 @@ ItemListed ItemFiler::ListItem(const engine::ItemDoneRecord& item) {
     return listed;
 }
 
-void ItemFiler::NoteFolderAdded(itemsintreeview& folder) {
+void NoteLostAndFoundFolder(RecoveryState& state, itemsintreeview& folder) {
     if (folder.name == engine::kLostAndFoundName && folder.nFolderId == engine::kLostAndFoundNodeId)
-        m_state.m_pLostFoundFolder = &folder;
+        state.m_pLostFoundFolder = &folder;
     else if (IsLostAndFoundName(folder.name) && folder.nFolderId != engine::kLostAndFoundNodeId &&
              folder.nParentId == engine::kLostAndFoundNodeId)
-        m_state.m_arrLostFoundFolders.push_back(&folder);
+        state.m_arrLostFoundFolders.push_back(&folder);
+}
+
+void ItemFiler::NoteFolderAdded(itemsintreeview& folder) {
+    NoteLostAndFoundFolder(m_state, folder);
 }
 
 }  // namespace velmarq::app

@@ -62,6 +62,11 @@ struct ItemListed {
     std::optional<ProgressStep> progress;  // none while one item is loaded for display
 };
 
+// A folder just added to the list: "Lost&Found" (node id 5) becomes the home of orphans; a folder
+// whose name contains "Lost&Found", with another id and decoded parent id 5, is one where orphans
+// of a known missing folder go. folder.nParentId must be the decoded parent id.
+void NoteLostAndFoundFolder(RecoveryState& state, itemsintreeview& folder);
+
 class ItemFiler {
   public:
     explicit ItemFiler(RecoveryState& state) : m_state(state) {}

@@ -23,6 +23,7 @@
 #include "app/gui_call.h"
 #include "app/help_window.h"
 #include "app/log_report_dlg.h"
+#include "app/log_report.h"
 #include "app/mail_view.h"
 #include "app/show_progress_dlg.h"
 #include "app/start_stop_dlg.h"
@@ -138,6 +139,10 @@ bool CMainFrame::Create() {
     auto* navigationLayout = new QVBoxLayout(navigationFrame);
     navigationLayout->setContentsMargins(0, 0, 1, 0);
     navigationLayout->addWidget(m_navigationPane->Widget());
+    // The recovered folders, below the pane's own parts.
+    m_folderTree = CFrameWindowRegistry::instance().MakeFolderTree(*this);
+    if (m_folderTree)
+        navigationLayout->addWidget(m_folderTree->Widget(), 1);
     m_navigationDock->setWidget(navigationFrame);
     m_navigationDock->setMinimumWidth(kNavigationPaneWidth);
     m_navigationDock->setMaximumWidth(kNavigationPaneWidth);
@@ -267,15 +272,17 @@ void CMainFrame::RunMailboxSelection() {
     StartRepairJob();
 }
 
-void CMainFrame::StartRepairJob() {
-    // The recovery of the folders and items comes with the folder tree.
-}
 
-void CMainFrame::LogScanStart(const std::string&, const std::string&, const std::string&) {
+void CMainFrame::LogScanStart(const std::string& path, const std::string& sizeText,
+                              const std::string& timeText) {
+    AddLogSummary(m_app.m_arrLogInfo, QString::fromStdString(path),
+                  QString::fromStdString(sizeText), QString::fromStdString(timeText), 0);
     m_state.m_nRepairedCount += 3;
 }
 
-void CMainFrame::LogAbort(const std::string&) {}
+void CMainFrame::LogAbort(const std::string& timeText) {
+    AddLogAbortEntry(m_app.m_arrLogInfo, QString::fromStdString(timeText));
+}
 
 QAction* CMainFrame::command(int id) const {
     const auto found = m_commands.find(id);
@@ -431,18 +438,12 @@ void CMainFrame::OnEndMailRows() {
         view->SelectFirstMailRow();
 }
 
-void CMainFrame::EnableFolderTree(bool) {
-    // Greying the tree comes with the folder tree.
-}
 
 void CMainFrame::ActivateNavigationTab(int index) {
     if (m_navigationPane)
         m_navigationPane->ActivateTab(index);
 }
 
-void CMainFrame::SelectStartFolder() {
-    // Choosing the first folder with mail comes with the folder tree.
-}
 
 void CMainFrame::ShowFolderItems(engine::TreeItem item) {
     if (m_state.m_bItemThreadRunning)

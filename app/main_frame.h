@@ -14,12 +14,17 @@
 #include <string>
 
 #include "app/file_type_icons.h"
+#include "app/folder_tree.h"
+#include "app/frame_engine_sink.h"
+#include "app/item_filer.h"
 #include "app/frame_splitter.h"
 #include "app/frame_windows.h"
 #include "app/job_runner.h"
 #include "app/message_service.h"
 #include "app/recovery_state.h"
 #include "app/velmarq_app.h"
+#include "engine/temp_attachment_files.h"
+#include "engine/tree_load.h"
 
 class QAction;
 class QActionGroup;
@@ -44,9 +49,14 @@ struct MainFrameOptions {
     std::function<QString(QWidget*)> chooseSourceFile;
     // Searches the disks for mailbox files; null: the search dialog.
     std::function<std::optional<QString>(QWidget*)> findSourceFile;
+    // Shows the summary at a repair's end (true after an "Advance Scan"); null: the dialog.
+    std::function<void(bool advanceScan)> showSummary;
 };
 
-class CMainFrame final : public QMainWindow, public IMainFrameStartup {
+class CMainFrame final : public QMainWindow,
+                         public IMainFrameStartup,
+                         public IFolderTreeHost,
+                         private IEngineHandlers {
     Q_OBJECT
 
   public:
@@ -58,6 +68,7 @@ class CMainFrame final : public QMainWindow, public IMainFrameStartup {
 
     QWidget* window() override { return this; }
     RecoveryState& state() override { return m_state; }
+    const IFolderTree* folderTree() const { return m_folderTree; }
     void OnOpenFile() override;
     void OnAdvanceScan();
     // The log's rows of a scan's start, and of a scan the user stopped.
@@ -94,7 +105,10 @@ class CMainFrame final : public QMainWindow, public IMainFrameStartup {
     bool OnChangingActiveTab() const;
     void OnChangeActiveTab(int tabId);
     void ActivateNavigationTab(int index);
-    void ShowFolderItems(engine::TreeItem item);
+    void ShowFolderItems(engine::TreeItem item) override;
+    void ClearReadingPane() override;
+    // Loads the row's mail into the reading pane, or shows another kind's text there.
+    void LoadSelectedItem(const MailItemSummary* row);
     void SelectStartFolder();
     void OnApplicationLook(int look);
     void ShowProgressPanes(bool show);
@@ -134,6 +148,27 @@ class CMainFrame final : public QMainWindow, public IMainFrameStartup {
     // The selection dialog, then the repair of what its read pass found.
     void RunMailboxSelection();
     void StartRepairJob();
+    void OnRepairJobEnded(JobHandle job, engine::TreeLoadOutcome outcome);
+    void EndProgressJob();
+    void SetWaitCursor(bool on);
+    void OnRepairComplete(bool showSavePane);
+    void OnScanFinished();
+    void ShowFolderCount(const std::optional<FolderCountText>& count);
+
+    // The engine's reports, on the GUI thread.
+    engine::TreeItem OnResetFolderTree() override;
+    engine::TreeItem OnAddFolder(const engine::FolderAnnouncement& folder) override;
+    void OnSetFolderStatus(const engine::FolderStatusRecord& status) override;
+    void OnSelectFolder(engine::TreeItem folder) override;
+    void OnClearScanList() override;
+    void OnMailItemFound(const engine::ItemRowRecord& row) override;
+    void OnItemRepaired(const engine::ItemDoneRecord& item) override;
+    void OnSpecialItemFound(const engine::SpecialItemRowRecord& row) override;
+    void OnItemCounted() override;
+    void OnResetProgress() override;
+    void OnShowMailItem(const engine::ItemContentRecord& content) override;
+    void OnShowAppointment(const engine::AppointmentPreviewRecord& preview) override;
+    void OnShowTaskJournal(const engine::JournalTaskPreviewRecord& preview) override;
     // Lists a mail folder's rows in the mail view under the progress window.
     void RunMailFill(IMailView* view, int rowCount);
     void OnEndMailRows();
@@ -154,6 +189,13 @@ class CMainFrame final : public QMainWindow, public IMainFrameStartup {
     IFrameSplitter* m_splitter = nullptr;
     std::array<IFrameView*, kFrameWindowCount> m_windows{};
     FileTypeIcons m_fileTypeIcons;
+    IFolderTree* m_folderTree = nullptr;
+    ItemFiler m_filer{m_state};
+    // The index the running repair or item job reads; the handlers resolve its items in it.
+    std::shared_ptr<pst::PstIndex> m_jobIndex;
+    // The attachment files of the mail shown in the reading pane.
+    std::optional<engine::TempAttachmentFiles> m_shownAttachments;
+    bool m_bWaitCursor = false;
     std::string m_tempFolderError;
     bool m_bInitialSplitPending = true;
     bool m_bExiting = false;

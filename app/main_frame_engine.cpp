@@ -89,6 +89,8 @@ void CMainFrame::OnRepairJobEnded(JobHandle job, engine::TreeLoadOutcome outcome
     if (outcome == engine::TreeLoadOutcome::SourceUnreadable) {
         // Nothing was read: a summary saying the scan completed would be wrong.
         m_messages->ask(ResText(110), 1, true, false);
+    } else if (m_options.showSummary) {
+        m_options.showSummary(m_state.m_bAdvanceScan);
     } else {
         CRecoverySummaryDlg summary(m_state.m_bAdvanceScan, this);
         summary.exec();

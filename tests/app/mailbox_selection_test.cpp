@@ -165,6 +165,19 @@ TEST_P(MailboxScanTest, TheNormalScanFillsTheIndexOfTheFilesKindAndCloses) {
     ASSERT_NE(index, nullptr);
     EXPECT_FALSE(index->empty());
     EXPECT_TRUE(messages.scripted.asked().empty());
+    // The repair followed: folders filed, the summary shown once, the window usable again.
+    EXPECT_FALSE(state().folders().empty());
+    EXPECT_GT(state().Counts().m_nMailCount, 0u);
+    EXPECT_EQ(summaries, std::vector<bool>{false});
+    EXPECT_TRUE(state().m_bRecoveredTreeReady);
+    EXPECT_FALSE(state().m_bWorkerBusy);
+    EXPECT_FALSE(state().m_bScanRunning);
+    EXPECT_TRUE(frame->command(32793)->isEnabled());
+    EXPECT_TRUE(frame->command(32794)->isEnabled());
+    const auto& logRows = app::CVelmarqApp::instance()->m_arrLogInfo;
+    ASSERT_GE(logRows.size(), 5u);
+    // The heading and the two rows of the end block are not numbered.
+    EXPECT_EQ(state().m_nRepairedCount, static_cast<int>(logRows.size()) - 3);
 }
 
 const ScanCase kScanCases[] = {

@@ -83,6 +83,7 @@ class MainFrameTest : public GuiCallFixture {
         options.quit = [this](int code) { quitCodes.push_back(code); };
         options.chooseSourceFile = [this](QWidget*) { return chosenFile; };
         options.findSourceFile = [this](QWidget*) { return foundFile; };
+        options.showSummary = [this](bool advanceScan) { summaries.push_back(advanceScan); };
         options.openUrl = [this](const QUrl& url) {
             opened.push_back(url.toString().toStdString());
             return true;
@@ -104,6 +105,8 @@ class MainFrameTest : public GuiCallFixture {
     // What the file dialog and the search give the selection dialog.
     QString chosenFile;
     std::optional<QString> foundFile;
+    // The summaries shown at the ends of repairs: true after an "Advance Scan".
+    std::vector<bool> summaries;
     std::unique_ptr<app::CMainFrame> frame;
 };
 
