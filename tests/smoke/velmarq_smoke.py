@@ -28,6 +28,7 @@ from Xlib import X, XK, display, error, protocol
 from Xlib.ext import xtest
 
 TITLE = "Corvane Kestrel Outlook PST Repair"
+SELECTION_TITLE = "Select Outlook Mailbox"
 TEMP_FOLDER_NAME = "CorvTemp_5_0"
 INSTANCE_LOCK_NAME = "Corvane Kestrel Outlook PST Repair 5.0.lock"
 WAIT_SECONDS = 60  # only against hangs: the sanitizer build starts slowly
@@ -278,12 +279,21 @@ def wait_for_exit(process, what):
         raise SmokeFailure(f"timed out after {WAIT_SECONDS} s waiting for {what} to exit")
 
 
-def wait_for_main_window(screen, process):
+def wait_for_main_window(screen, process, shots=None):
+    """The main window, once the mailbox selection it opens at the start has been closed."""
     window = wait_for_window("the main window", process, lambda: screen.main_window(process.pid))
     check(screen.title(window) == TITLE, f"the main window is titled {TITLE!r}")
     # No window manager: the program itself gives its maximised window the whole screen.
     wait_for("the main window to fill the screen",
              lambda: screen.rectangle(window) == screen.full_screen())
+    selection = wait_for_window("the mailbox selection", process,
+                                lambda: screen.window_owned_by(process.pid, window.id))
+    check(screen.title(selection) == SELECTION_TITLE,
+          f"the start opens {SELECTION_TITLE!r} over the main window")
+    if shots:
+        save_screenshot(screen, shots, "selection_dialog.png", screen.full_screen)
+    screen.ask_to_close(selection)
+    wait_for("the mailbox selection to close", lambda: not screen.is_shown(selection))
     return window
 
 
@@ -305,7 +315,7 @@ def close_through_exit_question(screen, process, window, shots, shot_name=None):
 def check_first_start_second_start_and_exit(screen, program, shots):
     """Returns the screenshot of the main window in the default look."""
     first = program.start()
-    window = wait_for_main_window(screen, first)
+    window = wait_for_main_window(screen, first, shots)
     check(os.path.isdir(program.temp_folder()), "the private temporary folder exists")
     default_look = save_screenshot(screen, shots, "main_32809.png", screen.full_screen)
 
