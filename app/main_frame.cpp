@@ -22,8 +22,8 @@
 #include "app/frame_bars.h"
 #include "app/gui_call.h"
 #include "app/help_window.h"
-#include "app/log_report_dlg.h"
 #include "app/log_report.h"
+#include "app/log_report_dlg.h"
 #include "app/mail_view.h"
 #include "app/show_progress_dlg.h"
 #include "app/start_stop_dlg.h"
@@ -272,7 +272,6 @@ void CMainFrame::RunMailboxSelection() {
     StartRepairJob();
 }
 
-
 void CMainFrame::LogScanStart(const std::string& path, const std::string& sizeText,
                               const std::string& timeText) {
     AddLogSummary(m_app.m_arrLogInfo, QString::fromStdString(path),
@@ -438,12 +437,10 @@ void CMainFrame::OnEndMailRows() {
         view->SelectFirstMailRow();
 }
 
-
 void CMainFrame::ActivateNavigationTab(int index) {
     if (m_navigationPane)
         m_navigationPane->ActivateTab(index);
 }
-
 
 void CMainFrame::ShowFolderItems(engine::TreeItem item) {
     if (m_state.m_bItemThreadRunning)

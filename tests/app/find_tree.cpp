@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <utility>
 #include <fstream>
+#include <utility>
 
 namespace velmarq::app::test {
 namespace {
