@@ -52,7 +52,9 @@ CDetectFile::~CDetectFile() {
 
 CDetectFile::Result CDetectFile::Run() {
     auto stop = m_stop;
-    auto observer = m_observer;
+    std::shared_ptr<platform::ScanObserver> observer = m_observer;
+    if (wrapObserver)
+        observer = wrapObserver(observer);
     const std::string path = m_path;
     m_pThread = m_jobs.Start<Result>(
         JobKind::Other, {},

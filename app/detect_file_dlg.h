@@ -39,6 +39,9 @@ class CDetectFile final : public QDialog, private ScanProgressView {
     Result Run();
     // Called when the user confirms the stop (the owner resets its status line).
     std::function<void()> onStopConfirmed;
+    // Put in front of the detection's progress reports; null: nothing in between.
+    std::function<std::shared_ptr<platform::ScanObserver>(std::shared_ptr<platform::ScanObserver>)>
+        wrapObserver;
 
     QProgressBar* progressBar() const { return m_progress; }
 

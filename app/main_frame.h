@@ -23,6 +23,8 @@
 #include "app/message_service.h"
 #include "app/recovery_state.h"
 #include "app/velmarq_app.h"
+#include "platform/scan_services.h"
+#include "engine/node_decoding.h"
 #include "engine/temp_attachment_files.h"
 #include "engine/tree_load.h"
 
@@ -51,6 +53,13 @@ struct MainFrameOptions {
     std::function<std::optional<QString>(QWidget*)> findSourceFile;
     // Shows the summary at a repair's end (true after an "Advance Scan"); null: the dialog.
     std::function<void(bool advanceScan)> showSummary;
+    // Put in front of the read pass's progress reports and of the repair's decoder, so that a
+    // test can hold either at a chosen point; null: nothing in between.
+    std::function<std::shared_ptr<platform::ScanObserver>(std::shared_ptr<platform::ScanObserver>)>
+        wrapReadPassObserver;
+    std::function<std::shared_ptr<platform::ScanObserver>(std::shared_ptr<platform::ScanObserver>)>
+        wrapDetectionObserver;
+    engine::NodeDecodingWrapper wrapRepairDecoder;
 };
 
 class CMainFrame final : public QMainWindow,
@@ -77,6 +86,7 @@ class CMainFrame final : public QMainWindow,
     void LogAbort(const std::string& timeText);
 
     JobRunner& jobs() { return m_jobs; }
+    const MainFrameOptions& options() const { return m_options; }
     IMessageService& messages() { return *m_messages; }
     // The command with that id, or null.
     QAction* command(int id) const;

@@ -44,6 +44,7 @@ void CMainFrame::StartRepairJob() {
     const bool advance = m_state.m_bAdvanceScan;
     const engine::TreeLoadJob load{m_state.m_strSourcePath.string(), nullptr};
     auto sink = std::make_shared<CFrameEngineSink>(static_cast<IEngineHandlers&>(*this));
+    const engine::NodeDecodingWrapper wrap = m_options.wrapRepairDecoder;
     m_jobIndex = index;
     const auto job = m_jobs.Start<engine::TreeLoadOutcome>(
         JobKind::Progress,
@@ -53,9 +54,9 @@ void CMainFrame::StartRepairJob() {
             m_state.m_bSaveJobRunning = false;
             SetWaitCursor(true);
         },
-        [index, advance, load, sink](engine::JobControl& control) {
+        [index, advance, load, sink, wrap](engine::JobControl& control) {
             return WithEngine(*index, advance, [&](auto engine, auto& typed) {
-                return engine.LoadRecoveredTree(*sink, typed, load, control);
+                return engine.LoadRecoveredTree(*sink, typed, load, control, wrap);
             });
         },
         [this](JobHandle ended, std::optional<engine::TreeLoadOutcome> outcome) {

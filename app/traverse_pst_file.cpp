@@ -330,6 +330,7 @@ void CTraversePstFile::StartScan() {
 
     CDetectFile detection(m_frame.jobs(), m_frame.messages(), m_strSourcePath, this);
     detection.onStopConfirmed = [this] { m_status1058->setText(ResText(kStatusText)); };
+    detection.wrapObserver = m_frame.options().wrapDetectionObserver;
     const CDetectFile::Result detected = detection.Run();
     m_nDetectedKind = detected.kind;
     m_bDetectStopped = detected.stopped;
@@ -366,7 +367,9 @@ void CTraversePstFile::StartReadPass() {
     // A new observer per pass: reports still queued from an earlier one never reach this one.
     m_observer = std::make_shared<QueuedScanObserver>(this, static_cast<ScanProgressView*>(this));
     auto stop = m_stop;
-    auto observer = m_observer;
+    std::shared_ptr<platform::ScanObserver> observer = m_observer;
+    if (m_frame.options().wrapReadPassObserver)
+        observer = m_frame.options().wrapReadPassObserver(observer);
     m_pProgressThread = m_frame.jobs().Start<ReadPassResult>(
         JobKind::Progress, {},
         [input, stop, observer](engine::JobControl&) {

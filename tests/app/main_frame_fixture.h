@@ -84,6 +84,9 @@ class MainFrameTest : public GuiCallFixture {
         options.chooseSourceFile = [this](QWidget*) { return chosenFile; };
         options.findSourceFile = [this](QWidget*) { return foundFile; };
         options.showSummary = [this](bool advanceScan) { summaries.push_back(advanceScan); };
+        options.wrapReadPassObserver = wrapReadPassObserver;
+        options.wrapDetectionObserver = wrapDetectionObserver;
+        options.wrapRepairDecoder = wrapRepairDecoder;
         options.openUrl = [this](const QUrl& url) {
             opened.push_back(url.toString().toStdString());
             return true;
@@ -107,6 +110,10 @@ class MainFrameTest : public GuiCallFixture {
     std::optional<QString> foundFile;
     // The summaries shown at the ends of repairs: true after an "Advance Scan".
     std::vector<bool> summaries;
+    // Put in front of the jobs' reports and decoder, to hold them (see job_gates.h).
+    decltype(app::MainFrameOptions::wrapReadPassObserver) wrapReadPassObserver;
+    decltype(app::MainFrameOptions::wrapDetectionObserver) wrapDetectionObserver;
+    engine::NodeDecodingWrapper wrapRepairDecoder;
     std::unique_ptr<app::CMainFrame> frame;
 };
 
