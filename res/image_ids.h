@@ -22,6 +22,8 @@ inline constexpr int kStatusStopImage = 301;     // 16 x 16, status bar
 inline constexpr int kAttachmentImage = 354;     // 16 x 16, an attachment of no known type
 inline constexpr int kAdvanceScanImage = 20000;  // 32 x 32, the "Advance Scan" button
 inline constexpr int kFileTypeImages = 20001;    // 16 x 16 strip, attachments by kind of file
+inline constexpr int kListImages = 247;          // 16 x 16 strip, the rows of the item lists
+inline constexpr int kListHeaderImages = 244;    // 12 x 12 strip, the icon columns' headers
 
 // Places in the command strips (the large and the small strip share them).
 namespace command_image {
@@ -52,6 +54,28 @@ inline constexpr int kVideo = 7;
 inline constexpr int kArchive = 8;
 inline constexpr int kMail = 9;
 }  // namespace file_type_image
+
+// Places in the strip of the item lists' rows.
+namespace list_image {
+inline constexpr int kHighImportance = 0;
+inline constexpr int kLowImportance = 1;
+inline constexpr int kUnreadMail = 2;
+inline constexpr int kReadMail = 3;  // also any kind without a picture of its own
+inline constexpr int kAppointment = 4;
+inline constexpr int kTask = 5;
+inline constexpr int kContact = 6;  // contacts and distribution lists
+inline constexpr int kNote = 7;
+inline constexpr int kJournal = 8;
+inline constexpr int kAttachment = 9;
+}  // namespace list_image
+
+// Places in the strip of the item lists' column headers.
+namespace list_header_image {
+inline constexpr int kMessageType = 0;
+inline constexpr int kImportance = 1;
+inline constexpr int kAttachment = 2;
+inline constexpr int kFlag = 3;
+}  // namespace list_header_image
 
 // Places in the calendar strips: the large strip holds "GoTo" and the four modes from 4, the
 // small strip the same from 6.

@@ -1,12 +1,16 @@
 #include "ui/frame_windows.h"
 
 #include "app/frame_splitter.h"
+#include "app/frame_windows.h"
 #include "ui/bi_splitter_wnd.h"
+#include "ui/scan_list_form_view.h"
 
 namespace velmarq::ui {
 
 void RegisterFrameWindows() {
     app::SetFrameSplitterFactory([] { return new CBiSplitterWnd; });
+    app::CFrameWindowRegistry::instance().Register(app::kScanListWindow,
+                                                   [] { return new CScanListFormView; });
 }
 
 }  // namespace velmarq::ui

@@ -25,6 +25,7 @@ constexpr ImageCase kImages[] = {
     {kQuestionImage, 32, 1},        {kInformationImage, 32, 1},       {kFailureImage, 32, 1},
     {kWarningImage, 32, 1},         {kStatusSaveImage, 16, 1},        {kStatusStopImage, 16, 1},
     {kAttachmentImage, 16, 1},      {kAdvanceScanImage, 32, 1},       {kFileTypeImages, 16, 10},
+    {kListImages, 16, 10},          {kListHeaderImages, 12, 4},
 };
 
 bool HasVisiblePixels(const QPixmap& pixmap) {
@@ -88,6 +89,20 @@ TEST(Images, SquaresInUseHoldAPicture) {
         {kPanelImages, calendar_image::kModePanel},
         {kFileTypeImages, file_type_image::kText},
         {kFileTypeImages, file_type_image::kMail},
+        {kListImages, list_image::kHighImportance},
+        {kListImages, list_image::kLowImportance},
+        {kListImages, list_image::kUnreadMail},
+        {kListImages, list_image::kReadMail},
+        {kListImages, list_image::kAppointment},
+        {kListImages, list_image::kTask},
+        {kListImages, list_image::kContact},
+        {kListImages, list_image::kNote},
+        {kListImages, list_image::kJournal},
+        {kListImages, list_image::kAttachment},
+        {kListHeaderImages, list_header_image::kMessageType},
+        {kListHeaderImages, list_header_image::kImportance},
+        {kListHeaderImages, list_header_image::kAttachment},
+        {kListHeaderImages, list_header_image::kFlag},
     };
     for (const auto& s : squares) {
         const QPixmap square = StripImage(s.strip, s.index);
