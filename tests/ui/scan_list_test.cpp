@@ -289,28 +289,35 @@ TEST_F(ScanList, ColumnsAndHeaders) {
 TEST_F(ScanList, HeaderClickSortsTheDateByTimeNotText) {
     view_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
-    // By text "Fri" < "Mon" < "Wed"; by time Monday, then Wednesday, then Friday.
+    // By text "Fri" < "Mon" < "Wed"; by time Monday, then Wednesday, then Friday; a row without
+    // a time (another kind of item) before them all.
     view_->AddScanListRow(Dated("Wednesday", "Wed Jan  8 10:00:00 2025", 133808436000000000));
     view_->AddScanListRow(Dated("Friday", "Fri Jan 10 10:00:00 2025", 133810164000000000));
     view_->AddScanListRow(Dated("Monday", "Mon Jan  6 10:00:00 2025", 133806708000000000));
-    ASSERT_EQ(Subjects(shown()), (std::vector<QString>{"Wednesday", "Monday", "Friday"}));
+    view_->AddScanListRow(Described(8, "Meeting"));
+    ASSERT_EQ(Subjects(shown()),
+              (std::vector<QString>{"Wednesday", "Meeting", "Monday", "Friday"}));
 
     ClickHeader(*view_, kDateColumn);
     EXPECT_EQ(view_->header()->sortIndicatorSection(), kDateColumn);
     const Qt::SortOrder first = view_->header()->sortIndicatorOrder();
-    const std::vector<QString> byTime{"Monday", "Wednesday", "Friday"};
-    const std::vector<QString> byTimeDown{"Friday", "Wednesday", "Monday"};
-    EXPECT_EQ(Subjects(shown()), first == Qt::AscendingOrder ? byTime : byTimeDown);
+    std::vector<QString> byTime{"Meeting", "Monday", "Wednesday", "Friday"};
+    std::vector<QString> byTimeDown(byTime.rbegin(), byTime.rend());
+    if (first != Qt::AscendingOrder)
+        std::swap(byTime, byTimeDown);
+    EXPECT_EQ(Subjects(shown()), byTime);
     ClickHeader(*view_, kDateColumn);
-    EXPECT_EQ(Subjects(shown()), first == Qt::AscendingOrder ? byTimeDown : byTime);
+    EXPECT_EQ(Subjects(shown()), byTimeDown);
+    ClickHeader(*view_, kDateColumn);
+    ASSERT_EQ(Subjects(shown()), byTime);
 
-    // A row added to a sorted list takes its sorted place; the model keeps its own order.
+    // A row added to a sorted list takes its sorted place; the rows keep their own order.
     view_->AddScanListRow(Dated("Tuesday", "Tue Jan  7 10:00:00 2025", 133807572000000000));
     const std::vector<QString> all = Subjects(shown());
-    ASSERT_EQ(all.size(), 4u);
-    EXPECT_EQ(all[first == Qt::AscendingOrder ? 2 : 1], QString("Tuesday"));
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(all[2], QString("Tuesday"));  // the middle of five, either way
     EXPECT_EQ(Subjects(view_->rows()),
-              (std::vector<QString>{"Wednesday", "Tuesday", "Monday", "Friday"}));
+              (std::vector<QString>{"Wednesday", "Tuesday", "Meeting", "Monday", "Friday"}));
 }
 
 TEST_F(ScanList, HeaderClickSortsTextColumns) {
