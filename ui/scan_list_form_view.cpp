@@ -8,7 +8,7 @@
 namespace velmarq::ui {
 
 CScanListFormView::CScanListFormView(QWidget* parent) : QTreeView(parent) {
-    m_model = new CScanListModel(m_icons, this);
+    m_model = new CScanListModel(this);
     m_sorted = new QSortFilterProxyModel(this);
     m_sorted->setSortRole(kScanListSortRole);
     m_sorted->setSortCaseSensitivity(Qt::CaseInsensitive);

@@ -7,7 +7,6 @@
 
 #include "app/frame_windows.h"
 #include "app/scan_list.h"
-#include "ui/list_icons.h"
 
 class QSortFilterProxyModel;
 
@@ -36,7 +35,6 @@ class CScanListFormView final : public QTreeView, public app::IFrameView, public
     void OnInitialUpdate();
     void OnSortRequested(int column, Qt::SortOrder order);
 
-    CListIcons m_icons;
     CScanListModel* m_model = nullptr;
     QSortFilterProxyModel* m_sorted = nullptr;
     bool m_bSortChanging = false;

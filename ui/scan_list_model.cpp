@@ -73,8 +73,7 @@ const ScanListColumnSpec& ScanListColumnAt(int column) {
     return kColumns[static_cast<std::size_t>(column)];
 }
 
-CScanListModel::CScanListModel(const CListIcons& icons, QObject* parent)
-    : QAbstractTableModel(parent), m_icons(icons) {}
+CScanListModel::CScanListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void CScanListModel::AddRow(ScanListRow row) {
     const int position = m_rows.empty() ? 0 : 1;

@@ -55,8 +55,7 @@ const ScanListColumnSpec& ScanListColumnAt(int column);
 class CScanListModel final : public QAbstractTableModel {
     Q_OBJECT
   public:
-    // The icons must outlive the model.
-    explicit CScanListModel(const CListIcons& icons, QObject* parent = nullptr);
+    explicit CScanListModel(QObject* parent = nullptr);
 
     void AddRow(ScanListRow row);
     void Clear();
@@ -68,7 +67,7 @@ class CScanListModel final : public QAbstractTableModel {
                         int role = Qt::DisplayRole) const override;
 
   private:
-    const CListIcons& m_icons;
+    CListIcons m_icons;
     FirstThenNewest<ScanListRow> m_rows;
 };
 

@@ -22,7 +22,6 @@
 #include "tests/app/main_frame_fixture.h"
 #include "ui/first_then_newest.h"
 #include "ui/frame_windows.h"
-#include "ui/list_icons.h"
 #include "ui/scan_list_form_view.h"
 #include "ui/scan_list_model.h"
 
@@ -145,8 +144,7 @@ TEST(FirstThenNewest, ManyItemsCostTheSameEach) {
 
 // The model stays consistent for Qt's views while rows come and go.
 TEST(ScanListModel, PassesTheModelChecks) {
-    CListIcons icons;
-    CScanListModel model(icons);
+    CScanListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     for (int i = 0; i < 20; ++i)
         model.AddRow(MakeScanListRow(Mail("m" + std::to_string(i))));
