@@ -33,6 +33,8 @@ inline constexpr int kCheckStateImages = 342;  // 16 x 16 strip: none, unchecked
 // Items, Deleted Items, Drafts, the folders of kinds 8 to 12, any other folder, the source file.
 inline constexpr int kFolderIconImages[] = {315, 323, 330, 340, 313, 305,
                                             307, 318, 320, 334, 347, 326};
+inline constexpr int kListImages = 247;        // 16 x 16 strip, the rows of the item lists
+inline constexpr int kListHeaderImages = 244;  // 12 x 12 strip, the icon columns' headers
 
 // Places in the command strips (the large and the small strip share them).
 namespace command_image {
@@ -63,6 +65,28 @@ inline constexpr int kVideo = 7;
 inline constexpr int kArchive = 8;
 inline constexpr int kMail = 9;
 }  // namespace file_type_image
+
+// Places in the strip of the item lists' rows.
+namespace list_image {
+inline constexpr int kHighImportance = 0;
+inline constexpr int kLowImportance = 1;
+inline constexpr int kUnreadMail = 2;
+inline constexpr int kReadMail = 3;  // also any kind without a picture of its own
+inline constexpr int kAppointment = 4;
+inline constexpr int kTask = 5;
+inline constexpr int kContact = 6;  // contacts and distribution lists
+inline constexpr int kNote = 7;
+inline constexpr int kJournal = 8;
+inline constexpr int kAttachment = 9;
+}  // namespace list_image
+
+// Places in the strip of the item lists' column headers.
+namespace list_header_image {
+inline constexpr int kMessageType = 0;
+inline constexpr int kImportance = 1;
+inline constexpr int kAttachment = 2;
+inline constexpr int kFlag = 3;
+}  // namespace list_header_image
 
 // Places in the calendar strips: the large strip holds "GoTo" and the four modes from 4, the
 // small strip the same from 6.

@@ -4,6 +4,7 @@
 #include "app/frame_windows.h"
 #include "ui/bi_splitter_wnd.h"
 #include "ui/left_tree_ctrl.h"
+#include "ui/scan_list_form_view.h"
 
 namespace velmarq::ui {
 
@@ -11,6 +12,8 @@ void RegisterFrameWindows() {
     app::SetFrameSplitterFactory([] { return new CBiSplitterWnd; });
     app::CFrameWindowRegistry::instance().RegisterFolderTree(
         [](app::IFolderTreeHost& host) { return new CLeftTreeCtrl(host); });
+    app::CFrameWindowRegistry::instance().Register(app::kScanListWindow,
+                                                   [] { return new CScanListFormView; });
 }
 
 }  // namespace velmarq::ui

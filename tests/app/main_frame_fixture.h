@@ -49,6 +49,17 @@ inline bool ProcessEventsUntil(const std::function<bool()>& done) {
     return true;
 }
 
+// The options of a frame made with the real windows outside the fixture: its questions asked of
+// `messages`, its temporary folder under `temp`, its quit ignored.
+inline app::MainFrameOptions StandaloneFrameOptions(app::IMessageService& messages,
+                                                    const QTemporaryDir& temp) {
+    app::MainFrameOptions options;
+    options.messages = &messages;
+    options.tempRoot = std::filesystem::path(temp.path().toStdString());
+    options.quit = [](int) {};
+    return options;
+}
+
 class MainFrameTest : public GuiCallFixture {
   public:
     void SetUp() override {

@@ -20,11 +20,7 @@ TEST(MainFrameScreenshot, MaximisedFrameWithTheRealSplitter) {
     ui::RegisterFrameWindows();
     QTemporaryDir temp;
     TimedMessageService messages;
-    app::MainFrameOptions options;
-    options.messages = &messages;
-    options.tempRoot = std::filesystem::path(temp.path().toStdString());
-    options.quit = [](int) {};
-    app::CMainFrame frame(*app::CVelmarqApp::instance(), options);
+    app::CMainFrame frame(*app::CVelmarqApp::instance(), StandaloneFrameOptions(messages, temp));
     ASSERT_TRUE(frame.Create());
     frame.showMaximized();
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();

@@ -53,6 +53,8 @@ constexpr ImageCase kImages[] = {
     {334, 16, 1},
     {340, 16, 1},
     {347, 16, 1},
+    {kListImages, 16, 10},
+    {kListHeaderImages, 12, 4},
 };
 
 bool HasVisiblePixels(const QPixmap& pixmap) {
@@ -119,6 +121,20 @@ TEST(Images, SquaresInUseHoldAPicture) {
         {kCheckStateImages, 1},
         {kCheckStateImages, 2},
         {kCheckStateImages, 3},
+        {kListImages, list_image::kHighImportance},
+        {kListImages, list_image::kLowImportance},
+        {kListImages, list_image::kUnreadMail},
+        {kListImages, list_image::kReadMail},
+        {kListImages, list_image::kAppointment},
+        {kListImages, list_image::kTask},
+        {kListImages, list_image::kContact},
+        {kListImages, list_image::kNote},
+        {kListImages, list_image::kJournal},
+        {kListImages, list_image::kAttachment},
+        {kListHeaderImages, list_header_image::kMessageType},
+        {kListHeaderImages, list_header_image::kImportance},
+        {kListHeaderImages, list_header_image::kAttachment},
+        {kListHeaderImages, list_header_image::kFlag},
     };
     for (const auto& s : squares) {
         const QPixmap square = StripImage(s.strip, s.index);

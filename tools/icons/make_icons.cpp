@@ -731,6 +731,122 @@ void drawPartlyChecked(QPainter& p) {
     tick(p, QColor(0x3C, 0x44, 0x4C), 3.2, {9, 16}, {14, 21.5}, {23.5, 10});
 }
 
+// The item lists: a row's importance, kind and attachment, and the icon columns' headers.
+void drawHighImportance(QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(kRed);
+    QPainterPath bar;
+    bar.moveTo(12, 3);
+    bar.lineTo(20, 3);
+    bar.lineTo(18, 21);
+    bar.lineTo(14, 21);
+    bar.closeSubpath();
+    p.drawPath(bar);
+    p.drawEllipse(QPointF(16, 3.5), 4, 2);
+    p.drawEllipse(QPointF(16, 26.5), 3.6, 3.6);
+}
+
+void drawLowImportance(QPainter& p) {
+    line(p, {16, 3}, {16, 20}, kBlue, 5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBlue);
+    p.drawPolygon(QPolygonF({QPointF(16, 30), QPointF(6, 17), QPointF(26, 17)}));
+}
+
+void drawUnreadMail(QPainter& p) {
+    envelope(p, QRectF(2, 7, 28, 19), QColor(0xFF, 0xF1, 0xB8), kYellowDark);
+}
+
+void drawReadMail(QPainter& p) {
+    // The flap stands open above the body and a letter shows inside.
+    fillOutlined(p, polygon({{2, 14}, {16, 3}, {30, 14}}), QColor(0xE4, 0xE9, 0xEE), kPaperEdge);
+    document(p, QRectF(7, 6, 18, 16), 2);
+    QPainterPath body;
+    body.moveTo(2, 14);
+    body.lineTo(16, 22);
+    body.lineTo(30, 14);
+    body.lineTo(30, 28);
+    body.lineTo(2, 28);
+    body.closeSubpath();
+    fillOutlined(p, body, QColor(0xF3, 0xF5, 0xF8), kPaperEdge);
+}
+
+void drawTaskItem(QPainter& p) {
+    fillOutlined(p, rounded(QRectF(5, 4, 22, 26), 2), kPaper, kPaperEdge);
+    fillOutlined(p, rounded(QRectF(11, 2, 10, 5), 1.5), kGrey, kGrey.darker(140), 1.2);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(kGreen, 4 * gStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({QPointF(9.5, 17), QPointF(14.5, 23), QPointF(23.5, 11)}));
+}
+
+void drawContactCard(QPainter& p) {
+    fillOutlined(p, rounded(QRectF(2, 6, 28, 21), 2.5), QColor(0xE8, 0xF1, 0xFA), kBlueDark);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBlue);
+    p.drawEllipse(QPointF(11, 13.5), 3.8, 3.8);
+    QPainterPath shoulders;
+    shoulders.moveTo(4.5, 24);
+    shoulders.cubicTo(4.5, 16.5, 17.5, 16.5, 17.5, 24);
+    shoulders.closeSubpath();
+    p.drawPath(shoulders);
+    for (double y : {12.0, 17.0, 22.0})
+        line(p, {20.5, y}, {26.5, y}, kInk, 1.8);
+}
+
+void drawStickyNote(QPainter& p) {
+    fillOutlined(p, polygon({{3, 3}, {29, 3}, {29, 21}, {21, 29}, {3, 29}}), kYellow, kYellowDark);
+    fillOutlined(p, polygon({{29, 21}, {21, 21}, {21, 29}}), kYellowDark.lighter(150), kYellowDark,
+                 1.2);
+    for (double y : {10.0, 15.5})
+        line(p, {8, y}, {24, y}, kYellowDark, 1.8);
+}
+
+void drawJournalBook(QPainter& p) {
+    fillOutlined(p, rounded(QRectF(5, 2, 22, 28), 2), kGreen, kGreenDark);
+    line(p, {10, 2.8}, {10, 29.2}, kGreenDark, 1.6);
+    fillOutlined(p, ellipse({18.5, 14}, 6, 6), kPaper, kGreenDark, 1.4);
+    line(p, {18.5, 14}, {18.5, 10}, kGrey, 1.6);
+    line(p, {18.5, 14}, {21.5, 15.5}, kGrey, 1.6);
+}
+
+// A paper clip standing upright; `width` its wire.
+void paperClip(QPainter& p, const QColor& colour, double width) {
+    QPainterPath clip;
+    clip.moveTo(20, 10);
+    clip.lineTo(20, 23);
+    clip.cubicTo(20, 30, 11, 30, 11, 23);
+    clip.lineTo(11, 8);
+    clip.cubicTo(11, 1.5, 24.5, 1.5, 24.5, 8);
+    clip.lineTo(24.5, 22);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(colour, width * gStroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(clip);
+}
+
+void drawPaperClip(QPainter& p) {
+    paperClip(p, QColor(0x3E, 0x46, 0x50), 2.8);
+}
+
+// The headers are 12 pixels: bolder lines than the row images.
+void drawHeaderPage(QPainter& p) {
+    fillOutlined(p, polygon({{6, 2}, {19, 2}, {26, 9}, {26, 30}, {6, 30}}), kPaper, kGrey, 2.6);
+    for (double y : {14.0, 19.5, 25.0})
+        line(p, {10.5, y}, {21.5, y}, kGrey, 2.2);
+}
+
+void drawHeaderImportance(QPainter& p) {
+    drawHighImportance(p);
+}
+
+void drawHeaderClip(QPainter& p) {
+    paperClip(p, QColor(0x3E, 0x46, 0x50), 4);
+}
+
+void drawHeaderFlag(QPainter& p) {
+    line(p, {7, 3}, {7, 30}, kGrey, 3);
+    fillOutlined(p, polygon({{7, 4}, {28, 4}, {23, 11}, {28, 18}, {7, 18}}), kRed, kRedDark);
+}
+
 void blank(QPainter&) {}
 
 struct ImageFile {
@@ -753,6 +869,11 @@ std::vector<ImageFile> imageFiles() {
     const std::vector<Draw> fileTypes = {
         drawTextFile, drawWordDocument, drawSpreadsheet, drawPresentation, drawPdf,
         drawPicture,  drawAudio,        drawVideo,       drawArchive,      drawMailFile};
+    const std::vector<Draw> listRows = {
+        drawHighImportance, drawLowImportance, drawUnreadMail, drawReadMail,    drawCalendar,
+        drawTaskItem,       drawContactCard,   drawStickyNote, drawJournalBook, drawPaperClip};
+    const std::vector<Draw> listHeaders = {drawHeaderPage, drawHeaderImportance, drawHeaderClip,
+                                           drawHeaderFlag};
     std::vector<Draw> panels(7, blank);
     panels.push_back(drawCalendar);
     return {
@@ -789,6 +910,23 @@ std::vector<ImageFile> imageFiles() {
         {340, 16, {drawDeletedItemsFolder}},
         {347, 16, {drawFolder}},
         {342, 16, {blank, drawUnchecked, drawChecked, drawPartlyChecked}},
+        {177, 32, commands},
+        {180, 16, commands},
+        {184, 32, calendarLarge},
+        {188, 16, calendarSmall},
+        {191, 32, {drawApplication}},
+        {199, 16, panels},
+        {225, 32, {drawQuestion}},
+        {230, 32, {drawInformation}},
+        {235, 32, {drawFailure}},
+        {238, 32, {drawWarning}},
+        {269, 16, {drawSave}},
+        {301, 16, {drawStop}},
+        {354, 16, {drawAttachment}},
+        {20000, 32, {drawAdvanceScan}},
+        {20001, 16, fileTypes},
+        {247, 16, listRows},
+        {244, 12, listHeaders},
     };
 }
 

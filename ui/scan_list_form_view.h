@@ -1,0 +1,43 @@
+// The view the frame shows while a mailbox loads: a live list of the items the load reports, one
+// row per item, in the mail view's seven columns. It is for watching only: no selection, filter,
+// grouping or menus; its headers can be moved, and a click on one sorts the list by it.
+#pragma once
+
+#include <QTreeView>
+
+#include "app/frame_windows.h"
+#include "app/scan_list.h"
+
+class QSortFilterProxyModel;
+
+namespace velmarq::ui {
+
+class CScanListModel;
+
+class CScanListFormView final : public QTreeView, public app::IFrameView, public app::IScanList {
+    Q_OBJECT
+  public:
+    explicit CScanListFormView(QWidget* parent = nullptr);
+    ~CScanListFormView() override;
+
+    QWidget* Widget() override { return this; }
+    // The frame empties the list itself; a folder's items are never shown here.
+    void ClearItems() override { ClearScanList(); }
+    void LoadItems(const app::itemsintreeview&) override {}
+
+    void AddScanListRow(const engine::ItemRowRecord& record) override;
+    void ClearScanList() override;
+
+    // The rows in their own order, before any sort (for tests).
+    const CScanListModel& rows() const { return *m_model; }
+
+  private:
+    void OnInitialUpdate();
+    void OnSortRequested(int column, Qt::SortOrder order);
+
+    CScanListModel* m_model = nullptr;
+    QSortFilterProxyModel* m_sorted = nullptr;
+    bool m_bSortChanging = false;
+};
+
+}  // namespace velmarq::ui
