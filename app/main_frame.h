@@ -23,10 +23,10 @@
 #include "app/message_service.h"
 #include "app/recovery_state.h"
 #include "app/velmarq_app.h"
-#include "platform/scan_services.h"
 #include "engine/node_decoding.h"
 #include "engine/temp_attachment_files.h"
 #include "engine/tree_load.h"
+#include "platform/scan_services.h"
 
 class QAction;
 class QActionGroup;
