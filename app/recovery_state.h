@@ -93,7 +93,8 @@ class RecoveryState {
     int m_nSelectedRow = -1;   // selected "Find Message" hit, -1 none
     int m_nActiveView =
         0;  // 0 scan list, 1 mail, 2 calendar, 3 contacts, 4 tasks, 5 notes, 6 journal
-    int m_nReadingPaneStyle = 50;  // splitter style of the mail view: 50 pane right, 49 below
+    int m_nReadingPaneStyle =
+        50;  // splitter style of the mail view: 50 pane below, 49 at the right
     int m_nReadingPaneLayout = 0;  // 0 or 1, kept between runs as "MailView"
     int m_nAppLook = 32809;        // look command 32809 to 32816
     int m_nRepairedCount = 0;      // rows logged
@@ -149,8 +150,8 @@ class RecoveryState {
     // Frees every folder with its rows, and clears every pointer into them.
     void FreeFolderList();
 
-    // The reading pane that a stored "MailView" gives: 0 the pane to the right (style 50,
-    // layout 0), 1 below (49, 1); any other value leaves the present one.
+    // The reading pane that a stored "MailView" gives: 0 the pane below the list (style 50,
+    // layout 0), 1 at its right (49, 1); any other value leaves the present one.
     void ApplyMailView(int mailView);
 
     // The repair job whose counters the window shows, kept until the next reset.
