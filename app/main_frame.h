@@ -119,6 +119,9 @@ class CMainFrame final : public QMainWindow,
     void ClearReadingPane() override;
     // Loads the row's mail into the reading pane, or shows another kind's text there.
     void LoadSelectedItem(const MailItemSummary* row);
+    // An attachment file of the mail shown, handed to another program: it stays until exit
+    // instead of going with the next mail. False when it is not one of the mail's files.
+    bool KeepShownAttachment(const std::filesystem::path& file);
     void SelectStartFolder();
     void OnApplicationLook(int look);
     void ShowProgressPanes(bool show);

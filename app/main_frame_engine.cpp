@@ -179,6 +179,11 @@ void CMainFrame::LoadSelectedItem(const MailItemSummary* row) {
         EnableFolderTree(true);
 }
 
+bool CMainFrame::KeepShownAttachment(const std::filesystem::path& file) {
+    // The exit deletes the whole temporary folder, kept files with it.
+    return m_shownAttachments && m_shownAttachments->Keep(file);
+}
+
 // ---- The engine's reports ----
 
 engine::TreeItem CMainFrame::OnResetFolderTree() {

@@ -17,6 +17,16 @@ class NameList {
     const std::deque<NameListNode>& nodes() const { return nodes_; }
     bool empty() const { return nodes_.empty(); }
     void clear() { nodes_.clear(); }
+    // Takes the first node of that name out of the list; false when there is none.
+    bool Remove(const std::string& name) {
+        for (auto it = nodes_.begin(); it != nodes_.end(); ++it) {
+            if (it->name == name) {
+                nodes_.erase(it);
+                return true;
+            }
+        }
+        return false;
+    }
 
   private:
     std::deque<NameListNode> nodes_;

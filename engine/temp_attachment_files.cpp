@@ -95,6 +95,10 @@ TempAttachmentFiles& TempAttachmentFiles::operator=(TempAttachmentFiles&& other)
     return *this;
 }
 
+bool TempAttachmentFiles::Keep(const std::filesystem::path& file) {
+    return files_.Remove(file.string());
+}
+
 void TempAttachmentFiles::DeleteFiles() {
     for (const NameListNode& file : files_.nodes())
         ::unlink(file.name.c_str());

@@ -62,6 +62,9 @@ class TempAttachmentFiles {
     const NameList& files() const { return files_; }
     // Deletes every file made so far.
     void DeleteFiles();
+    // Lets go of one file that another program may still read: it is no longer deleted with the
+    // others and stays until its folder goes. False when the file is not one of these.
+    bool Keep(const std::filesystem::path& file);
 
   private:
     std::filesystem::path folder_;

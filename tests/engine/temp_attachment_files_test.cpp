@@ -122,6 +122,22 @@ TEST(TempAttachmentFiles, WritesPrivateFilesAndDeletesThem) {
     EXPECT_TRUE(folder.entries().empty());
 }
 
+TEST(TempAttachmentFiles, AFileKeptForAnotherProgramOutlivesTheOthers) {
+    velmarq::test::TempDir folder;
+    fs::path kept;
+    {
+        TempAttachmentFiles files(folder.path());
+        const auto a = files.Write(attachment("open me.pdf", std::nullopt, {'%'}));
+        const auto b = files.Write(attachment("other.txt", std::nullopt, {'x'}));
+        ASSERT_TRUE(a && b);
+        kept = a->path;
+        EXPECT_TRUE(files.Keep(kept));
+        EXPECT_FALSE(files.Keep(kept));
+        EXPECT_FALSE(files.Keep(folder.path() / "never made"));
+    }
+    EXPECT_EQ(folder.entries(), std::vector<fs::path>{kept});
+}
+
 TEST(TempAttachmentFiles, SixAttemptsThenSkipped) {
     velmarq::test::TempDir folder;
     for (const char* taken :
