@@ -81,7 +81,12 @@ void CLeftTreeCtrl::ExpandToRootAndSelect(engine::TreeItem item) {
         expand(up);
     if (m_core.Interactive()) {
         m_pendingSelection = 0;
-        Select(index);
+        // The folder may have become the selected one during the load, when selecting did
+        // nothing: the frame's selection shows it all the same.
+        if (currentIndex() == index)
+            m_core.OnSelchanged(item);
+        else
+            Select(index);
         return;
     }
     // Selecting lays out every shown row; for each folder of a large load that would cost time

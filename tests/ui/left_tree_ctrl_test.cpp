@@ -138,6 +138,14 @@ TEST_F(LeftTreeCtrl, ALateSelectionOfTheLoadNeverOverridesTheFramesOwn) {
     EXPECT_NE(late, 0u);
 }
 
+// The load ended on the folder the frame then selects: it is shown all the same.
+TEST_F(LeftTreeCtrl, TheFramesSelectionOfTheLastFolderLoadedShowsIt) {
+    host_.SetReady();
+    tree_->ExpandToRootAndSelect(item_["Notes"]);
+    EXPECT_EQ(host_.m_shown, std::vector<engine::TreeItem>{item_["Notes"]});
+    EXPECT_EQ(host_.m_readingPaneCleared, 1);
+}
+
 TEST_F(LeftTreeCtrl, ClicksBeforeTheLoadOrWhileBusyDoNothing) {
     tree_->collapse(IndexOf("Archive"));
     struct Case {
