@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/item_filer.h"
 #include "app/recovery_state.h"
 #include "pst/item/decoded_item.h"
 
@@ -52,11 +53,7 @@ void FileFolder(RecoveryState& state, engine::TreeItem item, engine::TreeItem pa
         item, parentItem, map.szName, static_cast<int>(map.nKind), map.nNodeId, map.nParentNodeId);
     // The engine's own Lost&Found, and its "Lost&Found_%x" folders under it, where orphans whose
     // folder id is known are filed.
-    if (node.name == "Lost&Found" && node.nFolderId == kLostFoundFolderId)
-        state.m_pLostFoundFolder = &node;
-    else if (node.name.find("Lost&Found") != std::string::npos &&
-             node.nFolderId != kLostFoundFolderId && node.nParentId == kLostFoundFolderId)
-        state.m_arrLostFoundFolders.push_back(&node);
+    NoteLostAndFoundFolder(state, node);
 
     // Kinds 8 to 12 in order: calendar, contacts, journal, notes, tasks.
     using PerKind = std::vector<OutlookShortcutBarFoldersDetails> RecoveryState::*;

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QMenu>
+#include <QToolButton>
 #include <utility>
 #include <vector>
 
@@ -66,6 +67,9 @@ class CFrameStatusBar final : public QObject, public IFrameStatusBar {
     }
     QStatusBar* Bar() override { return m_bar; }
     void ShowProgressPanes(bool show) override { m_bar->ShowProgressPanes(show); }
+    void SetFolderText(const QString& text) override { m_bar->SetFolderText(text); }
+    void SetProgress(int position) override { m_bar->SetProgress(position); }
+    void ShowSavePane(bool show) override { m_bar->savePane()->setVisible(show); }
 
   private:
     CBCGPRibbonStatusBar1* m_bar;

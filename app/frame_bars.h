@@ -7,6 +7,7 @@ class QAction;
 class QMainWindow;
 class QMenu;
 class QStatusBar;
+class QString;
 class QWidget;
 
 namespace velmarq::app {
@@ -40,6 +41,10 @@ class IFrameStatusBar {
     virtual QStatusBar* Bar() = 0;
     // The folder text, the progress bar and the Stop button, shown while a job runs.
     virtual void ShowProgressPanes(bool show) = 0;
+    virtual void SetFolderText(const QString& text) = 0;
+    // The progress bar's position, 0 to 100.
+    virtual void SetProgress(int position) = 0;
+    virtual void ShowSavePane(bool show) = 0;
 };
 
 // The frame's bars; stop and save are the commands of the status bar's buttons.

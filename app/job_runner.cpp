@@ -15,6 +15,8 @@ JobRunner::~JobRunner() {
         job.control->requestStop();
         // The thread object deletes itself once the body has returned; the end slot is gone.
         QThread* thread = job.thread;
+        if (!thread)
+            continue;
         QObject::disconnect(thread, nullptr, this, nullptr);
         QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
         if (thread->isFinished())
@@ -50,10 +52,47 @@ void JobRunner::Finish(JobHandle job) {
     Running ended = std::move(found->second);
     m_jobs.erase(found);
     // The body has returned, so this join cannot meet a body waiting on the GUI thread.
-    ended.thread->wait();
-    delete ended.thread;
+    if (ended.thread) {
+        ended.thread->wait();
+        delete ended.thread;
+    }
     ended.finish();
     emit jobEnded(job, ended.kind);
+}
+
+std::optional<JobHandle> JobRunner::StartSteps(JobKind kind, std::function<void()> start,
+                                               std::function<bool(engine::JobControl&)> step,
+                                               std::function<void(JobHandle)> end) {
+    assert(OnGuiThread());
+    if (IsRunning(kind))
+        return std::nullopt;
+    const JobHandle job{++m_lastId};
+    if (start)
+        start();
+    auto finish = [end = std::move(end), job] {
+        if (end)
+            end(job);
+    };
+    m_jobs.emplace(
+        job.id, Running{kind, std::make_shared<engine::JobControl>(), nullptr, std::move(finish)});
+    emit jobStarted(job, kind);
+    QMetaObject::invokeMethod(
+        this, [this, job, step = std::move(step)] { RunStep(job, step); }, Qt::QueuedConnection);
+    return job;
+}
+
+void JobRunner::RunStep(JobHandle job, std::function<bool(engine::JobControl&)> step) {
+    const auto found = m_jobs.find(job.id);
+    if (found == m_jobs.end())
+        return;
+    const auto control = found->second.control;
+    if (control->stopping() || !step(*control)) {
+        Finish(job);
+        return;
+    }
+    // The next step after the events that arrived meanwhile: the window stays live.
+    QMetaObject::invokeMethod(
+        this, [this, job, step = std::move(step)] { RunStep(job, step); }, Qt::QueuedConnection);
 }
 
 bool JobRunner::IsRunning(JobKind kind) const {

@@ -49,6 +49,13 @@ class JobRunner : public QObject {
                                    std::function<R(engine::JobControl&)> body,
                                    std::function<void(JobHandle, std::optional<R>)> end);
 
+    // A job with nothing to do off the GUI thread: `step` runs here, one call per turn of the
+    // event loop, until it returns false; then `end` runs. It counts as a running job of its kind
+    // meanwhile, and its stop request ends it before its next step.
+    std::optional<JobHandle> StartSteps(JobKind kind, std::function<void()> start,
+                                        std::function<bool(engine::JobControl&)> step,
+                                        std::function<void(JobHandle)> end);
+
     bool IsRunning(JobKind kind) const;
     bool IsRunning(JobHandle job) const;
     std::optional<JobHandle> RunningJob(JobKind kind) const;
@@ -66,7 +73,7 @@ class JobRunner : public QObject {
     struct Running {
         JobKind kind;
         std::shared_ptr<engine::JobControl> control;
-        QThread* thread = nullptr;
+        QThread* thread = nullptr;     // null for a job of steps
         std::function<void()> finish;  // the end slot with the body's result bound
     };
 
@@ -76,6 +83,7 @@ class JobRunner : public QObject {
                                          std::shared_ptr<engine::JobControl> control,
                                          std::function<void()> work, std::function<void()> finish);
     void Finish(JobHandle job);
+    void RunStep(JobHandle job, std::function<bool(engine::JobControl&)> step);
 
     std::uint64_t m_lastId = 0;
     std::map<std::uint64_t, Running> m_jobs;

@@ -22,7 +22,12 @@
 #include "app/frame_bars.h"
 #include "app/gui_call.h"
 #include "app/help_window.h"
+#include "app/log_report.h"
+#include "app/log_report_dlg.h"
+#include "app/mail_view.h"
+#include "app/show_progress_dlg.h"
 #include "app/start_stop_dlg.h"
+#include "app/traverse_pst_file.h"
 #include "app/web_links.h"
 #include "engine/temp_folder.h"
 #include "res/help_page.h"
@@ -134,6 +139,10 @@ bool CMainFrame::Create() {
     auto* navigationLayout = new QVBoxLayout(navigationFrame);
     navigationLayout->setContentsMargins(0, 0, 1, 0);
     navigationLayout->addWidget(m_navigationPane->Widget());
+    // The recovered folders, below the pane's own parts.
+    m_folderTree = CFrameWindowRegistry::instance().MakeFolderTree(*this);
+    if (m_folderTree)
+        navigationLayout->addWidget(m_folderTree->Widget(), 1);
     m_navigationDock->setWidget(navigationFrame);
     m_navigationDock->setMinimumWidth(kNavigationPaneWidth);
     m_navigationDock->setMaximumWidth(kNavigationPaneWidth);
@@ -172,7 +181,9 @@ void CMainFrame::CreateCommands() {
         connect(m_commands.at(id), &QAction::triggered, this, handler);
     };
     on(32784, [this] { OnOpenFile(); });
+    on(32794, [this] { OnAdvanceScan(); });
     on(32778, [this] { OnSwitchReadingPane(); });
+    on(32786, [this] { OnViewLogReport(); });
     on(32785, [this] { OnAppExit(); });
     on(32773, [this] { OnStop(); });
     on(32789, [this] { ShowHelpTopics(); });
@@ -218,7 +229,58 @@ bool CMainFrame::CreateClient() {
 }
 
 void CMainFrame::OnOpenFile() {
-    // Selecting a mailbox comes with the scan.
+    if (!m_state.m_bEnableOpen || m_jobs.RunningCount() > 0)
+        return;
+    ActivateNavigationTab(0);
+    RunMailboxSelection();
+}
+
+void CMainFrame::OnAdvanceScan() {
+    if (!m_state.m_bEnableAdvanceScan || m_jobs.RunningCount() > 0)
+        return;
+    if (m_messages->ask(Text(224), 2, false, true) != kAnswerYes)
+        return;
+    ActivateNavigationTab(0);
+    m_state.m_bAdvanceScan = true;
+    RunMailboxSelection();
+}
+
+void CMainFrame::RunMailboxSelection() {
+    m_state.m_bReadPassStarted = false;
+    {
+        CTraversePstFile dialog(*this, m_options.chooseSourceFile, m_options.findSourceFile);
+        dialog.exec();
+    }
+    if (!m_state.m_bReadPassStarted)
+        return;
+    if (m_navigationPane)
+        m_navigationPane->SetVisiblePageButtons(6);
+    const auto index = m_state.IndexIn(IndexSlotFor(m_state.m_nPstKind, m_state.m_bAdvanceScan));
+    if (!index || index->empty()) {
+        if (m_state.m_bReadPassActive) {
+            m_messages->ask(Text(109), 4, true, false);
+            m_state.m_bAdvanceScan = false;
+            RestoreEnableFlags();
+        }
+        return;
+    }
+    ShowProgressPanes(true);
+    m_state.m_bRecoveredTreeReady = false;
+    m_state.m_bScanRunning = false;
+    if (m_state.m_nPstKind > 0)
+        m_state.m_nProgressItemCount = 0;
+    StartRepairJob();
+}
+
+void CMainFrame::LogScanStart(const std::string& path, const std::string& sizeText,
+                              const std::string& timeText) {
+    AddLogSummary(m_app.m_arrLogInfo, QString::fromStdString(path),
+                  QString::fromStdString(sizeText), QString::fromStdString(timeText), 0);
+    m_state.m_nRepairedCount += 3;
+}
+
+void CMainFrame::LogAbort(const std::string& timeText) {
+    AddLogAbortEntry(m_app.m_arrLogInfo, QString::fromStdString(timeText));
 }
 
 QAction* CMainFrame::command(int id) const {
@@ -335,13 +397,49 @@ void CMainFrame::OnChangeActiveTab(int tabId) {
     }
 }
 
+void CMainFrame::RunMailFill(IMailView* view, int rowCount) {
+    // Rows listed per turn of the event loop: the window stays live through a long folder.
+    constexpr std::size_t kRowsPerTurn = 200;
+    CShowProgressDlg progress(rowCount, this);
+    const auto job = m_jobs.StartSteps(
+        JobKind::Item,
+        [this] {
+            OnJobStarted(JobKind::Item);
+            EnableFolderTree(false);
+            m_state.m_bSaveJobRunning = false;
+            m_state.m_bWorkerBusy = true;
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        },
+        [view, &progress](engine::JobControl&) {
+            return view && view->AddPendingMailRows(kRowsPerTurn,
+                                                    [&progress] { progress.OnStepProgress(); });
+        },
+        [this, &progress](JobHandle ended) {
+            m_state.m_bEnableReadingPane = true;
+            m_state.m_bWorkerBusy = false;
+            OnJobEnded(ended, JobKind::Item);
+            EnableFolderTree(true);
+            QMetaObject::invokeMethod(
+                this, [this] { OnEndMailRows(); }, Qt::QueuedConnection);
+            QGuiApplication::restoreOverrideCursor();
+            progress.Done();
+        });
+    if (!job) {
+        EnableFolderTree(true);
+        RestoreEnableFlags();
+        return;
+    }
+    progress.RunUntilDone();
+}
+
+void CMainFrame::OnEndMailRows() {
+    if (IMailView* view = AsMailView(m_windows[kMailWindow]))
+        view->SelectFirstMailRow();
+}
+
 void CMainFrame::ActivateNavigationTab(int index) {
     if (m_navigationPane)
         m_navigationPane->ActivateTab(index);
-}
-
-void CMainFrame::SelectStartFolder() {
-    // Choosing the first folder with mail comes with the folder tree.
 }
 
 void CMainFrame::ShowFolderItems(engine::TreeItem item) {
@@ -389,8 +487,15 @@ void CMainFrame::ShowFolderItems(engine::TreeItem item) {
     } else if (folder->nItemType == kMailFolderType) {
         m_windows[kMailWindow]->ClearItems();
         if (folder->nItemCount > 0) {
-            // The rows are listed by the fill job that comes with the scan.
+            EnableFolderTree(false);
+            IMailView* mailView = AsMailView(m_windows[kMailWindow]);
+            const auto* rows = std::get_if<MailChain>(&folder->pItems);
+            if (mailView && rows)
+                mailView->SetPendingMailRows(*rows);
             SwitchView(1);
+            // The fill gives the commands back when the rows are listed.
+            RunMailFill(rows ? mailView : nullptr, folder->nItemCount);
+            return;
         }
     } else {
         for (const auto& kind : kFolderViews) {
@@ -430,6 +535,11 @@ std::optional<JobHandle> CMainFrame::StoppableJob() const {
     if (auto job = m_jobs.RunningJob(JobKind::Progress))
         return job;
     return m_jobs.RunningJob(JobKind::Item);
+}
+
+void CMainFrame::OnViewLogReport() {
+    CLogReportDlg dialog(m_app.m_arrLogInfo, m_state.m_nRepairedCount, *m_messages, this);
+    dialog.exec();
 }
 
 void CMainFrame::OnStop() {

@@ -14,12 +14,19 @@
 #include <string>
 
 #include "app/file_type_icons.h"
+#include "app/folder_tree.h"
+#include "app/frame_engine_sink.h"
 #include "app/frame_splitter.h"
 #include "app/frame_windows.h"
+#include "app/item_filer.h"
 #include "app/job_runner.h"
 #include "app/message_service.h"
 #include "app/recovery_state.h"
 #include "app/velmarq_app.h"
+#include "platform/scan_services.h"
+#include "engine/node_decoding.h"
+#include "engine/temp_attachment_files.h"
+#include "engine/tree_load.h"
 
 class QAction;
 class QActionGroup;
@@ -29,6 +36,7 @@ namespace velmarq::app {
 
 class IFrameRibbon;
 class IFrameStatusBar;
+class IMailView;
 
 struct MainFrameOptions {
     // Asks the questions; null: the real message dialogs over the frame.
@@ -39,9 +47,25 @@ struct MainFrameOptions {
     std::function<void(int)> quit;
     // Opens a web address; null: QDesktopServices::openUrl.
     std::function<bool(const QUrl&)> openUrl;
+    // Picks the mailbox file; null: the file dialog.
+    std::function<QString(QWidget*)> chooseSourceFile;
+    // Searches the disks for mailbox files; null: the search dialog.
+    std::function<std::optional<QString>(QWidget*)> findSourceFile;
+    // Shows the summary at a repair's end (true after an "Advance Scan"); null: the dialog.
+    std::function<void(bool advanceScan)> showSummary;
+    // Put in front of the read pass's progress reports and of the repair's decoder, so that a
+    // test can hold either at a chosen point; null: nothing in between.
+    std::function<std::shared_ptr<platform::ScanObserver>(std::shared_ptr<platform::ScanObserver>)>
+        wrapReadPassObserver;
+    std::function<std::shared_ptr<platform::ScanObserver>(std::shared_ptr<platform::ScanObserver>)>
+        wrapDetectionObserver;
+    engine::NodeDecodingWrapper wrapRepairDecoder;
 };
 
-class CMainFrame final : public QMainWindow, public IMainFrameStartup {
+class CMainFrame final : public QMainWindow,
+                         public IMainFrameStartup,
+                         public IFolderTreeHost,
+                         private IEngineHandlers {
     Q_OBJECT
 
   public:
@@ -53,9 +77,16 @@ class CMainFrame final : public QMainWindow, public IMainFrameStartup {
 
     QWidget* window() override { return this; }
     RecoveryState& state() override { return m_state; }
+    const IFolderTree* folderTree() const { return m_folderTree; }
     void OnOpenFile() override;
+    void OnAdvanceScan();
+    // The log's rows of a scan's start, and of a scan the user stopped.
+    void LogScanStart(const std::string& path, const std::string& sizeText,
+                      const std::string& timeText);
+    void LogAbort(const std::string& timeText);
 
     JobRunner& jobs() { return m_jobs; }
+    const MainFrameOptions& options() const { return m_options; }
     IMessageService& messages() { return *m_messages; }
     // The command with that id, or null.
     QAction* command(int id) const;
@@ -84,7 +115,10 @@ class CMainFrame final : public QMainWindow, public IMainFrameStartup {
     bool OnChangingActiveTab() const;
     void OnChangeActiveTab(int tabId);
     void ActivateNavigationTab(int index);
-    void ShowFolderItems(engine::TreeItem item);
+    void ShowFolderItems(engine::TreeItem item) override;
+    void ClearReadingPane() override;
+    // Loads the row's mail into the reading pane, or shows another kind's text there.
+    void LoadSelectedItem(const MailItemSummary* row);
     void SelectStartFolder();
     void OnApplicationLook(int look);
     void ShowProgressPanes(bool show);
@@ -92,6 +126,8 @@ class CMainFrame final : public QMainWindow, public IMainFrameStartup {
     // they show are freed.
     void ResetSessionState();
 
+    // Shows the log in its window, modally.
+    void OnViewLogReport();
     void OnStop();
     void OnAppExit();
     // The window's close, asked by the close box or posted by a job's end.
@@ -119,6 +155,34 @@ class CMainFrame final : public QMainWindow, public IMainFrameStartup {
     void FitToScreenWithoutWindowManager();
     void OpenLink(const std::string& address);
     void ShowHelpTopics();
+    // The selection dialog, then the repair of what its read pass found.
+    void RunMailboxSelection();
+    void StartRepairJob();
+    void OnRepairJobEnded(JobHandle job, engine::TreeLoadOutcome outcome);
+    void EndProgressJob();
+    void SetWaitCursor(bool on);
+    void OnRepairComplete(bool showSavePane);
+    void OnScanFinished();
+    void ShowFolderCount(const std::optional<FolderCountText>& count);
+
+    // The engine's reports, on the GUI thread.
+    engine::TreeItem OnResetFolderTree() override;
+    engine::TreeItem OnAddFolder(const engine::FolderAnnouncement& folder) override;
+    void OnSetFolderStatus(const engine::FolderStatusRecord& status) override;
+    void OnSelectFolder(engine::TreeItem folder) override;
+    void OnClearScanList() override;
+    void OnMailItemFound(const engine::ItemRowRecord& row) override;
+    void OnItemRepaired(const engine::ItemDoneRecord& item) override;
+    void OnSpecialItemFound(const engine::SpecialItemRowRecord& row) override;
+    void OnItemCounted() override;
+    void OnResetProgress() override;
+    void OnShowMailItem(const engine::ItemContentRecord& content) override;
+    void OnShowAppointment(const engine::AppointmentPreviewRecord& preview) override;
+    void OnShowTaskJournal(const engine::JournalTaskPreviewRecord& preview) override;
+    // Lists a mail folder's rows in the mail view under the progress window.
+    void RunMailFill(IMailView* view, int rowCount);
+    void OnEndMailRows();
+    void EnableFolderTree(bool enable);
 
     CVelmarqApp& m_app;
     MainFrameOptions m_options;
@@ -135,6 +199,13 @@ class CMainFrame final : public QMainWindow, public IMainFrameStartup {
     IFrameSplitter* m_splitter = nullptr;
     std::array<IFrameView*, kFrameWindowCount> m_windows{};
     FileTypeIcons m_fileTypeIcons;
+    IFolderTree* m_folderTree = nullptr;
+    ItemFiler m_filer{m_state};
+    // The index the running repair or item job reads; the handlers resolve its items in it.
+    std::shared_ptr<pst::PstIndex> m_jobIndex;
+    // The attachment files of the mail shown in the reading pane.
+    std::optional<engine::TempAttachmentFiles> m_shownAttachments;
+    bool m_bWaitCursor = false;
     std::string m_tempFolderError;
     bool m_bInitialSplitPending = true;
     bool m_bExiting = false;

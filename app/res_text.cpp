@@ -25,6 +25,15 @@ QString ResText(int id) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+QString ResTextWith(int id, const QString& value) {
+    QString form = ResText(id);
+    for (const auto place : {QLatin1String("%s"), QLatin1String("%d")}) {
+        if (const qsizetype at = form.indexOf(place); at >= 0)
+            return form.replace(at, place.size(), value);
+    }
+    return form;
+}
+
 QString CommandTooltip(int commandId) {
     return CommandPart(commandId, true);
 }

@@ -8,6 +8,10 @@ namespace velmarq::app {
 // The text of that number, converted from UTF-8.
 QString ResText(int id);
 
+// The text of that number with its first "%s" or "%d" replaced by value (taken as it is, even when
+// it holds a "%s" itself).
+QString ResTextWith(int id, const QString& value);
+
 // A command's tooltip: the text after the line break of the string stored under the command's
 // number; empty when the table has no such string or it has no line break.
 QString CommandTooltip(int commandId);

@@ -10,6 +10,7 @@
 
 #include "app/app_settings.h"
 #include "app/instance_lock.h"
+#include "app/log_report.h"
 
 class QWidget;
 
@@ -62,6 +63,10 @@ class CVelmarqApp : public QApplication, public AppSettings {
 
     // The main window while it exists.
     IMainFrameStartup* mainFrame() const { return m_pMainFrame.get(); }
+
+    // The log of the scans and repairs of this run, kept until the program ends or the user
+    // clears it; used on the GUI thread only.
+    LogRows m_arrLogInfo;
 
   private:
     InstanceLock m_instanceLock;

@@ -17,12 +17,17 @@ inline constexpr int kQuestionImage = 225;           // 32 x 32, message picture
 inline constexpr int kInformationImage = 230;
 inline constexpr int kFailureImage = 235;
 inline constexpr int kWarningImage = 238;
-inline constexpr int kStatusSaveImage = 269;     // 16 x 16, status bar
-inline constexpr int kStatusStopImage = 301;     // 16 x 16, status bar
-inline constexpr int kAttachmentImage = 354;     // 16 x 16, an attachment of no known type
-inline constexpr int kAdvanceScanImage = 20000;  // 32 x 32, the "Advance Scan" button
-inline constexpr int kFileTypeImages = 20001;    // 16 x 16 strip, attachments by kind of file
-inline constexpr int kCheckStateImages = 342;    // 16 x 16 strip: none, unchecked, checked, partly
+inline constexpr int kStopButtonImage = 280;           // 24 x 24, the Start button as Stop
+inline constexpr int kStartButtonDisabledImage = 284;  // 24 x 24, Start while it cannot be pressed
+inline constexpr int kStartButtonHotImage = 287;       // 24 x 24, Start under the pointer
+inline constexpr int kStartButtonImage = 292;          // 24 x 24
+inline constexpr int kStopButtonHotImage = 296;        // 24 x 24, Stop under the pointer
+inline constexpr int kStatusSaveImage = 269;           // 16 x 16, status bar
+inline constexpr int kStatusStopImage = 301;           // 16 x 16, status bar
+inline constexpr int kAttachmentImage = 354;           // 16 x 16, an attachment of no known type
+inline constexpr int kAdvanceScanImage = 20000;        // 32 x 32, the "Advance Scan" button
+inline constexpr int kFileTypeImages = 20001;          // 16 x 16 strip, attachments by kind of file
+inline constexpr int kCheckStateImages = 342;  // 16 x 16 strip: none, unchecked, checked, partly
 
 // The folder tree's icons, 16 x 16, in the order of the tree's icon numbers: Inbox, Outbox, Sent
 // Items, Deleted Items, Drafts, the folders of kinds 8 to 12, any other folder, the source file.

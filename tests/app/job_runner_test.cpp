@@ -285,3 +285,54 @@ TEST_F(JobRunnerTest, ARunnerGoingAwayStopsItsJobsWithoutWaitingForThem) {
 
 }  // namespace
 }  // namespace velmarq::app
+
+namespace velmarq::app {
+namespace {
+
+class StepJobTest : public testing::GuiCallFixture {
+  protected:
+    JobRunner runner;
+};
+
+TEST_F(StepJobTest, StepsRunOnePerTurnUntilDoneAndTheJobCountsMeanwhile) {
+    int steps = 0;
+    int otherEvents = 0;
+    bool ended = false;
+    const auto job = runner.StartSteps(
+        JobKind::Item, nullptr,
+        [&](engine::JobControl&) {
+            ++steps;
+            // Something else queued between two steps gets its turn before the next one.
+            QMetaObject::invokeMethod(
+                &runner, [&] { ++otherEvents; }, Qt::QueuedConnection);
+            return steps < 5;
+        },
+        [&](JobHandle) { ended = true; });
+    ASSERT_TRUE(job);
+    EXPECT_EQ(steps, 0);
+    EXPECT_TRUE(runner.IsRunning(JobKind::Item));
+    EXPECT_FALSE(runner.StartSteps(JobKind::Item, nullptr, nullptr, nullptr));
+    while (!ended)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(steps, 5);
+    EXPECT_GE(otherEvents, 4);
+    EXPECT_EQ(runner.RunningCount(), 0u);
+}
+
+TEST_F(StepJobTest, AStopRequestEndsTheJobBeforeItsNextStep) {
+    int steps = 0;
+    bool ended = false;
+    const auto job = runner.StartSteps(
+        JobKind::Item, nullptr, [&](engine::JobControl&) { return ++steps < 1000; },
+        [&](JobHandle) { ended = true; });
+    ASSERT_TRUE(job);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(runner.RequestStop(*job));
+    while (!ended)
+        QCoreApplication::processEvents();
+    EXPECT_LT(steps, 1000);
+    EXPECT_FALSE(runner.IsRunning(*job));
+}
+
+}  // namespace
+}  // namespace velmarq::app

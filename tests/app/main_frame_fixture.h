@@ -81,6 +81,12 @@ class MainFrameTest : public GuiCallFixture {
         options.messages = &messages;
         options.tempRoot = std::filesystem::path(temp.path().toStdString());
         options.quit = [this](int code) { quitCodes.push_back(code); };
+        options.chooseSourceFile = [this](QWidget*) { return chosenFile; };
+        options.findSourceFile = [this](QWidget*) { return foundFile; };
+        options.showSummary = [this](bool advanceScan) { summaries.push_back(advanceScan); };
+        options.wrapReadPassObserver = wrapReadPassObserver;
+        options.wrapDetectionObserver = wrapDetectionObserver;
+        options.wrapRepairDecoder = wrapRepairDecoder;
         options.openUrl = [this](const QUrl& url) {
             opened.push_back(url.toString().toStdString());
             return true;
@@ -99,6 +105,15 @@ class MainFrameTest : public GuiCallFixture {
     FakeNavigationPane* navigation = nullptr;
     std::vector<int> quitCodes;
     std::vector<std::string> opened;
+    // What the file dialog and the search give the selection dialog.
+    QString chosenFile;
+    std::optional<QString> foundFile;
+    // The summaries shown at the ends of repairs: true after an "Advance Scan".
+    std::vector<bool> summaries;
+    // Put in front of the jobs' reports and decoder, to hold them (see job_gates.h).
+    decltype(app::MainFrameOptions::wrapReadPassObserver) wrapReadPassObserver;
+    decltype(app::MainFrameOptions::wrapDetectionObserver) wrapDetectionObserver;
+    engine::NodeDecodingWrapper wrapRepairDecoder;
     std::unique_ptr<app::CMainFrame> frame;
 };
 

@@ -576,6 +576,38 @@ void drawMailFile(QPainter& p) {
     envelope(p, QRectF(3, 7, 26, 19));
 }
 
+// The Start button: a play sign on a disc; Stop: a square on a disc. Hot pictures are brighter,
+// the disabled one grey.
+void startSign(QPainter& p, const QColor& fill, const QColor& edge) {
+    disc(p, fill, edge);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kWhite);
+    p.drawPath(polygon({{12.5, 9}, {23.5, 16}, {12.5, 23}}));
+}
+
+void stopSign(QPainter& p, const QColor& fill, const QColor& edge) {
+    disc(p, fill, edge);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kWhite);
+    p.drawRoundedRect(QRectF(10.5, 10.5, 11, 11), 1.5, 1.5);
+}
+
+void drawStartButton(QPainter& p) {
+    startSign(p, kGreen, kGreenDark);
+}
+void drawStartButtonHot(QPainter& p) {
+    startSign(p, kGreen.lighter(125), kGreenDark);
+}
+void drawStartButtonDisabled(QPainter& p) {
+    startSign(p, QColor(0xB4, 0xB9, 0xBF), QColor(0x8A, 0x90, 0x97));
+}
+void drawStopButton(QPainter& p) {
+    stopSign(p, kRed, kRedDark);
+}
+void drawStopButtonHot(QPainter& p) {
+    stopSign(p, kRed.lighter(125), kRedDark);
+}
+
 // The folder tree's icons.
 
 // A plain folder: the back with its tab, then the front.
@@ -739,6 +771,11 @@ std::vector<ImageFile> imageFiles() {
         {354, 16, {drawAttachment}},
         {20000, 32, {drawAdvanceScan}},
         {20001, 16, fileTypes},
+        {280, 24, {drawStopButton}},
+        {284, 24, {drawStartButtonDisabled}},
+        {287, 24, {drawStartButtonHot}},
+        {292, 24, {drawStartButton}},
+        {296, 24, {drawStopButtonHot}},
         {305, 16, {drawCalendar}},
         {307, 16, {drawContactsFolder}},
         {313, 16, {drawDraftsFolder}},

@@ -1,0 +1,139 @@
+#include "app/detect_file_dlg.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include "app/dialog_key_filter.h"
+#include "app/dialog_look.h"
+#include "app/message_service.h"
+#include "app/res_text.h"
+#include "app/start_stop_dlg.h"
+#include "pst/detect/format_detection.h"
+
+namespace velmarq::app {
+namespace {
+
+constexpr const char* kAnalysingText = "Please wait while software analyses the selected file ...";
+constexpr int kDetectionSteps = 6;
+
+}  // namespace
+
+CDetectFile::CDetectFile(JobRunner& jobs, IMessageService& messages, std::string path,
+                         QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint),
+      m_jobs(jobs),
+      m_messages(messages),
+      m_path(std::move(path)),
+      m_stop(std::make_shared<platform::StopToken>()) {
+    setModal(true);
+    m_text = new QLabel(QString::fromLatin1(kAnalysingText), this);
+    m_progress = new QProgressBar(this);
+    m_progress->setRange(0, kDetectionSteps);
+    m_progress->setValue(0);
+    m_progress->setTextVisible(false);
+    auto* layout = new QVBoxLayout(this);
+    const int margin = DialogMargin(this);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->addWidget(m_text);
+    layout->addWidget(m_progress);
+    SetWhiteBackground(this);
+    SetDialogSize(this, 300, 70);
+    DialogKeyFilter::Install(this, FilteredKeys::EnterEscapeSpace);
+    m_observer = std::make_shared<QueuedScanObserver>(this, static_cast<ScanProgressView*>(this));
+}
+
+CDetectFile::~CDetectFile() {
+    // The detection may still run when the dialog goes with the program: it stops, and its
+    // reports are dropped.
+    m_stop->requestStop();
+}
+
+CDetectFile::Result CDetectFile::Run() {
+    auto stop = m_stop;
+    std::shared_ptr<platform::ScanObserver> observer = m_observer;
+    if (wrapObserver)
+        observer = wrapObserver(observer);
+    const std::string path = m_path;
+    m_pThread = m_jobs.Start<Result>(
+        JobKind::Other, {},
+        [stop, observer, path](engine::JobControl&) {
+            const pst::DetectResult found = pst::DetectPstFormat(path, *stop, observer.get());
+            Result result;
+            result.stopped = found.outcome == platform::ScanOutcome::Stopped;
+            if (found.outcome == platform::ScanOutcome::OpenFailed)
+                result.kind = -1;  // told apart in the end slot, which shows the message
+            else if (!result.stopped)
+                result.kind = found.kind;
+            result.unicode4kPages = found.unicode4kPages;
+            return result;
+        },
+        [this](JobHandle, std::optional<Result> result) { OnDetectionEnded(result); });
+    if (!m_pThread)
+        return {};
+    exec();
+    return m_result.value_or(Result{});
+}
+
+void CDetectFile::OnDetectionEnded(std::optional<Result> result) {
+    m_pThread.reset();
+    Result ended = result.value_or(Result{});
+    if (ended.kind < 0) {
+        m_messages.ask(ResText(110), 1, true, false);
+        ended.kind = 0;
+    }
+    // A stop confirmed before the detection ended wins over what it found.
+    if (m_bStopRequested) {
+        ended.kind = 0;
+        ended.stopped = true;
+    }
+    m_result = ended;
+    if (!m_bQuestionOpen)
+        done(QDialog::Accepted);
+}
+
+void CDetectFile::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (m_pThread)
+        AskToStop();
+    else if (m_result)
+        done(QDialog::Accepted);
+}
+
+void CDetectFile::reject() {
+    // Escape never reaches here (the key filter keeps it); a close asks first, as the close box.
+    if (m_pThread)
+        AskToStop();
+    else
+        QDialog::reject();
+}
+
+void CDetectFile::AskToStop() {
+    if (m_bQuestionOpen)
+        return;
+    m_bQuestionOpen = true;
+    const int answer = m_messages.ask(ResText(107), 2, false, false);
+    m_bQuestionOpen = false;
+    if (answer == kAnswerYes && m_pThread) {
+        m_bStopRequested = true;
+        m_stop->requestStop();
+        if (onStopConfirmed)
+            onStopConfirmed();
+    }
+    // The detection may have ended while the question was open: its result was kept for now.
+    if (!m_pThread && m_result)
+        done(QDialog::Accepted);
+}
+
+void CDetectFile::ScanRange(platform::ProgressBar bar, int low, int high) {
+    if (bar == platform::ProgressBar::Main)
+        m_progress->setRange(low, high);
+}
+
+void CDetectFile::ScanPosition(platform::ProgressBar bar, int position) {
+    if (bar == platform::ProgressBar::Main)
+        m_progress->setValue(position);
+}
+
+}  // namespace velmarq::app

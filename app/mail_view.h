@@ -1,0 +1,29 @@
+// The mail list as the frame fills it: the frame hands it a folder's rows, the fill lists them a
+// batch per turn of the event loop, and the first row is selected at the end.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+#include "app/frame_windows.h"
+#include "app/recovered_folders.h"
+
+namespace velmarq::app {
+
+class IMailView {
+  public:
+    virtual ~IMailView() = default;
+    // The rows to list next, from the first; the view reads them, it does not own them.
+    virtual void SetPendingMailRows(const MailChain& rows) = 0;
+    // Lists at most `batch` pending rows, calling `rowListed` after each; false once none is
+    // left.
+    virtual bool AddPendingMailRows(std::size_t batch, const std::function<void()>& rowListed) = 0;
+    virtual void SelectFirstMailRow() = 0;
+};
+
+// The mail list behind a window of the splitter; null when the window is a stand-in.
+inline IMailView* AsMailView(IFrameView* view) {
+    return dynamic_cast<IMailView*>(view);
+}
+
+}  // namespace velmarq::app

@@ -1,0 +1,316 @@
+// The frame's side of a repair and of one item's load: the jobs that run the engine, and the
+// handlers of the engine's reports, which file what it found and show it.
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <ctime>
+
+#include "app/folder_tree.h"
+#include "app/frame_bars.h"
+#include "app/frame_engine_sink.h"
+#include "app/item_show.h"
+#include "app/log_report.h"
+#include "app/main_frame.h"
+#include "app/recovery_summary_dlg.h"
+#include "app/res_text.h"
+#include "app/scan_list.h"
+#include "app/size_and_time_texts.h"
+#include "app/start_stop_dlg.h"
+#include "engine/recovery_engine.h"
+
+namespace velmarq::app {
+namespace {
+
+constexpr int kFolderStatusText = 113;
+constexpr int kLostFoundStatusText = 152;
+
+// The engine of the scan that made the index, run on it.
+template <class Call>
+auto WithEngine(pst::PstIndex& index, bool advanceScan, Call&& call) {
+    if (advanceScan)
+        return call(engine::CAdvanceRecoveryEngine(), static_cast<pst::PstTreeIndex&>(index));
+    return call(engine::CRecoveryEngine(), static_cast<pst::PstScanIndex&>(index));
+}
+
+}  // namespace
+
+// ---- The repair job ----
+
+void CMainFrame::StartRepairJob() {
+    const IndexSlot slot = IndexSlotFor(m_state.m_nPstKind, m_state.m_bAdvanceScan);
+    const std::shared_ptr<pst::PstIndex> index = m_state.IndexIn(slot);
+    if (!index)
+        return;
+    const bool advance = m_state.m_bAdvanceScan;
+    const engine::TreeLoadJob load{m_state.m_strSourcePath.string(), nullptr};
+    auto sink = std::make_shared<CFrameEngineSink>(static_cast<IEngineHandlers&>(*this));
+    const engine::NodeDecodingWrapper wrap = m_options.wrapRepairDecoder;
+    m_jobIndex = index;
+    const auto job = m_jobs.Start<engine::TreeLoadOutcome>(
+        JobKind::Progress,
+        [this] {
+            OnJobStarted(JobKind::Progress);
+            m_state.m_bWorkerBusy = true;
+            m_state.m_bSaveJobRunning = false;
+            SetWaitCursor(true);
+        },
+        [index, advance, load, sink, wrap](engine::JobControl& control) {
+            return WithEngine(*index, advance, [&](auto engine, auto& typed) {
+                return engine.LoadRecoveredTree(*sink, typed, load, control, wrap);
+            });
+        },
+        [this](JobHandle ended, std::optional<engine::TreeLoadOutcome> outcome) {
+            OnRepairJobEnded(ended, outcome.value_or(engine::TreeLoadOutcome::Stopped));
+        });
+    if (job)
+        m_state.SetRepairJob(m_jobs.Control(*job));
+    else
+        m_jobIndex.reset();
+}
+
+void CMainFrame::OnRepairJobEnded(JobHandle job, engine::TreeLoadOutcome outcome) {
+    m_jobIndex.reset();
+    // The stop question about this job has no point left.
+    m_messages->CloseQuestionsOf(job.id);
+    OnRepairComplete(true);
+    m_state.m_strScanTime = LongTimeText(std::time(nullptr));
+    AddLogSummary(m_app.m_arrLogInfo, QString(), QString(),
+                  QString::fromStdString(m_state.m_strScanTime), m_state.m_nRepairedCount);
+    m_state.m_nSaveFormat = -1;
+    if (m_state.m_bCloseRequested) {
+        // Leaving: no summary and no first folder, but nothing left asking to stop or greyed.
+        EndProgressJob();
+        EnableFolderTree(true);
+        SetWaitCursor(false);
+        QTimer::singleShot(0, this, [this] { OnClose(); });
+        return;
+    }
+    OnScanFinished();
+    SetWaitCursor(false);
+    if (outcome == engine::TreeLoadOutcome::SourceUnreadable) {
+        // Nothing was read: a summary saying the scan completed would be wrong.
+        m_messages->ask(ResText(110), 1, true, false);
+    } else if (m_options.showSummary) {
+        m_options.showSummary(m_state.m_bAdvanceScan);
+    } else {
+        CRecoverySummaryDlg summary(m_state.m_bAdvanceScan, this);
+        summary.exec();
+    }
+    EndProgressJob();
+    if (m_state.m_bCloseRequested)
+        QTimer::singleShot(0, this, [this] { OnClose(); });
+    EnableFolderTree(true);
+}
+
+void CMainFrame::EndProgressJob() {
+    m_state.m_bWorkerBusy = false;
+    m_state.m_bScanRunning = false;
+    RestoreEnableFlags();
+}
+
+void CMainFrame::SetWaitCursor(bool on) {
+    if (on == m_bWaitCursor)
+        return;
+    m_bWaitCursor = on;
+    if (on)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+// ---- One item loaded for the reading pane ----
+
+void CMainFrame::LoadSelectedItem(const MailItemSummary* row) {
+    if (!row || m_state.m_bWorkerBusy || m_state.m_bItemThreadRunning)
+        return;
+    if (row->nKind != 1) {
+        if (row->strText.empty())
+            return;
+        ClearReadingPane();
+        engine::ItemContentRecord content;
+        content.strText = row->strText;
+        if (IItemShow* pane = ItemShowOf(m_state.m_hReadingPane))
+            pane->ShowMailItem(content);
+        return;
+    }
+    const IndexSlot slot = IndexSlotFor(m_state.m_nPstKind, m_state.m_bAdvanceScan);
+    const std::shared_ptr<pst::PstIndex> index = m_state.IndexIn(slot);
+    // A row of an older scan names no node of this index: nothing to load.
+    if (!index || !engine::ResolveItemHandle(*index, row->nItemRef))
+        return;
+    m_state.m_bSkipAttachmentData = false;
+    ClearReadingPane();
+    // The files of the mail shown before go now; the folder stays.
+    m_shownAttachments.reset();
+    const bool advance = m_state.m_bAdvanceScan;
+    engine::SelectedMailJob load;
+    load.sourcePath = m_state.m_strSourcePath.string();
+    load.singleItemMode = true;
+    load.tempRoot = m_options.tempRoot;
+    const engine::ItemHandle item = row->nItemRef;
+    auto sink = std::make_shared<CFrameEngineSink>(static_cast<IEngineHandlers&>(*this));
+    m_state.m_nSaveFormat = -1;
+    m_state.m_nSelectedRow = -1;
+    const auto job = m_jobs.Start<engine::SelectedMailResult>(
+        JobKind::Item,
+        [this] {
+            OnJobStarted(JobKind::Item);
+            EnableFolderTree(false);
+            m_state.m_bSingleItemMode = true;
+            m_state.m_bWorkerBusy = true;
+            m_state.m_bSaveJobRunning = false;
+            SetWaitCursor(true);
+        },
+        [index, advance, load, item, sink](engine::JobControl&) {
+            return WithEngine(*index, advance, [&](auto engine, auto& typed) {
+                return engine.ProcessSelectedMail(*sink, typed, item, load);
+            });
+        },
+        [this](JobHandle ended, std::optional<engine::SelectedMailResult> result) {
+            if (result && result->attachmentFiles)
+                m_shownAttachments = std::move(result->attachmentFiles);
+            m_state.m_bWorkerBusy = false;
+            m_state.m_nSaveFormat = -1;
+            OnJobEnded(ended, JobKind::Item);
+            SetWaitCursor(false);
+            EnableFolderTree(true);
+        });
+    if (!job)
+        EnableFolderTree(true);
+}
+
+// ---- The engine's reports ----
+
+engine::TreeItem CMainFrame::OnResetFolderTree() {
+    m_state.m_hTreeRoot = m_folderTree ? m_folderTree->ResetFolderTree() : 0;
+    return m_state.m_hTreeRoot;
+}
+
+engine::TreeItem CMainFrame::OnAddFolder(const engine::FolderAnnouncement& folder) {
+    const engine::TreeItem item = m_folderTree ? m_folderTree->AddFolderItem(folder) : 0;
+    if (folder.logText) {
+        ++m_state.m_nRepairedCount;
+        AddLogFolderEntry(m_app.m_arrLogInfo, *folder.logText);
+    }
+    return item;
+}
+
+void CMainFrame::OnSetFolderStatus(const engine::FolderStatusRecord& status) {
+    QString text;
+    if (status.folderName)
+        text = ResText(kFolderStatusText)
+                   .replace(QStringLiteral("%s"), QString::fromStdString(*status.folderName));
+    else
+        text = ResText(kLostFoundStatusText).replace(QStringLiteral("&&"), QStringLiteral("&"));
+    if (m_statusBar)
+        m_statusBar->SetFolderText(text);
+}
+
+void CMainFrame::OnSelectFolder(engine::TreeItem folder) {
+    if (m_folderTree)
+        m_folderTree->ExpandToRootAndSelect(folder);
+}
+
+void CMainFrame::OnClearScanList() {
+    if (IScanList* list = AsScanList(m_windows[kScanListWindow]))
+        list->ClearScanList();
+}
+
+void CMainFrame::ShowFolderCount(const std::optional<FolderCountText>& count) {
+    if (count && m_folderTree)
+        m_folderTree->SetFolderCountText(count->hItem, count->name, count->count);
+}
+
+void CMainFrame::OnMailItemFound(const engine::ItemRowRecord& row) {
+    const MailFiled filed = m_filer.FileMail(m_jobIndex.get(), row);
+    if (IScanList* list = AsScanList(m_windows[kScanListWindow]))
+        list->AddScanListRow(filed.scanListRow);
+    ShowFolderCount(filed.folderCount);
+}
+
+void CMainFrame::OnSpecialItemFound(const engine::SpecialItemRowRecord& row) {
+    ShowFolderCount(m_filer.FileSpecialItem(m_jobIndex.get(), row));
+}
+
+void CMainFrame::OnItemRepaired(const engine::ItemDoneRecord& item) {
+    const ItemListed listed = m_filer.ListItem(item);
+    if (listed.scanListRow) {
+        if (IScanList* list = AsScanList(m_windows[kScanListWindow]))
+            list->AddScanListRow(*listed.scanListRow);
+    }
+    AddLogItemEntry(m_app.m_arrLogInfo, QString::fromStdString(listed.logText.value_or("")),
+                    listed.logAttachments, static_cast<int>(listed.logKind));
+    if (!listed.progress || !m_statusBar)
+        return;
+    m_state.m_nProgressItemCount = listed.progress->nextCount;
+    if (listed.progress->showPanes)
+        ShowProgressPanes(true);
+    if (listed.progress->position)
+        m_statusBar->SetProgress(*listed.progress->position);
+}
+
+void CMainFrame::OnItemCounted() {
+    if (CaptionsDue(m_state.Counts()) && m_navigationPane)
+        m_navigationPane->UpdatePageCaptions();
+}
+
+void CMainFrame::OnResetProgress() {
+    if (m_statusBar)
+        m_statusBar->SetFolderText(QString());
+    ShowProgressPanes(false);
+    // The load has ended: the tree can be used as soon as the job's end has run.
+    m_state.m_bRecoveredTreeReady = true;
+    m_state.m_bWorkerBusy = false;
+}
+
+void CMainFrame::OnShowMailItem(const engine::ItemContentRecord& content) {
+    QWidget* target = m_state.m_nSelectedRow > -1 ? m_state.m_hSearchPreviewDlg.data()
+                                                  : m_state.m_hReadingPane.data();
+    if (IItemShow* show = ItemShowOf(target))
+        show->ShowMailItem(content);
+}
+
+void CMainFrame::OnShowAppointment(const engine::AppointmentPreviewRecord& preview) {
+    if (IItemShow* show = ItemShowOf(m_state.m_hCalendarPreviewDlg))
+        show->ShowAppointment(preview);
+}
+
+void CMainFrame::OnShowTaskJournal(const engine::JournalTaskPreviewRecord& preview) {
+    if (IItemShow* show = ItemShowOf(m_state.m_hTaskJournalPreviewDlg))
+        show->ShowTaskJournal(preview);
+}
+
+// ---- The ends of a repair ----
+
+void CMainFrame::OnRepairComplete(bool showSavePane) {
+    if (m_navigationPane)
+        m_navigationPane->UpdatePageCaptions();
+    if (showSavePane && m_statusBar)
+        m_statusBar->ShowSavePane(true);
+}
+
+void CMainFrame::OnScanFinished() {
+    SelectStartFolder();
+}
+
+void CMainFrame::SelectStartFolder() {
+    m_state.m_nSelectedRow = -1;
+    m_state.m_nSaveFormat = -1;
+    OnClearScanList();
+    if (m_state.m_pFirstInboxFolder)
+        OnSelectFolder(m_state.m_pFirstInboxFolder->hItem);
+    else if (m_folderTree)
+        m_folderTree->ExpandToRootAndSelect(m_state.m_hTreeRoot);
+}
+
+void CMainFrame::EnableFolderTree(bool enable) {
+    if (m_folderTree)
+        m_folderTree->EnableFolderTree(enable);
+}
+
+void CMainFrame::ClearReadingPane() {
+    if (IItemShow* pane = ItemShowOf(m_state.m_hReadingPane))
+        pane->ClearItem();
+}
+
+}  // namespace velmarq::app

@@ -1,0 +1,200 @@
+// Stopping and closing while the detection, the read pass or the load runs: each job is held at a
+// gate so that the user's action lands in the middle of it.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/detect_file_dlg.h"
+#include "app/log_report.h"
+#include "app/res_text.h"
+#include "app/start_stop_dlg.h"
+#include "app/traverse_pst_file.h"
+#include "tests/app/main_frame_fixture.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/job_gates.h"
+#include "tests/support/modal_driver.h"
+
+namespace velmarq::testing {
+namespace {
+
+using app::CTraversePstFile;
+using app::kAnswerNo;
+using app::kAnswerYes;
+
+class ScanStopTest : public MainFrameTest {
+  public:
+    void SetUp() override {
+        MainFrameTest::SetUp();
+        chosenFile =
+            QString::fromStdString(test::fixturePath("unicode/pstsdk-sample1.pst").string());
+    }
+
+    // Opens the selection dialog, takes the file, presses Start and runs `act` once the dialog
+    // is back from the detection (the read pass may be running).
+    void StartThen(const std::function<void(CTraversePstFile&)>& act) {
+        bool acted = false;
+        WhenModalShows([&](QWidget* widget) {
+            auto* dialog = qobject_cast<CTraversePstFile*>(widget);
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectButton()->click();
+            dialog->startButton()->click();
+            act(*dialog);
+            acted = true;
+        });
+        frame->command(32784)->trigger();
+        EXPECT_TRUE(acted);
+    }
+
+    std::vector<QString> Asked() const {
+        std::vector<QString> texts;
+        for (const auto& asked : messages.scripted.asked())
+            texts.push_back(asked.text);
+        return texts;
+    }
+
+    static bool LogHas(const QString& text) {
+        for (const auto& row : app::CVelmarqApp::instance()->m_arrLogInfo)
+            if (row.strItemType == text || row.strDescription == text)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(ScanStopTest, StopDuringTheScanKeepsTheDialogAndClosingItThenFindsNoRecord) {
+    auto gate = std::make_shared<JobGate>(2);
+    wrapReadPassObserver = [gate](auto inner) { return GatedObserver(gate, inner); };
+    Make();
+    messages.scripted.script({kAnswerYes});
+    StartThen([&](CTraversePstFile& dialog) {
+        ASSERT_TRUE(ProcessEventsUntil([&] { return gate->IsHeld(); }));
+        ASSERT_TRUE(dialog.readPassRunning());
+        dialog.startButton()->click();  // Stop, and Yes to 128
+        EXPECT_FALSE(dialog.startButton()->isEnabled());
+        gate->Release();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !dialog.readPassRunning(); }));
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(dialog.startButton()->isEnabled());
+        EXPECT_TRUE(dialog.startMode());
+        dialog.close();
+    });
+    EXPECT_EQ(Asked(), (std::vector<QString>{app::ResText(128), app::ResText(109)}));
+    EXPECT_TRUE(LogHas(app::ResText(390)));
+    EXPECT_TRUE(summaries.empty());
+    EXPECT_EQ(frame->jobs().RunningCount(), 0u);
+}
+
+TEST_F(ScanStopTest, TheCloseBoxDuringTheScanClosesTheDialogAndFindsNoRecord) {
+    auto gate = std::make_shared<JobGate>(2);
+    wrapReadPassObserver = [gate](auto inner) { return GatedObserver(gate, inner); };
+    Make();
+    messages.scripted.script({kAnswerYes});
+    StartThen([&](CTraversePstFile& dialog) {
+        ASSERT_TRUE(ProcessEventsUntil([&] { return gate->IsHeld(); }));
+        dialog.close();  // asks 128; the pass then ends as at a normal end and closes the dialog
+        EXPECT_TRUE(dialog.isVisible());
+        gate->Release();
+    });
+    EXPECT_EQ(Asked(), (std::vector<QString>{app::ResText(128), app::ResText(109)}));
+    EXPECT_TRUE(summaries.empty());
+}
+
+TEST_F(ScanStopTest, ClosingTheDetectionGivesTheButtonsBackAndStartsNothing) {
+    auto gate = std::make_shared<JobGate>(1);
+    wrapDetectionObserver = [gate](auto inner) { return GatedObserver(gate, inner); };
+    Make();
+    messages.scripted.script({kAnswerYes});
+    bool detectionClosed = false;
+    WhenModalShows([&](QWidget* widget) {
+        auto* dialog = qobject_cast<CTraversePstFile*>(widget);
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectButton()->click();
+        WhenModalShows(
+            [&](QWidget* detection) {
+                ASSERT_NE(qobject_cast<app::CDetectFile*>(detection), nullptr);
+                ASSERT_TRUE(ProcessEventsUntil([&] { return gate->IsHeld(); }));
+                detection->close();  // asks 107, answered OK
+                gate->Release();
+                detectionClosed = true;
+            },
+            dialog);
+        dialog->startButton()->click();
+        EXPECT_TRUE(detectionClosed);
+        EXPECT_TRUE(dialog->startButton()->isEnabled());
+        EXPECT_TRUE(dialog->selectButton()->isEnabled());
+        EXPECT_EQ(dialog->status(1)->text(), app::ResText(201));
+        dialog->close();
+    });
+    frame->command(32784)->trigger();
+    EXPECT_EQ(Asked(), std::vector<QString>{app::ResText(107)});
+    EXPECT_TRUE(summaries.empty());
+    EXPECT_TRUE(state().folders().empty());
+}
+
+TEST_F(ScanStopTest, StopDuringTheLoadEndsItWithItsSummaryAndKeepsWhatWasLoaded) {
+    auto gate = std::make_shared<JobGate>(5);
+    wrapRepairDecoder = GatedDecoding(gate);
+    Make();
+    messages.scripted.script({kAnswerYes});
+    StartThen([](CTraversePstFile&) {});
+    ASSERT_TRUE(ProcessEventsUntil([&] { return gate->IsHeld(); }));
+    EXPECT_TRUE(state().m_bScanRunning);
+    frame->command(32773)->trigger();  // Stop, Yes to 128
+    gate->Release();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame->jobs().RunningCount() == 0; }));
+    EXPECT_EQ(summaries, std::vector<bool>{false});
+    EXPECT_FALSE(state().folders().empty());
+    EXPECT_TRUE(state().m_bRecoveredTreeReady);
+    EXPECT_TRUE(frame->command(32784)->isEnabled());
+    EXPECT_TRUE(LogHas(app::ResText(459)));
+}
+
+struct CloseCase {
+    const char* name;
+    bool exitCommand;  // Exit instead of the close box
+    int answerToExit;  // to 357, when asked
+    bool exits;
+    bool summary;  // a load stopped by Exit ends as any stopped load
+};
+
+class CloseDuringLoadTest : public ScanStopTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseDuringLoadTest, TheLoadStopsAndTheWindowGoesOrStaysUsable) {
+    const CloseCase& c = GetParam();
+    auto gate = std::make_shared<JobGate>(5);
+    wrapRepairDecoder = GatedDecoding(gate);
+    Make();
+    if (c.exitCommand)
+        messages.scripted.script({kAnswerYes});
+    else
+        messages.scripted.script({kAnswerYes, c.answerToExit});
+    StartThen([](CTraversePstFile&) {});
+    ASSERT_TRUE(ProcessEventsUntil([&] { return gate->IsHeld(); }));
+    if (c.exitCommand)
+        frame->command(32785)->trigger();
+    else
+        frame->close();
+    gate->Release();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame->jobs().RunningCount() == 0; }));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(summaries, c.summary ? std::vector<bool>{false} : std::vector<bool>{});
+    EXPECT_EQ(quitCodes, c.exits ? std::vector<int>{0} : std::vector<int>{});
+    if (!c.exits) {
+        EXPECT_TRUE(frame->command(32784)->isEnabled());
+        EXPECT_FALSE(state().m_bCloseRequested);
+        EXPECT_FALSE(state().m_bWorkerBusy);
+    }
+}
+
+const CloseCase kCloseCases[] = {
+    {"CloseAndYes", false, kAnswerYes, true, false},
+    {"CloseAndNo", false, kAnswerNo, false, false},
+    {"Exit", true, kAnswerYes, false, true},
+};
+INSTANTIATE_TEST_SUITE_P(Answers, CloseDuringLoadTest, ::testing::ValuesIn(kCloseCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+}  // namespace
+}  // namespace velmarq::testing
