@@ -76,7 +76,9 @@ engine::TreeItem FolderTreeCore::ResetFolderTree() {
 
 engine::TreeItem FolderTreeCore::AddFolder(const engine::FolderAnnouncement& folder) {
     const int icon = FolderIconFor(folder, m_names);
-    const engine::TreeItem item = m_items.Insert(folder.parentTreeItem, folder.folder.szName, icon);
+    // Every folder sits under the root, also one announced without a parent item.
+    const engine::TreeItem parent = folder.parentTreeItem ? folder.parentTreeItem : m_items.Root();
+    const engine::TreeItem item = m_items.Insert(parent, folder.folder.szName, icon);
     // The parent actually taken: the root stands in for one the tree does not know.
     FileFolder(m_host.state(), item, m_items.Find(item)->parent, folder);
     return item;

@@ -12,16 +12,16 @@ namespace velmarq::app {
 class CFolderTreeStandIn final : public QWidget, public FolderTreeOperations {
     Q_OBJECT
   public:
-    explicit CFolderTreeStandIn(IFolderTreeHost& host, QWidget* parent = nullptr);
+    explicit CFolderTreeStandIn(IFolderTreeHost& host, QWidget* parent = nullptr)
+        : QWidget(parent), FolderTreeOperations(host) {}
 
     QWidget* Widget() override { return this; }
-    engine::TreeItem ResetFolderTree() override;
-    void ExpandToRootAndSelect(engine::TreeItem item) override;
+    // Without a view every selection is the frame's own; it acts once the load has ended.
+    void ExpandToRootAndSelect(engine::TreeItem item) override {
+        if (item != 0 && m_core.items().Find(item))
+            m_core.OnSelchanged(item);
+    }
     void EnableFolderTree(bool enable) override { setEnabled(enable); }
-    void ClearFolderTree() override;
-
-  private:
-    engine::TreeItem m_selected = 0;
 };
 
 }  // namespace velmarq::app

@@ -60,6 +60,9 @@ CLeftTreeCtrl::CLeftTreeCtrl(app::IFolderTreeHost& host, QWidget* parent)
     setIconSize(QSize(16, 16));
     setAnimated(false);
     SetBackground(kInitialBackground);
+    m_selectionTimer.setSingleShot(true);
+    m_selectionTimer.setInterval(kPendingSelectionDelayMs);
+    connect(&m_selectionTimer, &QTimer::timeout, this, &CLeftTreeCtrl::SelectPending);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 m_core.OnSelchanged(CFolderTreeModel::ItemOf(current));
@@ -70,10 +73,42 @@ void CLeftTreeCtrl::ExpandToRootAndSelect(engine::TreeItem item) {
     const QModelIndex index = m_model.IndexOf(item);
     if (!index.isValid())
         return;
-    for (QModelIndex up = index; up.isValid(); up = up.parent())
+    // An item without children has nothing to expand: the view would still remember it as
+    // expanded, one more index to move with every later insertion.
+    if (m_model.rowCount(index) > 0)
+        expand(index);
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
         expand(up);
+    if (m_core.Interactive()) {
+        m_pendingSelection = 0;
+        // The folder may have become the selected one during the load, when selecting did
+        // nothing: the frame's selection shows it all the same.
+        if (currentIndex() == index)
+            m_core.OnSelchanged(item);
+        else
+            Select(index);
+        return;
+    }
+    // Selecting lays out every shown row; for each folder of a large load that would cost time
+    // proportional to the folders already shown. Nothing acts on a selection until the load has
+    // ended, so the view shows the newest folder a few times a second instead.
+    m_pendingSelection = item;
+    if (!m_selectionTimer.isActive())
+        m_selectionTimer.start();
+}
+
+void CLeftTreeCtrl::Select(const QModelIndex& index) {
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     scrollTo(index);
+}
+
+void CLeftTreeCtrl::SelectPending() {
+    const engine::TreeItem item = m_pendingSelection;
+    m_pendingSelection = 0;
+    // Once the load has ended the frame makes its own selection, which a late one must not undo.
+    const QModelIndex index = m_model.IndexOf(item);
+    if (index.isValid() && !m_core.Interactive())
+        Select(index);
 }
 
 void CLeftTreeCtrl::EnableFolderTree(bool enable) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QTimer>
 #include <QTreeView>
 
 #include "app/folder_tree.h"
@@ -20,6 +21,8 @@ class CLeftTreeCtrl final : public QTreeView, public app::FolderTreeOperations {
     static inline const QColor kInitialBackground{255, 255, 250};
     static inline const QColor kEnabledBackground{255, 255, 255};
     static inline const QColor kDisabledBackground{212, 208, 200};
+    // How soon the view shows the newest folder of a load.
+    static constexpr int kPendingSelectionDelayMs = 100;
 
     explicit CLeftTreeCtrl(app::IFolderTreeHost& host, QWidget* parent = nullptr);
 
@@ -40,11 +43,16 @@ class CLeftTreeCtrl final : public QTreeView, public app::FolderTreeOperations {
 
   private:
     bool IsOnCheckBox(const QPoint& point) const;
+    void Select(const QModelIndex& index);
+    void SelectPending();
     void SetBackground(const QColor& colour);
 
     CFolderTreeModel m_model;
     // The release of a press the tree took for itself is not passed on either.
     bool m_bSwallowRelease = false;
+    // While the folders arrive, the one to select next; the view catches up a few times a second.
+    engine::TreeItem m_pendingSelection = 0;
+    QTimer m_selectionTimer;
 };
 
 }  // namespace velmarq::ui

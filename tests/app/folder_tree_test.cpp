@@ -106,8 +106,11 @@ TEST_F(FolderTree, SiblingsSortWithOnlyLettersFolded) {
 TEST_F(FolderTree, FolderOfAnUnknownParentItemGoesUnderTheRoot) {
     const engine::TreeItem root = core_.ResetFolderTree();
     const engine::TreeItem item = core_.AddFolder(Folder("stray", 0x300, 0x999, 987654));
+    const engine::TreeItem none = core_.AddFolder(Folder("no parent", 0x301, 0, 0));
     EXPECT_EQ(Node(item).parent, root);
-    ASSERT_EQ(host_.m_state.folders().size(), 1u);
+    EXPECT_EQ(Node(none).parent, root);
+    EXPECT_EQ(core_.items().Find(0)->children, std::vector<engine::TreeItem>{root});
+    ASSERT_EQ(host_.m_state.folders().size(), 2u);
     EXPECT_EQ(host_.m_state.folders().front().hParentItem, root);
 }
 

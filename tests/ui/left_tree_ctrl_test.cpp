@@ -60,7 +60,8 @@ class LeftTreeCtrl : public ::testing::Test {
         item_["2019"] = tree_->AddFolderItem(Folder("2019", 0x80C2, 0x8082, item_["Archive"]));
         item_["Notes"] = tree_->AddFolderItem(
             Folder("Notes", 0x80E2, 0x8022, item_["top"], pst::ITEM_KIND_STICKY_NOTE));
-        QApplication::processEvents();
+        // The view catches up with the newest folder shortly after it arrived.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Current() == item_["Notes"]; }, 2000));
     }
 
     void TearDown() override {
@@ -91,6 +92,9 @@ TEST_F(LeftTreeCtrl, EveryFolderIsExpandedToAndSelectedAsItArrives) {
     EXPECT_EQ(Current(), item_["Notes"]);
     for (const char* name : {"root", "top", "Archive"})
         EXPECT_TRUE(tree_->isExpanded(IndexOf(name))) << name;
+    // Folders without children are not expanded.
+    for (const char* name : {"Inbox", "2019", "Notes"})
+        EXPECT_FALSE(tree_->isExpanded(IndexOf(name))) << name;
     // Before the load has ended a selection shows nothing.
     EXPECT_TRUE(host_.m_shown.empty());
     // Sorted among siblings.
@@ -111,6 +115,35 @@ TEST_F(LeftTreeCtrl, SelectingAfterTheLoadShowsTheFolder) {
     EXPECT_EQ(host_.m_shown, std::vector<engine::TreeItem>{item_["2019"]});
     EXPECT_EQ(host_.m_readingPaneCleared, 1);
     EXPECT_TRUE(host_.m_state.m_bNavPaneLocked);
+}
+
+// A folder's selection during the load catches up later; once the load has ended only the frame's
+// own selection counts.
+TEST_F(LeftTreeCtrl, ALateSelectionOfTheLoadNeverOverridesTheFramesOwn) {
+    const engine::TreeItem late =
+        tree_->AddFolderItem(Folder("Zebra", 0x9002, 0x8022, item_["top"]));
+    host_.SetReady();
+    tree_->ExpandToRootAndSelect(item_["Inbox"]);
+    QTest::qWait(3 * CLeftTreeCtrl::kPendingSelectionDelayMs);
+    EXPECT_EQ(Current(), item_["Inbox"]);
+    EXPECT_EQ(host_.m_shown, std::vector<engine::TreeItem>{item_["Inbox"]});
+
+    // The load ends without a selection of the frame: the pending one is dropped, nothing shows.
+    host_.m_state.m_bRecoveredTreeReady = false;
+    tree_->AddFolderItem(Folder("Yak", 0x9022, 0x8022, item_["top"]));
+    host_.SetReady();
+    QTest::qWait(3 * CLeftTreeCtrl::kPendingSelectionDelayMs);
+    EXPECT_EQ(Current(), item_["Inbox"]);
+    EXPECT_EQ(host_.m_shown, std::vector<engine::TreeItem>{item_["Inbox"]});
+    EXPECT_NE(late, 0u);
+}
+
+// The load ended on the folder the frame then selects: it is shown all the same.
+TEST_F(LeftTreeCtrl, TheFramesSelectionOfTheLastFolderLoadedShowsIt) {
+    host_.SetReady();
+    tree_->ExpandToRootAndSelect(item_["Notes"]);
+    EXPECT_EQ(host_.m_shown, std::vector<engine::TreeItem>{item_["Notes"]});
+    EXPECT_EQ(host_.m_readingPaneCleared, 1);
 }
 
 TEST_F(LeftTreeCtrl, ClicksBeforeTheLoadOrWhileBusyDoNothing) {
