@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <QTableView>
 
+#include <iterator>
+
 #include "app/app_identity.h"
 #include "app/dialog_key_filter.h"
 #include "app/dialog_look.h"
@@ -27,8 +29,8 @@ constexpr int kDialogHeight = 220;
 // Column widths in pixels, in column order.
 constexpr int kColumnWidths[] = {150, 90, 160, 80};
 
-// The file filter of the log in Qt's form: the stored "description|pattern||" pairs become
-// the description, which names its pattern in brackets, as Qt reads it.
+// The log's file filter in Qt's form: the description of the stored "description|pattern||"
+// pair, which names its pattern in brackets as Qt reads it.
 QString LogFileFilter() {
     return ResText(380).section(QLatin1Char('|'), 0, 0);
 }

@@ -618,6 +618,8 @@ void CMainFrame::ClearWindows() {
 void CMainFrame::ResetSessionState() {
     assert(m_jobs.RunningCount() == 0);
     m_state.ResetSessionState([this] { ClearWindows(); });
+    // The log describes the recovery on screen, so it starts again with it.
+    m_app.m_arrLogInfo.clear();
     RefreshCommands();
 }
 

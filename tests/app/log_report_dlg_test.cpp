@@ -2,6 +2,7 @@
 // written, a longer old file), clearing, its keys, the command that opens it, and a picture.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <memory>
 
 #include "app/log_report_dlg.h"
+#include "app/log_rows_model.h"
 #include "app/message_pictures.h"
 #include "app/start_stop_dlg.h"
 #include "tests/app/main_frame_fixture.h"
@@ -271,6 +273,29 @@ TEST_F(LogReportDlgTest, PictureWithRows) {
     const QString shots = QStringLiteral(VELMARQ_SCREENSHOT_DIR);
     ASSERT_TRUE(QDir().mkpath(shots));
     EXPECT_TRUE(dialog->grab().save(shots + "/log_report.png"));
+}
+
+TEST(LogRowsModel, KeepsQtsModelRulesThroughAClear) {
+    LogRows rows = SampleLog();
+    app::LogRowsModel model(rows);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_EQ(model.rowCount(), static_cast<int>(rows.size()));
+    EXPECT_FALSE(model.index(0, 4).data().isValid());
+    EXPECT_EQ(model.index(1, 2).data(Qt::ToolTipRole).toString(),
+              QStringLiteral("/home/ann/Mail/archive 2019.pst"));
+    model.clear();
+    EXPECT_TRUE(rows.empty());
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST_F(MainFrameTest, ANewScansResetEmptiesTheLog) {
+    auto& appLog = app::CVelmarqApp::instance()->m_arrLogInfo;
+    appLog = SampleLog();
+    app::CMainFrame& made = Make();
+    state().m_nRepairedCount = 9;
+    made.ResetSessionState();
+    EXPECT_TRUE(appLog.empty());
+    EXPECT_EQ(state().m_nRepairedCount, 0);
 }
 
 TEST_F(MainFrameTest, TheLogReportCommandShowsTheApplicationsLog) {
