@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -457,6 +458,15 @@ void CTraversePstFile::closeEvent(QCloseEvent* event) {
     }
     if (!m_pProgressThread)
         done(QDialog::Rejected);
+}
+
+void CTraversePstFile::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        ShowHelpTopic(this, res::kHelpStartTopic);
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void CTraversePstFile::reject() {

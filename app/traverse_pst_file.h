@@ -63,6 +63,8 @@ class CTraversePstFile final : public QDialog, private ScanProgressView {
   protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
+    // F1 opens the help page.
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:

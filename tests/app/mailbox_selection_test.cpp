@@ -6,10 +6,12 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 
 #include <fstream>
 
 #include "app/detect_file_dlg.h"
+#include "app/help_window.h"
 #include "app/res_text.h"
 #include "app/start_stop_dlg.h"
 #include "app/traverse_pst_file.h"
@@ -90,6 +92,18 @@ TEST_F(MailboxSelectionTest, ClosingBeforeStartLeavesTheFrameUntouched) {
     EXPECT_EQ(state().m_nRepairedCount, 7);
     EXPECT_EQ(&state().folders(), folders);
     EXPECT_TRUE(messages.scripted.asked().empty());
+}
+
+TEST_F(MailboxSelectionTest, F1AndTheImportLinkOpenTheHelpPage) {
+    Make();
+    WithDialog([&](CTraversePstFile& dialog) {
+        QTest::keyClick(&dialog, Qt::Key_F1);
+        const auto windows = dialog.findChildren<app::CHelpWindow*>();
+        ASSERT_EQ(windows.size(), 1);
+        EXPECT_TRUE(windows[0]->isVisible());
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.close();
+    });
 }
 
 TEST_F(MailboxSelectionTest, OnlyAPstIsTakenAndItsNamesAreKept) {

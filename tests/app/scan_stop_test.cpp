@@ -150,6 +150,26 @@ TEST_F(ScanStopTest, StopDuringTheLoadEndsItWithItsSummaryAndKeepsWhatWasLoaded)
     EXPECT_TRUE(LogHas(app::ResText(459)));
 }
 
+TEST_F(ScanStopTest, ASourceGoneBeforeTheLoadIsAnErrorNotACompletedScan) {
+    // A copy the test may delete while the read pass, which has it open, is held.
+    const std::string copy = temp.filePath(QStringLiteral("copy.pst")).toStdString();
+    std::filesystem::copy_file(test::fixturePath("unicode/pstsdk-sample1.pst"), copy);
+    chosenFile = QString::fromStdString(copy);
+    auto gate = std::make_shared<JobGate>(2);
+    wrapReadPassObserver = [gate](auto inner) { return GatedObserver(gate, inner); };
+    Make();
+    StartThen([&](CTraversePstFile&) {
+        ASSERT_TRUE(ProcessEventsUntil([&] { return gate->IsHeld(); }));
+        std::filesystem::remove(copy);
+        gate->Release();
+    });
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame->jobs().RunningCount() == 0; }));
+    EXPECT_EQ(Asked(), std::vector<QString>{app::ResText(110)});
+    EXPECT_TRUE(summaries.empty());
+    EXPECT_TRUE(frame->command(32784)->isEnabled());
+    EXPECT_FALSE(state().m_bWorkerBusy);
+}
+
 struct CloseCase {
     const char* name;
     bool exitCommand;  // Exit instead of the close box
