@@ -260,7 +260,7 @@ void CMainFrame::RunMailboxSelection() {
         if (m_state.m_bReadPassActive) {
             m_messages->ask(Text(109), 4, true, false);
             m_state.m_bAdvanceScan = false;
-            RestoreEnableFlags();
+            RefreshCommands();
         }
         return;
     }

@@ -81,6 +81,9 @@ TEST_F(ScanStopTest, StopDuringTheScanKeepsTheDialogAndClosingItThenFindsNoRecor
     });
     EXPECT_EQ(Asked(), (std::vector<QString>{app::ResText(128), app::ResText(109)}));
     EXPECT_TRUE(LogHas(app::ResText(390)));
+    // Nothing was recovered: a new file may be opened, nothing saved.
+    EXPECT_TRUE(frame->command(32784)->isEnabled());
+    EXPECT_FALSE(frame->command(32793)->isEnabled());
     EXPECT_TRUE(summaries.empty());
     EXPECT_EQ(frame->jobs().RunningCount(), 0u);
 }
