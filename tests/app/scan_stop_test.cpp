@@ -88,6 +88,32 @@ TEST_F(ScanStopTest, StopDuringTheScanKeepsTheDialogAndClosingItThenFindsNoRecor
     EXPECT_EQ(frame->jobs().RunningCount(), 0u);
 }
 
+TEST_F(ScanStopTest, AStopRightBeforeThePassEndsKeepsTheDialogEveryTime) {
+    // Held at its first report, released right after the Stop: the pass ends at once, and its end
+    // must still see that the user stopped it.
+    auto gate = std::make_shared<JobGate>(1);
+    wrapReadPassObserver = [&gate](auto inner) { return GatedObserver(gate, inner); };
+    Make();
+    StartThen([&](CTraversePstFile& dialog) {
+        for (int round = 0; round < 200; ++round) {
+            SCOPED_TRACE(round);
+            if (round > 0) {
+                gate = std::make_shared<JobGate>(1);
+                dialog.startButton()->click();
+            }
+            ASSERT_TRUE(ProcessEventsUntil([&] { return gate->IsHeld(); }));
+            messages.scripted.script({kAnswerYes});
+            dialog.startButton()->click();
+            gate->Release();
+            ASSERT_TRUE(ProcessEventsUntil([&] { return !dialog.readPassRunning(); }));
+            ASSERT_TRUE(dialog.isVisible());
+            ASSERT_TRUE(dialog.startButton()->isEnabled());
+        }
+        dialog.close();
+    });
+    EXPECT_TRUE(summaries.empty());
+}
+
 TEST_F(ScanStopTest, TheCloseBoxDuringTheScanClosesTheDialogAndFindsNoRecord) {
     auto gate = std::make_shared<JobGate>(2);
     wrapReadPassObserver = [gate](auto inner) { return GatedObserver(gate, inner); };
