@@ -608,6 +608,9 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 void CMainFrame::ClearWindows() {
     if (m_navigationPane)
         m_navigationPane->ResetNavigationPane();
+    // The folders are about to go: a scan that loads nothing must not leave their items shown.
+    if (m_folderTree)
+        m_folderTree->ClearFolderTree();
     for (IFrameView* view : m_windows) {
         if (view)
             view->ClearItems();
@@ -618,6 +621,9 @@ void CMainFrame::ClearWindows() {
 void CMainFrame::ResetSessionState() {
     assert(m_jobs.RunningCount() == 0);
     m_state.ResetSessionState([this] { ClearWindows(); });
+    // The log describes the recovery on screen: a new scan starts it again, as it starts the
+    // count of its rows again.
+    m_app.m_arrLogInfo.clear();
     RefreshCommands();
 }
 
