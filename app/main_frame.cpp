@@ -608,6 +608,9 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 void CMainFrame::ClearWindows() {
     if (m_navigationPane)
         m_navigationPane->ResetNavigationPane();
+    // The folders are about to go: a scan that loads nothing must not leave their items shown.
+    if (m_folderTree)
+        m_folderTree->ClearFolderTree();
     for (IFrameView* view : m_windows) {
         if (view)
             view->ClearItems();

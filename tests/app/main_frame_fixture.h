@@ -37,12 +37,12 @@ class TimedMessageService final : public app::IMessageService {
     std::function<void()> whileOpen;
 };
 
-// Runs the event loop until `done` or a few seconds passed.
-inline bool ProcessEventsUntil(const std::function<bool()>& done) {
+// Runs the event loop until `done` or a few seconds (or the milliseconds given) passed.
+inline bool ProcessEventsUntil(const std::function<bool()>& done, qint64 timeoutMs = 10000) {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
-        if (clock.elapsed() > 10000)
+        if (clock.elapsed() > timeoutMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
