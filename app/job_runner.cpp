@@ -35,8 +35,13 @@ std::optional<JobHandle> JobRunner::StartErased(JobKind kind, const std::functio
     // The running flags are set before the thread starts; only the end clears them.
     if (start)
         start();
-    QThread* thread = QThread::create(std::move(work));
-    m_jobs.emplace(job.id, Running{kind, std::move(control), thread, std::move(finish)});
+    auto handover = std::make_shared<Handover>();
+    QThread* thread = QThread::create([work = std::move(work), handover] {
+        work();
+        std::lock_guard lock(handover->mutex);
+        handover->bodyReturned = true;
+    });
+    m_jobs.emplace(job.id, Running{kind, std::move(control), thread, std::move(finish), handover});
     // Delivered on this (the GUI) thread after the body returned, so after every call it made.
     connect(
         thread, &QThread::finished, this, [this, job] { Finish(job); }, Qt::QueuedConnection);
@@ -51,6 +56,10 @@ void JobRunner::Finish(JobHandle job) {
         return;
     Running ended = std::move(found->second);
     m_jobs.erase(found);
+    if (ended.handover) {
+        std::lock_guard lock(ended.handover->mutex);
+        assert(ended.handover->bodyReturned);
+    }
     // The body has returned, so this join cannot meet a body waiting on the GUI thread.
     if (ended.thread) {
         ended.thread->wait();
@@ -73,8 +82,8 @@ std::optional<JobHandle> JobRunner::StartSteps(JobKind kind, std::function<void(
         if (end)
             end(job);
     };
-    m_jobs.emplace(
-        job.id, Running{kind, std::make_shared<engine::JobControl>(), nullptr, std::move(finish)});
+    m_jobs.emplace(job.id, Running{kind, std::make_shared<engine::JobControl>(), nullptr,
+                                   std::move(finish), nullptr});
     emit jobStarted(job, kind);
     QMetaObject::invokeMethod(
         this, [this, job, step = std::move(step)] { RunStep(job, step); }, Qt::QueuedConnection);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -70,11 +71,21 @@ class JobRunner : public QObject {
     void jobEnded(velmarq::app::JobHandle job, velmarq::app::JobKind kind);
 
   private:
+    // Where a job's thread says that its body has returned. The thread takes the lock as its last
+    // step and the end slot takes it before it reads the result or frees the thread, so the
+    // hand-over is ordered by this runner's own mutex and not only by Qt's queue and join, which
+    // ThreadSanitizer cannot see into.
+    struct Handover {
+        std::mutex mutex;
+        bool bodyReturned = false;
+    };
+
     struct Running {
         JobKind kind;
         std::shared_ptr<engine::JobControl> control;
         QThread* thread = nullptr;     // null for a job of steps
         std::function<void()> finish;  // the end slot with the body's result bound
+        std::shared_ptr<Handover> handover;
     };
 
     // Type-free part of Start: `work` runs on the job's thread and leaves the result where
@@ -94,8 +105,7 @@ std::optional<JobHandle> JobRunner::Start(JobKind kind, std::function<void()> st
                                           std::function<R(engine::JobControl&)> body,
                                           std::function<void(JobHandle, std::optional<R>)> end) {
     auto control = std::make_shared<engine::JobControl>();
-    // Written by the body before its thread ends, read by the end slot after the thread was
-    // joined.
+    // Written by the body before its thread hands over, read by the end slot after it.
     auto result = std::make_shared<std::optional<R>>();
     auto handle = std::make_shared<JobHandle>();
     auto work = [body = std::move(body), control, result] {

@@ -60,6 +60,10 @@ struct MainFrameOptions {
     std::function<std::shared_ptr<platform::ScanObserver>(std::shared_ptr<platform::ScanObserver>)>
         wrapDetectionObserver;
     engine::NodeDecodingWrapper wrapRepairDecoder;
+    // Put in front of the frame's side of the engine's reports in every job, so that a
+    // measurement can count and time them; null: the engine reports to the frame directly.
+    std::function<std::shared_ptr<engine::EngineSink>(std::shared_ptr<engine::EngineSink>)>
+        wrapEngineSink;
 };
 
 class CMainFrame final : public QMainWindow,
@@ -161,6 +165,8 @@ class CMainFrame final : public QMainWindow,
     // The selection dialog, then the repair of what its read pass found.
     void RunMailboxSelection();
     void StartRepairJob();
+    // The frame's side of the engine's reports for one job, behind the options' wrapper.
+    std::shared_ptr<engine::EngineSink> MakeEngineSink();
     void OnRepairJobEnded(JobHandle job, engine::TreeLoadOutcome outcome);
     void EndProgressJob();
     void SetWaitCursor(bool on);

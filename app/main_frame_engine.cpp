@@ -36,6 +36,12 @@ auto WithEngine(pst::PstIndex& index, bool advanceScan, Call&& call) {
 
 // ---- The repair job ----
 
+std::shared_ptr<engine::EngineSink> CMainFrame::MakeEngineSink() {
+    std::shared_ptr<engine::EngineSink> sink =
+        std::make_shared<CFrameEngineSink>(static_cast<IEngineHandlers&>(*this));
+    return m_options.wrapEngineSink ? m_options.wrapEngineSink(std::move(sink)) : sink;
+}
+
 void CMainFrame::StartRepairJob() {
     const IndexSlot slot = IndexSlotFor(m_state.m_nPstKind, m_state.m_bAdvanceScan);
     const std::shared_ptr<pst::PstIndex> index = m_state.IndexIn(slot);
@@ -43,7 +49,7 @@ void CMainFrame::StartRepairJob() {
         return;
     const bool advance = m_state.m_bAdvanceScan;
     const engine::TreeLoadJob load{m_state.m_strSourcePath.string(), nullptr};
-    auto sink = std::make_shared<CFrameEngineSink>(static_cast<IEngineHandlers&>(*this));
+    const std::shared_ptr<engine::EngineSink> sink = MakeEngineSink();
     const engine::NodeDecodingWrapper wrap = m_options.wrapRepairDecoder;
     m_jobIndex = index;
     const auto job = m_jobs.Start<engine::TreeLoadOutcome>(
@@ -148,7 +154,7 @@ void CMainFrame::LoadSelectedItem(const MailItemSummary* row) {
     load.singleItemMode = true;
     load.tempRoot = m_options.tempRoot;
     const engine::ItemHandle item = row->nItemRef;
-    auto sink = std::make_shared<CFrameEngineSink>(static_cast<IEngineHandlers&>(*this));
+    const std::shared_ptr<engine::EngineSink> sink = MakeEngineSink();
     m_state.m_nSaveFormat = -1;
     m_state.m_nSelectedRow = -1;
     const auto job = m_jobs.Start<engine::SelectedMailResult>(

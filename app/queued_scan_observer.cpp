@@ -3,6 +3,7 @@
 #include <QMetaObject>
 
 #include <array>
+#include <mutex>
 
 namespace velmarq::app {
 
@@ -30,6 +31,25 @@ struct BarState {
     std::atomic<int> position{0};
     std::atomic<std::uint32_t> positionSerial{0};
 };
+
+// Orders each posted report after the worker made it. Qt's queue does that too, but
+// ThreadSanitizer cannot see inside it: the worker builds and posts the report under this lock,
+// and the GUI side takes the lock before it reads anything the report carries.
+std::mutex g_postMutex;
+
+template <class Post>
+void PostUnderLock(Post&& post) {
+    const std::lock_guard lock(g_postMutex);
+    post();
+}
+
+// Called with the posted report's captures by reference: nothing of them is read before the
+// lock was taken once.
+template <class Run>
+void RunPosted(const Run& run) {
+    { const std::lock_guard lock(g_postMutex); }
+    run();
+}
 
 }  // namespace
 
@@ -76,9 +96,12 @@ QueuedScanObserver::~QueuedScanObserver() = default;
 void QueuedScanObserver::PostBars() {
     if (m_shared->updatePending.exchange(true))
         return;
-    QObject* context = m_shared->context;
-    QMetaObject::invokeMethod(
-        context, [shared = m_shared] { shared->ApplyBars(); }, Qt::QueuedConnection);
+    PostUnderLock([this] {
+        QMetaObject::invokeMethod(
+            m_shared->context,
+            [shared = m_shared] { RunPosted([&shared] { shared->ApplyBars(); }); },
+            Qt::QueuedConnection);
+    });
 }
 
 void QueuedScanObserver::setRange(platform::ProgressBar bar, int low, int high) {
@@ -103,16 +126,23 @@ void QueuedScanObserver::setPosition(platform::ProgressBar bar, int position) {
 }
 
 void QueuedScanObserver::status(platform::ScanText text) {
-    QObject* context = m_shared->context;
-    QMetaObject::invokeMethod(
-        context, [shared = m_shared, text] { shared->view->ScanStatus(text); },
-        Qt::QueuedConnection);
+    PostUnderLock([this, text] {
+        QMetaObject::invokeMethod(
+            m_shared->context,
+            [shared = m_shared, text] {
+                RunPosted([&shared, &text] { shared->view->ScanStatus(text); });
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void QueuedScanObserver::showExtra() {
-    QObject* context = m_shared->context;
-    QMetaObject::invokeMethod(
-        context, [shared = m_shared] { shared->view->ScanShowExtra(); }, Qt::QueuedConnection);
+    PostUnderLock([this] {
+        QMetaObject::invokeMethod(
+            m_shared->context,
+            [shared = m_shared] { RunPosted([&shared] { shared->view->ScanShowExtra(); }); },
+            Qt::QueuedConnection);
+    });
 }
 
 }  // namespace velmarq::app

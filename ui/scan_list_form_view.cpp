@@ -12,6 +12,8 @@ CScanListFormView::CScanListFormView(QWidget* parent) : QTreeView(parent) {
     m_sorted = new QSortFilterProxyModel(this);
     m_sorted->setSortRole(kScanListSortRole);
     m_sorted->setSortCaseSensitivity(Qt::CaseInsensitive);
+    m_repaintHold.setSingleShot(true);
+    connect(&m_repaintHold, &QTimer::timeout, this, [this] { setUpdatesEnabled(true); });
     OnInitialUpdate();
 }
 
@@ -59,7 +61,25 @@ void CScanListFormView::OnSortRequested(int column, Qt::SortOrder order) {
 }
 
 void CScanListFormView::AddScanListRow(const engine::ItemRowRecord& record) {
+    HoldRepaints();
     m_model->AddRow(MakeScanListRow(record));
+}
+
+void CScanListFormView::HoldRepaints() {
+    if (m_repaintHold.isActive() || !m_sinceDrawn.isValid())
+        return;
+    const qint64 since = m_sinceDrawn.elapsed();
+    if (since >= kRepaintIntervalMs)
+        return;
+    // The rows still land in the model at once; only the drawing waits, and the end of the hold
+    // draws everything that changed meanwhile.
+    setUpdatesEnabled(false);
+    m_repaintHold.start(kRepaintIntervalMs - static_cast<int>(since));
+}
+
+void CScanListFormView::paintEvent(QPaintEvent* event) {
+    m_sinceDrawn.start();
+    QTreeView::paintEvent(event);
 }
 
 void CScanListFormView::ClearScanList() {

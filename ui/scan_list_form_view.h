@@ -3,6 +3,8 @@
 // grouping or menus; its headers can be moved, and a click on one sorts the list by it.
 #pragma once
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QTreeView>
 
 #include "app/frame_windows.h"
@@ -31,13 +33,25 @@ class CScanListFormView final : public QTreeView, public app::IFrameView, public
     // The rows in their own order, before any sort (for tests).
     const CScanListModel& rows() const { return *m_model; }
 
+    // A list drawn less than this long ago waits before it is drawn again.
+    static constexpr int kRepaintIntervalMs = 50;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
   private:
     void OnInitialUpdate();
+    // While rows stream in (one per item of a load), the list is drawn a few times a second
+    // rather than once per row: each drawing of the window costs more than adding a row, and a
+    // drawing per row kept the GUI thread from everything else during a load.
+    void HoldRepaints();
     void OnSortRequested(int column, Qt::SortOrder order);
 
     CScanListModel* m_model = nullptr;
     QSortFilterProxyModel* m_sorted = nullptr;
     bool m_bSortChanging = false;
+    QElapsedTimer m_sinceDrawn;
+    QTimer m_repaintHold;
 };
 
 }  // namespace velmarq::ui

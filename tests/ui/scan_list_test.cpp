@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QIcon>
 #include <QImage>
@@ -373,6 +374,48 @@ TEST_F(ScanList, ManyRows) {
     EXPECT_EQ(Cell(shown(), kRows - 1, kSubjectColumn), "1");
 }
 
+// Counts the paintings of a widget.
+class PaintCounter : public QObject {
+  public:
+    explicit PaintCounter(QWidget* watched) { watched->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+};
+
+// Rows streaming in, each followed by a turn of the event loop as a load gives them: each row is
+// in the list at once, but the shown list is drawn a few times a second, not once per row, and
+// drawn again once the stream stops.
+TEST_F(ScanList, AStreamOfRowsIsDrawnAFewTimesASecond) {
+    view_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
+    PaintCounter counter(view_->viewport());
+    view_->viewport()->update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }));
+    constexpr int kRows = 400;
+    QElapsedTimer clock;
+    clock.start();
+    const int paintsBefore = counter.paints;
+    for (int i = 0; i < kRows; ++i) {
+        view_->AddScanListRow(Mail(std::to_string(i)));
+        ASSERT_EQ(view_->rows().rowCount(), i + 1);
+        QCoreApplication::processEvents();
+    }
+    const int paintsDuring = counter.paints - paintsBefore;
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_LE(paintsDuring, elapsed / CScanListFormView::kRepaintIntervalMs + 2)
+        << paintsDuring << " paintings in " << elapsed << " ms";
+    EXPECT_LT(paintsDuring, kRows / 4);
+    // The last rows are drawn once the stream has stopped.
+    const int paintsAtEnd = counter.paints;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > paintsAtEnd; }));
+    EXPECT_TRUE(view_->updatesEnabled());
+    EXPECT_EQ(Cell(shown(), 1, kSubjectColumn), QString::number(kRows - 1));
+}
+
 TEST(ScanListWindow, IsTheFramesWindowZero) {
     auto& registry = app::CFrameWindowRegistry::instance();
     registry.Clear();
@@ -437,14 +480,16 @@ TEST(ScanListScreenshot, InTheFrame) {
         frame.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
         frame.SwitchView(0);
+        auto* view = dynamic_cast<CScanListFormView*>(list);
+        ASSERT_NE(view, nullptr);
         for (const auto& record : SeveralKinds())
             list->AddScanListRow(record);
+        // Rows that came right after a drawing are drawn a moment later.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->updatesEnabled(); }));
         QCoreApplication::processEvents();
         QDir().mkpath(QStringLiteral(VELMARQ_SCREENSHOT_DIR));
         EXPECT_TRUE(
             frame.grab().save(QStringLiteral(VELMARQ_SCREENSHOT_DIR "/scan_list_frame.png")));
-        auto* view = dynamic_cast<CScanListFormView*>(list);
-        ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->model()->rowCount(), 8);
         frame.ResetSessionState();
         EXPECT_EQ(view->model()->rowCount(), 0);
