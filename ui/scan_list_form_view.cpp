@@ -13,7 +13,7 @@ CScanListFormView::CScanListFormView(QWidget* parent) : QTreeView(parent) {
     m_sorted->setSortRole(kScanListSortRole);
     m_sorted->setSortCaseSensitivity(Qt::CaseInsensitive);
     m_repaintHold.setSingleShot(true);
-    connect(&m_repaintHold, &QTimer::timeout, this, [this] { setUpdatesEnabled(true); });
+    connect(&m_repaintHold, &QTimer::timeout, this, [this] { SetPartsDrawn(true); });
     OnInitialUpdate();
 }
 
@@ -73,8 +73,16 @@ void CScanListFormView::HoldRepaints() {
         return;
     // The rows still land in the model at once; only the drawing waits, and the end of the hold
     // draws everything that changed meanwhile.
-    setUpdatesEnabled(false);
+    SetPartsDrawn(false);
     m_repaintHold.start(kRepaintIntervalMs - static_cast<int>(since));
+}
+
+void CScanListFormView::SetPartsDrawn(bool drawn) {
+    // The rows, the header and the scroll bars, not the view itself: a window whose drawing is
+    // turned off when it is due to be drawn is never drawn again, and the list may be a window
+    // of its own.
+    for (QWidget* part : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        part->setUpdatesEnabled(drawn);
 }
 
 void CScanListFormView::paintEvent(QPaintEvent* event) {

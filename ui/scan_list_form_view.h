@@ -35,6 +35,8 @@ class CScanListFormView final : public QTreeView, public app::IFrameView, public
 
     // A list drawn less than this long ago waits before it is drawn again.
     static constexpr int kRepaintIntervalMs = 50;
+    // True while added rows wait to be drawn.
+    bool RepaintsHeld() const { return m_repaintHold.isActive(); }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,6 +47,7 @@ class CScanListFormView final : public QTreeView, public app::IFrameView, public
     // rather than once per row: each drawing of the window costs more than adding a row, and a
     // drawing per row kept the GUI thread from everything else during a load.
     void HoldRepaints();
+    void SetPartsDrawn(bool drawn);
     void OnSortRequested(int column, Qt::SortOrder order);
 
     CScanListModel* m_model = nullptr;

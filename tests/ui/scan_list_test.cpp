@@ -399,9 +399,11 @@ TEST_F(ScanList, AStreamOfRowsIsDrawnAFewTimesASecond) {
     QElapsedTimer clock;
     clock.start();
     const int paintsBefore = counter.paints;
+    int paintsAtLastRow = 0;
     for (int i = 0; i < kRows; ++i) {
         view_->AddScanListRow(Mail(std::to_string(i)));
         ASSERT_EQ(view_->rows().rowCount(), i + 1);
+        paintsAtLastRow = counter.paints;
         QCoreApplication::processEvents();
     }
     const int paintsDuring = counter.paints - paintsBefore;
@@ -409,10 +411,10 @@ TEST_F(ScanList, AStreamOfRowsIsDrawnAFewTimesASecond) {
     EXPECT_LE(paintsDuring, elapsed / CScanListFormView::kRepaintIntervalMs + 2)
         << paintsDuring << " paintings in " << elapsed << " ms";
     EXPECT_LT(paintsDuring, kRows / 4);
-    // The last rows are drawn once the stream has stopped.
-    const int paintsAtEnd = counter.paints;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > paintsAtEnd; }));
-    EXPECT_TRUE(view_->updatesEnabled());
+    // The last row is drawn, at the latest once the stream has stopped.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > paintsAtLastRow; }));
+    EXPECT_FALSE(view_->RepaintsHeld());
+    EXPECT_TRUE(view_->viewport()->updatesEnabled());
     EXPECT_EQ(Cell(shown(), 1, kSubjectColumn), QString::number(kRows - 1));
 }
 
@@ -485,7 +487,7 @@ TEST(ScanListScreenshot, InTheFrame) {
         for (const auto& record : SeveralKinds())
             list->AddScanListRow(record);
         // Rows that came right after a drawing are drawn a moment later.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return view->updatesEnabled(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !view->RepaintsHeld(); }));
         QCoreApplication::processEvents();
         QDir().mkpath(QStringLiteral(VELMARQ_SCREENSHOT_DIR));
         EXPECT_TRUE(
