@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <time.h>
+
 #include <array>
 #include <atomic>
 #include <clocale>
@@ -82,10 +84,15 @@ class GapMeter {
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
         m_last = Clock::now();
+        m_lastCpuMs = ThreadCpuMs();
         m_lastPhase = m_phases.current;
         m_timer.start();
     }
     double longestMs(int phase) const { return m_longestMs[static_cast<std::size_t>(phase)]; }
+    // The GUI thread's own processor time within that longest gap: near the gap, the thread was
+    // working; far below it, the thread was waiting (for a lock, for Qt's painting helpers, or
+    // for a processor).
+    double longestCpuMs(int phase) const { return m_longestCpuMs[static_cast<std::size_t>(phase)]; }
     std::uint64_t ticks(int phase) const { return m_ticks[static_cast<std::size_t>(phase)]; }
 
   private:
@@ -94,19 +101,31 @@ class GapMeter {
         if (m_lastPhase >= 0 && m_lastPhase < kPhaseCount) {
             const auto at = static_cast<std::size_t>(m_lastPhase);
             const double gapMs = secondsBetween(m_last, now) * 1000.0;
-            if (gapMs > m_longestMs[at])
+            const double cpuMs = ThreadCpuMs() - m_lastCpuMs;
+            if (gapMs > m_longestMs[at]) {
                 m_longestMs[at] = gapMs;
+                m_longestCpuMs[at] = cpuMs;
+            }
             ++m_ticks[at];
         }
         m_last = now;
+        m_lastCpuMs = ThreadCpuMs();
         m_lastPhase = m_phases.current;
+    }
+
+    static double ThreadCpuMs() {
+        timespec used{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+        return static_cast<double>(used.tv_sec) * 1000.0 + static_cast<double>(used.tv_nsec) / 1e6;
     }
 
     const PhaseClock& m_phases;
     QTimer m_timer;
     Clock::time_point m_last;
     int m_lastPhase = kIdle;
+    double m_lastCpuMs = 0;
     std::array<double, kPhaseCount> m_longestMs{};
+    std::array<double, kPhaseCount> m_longestCpuMs{};
     std::array<std::uint64_t, kPhaseCount> m_ticks{};
 };
 
@@ -417,10 +436,12 @@ int main(int argc, char** argv) {
                                 counts.m_nCalendarCount + counts.m_nTaskCount +
                                 counts.m_nJournalCount + counts.m_nNoteCount;
     std::printf("window scan of %s (%s scan)\n", file.c_str(), advance ? "advance" : "normal");
-    std::printf("  %-11s %9s %14s %8s\n", "phase", "seconds", "longest gap ms", "ticks");
+    std::printf("  %-11s %9s %14s %16s %8s\n", "phase", "seconds", "longest gap ms",
+                "GUI CPU in it ms", "ticks");
     for (int phase = 0; phase < kPhaseCount; ++phase)
-        std::printf("  %-11s %9.3f %14.1f %8llu\n", kPhaseNames[static_cast<std::size_t>(phase)],
-                    phases.seconds(phase), gaps.longestMs(phase),
+        std::printf("  %-11s %9.3f %14.1f %16.1f %8llu\n",
+                    kPhaseNames[static_cast<std::size_t>(phase)], phases.seconds(phase),
+                    gaps.longestMs(phase), gaps.longestCpuMs(phase),
                     static_cast<unsigned long long>(gaps.ticks(phase)));
     if (phases.firstProgressNs && phases.startNs[kScan])
         std::printf("  first scan progress %.3f s after the detection's end\n",
