@@ -5,6 +5,8 @@
 #include <mutex>
 #include <utility>
 
+#include "app/posted_call.h"
+
 namespace velmarq::app {
 
 // Shared by the walk and the GUI side: the files found and not yet delivered. The receiver is
@@ -28,8 +30,11 @@ struct CFindThread::Relay {
         if (std::exchange(posted, true))
             return;
         CFindThread* target = receiver;
-        QMetaObject::invokeMethod(
-            target, [target] { target->DeliverPending(); }, Qt::QueuedConnection);
+        PostUnderLock([target] {
+            QMetaObject::invokeMethod(
+                target, [target] { RunPosted([&target] { target->DeliverPending(); }); },
+                Qt::QueuedConnection);
+        });
     }
 
     std::vector<FoundPstFile> Take() {

@@ -3,7 +3,8 @@
 #include <QMetaObject>
 
 #include <array>
-#include <mutex>
+
+#include "app/posted_call.h"
 
 namespace velmarq::app {
 
@@ -31,25 +32,6 @@ struct BarState {
     std::atomic<int> position{0};
     std::atomic<std::uint32_t> positionSerial{0};
 };
-
-// Orders each posted report after the worker made it. Qt's queue does that too, but
-// ThreadSanitizer cannot see inside it: the worker builds and posts the report under this lock,
-// and the GUI side takes the lock before it reads anything the report carries.
-std::mutex g_postMutex;
-
-template <class Post>
-void PostUnderLock(Post&& post) {
-    const std::lock_guard lock(g_postMutex);
-    post();
-}
-
-// Called with the posted report's captures by reference: nothing of them is read before the
-// lock was taken once.
-template <class Run>
-void RunPosted(const Run& run) {
-    { const std::lock_guard lock(g_postMutex); }
-    run();
-}
 
 }  // namespace
 
