@@ -86,11 +86,25 @@ bool CBCGPRibbonStatusBar1::ProgressPanesShown() const {
 }
 
 void CBCGPRibbonStatusBar1::SetFolderText(const QString& text) {
-    m_folderPane->setText(text);
+    // The load names the folder with every item: only a change is worth drawing.
+    if (text == m_folderText)
+        return;
+    m_folderText = text;
+    ShowFolderText();
+}
+
+void CBCGPRibbonStatusBar1::ShowFolderText() {
+    // The pane keeps its width whatever the folder's name, so that a new name never lays the
+    // window out again; a longer one is cut, and shown whole as the pane's tooltip.
+    const QMargins margins = m_folderPane->contentsMargins();
+    const int room = m_folderPane->width() - margins.left() - margins.right() - 4;
+    m_folderPane->setText(
+        m_folderPane->fontMetrics().elidedText(m_folderText, Qt::ElideRight, std::max(room, 0)));
+    m_folderPane->setToolTip(m_folderPane->text() == m_folderText ? QString() : m_folderText);
 }
 
 QString CBCGPRibbonStatusBar1::FolderText() const {
-    return m_folderPane->text();
+    return m_folderText;
 }
 
 void CBCGPRibbonStatusBar1::SetProgress(int value) {
@@ -112,8 +126,9 @@ void CBCGPRibbonStatusBar1::FitFolderPane() {
     // Wide enough for the longest folder text the repair shows, in the font in use.
     const int margins =
         m_folderPane->contentsMargins().left() + m_folderPane->contentsMargins().right();
-    m_folderPane->setMinimumWidth(
+    m_folderPane->setFixedWidth(
         m_folderPane->fontMetrics().horizontalAdvance(ResText(kWidestFolderText)) + margins + 8);
+    ShowFolderText();
 }
 
 }  // namespace velmarq::app

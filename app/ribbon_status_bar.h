@@ -41,12 +41,14 @@ class CBCGPRibbonStatusBar1 : public QStatusBar {
 
   private:
     void FitFolderPane();
+    void ShowFolderText();
 
     QLabel* m_folderPane;
     QProgressBar* m_progressBar;
     QToolButton* m_stopPane;
     QToolButton* m_savePane;
     bool m_progressShown = false;
+    QString m_folderText;  // whole; the pane shows it cut to its width
 };
 
 }  // namespace velmarq::app

@@ -1,6 +1,8 @@
 // The status bar: its panes, showing and hiding the progress panes, and the two command buttons.
 #include <gtest/gtest.h>
 
+#include <QMainWindow>
+
 #include <QAction>
 #include <QLabel>
 #include <QLayout>
@@ -74,6 +76,30 @@ TEST(RibbonStatusBar, ProgressIsClampedAndRestartsWithThePanes) {
     EXPECT_EQ(bar.Progress(), 0);
     bar.SetFolderText(QStringLiteral("Repairing Mails of Folder: Inbox"));
     EXPECT_EQ(bar.FolderText().toStdString(), "Repairing Mails of Folder: Inbox");
+}
+
+TEST(RibbonStatusBar, ALongFolderNameIsCutAndMovesNothing) {
+    QMainWindow window;
+    auto* bar = new CBCGPRibbonStatusBar1;
+    window.setStatusBar(bar);
+    window.resize(1000, 300);
+    window.show();
+    bar->ShowProgressPanes(true);
+    QCoreApplication::processEvents();
+    const QRect pane = bar->folderPane()->geometry();
+    const QRect progress = bar->progressBar()->geometry();
+    const QString longName =
+        QStringLiteral("Repairing Mails of Folder: ") + QString(120, QLatin1Char('x'));
+    bar->SetFolderText(longName);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->FolderText(), longName);
+    EXPECT_NE(bar->folderPane()->text(), longName);
+    EXPECT_EQ(bar->folderPane()->toolTip(), longName);
+    EXPECT_EQ(bar->folderPane()->geometry(), pane);
+    EXPECT_EQ(bar->progressBar()->geometry(), progress);
+    bar->SetFolderText(QStringLiteral("Repairing Mails of Folder: Inbox"));
+    EXPECT_EQ(bar->folderPane()->text(), QStringLiteral("Repairing Mails of Folder: Inbox"));
+    EXPECT_TRUE(bar->folderPane()->toolTip().isEmpty());
 }
 
 TEST(RibbonStatusBar, ButtonsRunAndFollowTheirCommands) {
