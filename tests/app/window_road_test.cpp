@@ -3,7 +3,6 @@
 // file. What the window shows is held against what the measurement program lists for that file.
 #include <gtest/gtest.h>
 
-
 #include <map>
 #include <set>
 
