@@ -83,9 +83,13 @@ void CScanListModel::AddRow(ScanListRow row) {
 }
 
 void CScanListModel::Clear() {
-    beginResetModel();
+    // The list is emptied after every folder, and the "Advance Scan" ends a level with each
+    // item: removing the rows keeps the view's header and columns, where a reset rebuilds them.
+    if (m_rows.empty())
+        return;
+    beginRemoveRows(QModelIndex(), 0, static_cast<int>(m_rows.size()) - 1);
     m_rows.Clear();
-    endResetModel();
+    endRemoveRows();
 }
 
 int CScanListModel::rowCount(const QModelIndex& parent) const {

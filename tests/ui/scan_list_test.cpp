@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -153,6 +154,21 @@ TEST(ScanListModel, PassesTheModelChecks) {
     model.AddRow(MakeScanListRow(Described(8, "Review")));
     EXPECT_EQ(model.rowCount(), 1);
     EXPECT_EQ(model.columnCount(), kScanListColumnCount);
+}
+
+TEST(ScanListModel, EmptyingRemovesTheRowsWithoutAResetAndAnEmptyListStaysQuiet) {
+    CScanListModel model;
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
+    model.Clear();
+    EXPECT_EQ(removals.count(), 0);
+    for (int i = 0; i < 3; ++i)
+        model.AddRow(MakeScanListRow(Mail("m" + std::to_string(i))));
+    model.Clear();
+    model.Clear();
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(removals.count(), 1);
+    EXPECT_EQ(resets.count(), 0);
 }
 
 class ScanList : public ::testing::Test {
