@@ -1,13 +1,10 @@
 #include "app/detect_file_dlg.h"
 
 #include <QCloseEvent>
-#include <QLabel>
 #include <QProgressBar>
-#include <QVBoxLayout>
 
-#include "app/dialog_key_filter.h"
-#include "app/dialog_look.h"
 #include "app/message_service.h"
+#include "app/progress_window.h"
 #include "app/res_text.h"
 #include "app/start_stop_dlg.h"
 #include "pst/detect/format_detection.h"
@@ -28,19 +25,10 @@ CDetectFile::CDetectFile(JobRunner& jobs, IMessageService& messages, std::string
       m_path(std::move(path)),
       m_stop(std::make_shared<platform::StopToken>()) {
     setModal(true);
-    m_text = new QLabel(QString::fromLatin1(kAnalysingText), this);
-    m_progress = new QProgressBar(this);
-    m_progress->setRange(0, kDetectionSteps);
-    m_progress->setValue(0);
-    m_progress->setTextVisible(false);
-    auto* layout = new QVBoxLayout(this);
-    const int margin = DialogMargin(this);
-    layout->setContentsMargins(margin, margin, margin, margin);
-    layout->addWidget(m_text);
-    layout->addWidget(m_progress);
-    SetWhiteBackground(this);
-    SetDialogSize(this, 300, 70);
-    DialogKeyFilter::Install(this, FilteredKeys::EnterEscapeSpace);
+    const ProgressWindowParts parts =
+        BuildProgressWindow(this, QString::fromLatin1(kAnalysingText), kDetectionSteps, 300, 70);
+    m_text = parts.text;
+    m_progress = parts.bar;
     m_observer = std::make_shared<QueuedScanObserver>(this, static_cast<ScanProgressView*>(this));
 }
 

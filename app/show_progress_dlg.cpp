@@ -4,10 +4,10 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
-#include <QVBoxLayout>
 
-#include "app/dialog_key_filter.h"
-#include "app/dialog_look.h"
+#include <algorithm>
+
+#include "app/progress_window.h"
 #include "app/res_text.h"
 
 namespace velmarq::app {
@@ -15,19 +15,10 @@ namespace velmarq::app {
 CShowProgressDlg::CShowProgressDlg(int rowCount, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint) {
     setWindowModality(Qt::ApplicationModal);
-    m_text = new QLabel(ResText(249), this);
-    m_progress = new QProgressBar(this);
-    m_progress->setRange(0, std::max(rowCount, 1));
-    m_progress->setValue(0);
-    m_progress->setTextVisible(false);
-    auto* layout = new QVBoxLayout(this);
-    const int margin = DialogMargin(this);
-    layout->setContentsMargins(margin, margin, margin, margin);
-    layout->addWidget(m_text);
-    layout->addWidget(m_progress);
-    SetWhiteBackground(this);
-    SetDialogSize(this, 252, 54);
-    DialogKeyFilter::Install(this, FilteredKeys::EnterEscapeSpace);
+    const ProgressWindowParts parts =
+        BuildProgressWindow(this, ResText(249), std::max(rowCount, 1), 252, 54);
+    m_text = parts.text;
+    m_progress = parts.bar;
 }
 
 void CShowProgressDlg::OnStepProgress() {
