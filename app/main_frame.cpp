@@ -25,20 +25,16 @@
 #include "app/log_report.h"
 #include "app/log_report_dlg.h"
 #include "app/mail_view.h"
+#include "app/res_text.h"
 #include "app/show_progress_dlg.h"
 #include "app/start_stop_dlg.h"
 #include "app/traverse_pst_file.h"
 #include "app/web_links.h"
 #include "engine/temp_folder.h"
 #include "res/help_page.h"
-#include "res/strings.h"
 
 namespace velmarq::app {
 namespace {
-
-QString Text(int id) {
-    return QString::fromUtf8(res::StringText(id));
-}
 
 constexpr int kNavigationPaneWidth = 250;
 constexpr int kSplitterId = 0xE900;
@@ -114,7 +110,7 @@ bool CMainFrame::Create() {
         if (place.category != 0)
             m_ribbon->AddCommand(place.category, m_commands.at(place.id));
     }
-    auto* lookMenu = new QMenu(Text(111), this);
+    auto* lookMenu = new QMenu(ResText(111), this);
     for (int look = kFirstLook; look <= kLastLook; ++look) {
         if (look == 32813 || look == 32816)
             lookMenu->addSeparator();
@@ -128,7 +124,7 @@ bool CMainFrame::Create() {
     ShowProgressPanes(false);
 
     m_navigationPane = CFrameWindowRegistry::instance().MakeNavigationPane();
-    m_navigationDock = new QDockWidget(Text(20004), this);
+    m_navigationDock = new QDockWidget(ResText(20004), this);
     m_navigationDock->setObjectName(QStringLiteral("Shortcuts"));
     m_navigationDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
     m_navigationDock->setAllowedAreas(Qt::LeftDockWidgetArea);
@@ -164,7 +160,7 @@ void CMainFrame::CreateCommands() {
         return action;
     };
     for (const auto& place : kCommands) {
-        const QString text = Text(place.id);
+        const QString text = ResText(place.id);
         const qsizetype lineBreak = text.indexOf(QLatin1Char('\n'));
         add(place.id, lineBreak < 0 ? text : text.left(lineBreak),
             lineBreak < 0 ? QString() : text.mid(lineBreak + 1));
@@ -172,7 +168,7 @@ void CMainFrame::CreateCommands() {
     m_looks = new QActionGroup(this);
     m_looks->setExclusive(true);
     for (int look = kFirstLook; look <= kLastLook; ++look) {
-        QAction* action = add(look, Text(look), QString());
+        QAction* action = add(look, ResText(look), QString());
         action->setCheckable(true);
         m_looks->addAction(action);
         connect(action, &QAction::triggered, this, [this, look] { OnApplicationLook(look); });
@@ -238,7 +234,7 @@ void CMainFrame::OnOpenFile() {
 void CMainFrame::OnAdvanceScan() {
     if (!m_state.m_bEnableAdvanceScan || m_jobs.RunningCount() > 0)
         return;
-    if (m_messages->ask(Text(224), 2, false, true) != kAnswerYes)
+    if (m_messages->ask(ResText(224), 2, false, true) != kAnswerYes)
         return;
     ActivateNavigationTab(0);
     m_state.m_bAdvanceScan = true;
@@ -258,7 +254,7 @@ void CMainFrame::RunMailboxSelection() {
     const auto index = m_state.IndexIn(IndexSlotFor(m_state.m_nPstKind, m_state.m_bAdvanceScan));
     if (!index || index->empty()) {
         if (m_state.m_bReadPassActive) {
-            m_messages->ask(Text(109), 4, true, false);
+            m_messages->ask(ResText(109), 4, true, false);
             m_state.m_bAdvanceScan = false;
             RefreshCommands();
         }
@@ -546,7 +542,7 @@ void CMainFrame::OnStop() {
     const auto job = StoppableJob();
     if (!job)
         return;
-    const int answer = m_messages->ask(Text(128), 2, false, true, job->id);
+    const int answer = m_messages->ask(ResText(128), 2, false, true, job->id);
     // The job may have ended while the question was open; its stop request ended with it.
     if (answer == kAnswerYes && m_jobs.IsRunning(*job))
         m_jobs.RequestStop(*job);
@@ -556,7 +552,7 @@ void CMainFrame::OnClose() {
     if (m_bExiting)
         return;
     if (const auto job = StoppableJob()) {
-        const int answer = m_messages->ask(Text(279), 2, false, true, job->id);
+        const int answer = m_messages->ask(ResText(279), 2, false, true, job->id);
         if (answer != kAnswerYes)
             return;
         if (m_jobs.IsRunning(*job)) {
@@ -572,7 +568,7 @@ void CMainFrame::OnClose() {
     m_state.m_bCloseRequested = true;
     if (m_state.m_bWorkerBusy || m_jobs.RunningCount() != 0)
         return;
-    if (m_messages->ask(Text(357), 2, false, true) == kAnswerYes && m_jobs.RunningCount() == 0)
+    if (m_messages->ask(ResText(357), 2, false, true) == kAnswerYes && m_jobs.RunningCount() == 0)
         RunExitSequence();
     else
         m_state.m_bCloseRequested = false;
@@ -580,7 +576,7 @@ void CMainFrame::OnClose() {
 
 void CMainFrame::OnAppExit() {
     if (const auto job = StoppableJob()) {
-        const int answer = m_messages->ask(Text(279), 2, false, true, job->id);
+        const int answer = m_messages->ask(ResText(279), 2, false, true, job->id);
         if (answer == kAnswerYes && m_jobs.IsRunning(*job)) {
             if (m_navigationPane)
                 m_navigationPane->ResetNavigationPane();
@@ -591,7 +587,7 @@ void CMainFrame::OnAppExit() {
     }
     if (m_state.m_bWorkerBusy || m_jobs.RunningCount() != 0)
         return;
-    if (m_messages->ask(Text(357), 2, false, true) == kAnswerYes && m_jobs.RunningCount() == 0)
+    if (m_messages->ask(ResText(357), 2, false, true) == kAnswerYes && m_jobs.RunningCount() == 0)
         RunExitSequence();
 }
 

@@ -209,8 +209,7 @@ engine::TreeItem CMainFrame::OnAddFolder(const engine::FolderAnnouncement& folde
 void CMainFrame::OnSetFolderStatus(const engine::FolderStatusRecord& status) {
     QString text;
     if (status.folderName)
-        text = ResText(kFolderStatusText)
-                   .replace(QStringLiteral("%s"), QString::fromStdString(*status.folderName));
+        text = ResTextWith(kFolderStatusText, QString::fromStdString(*status.folderName));
     else
         text = ResText(kLostFoundStatusText).replace(QStringLiteral("&&"), QStringLiteral("&"));
     if (m_statusBar)

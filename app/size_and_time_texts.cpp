@@ -3,31 +3,16 @@
 #include <cstdio>
 #include <utility>
 
-#include "res/strings.h"
+#include "app/res_text.h"
 
 namespace velmarq::app {
-namespace {
-
-// The program's text of that number with its one "%s" or "%d" replaced by `value`.
-std::string FillForm(int id, const std::string& value) {
-    std::string form(res::StringText(id));
-    for (const char* place : {"%s", "%d"}) {
-        if (const auto at = form.find(place); at != std::string::npos) {
-            form.replace(at, 2, value);
-            break;
-        }
-    }
-    return form;
-}
-
-}  // namespace
 
 std::string CutSizeText(std::uint64_t size, const SizeTextForms& forms) {
     constexpr std::uint64_t kKilo = 1024;
     constexpr std::uint64_t kMega = kKilo * 1024;
     constexpr std::uint64_t kGiga = kMega * 1024;
     if (size < kKilo)
-        return FillForm(forms.bytes, std::to_string(size));
+        return ResTextWith(forms.bytes, QString::number(size)).toStdString();
     const auto [unit, form] = size < kMega   ? std::pair{kKilo, forms.kilobytes}
                               : size < kGiga ? std::pair{kMega, forms.megabytes}
                                              : std::pair{kGiga, forms.gigabytes};
@@ -38,7 +23,7 @@ std::string CutSizeText(std::uint64_t size, const SizeTextForms& forms) {
     std::snprintf(printed, sizeof printed, "%llu.%02llu",
                   static_cast<unsigned long long>(hundredths / 100),
                   static_cast<unsigned long long>(hundredths % 100));
-    return FillForm(form, printed);
+    return ResTextWith(form, QString::fromLatin1(printed)).toStdString();
 }
 
 std::string LongTimeText(std::time_t time) {

@@ -1,4 +1,5 @@
 #include "app/start_stop_dlg.h"
+#include "app/res_text.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -8,7 +9,6 @@
 #include "app/app_identity.h"
 #include "app/dialog_look.h"
 #include "app/message_pictures.h"
-#include "res/strings.h"
 
 namespace velmarq::app {
 namespace {
@@ -20,18 +20,13 @@ constexpr int kDialogHeight = 89;
 constexpr int kYesText = 232;
 constexpr int kNoText = 240;
 
-QString Text(int id) {
-    const auto text = res::StringText(id);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 }  // namespace
 
 QStringList MessageButtonCaptions(bool okOnly, bool yesNoCaptions) {
     if (okOnly)
         return {QStringLiteral("OK")};
     if (yesNoCaptions)
-        return {Text(kYesText), Text(kNoText)};
+        return {ResText(kYesText), ResText(kNoText)};
     return {QStringLiteral("OK"), QStringLiteral("Cancel")};
 }
 
