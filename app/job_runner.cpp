@@ -28,26 +28,39 @@ std::optional<JobHandle> JobRunner::StartErased(JobKind kind, const std::functio
                                                 std::shared_ptr<engine::JobControl> control,
                                                 std::function<void()> work,
                                                 std::function<void()> finish) {
-    assert(OnGuiThread());
-    if (IsRunning(kind))
-        return std::nullopt;
-    const JobHandle job{++m_lastId};
     // The running flags are set before the thread starts; only the end clears them.
-    if (start)
-        start();
+    const auto begun = BeginJob(kind, start);
+    if (!begun)
+        return std::nullopt;
+    const JobHandle job = *begun;
     auto handover = std::make_shared<Handover>();
     QThread* thread = QThread::create([work = std::move(work), handover] {
         work();
         std::lock_guard lock(handover->mutex);
         handover->bodyReturned = true;
     });
-    m_jobs.emplace(job.id, Running{kind, std::move(control), thread, std::move(finish), handover});
     // Delivered on this (the GUI) thread after the body returned, so after every call it made.
     connect(
         thread, &QThread::finished, this, [this, job] { Finish(job); }, Qt::QueuedConnection);
-    emit jobStarted(job, kind);
+    AddRunning(job, Running{kind, std::move(control), thread, std::move(finish), handover});
     thread->start();
     return job;
+}
+
+std::optional<JobHandle> JobRunner::BeginJob(JobKind kind, const std::function<void()>& start) {
+    assert(OnGuiThread());
+    if (IsRunning(kind))
+        return std::nullopt;
+    const JobHandle job{++m_lastId};
+    if (start)
+        start();
+    return job;
+}
+
+void JobRunner::AddRunning(JobHandle job, Running running) {
+    const JobKind kind = running.kind;
+    m_jobs.emplace(job.id, std::move(running));
+    emit jobStarted(job, kind);
 }
 
 void JobRunner::Finish(JobHandle job) {
@@ -72,19 +85,16 @@ void JobRunner::Finish(JobHandle job) {
 std::optional<JobHandle> JobRunner::StartSteps(JobKind kind, std::function<void()> start,
                                                std::function<bool(engine::JobControl&)> step,
                                                std::function<void(JobHandle)> end) {
-    assert(OnGuiThread());
-    if (IsRunning(kind))
+    const auto begun = BeginJob(kind, start);
+    if (!begun)
         return std::nullopt;
-    const JobHandle job{++m_lastId};
-    if (start)
-        start();
+    const JobHandle job = *begun;
     auto finish = [end = std::move(end), job] {
         if (end)
             end(job);
     };
-    m_jobs.emplace(job.id, Running{kind, std::make_shared<engine::JobControl>(), nullptr,
-                                   std::move(finish), nullptr});
-    emit jobStarted(job, kind);
+    AddRunning(job, Running{kind, std::make_shared<engine::JobControl>(), nullptr,
+                            std::move(finish), nullptr});
     QMetaObject::invokeMethod(
         this, [this, job, step = std::move(step)] { RunStep(job, step); }, Qt::QueuedConnection);
     return job;

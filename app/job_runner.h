@@ -93,6 +93,11 @@ class JobRunner : public QObject {
     std::optional<JobHandle> StartErased(JobKind kind, const std::function<void()>& start,
                                          std::shared_ptr<engine::JobControl> control,
                                          std::function<void()> work, std::function<void()> finish);
+    // The start both kinds of job share: refused while one of the kind runs; otherwise a new
+    // handle, with `start` run before anything of the job.
+    std::optional<JobHandle> BeginJob(JobKind kind, const std::function<void()>& start);
+    // Keeps the job among the running ones and tells of its start.
+    void AddRunning(JobHandle job, Running running);
     void Finish(JobHandle job);
     void RunStep(JobHandle job, std::function<bool(engine::JobControl&)> step);
 
