@@ -64,7 +64,7 @@ class ScanStopTest : public MainFrameTest {
 
 TEST_F(ScanStopTest, StopDuringTheScanKeepsTheDialogAndClosingItThenFindsNoRecord) {
     auto gate = std::make_shared<JobGate>(2);
-    wrapReadPassObserver = [gate](auto inner) { return GatedObserver(gate, inner); };
+    wrapReadPassObserver = GatedObserving(gate);
     Make();
     messages.scripted.script({kAnswerYes});
     StartThen([&](CTraversePstFile& dialog) {
@@ -116,7 +116,7 @@ TEST_F(ScanStopTest, AStopRightBeforeThePassEndsKeepsTheDialogEveryTime) {
 
 TEST_F(ScanStopTest, TheCloseBoxDuringTheScanClosesTheDialogAndFindsNoRecord) {
     auto gate = std::make_shared<JobGate>(2);
-    wrapReadPassObserver = [gate](auto inner) { return GatedObserver(gate, inner); };
+    wrapReadPassObserver = GatedObserving(gate);
     Make();
     messages.scripted.script({kAnswerYes});
     StartThen([&](CTraversePstFile& dialog) {
@@ -131,7 +131,7 @@ TEST_F(ScanStopTest, TheCloseBoxDuringTheScanClosesTheDialogAndFindsNoRecord) {
 
 TEST_F(ScanStopTest, ClosingTheDetectionGivesTheButtonsBackAndStartsNothing) {
     auto gate = std::make_shared<JobGate>(1);
-    wrapDetectionObserver = [gate](auto inner) { return GatedObserver(gate, inner); };
+    wrapDetectionObserver = GatedObserving(gate);
     Make();
     messages.scripted.script({kAnswerYes});
     bool detectionClosed = false;
@@ -185,7 +185,7 @@ TEST_F(ScanStopTest, ASourceGoneBeforeTheLoadIsAnErrorNotACompletedScan) {
     std::filesystem::copy_file(test::fixturePath("unicode/pstsdk-sample1.pst"), copy);
     chosenFile = QString::fromStdString(copy);
     auto gate = std::make_shared<JobGate>(2);
-    wrapReadPassObserver = [gate](auto inner) { return GatedObserver(gate, inner); };
+    wrapReadPassObserver = GatedObserving(gate);
     Make();
     StartThen([&](CTraversePstFile&) {
         ASSERT_TRUE(ProcessEventsUntil([&] { return gate->IsHeld(); }));

@@ -54,7 +54,7 @@ void SaveShot(QWidget& widget, const QString& name) {
 
 TEST_F(WindowRoadFixture, ScreenshotsOfTheScanInProgressAndOfTheRepairedWindow) {
     auto gate = std::make_shared<JobGate>(6);
-    wrapReadPassObserver = [gate](auto inner) { return GatedObserver(gate, inner); };
+    wrapReadPassObserver = GatedObserving(gate);
     // The load held in the middle of the inbox, whose items the scan list shows meanwhile.
     auto loadGate = std::make_shared<JobGate>(24);
     wrapRepairDecoder = GatedDecoding(loadGate);

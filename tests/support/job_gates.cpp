@@ -88,6 +88,12 @@ std::shared_ptr<platform::ScanObserver> GatedObserver(
     return std::make_shared<GatedScanObserver>(std::move(gate), std::move(inner));
 }
 
+ObserverWrapper GatedObserving(std::shared_ptr<JobGate> gate) {
+    return [gate](std::shared_ptr<platform::ScanObserver> inner) {
+        return GatedObserver(gate, std::move(inner));
+    };
+}
+
 engine::NodeDecodingWrapper GatedDecoding(std::shared_ptr<JobGate> gate) {
     return [gate](engine::NodeDecoding& real) -> std::unique_ptr<engine::NodeDecoding> {
         return std::make_unique<GatedDecoder>(gate, real);

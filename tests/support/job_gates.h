@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -39,6 +40,11 @@ class JobGate {
 // A progress observer that passes every report on and holds the job at the gate's call.
 std::shared_ptr<platform::ScanObserver> GatedObserver(
     std::shared_ptr<JobGate> gate, std::shared_ptr<platform::ScanObserver> inner);
+
+// The same as a wrapper of a job's observer, as the frame's options take it.
+using ObserverWrapper =
+    std::function<std::shared_ptr<platform::ScanObserver>(std::shared_ptr<platform::ScanObserver>)>;
+ObserverWrapper GatedObserving(std::shared_ptr<JobGate> gate);
 
 // A decoder wrapper that holds the load before the gate's node is decoded.
 engine::NodeDecodingWrapper GatedDecoding(std::shared_ptr<JobGate> gate);
