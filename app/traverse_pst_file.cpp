@@ -188,7 +188,6 @@ CTraversePstFile::CTraversePstFile(CMainFrame& frame, SourceFileChooser chooseFi
     SetWhiteBackground(this);
     SetDialogSize(this, 429, 198);
     DialogKeyFilter::Install(this, FilteredKeys::EnterEscapeSpace);
-    m_observer = std::make_shared<QueuedScanObserver>(this, static_cast<ScanProgressView*>(this));
 
     // The dialog's start.
     RecoveryState& state = m_frame.state();
@@ -243,25 +242,26 @@ void CTraversePstFile::ShowRepairNotes() {
 }
 
 void CTraversePstFile::SetStartLook(bool start) {
-    if (start) {
-        m_startButton->setText(ResText(kStartText));
-        m_startButton->setIcon(ButtonIcon(res::kStartButtonImage, res::kStartButtonDisabledImage));
-    } else {
-        m_startButton->setText(ResText(kStopText));
-        m_startButton->setIcon(ButtonIcon(res::kStopButtonImage, 0));
-    }
+    m_bStartLook = start;
+    ShowButtonLook();
+}
+
+void CTraversePstFile::ShowButtonLook() {
+    // Start has a picture for each of normal, under the pointer and disabled; Stop for the first
+    // two only.
+    const int normal = m_bStartLook ? res::kStartButtonImage : res::kStopButtonImage;
+    const int hot = m_bStartLook ? res::kStartButtonHotImage : res::kStopButtonHotImage;
+    m_startButton->setText(ResText(m_bStartLook ? kStartText : kStopText));
+    m_startButton->setIcon(
+        ButtonIcon(m_bButtonHot ? hot : normal, m_bStartLook ? res::kStartButtonDisabledImage : 0));
 }
 
 bool CTraversePstFile::eventFilter(QObject* watched, QEvent* event) {
     // The button's hot picture while the pointer is over it.
     if (watched == m_startButton &&
         (event->type() == QEvent::HoverEnter || event->type() == QEvent::HoverLeave)) {
-        const bool hot = event->type() == QEvent::HoverEnter;
-        const bool start = m_startButton->text() == ResText(kStartText);
-        const int normal = start ? res::kStartButtonImage : res::kStopButtonImage;
-        const int hotImage = start ? res::kStartButtonHotImage : res::kStopButtonHotImage;
-        m_startButton->setIcon(
-            ButtonIcon(hot ? hotImage : normal, start ? res::kStartButtonDisabledImage : 0));
+        m_bButtonHot = event->type() == QEvent::HoverEnter;
+        ShowButtonLook();
     }
     return QDialog::eventFilter(watched, event);
 }

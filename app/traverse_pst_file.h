@@ -81,6 +81,7 @@ class CTraversePstFile final : public QDialog, private ScanProgressView {
     void ShowInstructions();
     void ShowRepairNotes();
     void SetStartLook(bool start);
+    void ShowButtonLook();
     void SetStatusTexts();
     // Asks 128 about the running read pass; true on Yes.
     bool ConfirmStop();
@@ -111,6 +112,8 @@ class CTraversePstFile final : public QDialog, private ScanProgressView {
     QLabel* m_line1177 = nullptr;
 
     bool m_bConfirmClose = true;
+    bool m_bStartLook = true;   // the button shows Start, else Stop
+    bool m_bButtonHot = false;  // the pointer is over it
     bool m_bStartMode = true;
     bool m_bAutoStart = false;
     bool m_bFileChosen = false;
@@ -119,7 +122,7 @@ class CTraversePstFile final : public QDialog, private ScanProgressView {
     std::string m_strSourcePath;
     std::optional<JobHandle> m_pProgressThread;  // the running read pass
     std::shared_ptr<platform::StopToken> m_stop;
-    std::shared_ptr<QueuedScanObserver> m_observer;
+    std::shared_ptr<QueuedScanObserver> m_observer;  // of the running pass
 };
 
 }  // namespace velmarq::app
