@@ -251,7 +251,7 @@ void CMainFrame::RunMailboxSelection() {
         return;
     if (m_navigationPane)
         m_navigationPane->SetVisiblePageButtons(6);
-    const auto index = m_state.IndexIn(IndexSlotFor(m_state.m_nPstKind, m_state.m_bAdvanceScan));
+    const auto index = m_state.CurrentIndex();
     if (!index || index->empty()) {
         if (m_state.m_bReadPassActive) {
             m_messages->ask(ResText(109), 4, true, false);

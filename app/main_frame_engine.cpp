@@ -43,8 +43,7 @@ std::shared_ptr<engine::EngineSink> CMainFrame::MakeEngineSink() {
 }
 
 void CMainFrame::StartRepairJob() {
-    const IndexSlot slot = IndexSlotFor(m_state.m_nPstKind, m_state.m_bAdvanceScan);
-    const std::shared_ptr<pst::PstIndex> index = m_state.IndexIn(slot);
+    const std::shared_ptr<pst::PstIndex> index = m_state.CurrentIndex();
     if (!index)
         return;
     const bool advance = m_state.m_bAdvanceScan;
@@ -139,8 +138,7 @@ void CMainFrame::LoadSelectedItem(const MailItemSummary* row) {
             pane->ShowMailItem(content);
         return;
     }
-    const IndexSlot slot = IndexSlotFor(m_state.m_nPstKind, m_state.m_bAdvanceScan);
-    const std::shared_ptr<pst::PstIndex> index = m_state.IndexIn(slot);
+    const std::shared_ptr<pst::PstIndex> index = m_state.CurrentIndex();
     // A row of an older scan names no node of this index: nothing to load.
     if (!index || !engine::ResolveItemHandle(*index, row->nItemRef))
         return;

@@ -124,6 +124,10 @@ class RecoveryState {
     std::shared_ptr<pst::PstTreeIndex> m_treeIndexAnsi;
     // The index in that slot, null when empty.
     std::shared_ptr<pst::PstIndex> IndexIn(IndexSlot slot) const;
+    // The index of the last scan's kind of file and procedure, null when empty.
+    std::shared_ptr<pst::PstIndex> CurrentIndex() const {
+        return IndexIn(IndexSlotFor(m_nPstKind, m_bAdvanceScan));
+    }
 
     // Folders pointing into the folder list; null when none.
     itemsintreeview* m_pCurrentFolder = nullptr;          // whose items are filed or shown
