@@ -2,11 +2,13 @@
 
 #include <QCloseEvent>
 #include <QProgressBar>
+#include <QScreen>
 
 #include "app/message_service.h"
 #include "app/progress_window.h"
 #include "app/res_text.h"
 #include "app/start_stop_dlg.h"
+#include "app/window_place.h"
 #include "pst/detect/format_detection.h"
 
 namespace velmarq::app {
@@ -60,8 +62,25 @@ CDetectFile::Result CDetectFile::Run() {
         [this](JobHandle, std::optional<Result> result) { OnDetectionEnded(result); });
     if (!m_pThread)
         return {};
+    PlaceOverOwner();
     exec();
     return m_result.value_or(Result{});
+}
+
+void CDetectFile::PlaceOverOwner() {
+    const QWidget* owner = parentWidget();
+    if (!owner || !owner->isVisible())
+        return;
+    // Over the owner's progress bars, which have nothing to show yet, where that hides no text.
+    QRect bars;
+    for (const QProgressBar* bar : owner->findChildren<QProgressBar*>())
+        if (bar->isVisible())
+            bars |= QRect(bar->mapToGlobal(QPoint()), bar->size());
+    const QRect inside = owner->geometry();
+    const QPoint near = bars.isValid() ? bars.center() : inside.center();
+    const QScreen* screen = owner->screen();
+    const QRect room = screen ? screen->availableGeometry() : owner->frameGeometry();
+    move(PlaceClearOf(ShownTextAreas(*owner), inside, owner->frameGeometry(), size(), near, room));
 }
 
 void CDetectFile::OnDetectionEnded(std::optional<Result> result) {

@@ -55,6 +55,8 @@ class CDetectFile final : public QDialog, private ScanProgressView {
     void ScanStatus(platform::ScanText) override {}
     void ScanShowExtra() override {}
 
+    // Beside the owner's texts, never over them.
+    void PlaceOverOwner();
     void AskToStop();
     void OnDetectionEnded(std::optional<Result> result);
 

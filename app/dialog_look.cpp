@@ -1,5 +1,7 @@
 #include "app/dialog_look.h"
 
+#include <QColor>
+#include <QEvent>
 #include <QLayout>
 #include <QPalette>
 #include <QWidget>
@@ -18,15 +20,43 @@ constexpr double kBaseDpi = 96.0;
 constexpr int kButtonWidth = 50;
 constexpr int kButtonHeight = 14;
 constexpr int kMargin = 7;
+// The dialogs' buttons and the selection in their lists.
+constexpr const char* kButtonFace = "#f0f0f0";
+constexpr const char* kSelection = "#3d6fb5";
+
+}  // namespace
+
+namespace {
+
+// With the looks' style sheet in force Qt hands no palette down to a dialog's parts: each part
+// takes the dialog's when the dialog is first polished, before it shows.
+class CPartsTakeThePalette final : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* dialog = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Polish && dialog) {
+            for (QWidget* part : dialog->findChildren<QWidget*>())
+                if (part->window() == dialog)
+                    part->setPalette(dialog->palette());
+        }
+        return false;
+    }
+};
 
 }  // namespace
 
 void SetWhiteBackground(QWidget* dialog) {
-    QPalette palette = dialog->palette();
-    palette.setColor(QPalette::Window, Qt::white);
+    // A palette of its own, whole: the dark looks' light text must not land on the white.
+    QPalette palette(QColor(kButtonFace), Qt::white);
     palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Highlight, QColor(kSelection));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
     dialog->setPalette(palette);
     dialog->setAutoFillBackground(true);
+    dialog->installEventFilter(new CPartsTakeThePalette(dialog));
 }
 
 QSize DialogUnitsToPixels(int unitsAcross, int unitsDown, const QWidget* widget) {
@@ -36,12 +66,25 @@ QSize DialogUnitsToPixels(int unitsAcross, int unitsDown, const QWidget* widget)
             static_cast<int>(std::lround(unitsDown * kPixelsDown * dpiY / kBaseDpi))};
 }
 
-void SetDialogSize(QWidget* dialog, int unitsAcross, int unitsDown) {
+namespace {
+
+QSize FirstDialogSize(QWidget* dialog, int unitsAcross, int unitsDown) {
     const QSize size = DialogUnitsToPixels(unitsAcross, unitsDown, dialog);
-    dialog->setFixedWidth(size.width());
     const QLayout* layout = dialog->layout();
     const int needed = layout ? layout->totalHeightForWidth(size.width()) : 0;
-    dialog->setFixedHeight(std::max(size.height(), needed));
+    return {size.width(), std::max(size.height(), needed)};
+}
+
+}  // namespace
+
+void SetDialogSize(QWidget* dialog, int unitsAcross, int unitsDown) {
+    dialog->setFixedSize(FirstDialogSize(dialog, unitsAcross, unitsDown));
+}
+
+void SetResizableDialogSize(QWidget* dialog, int unitsAcross, int unitsDown) {
+    const QSize size = FirstDialogSize(dialog, unitsAcross, unitsDown);
+    dialog->setMinimumSize(size);
+    dialog->resize(size);
 }
 
 QSize DialogButtonSize(const QWidget* widget) {

@@ -5,9 +5,11 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QSaveFile>
 #include <QTableView>
 
+#include <algorithm>
 #include <iterator>
 
 #include "app/app_identity.h"
@@ -26,8 +28,10 @@ namespace {
 constexpr int kDialogWidth = 360;
 constexpr int kDialogHeight = 220;
 
-// Column widths in pixels, in column order.
+// Column widths in pixels, in column order; the description column takes the room of a wider
+// window.
 constexpr int kColumnWidths[] = {150, 90, 160, 80};
+constexpr int kDescriptionColumn = 2;
 
 // The log's file filter in Qt's form: the description of the stored "description|pattern||"
 // pair, which names its pattern in brackets as Qt reads it.
@@ -103,7 +107,20 @@ CLogReportDlg::CLogReportDlg(LogRows& rows, int& repairedCount, IMessageService&
 
     // Enter and Escape do not end the window; only Close and the close box do.
     DialogKeyFilter::Install(this, FilteredKeys::EnterEscape);
-    SetDialogSize(this, kDialogWidth, kDialogHeight);
+    // Long paths and times need more room than the first size gives.
+    setSizeGripEnabled(true);
+    SetResizableDialogSize(this, kDialogWidth, kDialogHeight);
+}
+
+void CLogReportDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (!event->oldSize().isValid())
+        return;
+    QHeaderView* header = m_list->horizontalHeader();
+    const int grown = event->size().width() - event->oldSize().width();
+    header->resizeSection(kDescriptionColumn,
+                          std::max(kColumnWidths[kDescriptionColumn],
+                                   header->sectionSize(kDescriptionColumn) + grown));
 }
 
 CLogReportDlg::~CLogReportDlg() = default;

@@ -45,6 +45,9 @@ class CLogReportDlg final : public QDialog {
     QPushButton* clearButton() const { return m_clearButton; }
     QPushButton* closeButton() const { return m_closeButton; }
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
     enum class SaveOutcome { Saved, ChooseAgain };
     SaveOutcome SaveTo(const QString& target);

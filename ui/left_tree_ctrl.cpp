@@ -1,8 +1,14 @@
 #include "ui/left_tree_ctrl.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTextDocument>
+#include <QToolTip>
+
+#include "app/colour_contrast.h"
 
 #include "res/image_ids.h"
 #include "res/pixmaps.h"
@@ -11,11 +17,13 @@ namespace velmarq::ui {
 
 namespace {
 
-// The check box sits left of the icon: 16 pixels and a gap.
+// The check box sits left of the icon: 16 pixels and a gap; the icon has a gap to the text.
 constexpr int kCheckBoxSize = 16;
 constexpr int kCheckBoxWidth = kCheckBoxSize + 3;
+constexpr int kIconGap = 2;
 
-// Draws the check box of the item's state, then the item as usual to its right.
+// Draws the check box of the item's state, the icon as it is, and the text to their right. The
+// selection marks the text only: a selected row's colour would swallow an icon of that colour.
 class CFolderItemDelegate final : public QStyledItemDelegate {
   public:
     explicit CFolderItemDelegate(QObject* parent) : QStyledItemDelegate(parent) {
@@ -32,17 +40,60 @@ class CFolderItemDelegate final : public QStyledItemDelegate {
             painter->drawPixmap(r.left(), r.top() + (r.height() - kCheckBoxSize) / 2,
                                 m_boxes[static_cast<std::size_t>(state)]);
         }
-        QStyleOptionViewItem rest = option;
-        rest.rect.setLeft(option.rect.left() + kCheckBoxWidth);
-        QStyledItemDelegate::paint(painter, rest, index);
+        QStyleOptionViewItem text = option;
+        initStyleOption(&text, index);
+        text.rect.setLeft(option.rect.left() + kCheckBoxWidth);
+        const QIcon icon = TakeIcon(text);
+        if (!icon.isNull()) {
+            const QSize size = text.decorationSize;
+            const QRect place(text.rect.left() - size.width() - kIconGap,
+                              text.rect.top() + (text.rect.height() - size.height()) / 2,
+                              size.width(), size.height());
+            const bool enabled = (option.state & QStyle::State_Enabled) != 0;
+            icon.paint(painter, place, Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
+        }
+        const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &text, painter, option.widget);
     }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const QSize size = QStyledItemDelegate::sizeHint(option, index);
+        QStyleOptionViewItem text = option;
+        initStyleOption(&text, index);
+        TakeIcon(text);
+        const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        const QSize size =
+            style->sizeFromContents(QStyle::CT_ItemViewItem, &text, QSize(), option.widget);
         return {size.width() + kCheckBoxWidth, CLeftTreeCtrl::kRowHeight};
     }
 
+    // A text cut short by the width of its row shows whole, as plain text, under the pointer.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override {
+        if (event->type() != QEvent::ToolTip || !index.isValid())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        if (sizeHint(option, index).width() > option.rect.width()) {
+            QToolTip::showText(
+                event->globalPos(),
+                Qt::convertFromPlainText(index.data().toString(), Qt::WhiteSpaceNoWrap), view,
+                option.rect);
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+
   private:
+    // Leaves the text alone in the option and moves it right of the icon's place.
+    QIcon TakeIcon(QStyleOptionViewItem& text) const {
+        if (!(text.features & QStyleOptionViewItem::HasDecoration))
+            return {};
+        const QIcon icon = text.icon;
+        text.icon = QIcon();
+        text.features &= ~QStyleOptionViewItem::HasDecoration;
+        text.rect.setLeft(text.rect.left() + text.decorationSize.width() + kIconGap);
+        return icon;
+    }
+
     std::array<QPixmap, 4> m_boxes;
 };
 
@@ -117,10 +168,31 @@ void CLeftTreeCtrl::EnableFolderTree(bool enable) {
 }
 
 void CLeftTreeCtrl::SetBackground(const QColor& colour) {
+    m_background = colour;
+    ApplyColours();
+}
+
+void CLeftTreeCtrl::ApplyColours() {
+    // The grounds are those of a folder list in every look; the text is the look's where it
+    // reads on them, and black where it does not (the light text of a dark look).
+    QColor text = QApplication::palette().color(QPalette::Active, QPalette::Text);
+    for (const QColor& ground : {kInitialBackground, kEnabledBackground, kDisabledBackground})
+        if (app::ContrastRatio(text, ground) < app::kReadableContrast)
+            text = Qt::black;
     QPalette palette = this->palette();
-    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        palette.setColor(group, QPalette::Base, colour);
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, m_background);
+        // Greyed by its ground, a tree that waits for a worker still reads.
+        palette.setColor(group, QPalette::Text, text);
+    }
     setPalette(palette);
+}
+
+bool CLeftTreeCtrl::event(QEvent* event) {
+    const bool handled = QTreeView::event(event);
+    if (event->type() == QEvent::ApplicationPaletteChange)
+        ApplyColours();
+    return handled;
 }
 
 engine::TreeItem CLeftTreeCtrl::ItemAt(const QPoint& point) const {

@@ -36,6 +36,7 @@ class CLeftTreeCtrl final : public QTreeView, public app::FolderTreeOperations {
     QRect CheckBoxRect(engine::TreeItem item) const;
 
   protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -46,8 +47,10 @@ class CLeftTreeCtrl final : public QTreeView, public app::FolderTreeOperations {
     void Select(const QModelIndex& index);
     void SelectPending();
     void SetBackground(const QColor& colour);
+    void ApplyColours();
 
     CFolderTreeModel m_model;
+    QColor m_background = kInitialBackground;
     // The release of a press the tree took for itself is not passed on either.
     bool m_bSwallowRelease = false;
     // While the folders arrive, the one to select next; the view catches up a few times a second.

@@ -260,6 +260,33 @@ TEST_F(LogReportDlgTest, EnterAndEscapeDoNotEndTheWindowButCloseDoes) {
     EXPECT_EQ(dialog->result(), QDialog::Rejected);
 }
 
+// The window grows with the user's pull; the description column takes the room, so the source
+// path and the times show whole; every column can still be pulled wider or narrower.
+TEST_F(LogReportDlgTest, TheWindowAndItsColumnsCanBeResized) {
+    auto dialog = Make();
+    dialog->show();
+    QApplication::processEvents();
+    const QSize first = dialog->size();
+    QHeaderView* header = dialog->list()->horizontalHeader();
+    for (int column = 0; column < 4; ++column)
+        EXPECT_EQ(header->sectionResizeMode(column), QHeaderView::Interactive) << column;
+    const int grow = 320;
+    dialog->resize(first.width() + grow, first.height() + 120);
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->size(), QSize(first.width() + grow, first.height() + 120));
+    EXPECT_EQ(header->sectionSize(2), 160 + grow);
+    const QFontMetrics metrics = dialog->list()->fontMetrics();
+    for (const int row : {1, static_cast<int>(rows.size()) - 2}) {
+        const QString text = dialog->list()->model()->index(row, 2).data().toString();
+        EXPECT_LT(metrics.horizontalAdvance(text), header->sectionSize(2)) << text.toStdString();
+    }
+    // Narrower again, never below its first size.
+    dialog->resize(first.width() - 100, first.height() - 50);
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->size(), first);
+    EXPECT_EQ(header->sectionSize(2), 160);
+}
+
 TEST_F(LogReportDlgTest, PictureWithRows) {
     auto dialog = Make();
     dialog->show();

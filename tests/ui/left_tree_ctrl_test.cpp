@@ -6,15 +6,20 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QDir>
+#include <QHelpEvent>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/application_look.h"
+#include "app/colour_contrast.h"
 #include "app/frame_windows.h"
 #include "tests/app/folder_tree_fakes.h"
 #include "ui/frame_windows.h"
@@ -231,6 +236,138 @@ TEST_F(LeftTreeCtrl, BackgroundFromCreamToWhiteOrGrey) {
     tree_->EnableFolderTree(true);
     EXPECT_TRUE(tree_->isEnabled());
     EXPECT_EQ(base(), QColor(255, 255, 255));
+}
+
+// A change of one box reaches every level of a four-level branch, up and down, and every box
+// shows its state.
+TEST_F(LeftTreeCtrl, ACheckChangeReachesEveryLevelUpAndDown) {
+    host_.SetReady();
+    tree_->expandAll();
+    const engine::TreeItem deep =
+        tree_->AddFolderItem(Folder("2019 Q1", 0x80D2, 0x80C2, item_["2019"]));
+    item_["Q1"] = deep;
+    tree_->expandAll();
+    constexpr int U = app::kUnchecked, C = app::kChecked, P = app::kPartlyChecked;
+    const std::vector<std::string> names{"root", "top",  "Archive", "2019",
+                                         "Q1",   "2020", "Inbox",   "Notes"};
+    struct Case {
+        const char* what;
+        std::vector<std::string> clicks;
+        std::vector<int> expected;  // in the order of `names`
+    };
+    const Case cases[] = {
+        {"the deepest folder unchecked: partly checked up to the root",
+         {"Q1"},
+         {P, P, P, U, U, C, C, C}},
+        {"and checked again: checked up to the root", {"Q1", "Q1"}, {C, C, C, C, C, C, C, C}},
+        {"both branches of a folder unchecked: it is unchecked, the levels above partly",
+         {"Q1", "2020"},
+         {P, P, U, U, U, U, C, C}},
+        {"every folder unchecked from below: unchecked up to the root",
+         {"Q1", "2020", "Inbox", "Notes"},
+         {U, U, U, U, U, U, U, U}},
+        {"a partly checked folder toggled: it and everything below unchecked",
+         {"Q1", "top"},
+         {U, U, U, U, U, U, U, U}},
+        {"an unchecked root toggled: everything checked",
+         {"root", "root"},
+         {C, C, C, C, C, C, C, C}},
+        {"the deepest folder checked under an unchecked branch: partly checked up to the root",
+         {"Archive", "Q1"},
+         {P, P, P, C, C, U, C, C}},
+    };
+    for (const Case& c : cases) {
+        // All checked again before each case.
+        if (Check("root") != app::kUnchecked)
+            tree_->ToggleCheck(item_["root"]);
+        tree_->ToggleCheck(item_["root"]);
+        for (const std::string& name : c.clicks)
+            QTest::mouseClick(tree_->viewport(), Qt::LeftButton, {}, OnCheckBox(name));
+        QApplication::processEvents();
+        const QImage shot = tree_->viewport()->grab().toImage();
+        std::map<int, QImage> boxOfState;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            EXPECT_EQ(Check(names[i]), c.expected[i]) << c.what << ": " << names[i];
+            // The box drawn is the one of its state.
+            const QImage box = shot.copy(tree_->CheckBoxRect(item_[names[i]]));
+            const auto [known, added] = boxOfState.emplace(Check(names[i]), box);
+            EXPECT_EQ(known->second, box) << c.what << ": " << names[i];
+        }
+    }
+}
+
+// The tree keeps its light grounds in every look; its text and its selection read on them.
+TEST_F(LeftTreeCtrl, TextReadsOnTheTreeInEveryLook) {
+    const QPalette before = QApplication::palette();
+    const QString sheet = qApp->styleSheet();
+    for (int look = app::kFirstLook; look <= app::kLastLook; ++look) {
+        ASSERT_TRUE(app::ApplyApplicationLook(*qApp, look));
+        for (const bool enabled : {true, false, true}) {
+            const QPalette::ColorGroup group = enabled ? QPalette::Active : QPalette::Disabled;
+            const QPalette palette = tree_->palette();
+            EXPECT_GE(app::ContrastRatio(palette.color(group, QPalette::Text),
+                                         palette.color(group, QPalette::Base)),
+                      app::kReadableContrast)
+                << look << (enabled ? " enabled" : " greyed");
+            EXPECT_GE(app::ContrastRatio(palette.color(group, QPalette::HighlightedText),
+                                         palette.color(group, QPalette::Highlight)),
+                      app::kReadableContrast)
+                << look;
+            tree_->EnableFolderTree(!enabled);
+        }
+    }
+    qApp->setStyleSheet(sheet);
+    QApplication::setPalette(before);
+}
+
+// A selected row is marked behind its text; the icon stays as it is drawn unselected.
+TEST_F(LeftTreeCtrl, TheSelectedInboxKeepsItsIcon) {
+    const auto icon = [&] {
+        QApplication::processEvents();
+        const QRect box = tree_->CheckBoxRect(item_["Inbox"]);
+        return tree_->viewport()->grab().toImage().copy(box.translated(box.width() + 3, 0));
+    };
+    const QImage plain = icon();
+    host_.SetReady();
+    tree_->setFocus();
+    tree_->ExpandToRootAndSelect(item_["Inbox"]);
+    ASSERT_EQ(Current(), item_["Inbox"]);
+    EXPECT_EQ(icon(), plain);
+}
+
+// A name and count cut by the pane's width show whole under the pointer, as plain text; a name
+// that fits shows none.
+TEST_F(LeftTreeCtrl, ACutFolderTextShowsWholeAsAPlainTooltip) {
+    const std::string name =
+        "D\xc3\xa9"
+        "but du fichier de donn\xc3\xa9"
+        "es <b>archiv\xc3\xa9"
+        "es</b>";
+    const engine::TreeItem longFolder =
+        tree_->AddFolderItem(Folder(name.c_str(), 0x9100, 0x8022, item_["top"]));
+    tree_->SetFolderCountText(longFolder, name, 8);
+    item_["long"] = longFolder;
+    tree_->resize(250, 400);
+    QApplication::processEvents();
+    const QString whole = QString::fromStdString(name) + QStringLiteral(" (8)");
+    const auto tipAt = [&](const std::string& folder) {
+        QToolTip::hideText();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+        const QPoint at = OnText(folder);
+        QHelpEvent help(QEvent::ToolTip, at, tree_->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree_->viewport(), &help);
+        QTextDocument shown;
+        shown.setHtml(QToolTip::text());
+        return QToolTip::isVisible() ? shown.toPlainText() : QString();
+    };
+    EXPECT_EQ(tipAt("long"), whole);
+    EXPECT_EQ(tipAt("Inbox"), QString());
+    // Wide enough, the long one fits too.
+    tree_->resize(800, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(tipAt("long"), QString());
+    // The offscreen screens cannot raise the tip's window, and say so.
+    std::erase(QtWarnings(), std::string("This plugin does not support raise()"));
 }
 
 TEST_F(LeftTreeCtrl, ModelPassesQtsTester) {
