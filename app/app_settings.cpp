@@ -14,6 +14,7 @@ namespace {
 
 constexpr const char* kSettingsFileName = "velmarq.ini";
 constexpr const char* kLookKey = "Settings/ApplicationLook";
+constexpr const char* kPaneWidthKey = "Settings/NavigationPaneWidth";
 
 // The value as text. An unquoted value with commas comes back as a list; it is joined again, as
 // the file holds it.
@@ -116,16 +117,32 @@ bool AppSettings::SaveSettings() {
 }
 
 int AppSettings::LoadApplicationLook(int fallback) const {
-    const QSettings settings(SettingsFilePath(), QSettings::IniFormat);
-    int look = fallback;
-    if (settings.status() == QSettings::NoError)
-        ReadNumber(settings, kLookKey, look);
-    return look;
+    return LoadNumber(kLookKey, fallback);
 }
 
 void AppSettings::SaveApplicationLook(int look) {
+    SaveNumber(kLookKey, look);
+}
+
+int AppSettings::LoadNavigationPaneWidth(int fallback) const {
+    return LoadNumber(kPaneWidthKey, fallback);
+}
+
+void AppSettings::SaveNavigationPaneWidth(int width) {
+    SaveNumber(kPaneWidthKey, width);
+}
+
+int AppSettings::LoadNumber(const char* key, int fallback) const {
+    const QSettings settings(SettingsFilePath(), QSettings::IniFormat);
+    int value = fallback;
+    if (settings.status() == QSettings::NoError)
+        ReadNumber(settings, key, value);
+    return value;
+}
+
+void AppSettings::SaveNumber(const char* key, int value) {
     QSettings settings(SettingsFilePath(), QSettings::IniFormat);
-    settings.setValue(QString::fromLatin1(kLookKey), look);
+    settings.setValue(QString::fromLatin1(key), value);
     settings.sync();
 }
 

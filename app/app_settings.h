@@ -40,6 +40,9 @@ class AppSettings {
     // The look chosen by the theme command ("ApplicationLook" of group "Settings").
     int LoadApplicationLook(int fallback) const;
     void SaveApplicationLook(int look);
+    // The width of the folder pane the user left at the last exit ("NavigationPaneWidth").
+    int LoadNavigationPaneWidth(int fallback) const;
+    void SaveNavigationPaneWidth(int width);
     // A text value of the file, such as a link address; empty when missing.
     QString ReadText(const QString& name) const;
 
@@ -51,6 +54,10 @@ class AppSettings {
     int m_bShowInGroup = 0;   // "ShowInGroup": mail rows in groups
 
   private:
+    // A number of the file, or the fallback; and a number written at once.
+    int LoadNumber(const char* key, int fallback) const;
+    void SaveNumber(const char* key, int value);
+
     QString m_settingsFolder;
 };
 

@@ -69,6 +69,20 @@ void CHelpWindow::OnLinkClicked(const QUrl& link) {
     }
 }
 
+namespace {
+
+// Over the middle of the program's main window, also when a dialog of it asks.
+void CentreOnMainWindow(QWidget& window, const QWidget& owner) {
+    const QWidget* main = owner.window();
+    while (main->parentWidget())
+        main = main->parentWidget()->window();
+    QRect placed(QPoint(), window.frameGeometry().size());
+    placed.moveCenter(main->frameGeometry().center());
+    window.move(placed.topLeft());
+}
+
+}  // namespace
+
 CHelpWindow* ShowHelpTopic(QWidget* owner, int topic, std::function<bool(const QUrl&)> openUrl) {
     auto* window =
         owner ? owner->findChild<CHelpWindow*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
@@ -78,7 +92,13 @@ CHelpWindow* ShowHelpTopic(QWidget* owner, int topic, std::function<bool(const Q
         if (!owner)
             window->setAttribute(Qt::WA_DeleteOnClose);
     }
+    const bool opening = !window->isVisible() && owner;
+    if (opening)
+        CentreOnMainWindow(*window, *owner);
     window->ShowTopic(topic);
+    // Shown, the window has its frame, which the first placing could not know.
+    if (opening)
+        CentreOnMainWindow(*window, *owner);
     return window;
 }
 

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cassert>
 
 #include "app/app_identity.h"
@@ -140,9 +141,14 @@ bool CMainFrame::Create() {
     if (m_folderTree)
         navigationLayout->addWidget(m_folderTree->Widget(), 1);
     m_navigationDock->setWidget(navigationFrame);
+    // The pane starts at its first width, or at the one the user left it at; it may be pulled
+    // wider for long folder names.
     m_navigationDock->setMinimumWidth(kNavigationPaneWidth);
-    m_navigationDock->setMaximumWidth(kNavigationPaneWidth);
     addDockWidget(Qt::LeftDockWidgetArea, m_navigationDock);
+    resizeDocks(
+        {m_navigationDock},
+        {std::max(kNavigationPaneWidth, m_app.LoadNavigationPaneWidth(kNavigationPaneWidth))},
+        Qt::Horizontal);
 
     OnApplicationLook(ApplicationLookFromTheme(m_app.m_nAppTheme));
     if (!CreateClient())
@@ -630,6 +636,7 @@ void CMainFrame::RunExitSequence() {
     m_app.ReleaseInstanceLock();
     m_app.m_nMailView = m_state.m_nReadingPaneLayout;
     m_app.SaveSettings();
+    m_app.SaveNavigationPaneWidth(m_navigationDock->width());
     m_bExiting = true;
     close();
     m_options.quit(0);

@@ -5,7 +5,6 @@
 #include <QPushButton>
 
 #include "app/app_identity.h"
-#include "app/dialog_key_filter.h"
 #include "app/dialog_look.h"
 
 namespace velmarq::app {
@@ -38,7 +37,8 @@ CRecoverySummaryDlg::CRecoverySummaryDlg(bool advanceScan, QWidget* parent)
     m_hint->setVisible(!advanceScan);
 
     m_okButton = new QPushButton(QStringLiteral("OK"), this);
-    m_okButton->setAutoDefault(false);
+    // Enter presses OK, and Escape ends the dialog as OK does.
+    m_okButton->setDefault(true);
     m_okButton->setMinimumSize(DialogButtonSize(this));
     connect(m_okButton, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -49,8 +49,6 @@ CRecoverySummaryDlg::CRecoverySummaryDlg(bool advanceScan, QWidget* parent)
     layout->addWidget(m_hint);
     layout->addStretch(1);
     layout->addWidget(m_okButton, 0, Qt::AlignHCenter);
-
-    DialogKeyFilter::Install(this, FilteredKeys::EnterEscapeSpace);
 
     SetDialogSize(this, kDialogWidth, kDialogHeight);
 }

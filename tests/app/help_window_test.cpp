@@ -44,7 +44,7 @@ TEST(HelpWindow, TopicsOpenThePageAtTheirPlaceInOneWindow) {
     EXPECT_TRUE(start->isVisible());
     const QString text = start->browser()->document()->toPlainText();
     EXPECT_TRUE(text.contains(QStringLiteral("Advance Scan")));
-    EXPECT_TRUE(text.contains(QStringLiteral("Save Repaired File")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Log Report")));
     EXPECT_EQ(start->browser()->verticalScrollBar()->value(), 0);
 
     CHelpWindow* import = ShowHelpTopic(&owner, res::kHelpImportTopic);

@@ -65,7 +65,7 @@ TEST_F(MainFrameTest, TheShortcutsDockStaysAtTheLeft) {
     ASSERT_NE(dock->widget(), nullptr);
     EXPECT_TRUE(dock->widget()->isAncestorOf(navigation->Widget()));
     EXPECT_EQ(dock->minimumWidth(), 250);
-    EXPECT_EQ(dock->maximumWidth(), 250);
+    EXPECT_GT(dock->maximumWidth(), 250);
     EXPECT_EQ(made.createPopupMenu(), nullptr);
 }
 

@@ -1,4 +1,5 @@
-// The summary at the end of a repair: its hint only after a normal scan, and only its OK ends it.
+// The summary at the end of a repair: its hint only after a normal scan; OK, Enter and Escape end
+// it.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -38,21 +39,21 @@ TEST(RecoverySummary, HasNoWindowMenuCloseBoxOrHelpButton) {
     EXPECT_FALSE(flags & Qt::WindowContextHelpButtonHint);
 }
 
-TEST(RecoverySummary, KeysDoNotEndItButOkDoes) {
-    CRecoverySummaryDlg dialog(false);
-    bool stillOpen = false;
-    testing::WhenModalShows([&](QWidget*) {
-        dialog.okButton()->setFocus();
-        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Space}) {
-            QTest::keyClick(dialog.okButton(), key);
+// Enter and Escape answer it as its OK does, wherever the focus is.
+TEST(RecoverySummary, EnterAndEscapeAnswerOk) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        CRecoverySummaryDlg dialog(false);
+        bool answered = false;
+        testing::WhenModalShows([&](QWidget*) {
+            dialog.findChild<QLabel*>("completedText")->setFocus();
             QTest::keyClick(&dialog, key);
-        }
-        stillOpen = dialog.isVisible();
-        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
-    });
-    dialog.exec();
-    EXPECT_TRUE(stillOpen);
-    EXPECT_FALSE(dialog.isVisible());
+            answered = !dialog.isVisible();
+            if (!answered)
+                QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        });
+        dialog.exec();
+        EXPECT_TRUE(answered) << key;
+    }
 }
 
 }  // namespace
