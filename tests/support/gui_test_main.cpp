@@ -11,7 +11,9 @@
 #include "app/velmarq_app.h"
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // VELMARQ_TEST_PLATFORM=xcb puts the windows on an X server, for pictures of the screen.
+    const QByteArray platform = qgetenv("VELMARQ_TEST_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
     ::testing::InitGoogleTest(&argc, argv);
     const QTemporaryDir folders;
     const QString settings = folders.filePath(QStringLiteral("settings"));
