@@ -147,7 +147,19 @@ std::vector<ContextProperty> writeAttachment(NodeBuilder& parent, NameRegistry& 
     std::uint32_t streamedNid = 0;
     // Contents held in memory go to the file from the model's bytes: attachments can be large.
     const Bytes* inMemory = std::get_if<Bytes>(&attachment.data);
-    if (inMemory) {
+    const auto* method = attachment.props.getAs<std::int32_t>(PR_ATTACH_METHOD);
+    if (inMemory && method && *method == ATTACH_OLE) {
+        // An object's storage is a sub-node of the attachment, named by an object value, as
+        // readers look for it.
+        const std::uint32_t sub = parent.nids().next(NidType::Ltp);
+        node.addSubnode({sub, parent.ndb().addValue(*inMemory), 0});
+        std::vector<std::uint8_t> ref = le32(sub);
+        const auto size = le32(clamp32(inMemory->size()));
+        ref.insert(ref.end(), size.begin(), size.end());
+        put(props, makeTag(kAttachDataId, PT_OBJECT), std::move(ref));
+        dataSize = inMemory->size();
+        inMemory = nullptr;
+    } else if (inMemory) {
         put(props, makeTag(kAttachDataId, PT_BINARY), {});
         dataSize = inMemory->size();
     } else if (const auto* file = std::get_if<FileSource>(&attachment.data)) {
