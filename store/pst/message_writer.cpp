@@ -93,6 +93,14 @@ void writeObjectTable(NodeBuilder& message, std::uint32_t nid, TableKind kind,
     message.addSubnode({nid, bidData, node.finishSubnodes()});
 }
 
+// An object value: the sub-node that holds the object, and the object's size.
+std::vector<std::uint8_t> objectValue(std::uint32_t subnode, std::uint64_t size) {
+    std::vector<std::uint8_t> value = le32(subnode);
+    const auto sizeBytes = le32(clamp32(size));
+    value.insert(value.end(), sizeBytes.begin(), sizeBytes.end());
+    return value;
+}
+
 struct FileData {
     std::uint64_t size = 0;
     std::vector<std::uint8_t> bytes;  // a small file's bytes, for the heap
@@ -153,10 +161,7 @@ std::vector<ContextProperty> writeAttachment(NodeBuilder& parent, NameRegistry& 
         // readers look for it.
         const std::uint32_t sub = parent.nids().next(NidType::Ltp);
         node.addSubnode({sub, parent.ndb().addValue(*inMemory), 0});
-        std::vector<std::uint8_t> ref = le32(sub);
-        const auto size = le32(clamp32(inMemory->size()));
-        ref.insert(ref.end(), size.begin(), size.end());
-        put(props, makeTag(kAttachDataId, PT_OBJECT), std::move(ref));
+        put(props, makeTag(kAttachDataId, PT_OBJECT), objectValue(sub, inMemory->size()));
         dataSize = inMemory->size();
         inMemory = nullptr;
     } else if (inMemory) {
@@ -172,10 +177,7 @@ std::vector<ContextProperty> writeAttachment(NodeBuilder& parent, NameRegistry& 
         const WrittenMessage m =
             writeMessageNode(parent.ndb(), parent.nids(), names, embedded->message());
         node.addSubnode({sub, m.bidData, m.bidSub});
-        std::vector<std::uint8_t> ref = le32(sub);
-        const auto size = le32(m.size);
-        ref.insert(ref.end(), size.begin(), size.end());
-        put(props, makeTag(kAttachDataId, PT_OBJECT), std::move(ref));
+        put(props, makeTag(kAttachDataId, PT_OBJECT), objectValue(sub, m.size));
         dataSize = m.size;
     }
     if (!attachment.props.has(PR_ATTACH_SIZE))
