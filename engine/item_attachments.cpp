@@ -2,6 +2,7 @@
 
 #include "engine/temp_attachment_files.h"
 #include "store/model/guid.h"
+#include "store/model/prop_tags.h"
 
 namespace velmarq::engine {
 namespace {
@@ -10,6 +11,9 @@ constexpr std::uint16_t kAttachFilenameId = 0x3704;
 constexpr std::uint16_t kAttachLongFilenameId = 0x3707;
 constexpr std::uint16_t kAttachContentIdId = 0x3712;
 constexpr std::uint16_t kAttachContentLocationId = 0x3713;
+constexpr std::uint16_t kAttachMimeTagId = 0x370E;
+constexpr std::uint16_t kAttachDisplayNameId = 0x3001;
+constexpr std::string_view kObjectMimeType = "application/octet-stream";
 
 bool hasText(const std::optional<std::string>& text) {
     return text && !text->empty();
@@ -31,6 +35,11 @@ void writeOne(ItemWrite& write, const pst::AttachmentRecord& attachment, const s
     const std::string what = "attachment " + name;
     if (attachment.bDataNotRead) {
         write.leftOut.push_back(what + ": its content was not read");
+        return;
+    }
+    if (attachment.bDataUnreadable) {
+        // Never other bytes in its place: the attachment is named as lost instead.
+        write.leftOut.push_back(what + ": its content could not be read from the source");
         return;
     }
     const bool contentId = hasText(attachment.pszContentId);
@@ -55,6 +64,18 @@ void writeOne(ItemWrite& write, const pst::AttachmentRecord& attachment, const s
         put(kAttachContentLocationId, *attachment.pszContentLocation);
     put(kAttachFilenameId, name);
     put(kAttachLongFilenameId, name);
+    if (attachment.pszDisplayName)
+        put(kAttachDisplayNameId, *attachment.pszDisplayName);
+    // The stored type as stored; the store's guess from the name stands only without one. An
+    // object's storage is no file of the type its name suggests.
+    if (attachment.pszMimeTag)
+        put(kAttachMimeTagId, *attachment.pszMimeTag);
+    else if (attachment.bObject)
+        put(kAttachMimeTagId, std::string(kObjectMimeType));
+    // The store keeps an object's storage as an object only under this method.
+    if (attachment.bObject)
+        write.guarded(what + " method",
+                      [&] { added->setField(store::PR_ATTACH_METHOD, store::ATTACH_OLE); });
     write.guarded(what + " save", [&] { added->save(); });
 }
 
@@ -67,6 +88,22 @@ store::Bytes ContentOf(const pst::AttachmentRecord& attachment) {
     return store::Bytes(bytes.begin(), bytes.end());
 }
 
+store::PropertyMap StoredAttachmentValues(const pst::AttachmentRecord& attachment,
+                                          const WriterRules& rules) {
+    const store::PropType text = rules.unicodeStore ? store::PT_UNICODE : store::PT_STRING8;
+    store::PropertyMap values;
+    const std::pair<std::uint16_t, const std::optional<std::string>*> stored[] = {
+        {kAttachDisplayNameId, &attachment.pszDisplayName},
+        {kAttachLongFilenameId, &attachment.pszLongFilename},
+        {kAttachFilenameId, &attachment.pszFilename},
+        {kAttachMimeTagId, &attachment.pszMimeTag},
+    };
+    for (const auto& [id, value] : stored)
+        if (*value)
+            values.set(store::makeTag(id, text), **value);
+    return values;
+}
+
 void WriteAttachments(ItemWrite& write, const AttachmentTaker& takenElsewhere) {
     std::uint32_t unnamed = 0;
     for (const pst::AttachmentRecord& attachment : write.item.pAttachments) {
@@ -77,9 +114,6 @@ void WriteAttachments(ItemWrite& write, const AttachmentTaker& takenElsewhere) {
             continue;
         writeOne(write, attachment, name);
     }
-    if (const std::uint32_t unreadable = write.item.notes.unreadableAttachmentObjects)
-        write.leftOut.push_back(std::to_string(unreadable) +
-                                " attachment content(s) could not be read from the source");
 }
 
 void LeaveOutAttachments(ItemWrite& write, std::string_view why) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/item_write.h"
+#include "store/model/property_map.h"
 
 namespace velmarq::engine {
 
@@ -15,6 +16,9 @@ inline constexpr std::uint32_t kLidHasInlineContent = 0x8514;
 
 // The attachment's bytes as stored; none when it has no content.
 store::Bytes ContentOf(const pst::AttachmentRecord& attachment);
+// The attachment's stored names and MIME type, as the store's text type for them holds them.
+store::PropertyMap StoredAttachmentValues(const pst::AttachmentRecord& attachment,
+                                          const WriterRules& rules);
 
 // Every attachment by value, in order, each under its whole name with all its bytes. An
 // attachment that cannot be added is left out and the next one goes on; a put that fails on an

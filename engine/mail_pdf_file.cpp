@@ -73,7 +73,8 @@ MailPdfTexts MailPdfTextsOf(store::IMailItem& item, const store::HeaderLabels& l
     store::IAttachments& attachments = item.attachments();
     for (std::size_t i = 0; i < attachments.count(); ++i) {
         store::IAttachment& attachment = attachments.at(i);
-        if (attachment.method() == store::ATTACH_BY_VALUE)
+        if (const std::int32_t method = attachment.method();
+            method == store::ATTACH_BY_VALUE || method == store::ATTACH_OLE)
             names += attachment.fileName() + " ";
     }
     if (!names.empty())

@@ -1,5 +1,6 @@
 #include "engine/save_writing.h"
 
+#include "engine/item_attachments.h"
 #include "engine/item_write.h"
 #include "engine/kind_writers.h"
 #include "engine/listed_row.h"
@@ -71,8 +72,11 @@ void WriteDecodedItem(SaveWriting& w, const ItemWrite& parent, std::uint32_t dep
             leftOut.push_back(what + ": nested too deep");
             continue;
         }
+        const std::size_t staged = w.staging.pending(parent.ownKey);
         const ItemSaveResult result =
             writeItem(w, *w.deletedItems, embedded, parent.handle, parent.ownKey, depth + 1);
+        if (w.staging.pending(parent.ownKey) > staged)
+            w.staging.describeLatest(parent.ownKey, StoredAttachmentValues(attachment, w.rules));
         if (result.status == ItemSaveStatus::NotWritten)
             leftOut.push_back(what + ": " + result.reason);
     }

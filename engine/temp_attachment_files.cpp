@@ -55,6 +55,8 @@ AttachmentName NameOfAttachment(const pst::AttachmentRecord& attachment,
         stored = *attachment.pszLongFilename;
     else if (present(attachment.pszFilename))
         stored = *attachment.pszFilename;
+    else if (present(attachment.pszDisplayName))
+        stored = *attachment.pszDisplayName;
     else
         stored = "fileno " + std::to_string(unnamedCount++);
     return {withoutFolderPart(stored), extensionOf(stored)};

@@ -53,6 +53,11 @@ struct AttachmentRecord {
     // An attachment whose object is a message: that message, decoded.
     std::unique_ptr<DecodedItem> pEmbeddedMessage;
     bool bEmbedded = false;  // the object is a message, decoded or not (depth bound, damage)
+    // The content is an object's storage (an OLE object), read whole from its sub-node.
+    bool bObject = false;
+    // The content could not be read whole (its sub-node missing or damaged): pbData holds
+    // nothing, and nothing may be written in its place.
+    bool bDataUnreadable = false;
 
     AttachmentRecord();
     ~AttachmentRecord();

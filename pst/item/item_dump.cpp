@@ -90,6 +90,8 @@ class Dumper {
             record(at, a, kAttachmentRules);
             value(at + "bDataNotRead", a.bDataNotRead);
             value(at + "bEmbedded", a.bEmbedded);
+            value(at + "bObject", a.bObject);
+            value(at + "bDataUnreadable", a.bDataUnreadable);
             if (a.pEmbeddedMessage)
                 this->item(at + "pEmbeddedMessage.", *a.pEmbeddedMessage);
         }

@@ -1,7 +1,9 @@
 #include "pst/item/node_decoder.h"
 #include "pst/ndb/node_id.h"
 
+#include <optional>
 #include <set>
+#include <vector>
 
 #include "pst/item/property_dispatch.h"
 #include "pst/ltp/node_data.h"
@@ -155,6 +157,7 @@ class Decoder {
             // What the table row gave stays; the content is missing.
             ++item.notes.unreadableAttachmentObjects;
             item.notes.partial = true;
+            attachment.bDataUnreadable = !attachment.pbData;
             return;
         }
         noteStats(item.notes, object->stats);
@@ -162,15 +165,56 @@ class Decoder {
         ParsePropertyContext(row, item, &attachment, settings);
 
         const PropertyCell* data = row.find(kAttachDataObject);
-        if (!data || data->type != PT_OBJECT || !data->object || !data->object->entry)
+        if (!data || data->type != PT_OBJECT)
             return;
         const PropertyCell* method = row.find(kAttachMethod);
         const bool isMessage = method && method->state == ValueState::Present &&
                                method->value.size() >= 4 &&
                                method->value[0] == kAttachEmbeddedMessage;
-        if (method && !isMessage)
-            return;  // an OLE object, not a message
-        decodeEmbedded(subs, *data->object->entry, depth, isMessage, attachment, item);
+        if (isMessage || !method) {
+            if (data->object && data->object->entry)
+                decodeEmbedded(subs, *data->object->entry, depth, isMessage, attachment, item);
+            if (isMessage || attachment.bEmbedded)
+                return;
+        }
+        readObjectStorage(subs, *data, attachment, item);
+    }
+
+    // An object that is not a message (an OLE object): its bytes are the whole data of the
+    // sub-node the value names, and they must be all there, or none are kept.
+    void readObjectStorage(const SubnodeList& subs, const PropertyCell& data,
+                           AttachmentRecord& attachment, DecodedItem& item) {
+        attachment.bObject = true;
+        attachment.pbData.reset();
+        attachment.cbData = 0;
+        if (objectOptions_.skipAttachmentData) {
+            attachment.bDataNotRead = true;
+            return;
+        }
+        std::optional<std::vector<std::uint8_t>> bytes;
+        if (data.object && data.state == ValueState::Present) {
+            if (data.object->viaBlockId)
+                bytes = data.value;
+            else if (data.object->entry)
+                bytes = subnodeBytes(subs[*data.object->entry].dataBlock);
+        }
+        // ulSize 0 says nothing; any other size must be the size read.
+        if (!bytes || (data.object->size != 0 && data.object->size != bytes->size())) {
+            attachment.bDataUnreadable = true;
+            ++item.notes.unreadableAttachmentObjects;
+            item.notes.partial = true;
+            return;
+        }
+        attachment.cbData = static_cast<std::uint32_t>(bytes->size());
+        attachment.pbData = RawValue(*bytes);
+    }
+
+    std::optional<std::vector<std::uint8_t>> subnodeBytes(BlockHandle block) {
+        WorkBudget budget(objectOptions_.maxBytesPerNode);
+        auto value = ReadSubnodeData(reader_, block, 0, budget);
+        if (!value || value->partial || !value->bytes)
+            return std::nullopt;
+        return *value->bytes;
     }
 
     void decodeEmbedded(const SubnodeList& subs, std::uint32_t entry, std::uint32_t depth,

@@ -178,9 +178,18 @@ void applyRoute(const Route& route, const PropertyCell& cell, DispatchState& st)
     }
 }
 
-bool isAttachmentRoute(const Route& route) {
-    return route.target == Target::Attachment ||
-           (route.target == Target::Special && specialTags()[route.index].attachmentTag);
+bool readsInPass(const Route& route, bool attachmentPass) {
+    if (route.target != Target::Special)
+        return (route.target == Target::Attachment) == attachmentPass;
+    switch (specialTags()[route.index].pass) {
+        case RulePass::Item:
+            return !attachmentPass;
+        case RulePass::Attachment:
+            return attachmentPass;
+        case RulePass::Both:
+            return true;
+    }
+    return false;
 }
 
 void dispatchCell(const PropertyCell& cell, DispatchState& st) {
@@ -200,7 +209,7 @@ void dispatchCell(const PropertyCell& cell, DispatchState& st) {
     if (tag > 0xFFFF)
         return;
     const Route* route = findRoute(static_cast<std::uint16_t>(tag));
-    if (!route || isAttachmentRoute(*route) != attachmentPass)
+    if (!route || !readsInPass(*route, attachmentPass))
         return;
     applyRoute(*route, cell, st);
 }

@@ -59,6 +59,12 @@ void ApplyContainerClass(const PropertyCell& cell, DispatchState& st) {
 }
 
 void ApplyDisplayName(const PropertyCell& cell, DispatchState& st) {
+    if (st.attachment) {
+        // An attachment's own name, which an OLE object or an embedded message may hold alone.
+        if (hasValue(cell))
+            st.attachment->pszDisplayName = textOf(cell, st);
+        return;
+    }
     ContactRecord& contact = ensure(st.item.pContact);
     if (st.settings.profile.itemTagsCreateMessage())
         ensure(st.item.pMessage);
@@ -185,25 +191,25 @@ void ApplyCreateTask(const PropertyCell&, DispatchState& st) {
 }
 
 constexpr SpecialTag kSpecialTags[] = {
-    {0x001A, false, "ApplyMessageClass", ApplyMessageClass},
-    {0x0037, false, "ApplySubject", ApplySubject},
-    {0x1000, false, "ApplyBody", ApplyBody},
-    {0x1009, false, "ApplyRtfCompressed", ApplyRtfCompressed},
-    {0x1013, false, "ApplyHtml", ApplyHtml},
-    {0x3001, false, "ApplyDisplayName", ApplyDisplayName},
-    {0x3003, false, "ApplyEmail1Address", ApplyEmail1Address},
-    {0x3613, false, "ApplyContainerClass", ApplyContainerClass},
-    {0x3701, true, "ApplyAttachData", ApplyAttachData},
-    {0x6619, false, "ApplyBodyFallback", ApplyBodyFallback},
-    {0x8044, false, "ApplyCreateContact", ApplyCreateContact},
-    {0x8054, false, "ApplyOneOffEntryList", ApplyOneOffEntryList},
-    {0x8085, false, "ApplyAppointmentCategories", ApplyAppointmentCategories},
-    {0x8112, false, "ApplyCreateTask", ApplyCreateTask},
-    {0x820D, false, "ApplyAppointmentTime", ApplyAppointmentTime},
-    {0x820E, false, "ApplyAppointmentTime", ApplyAppointmentTime},
-    {0x8223, false, "ApplyRecurring", ApplyRecurring},
-    {0x8235, false, "ApplyAppointmentTime", ApplyAppointmentTime},
-    {0x8236, false, "ApplyAppointmentTime", ApplyAppointmentTime},
+    {0x001A, RulePass::Item, "ApplyMessageClass", ApplyMessageClass},
+    {0x0037, RulePass::Item, "ApplySubject", ApplySubject},
+    {0x1000, RulePass::Item, "ApplyBody", ApplyBody},
+    {0x1009, RulePass::Item, "ApplyRtfCompressed", ApplyRtfCompressed},
+    {0x1013, RulePass::Item, "ApplyHtml", ApplyHtml},
+    {0x3001, RulePass::Both, "ApplyDisplayName", ApplyDisplayName},
+    {0x3003, RulePass::Item, "ApplyEmail1Address", ApplyEmail1Address},
+    {0x3613, RulePass::Item, "ApplyContainerClass", ApplyContainerClass},
+    {0x3701, RulePass::Attachment, "ApplyAttachData", ApplyAttachData},
+    {0x6619, RulePass::Item, "ApplyBodyFallback", ApplyBodyFallback},
+    {0x8044, RulePass::Item, "ApplyCreateContact", ApplyCreateContact},
+    {0x8054, RulePass::Item, "ApplyOneOffEntryList", ApplyOneOffEntryList},
+    {0x8085, RulePass::Item, "ApplyAppointmentCategories", ApplyAppointmentCategories},
+    {0x8112, RulePass::Item, "ApplyCreateTask", ApplyCreateTask},
+    {0x820D, RulePass::Item, "ApplyAppointmentTime", ApplyAppointmentTime},
+    {0x820E, RulePass::Item, "ApplyAppointmentTime", ApplyAppointmentTime},
+    {0x8223, RulePass::Item, "ApplyRecurring", ApplyRecurring},
+    {0x8235, RulePass::Item, "ApplyAppointmentTime", ApplyAppointmentTime},
+    {0x8236, RulePass::Item, "ApplyAppointmentTime", ApplyAppointmentTime},
 };
 
 constexpr std::array<std::uint16_t, 24> kCategoriesCandidates = {

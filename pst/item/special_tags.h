@@ -11,9 +11,13 @@ namespace velmarq::pst {
 
 using SpecialRule = void (*)(const PropertyCell&, DispatchState&);
 
+// Which rows a rule reads: the item's own, an attachment's (stored into the current attachment),
+// or both (the rule looks at which).
+enum class RulePass : std::uint8_t { Item, Attachment, Both };
+
 struct SpecialTag {
     std::uint16_t tag;
-    bool attachmentTag;  // stored into the current attachment, only in the attachment pass
+    RulePass pass;
     const char* name;
     SpecialRule apply;
 };

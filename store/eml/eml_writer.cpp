@@ -70,16 +70,26 @@ GRef<GMimeObject> textPart(std::string_view body, const char* subtype) {
     return GRef<GMimeObject>(GMIME_OBJECT(part));
 }
 
-std::string attachmentFileName(const PropertyMap& props) {
+// The attachment's own name: its long file name, file name or display name; "" without one.
+std::string storedAttachmentName(const PropertyMap& props) {
     for (PropTag tag : {PR_ATTACH_LONG_FILENAME, PR_ATTACH_FILENAME, PR_DISPLAY_NAME}) {
         std::string name = cleanHeaderText(props.text(tag));
         if (!name.empty())
             return name;
     }
-    return "attachment";
+    return {};
+}
+
+std::string attachmentFileName(const PropertyMap& props) {
+    std::string name = storedAttachmentName(props);
+    return name.empty() ? "attachment" : name;
 }
 
 std::string attachmentMimeType(const PropertyMap& props, const std::string& fileName) {
+    // An OLE object's bytes are its storage, whatever type the object itself has.
+    if (const auto* method = props.getAs<std::int32_t>(PR_ATTACH_METHOD);
+        method && *method == ATTACH_OLE)
+        return "application/octet-stream";
     if (auto stored = eml::validMimeType(props.text(PR_ATTACH_MIME_TAG)))
         return *stored;
     return std::string(mimeTypeForFileName(fileName));
@@ -141,9 +151,12 @@ GRef<GMimeObject> embeddedPart(const Attachment& attachment, const MapiMessage& 
     GRef<GMimeMessage> built = buildMessage(inner, depth + 1);
     GMimeMessagePart* part = g_mime_message_part_new_with_message("rfc822", built.get());
     GMimeObject* object = GMIME_OBJECT(part);
-    std::string name = cleanHeaderText(inner.props.text(PR_SUBJECT));
+    // The attachment's own name as stored; the message's subject only without one.
+    std::string name = storedAttachmentName(attachment.props);
     if (name.empty())
-        name = attachmentFileName(attachment.props);
+        name = cleanHeaderText(inner.props.text(PR_SUBJECT));
+    if (name.empty())
+        name = "attachment";
     g_mime_object_set_disposition(object, "attachment");
     g_mime_object_set_content_disposition_parameter(object, "filename", name.c_str());
     keepNamesLiteral(object, "attachment", "", name);

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <memory>
 
+#include "store/model/prop_tags.h"
 #include "store/model/store_error.h"
 
 namespace velmarq::store {
@@ -35,14 +36,19 @@ std::unique_ptr<IMailItem> fetchCopy(const StagedItem& staged, IMailSession& ses
     return nullptr;
 }
 
-// Attaches the copy to item under its subject; false when the store refuses (output failures
-// are thrown).
-bool attachCopy(const IMailItem& copy, IMailItem& item) {
+// Attaches the copy to item under its stored name, else its subject; false when the store
+// refuses (output failures are thrown).
+bool attachCopy(const IMailItem& copy, const PropertyMap& stored, IMailItem& item) {
     try {
-        std::string subject = copy.text(ItemProperty::Subject);
-        if (subject.empty())
-            subject = "Unknown";
-        item.attachments().addEmbedded(copy, subject).save();
+        std::string name = stored.text(PR_DISPLAY_NAME);
+        if (name.empty())
+            name = copy.text(ItemProperty::Subject);
+        if (name.empty())
+            name = "Unknown";
+        IAttachment& attachment = item.attachments().addEmbedded(copy, name);
+        for (const auto& entry : stored.entries())
+            attachment.setField(makeTag(entry.key, entry.type), entry.value);
+        attachment.save();
         return true;
     } catch (const StoreError& e) {
         if (isOutputFailure(e.code()))
@@ -63,6 +69,12 @@ bool EmbeddedStaging::attachable(std::int32_t kind) {
 
 void EmbeddedStaging::stage(ParentKey parent, StagedItem item) {
     staged_[parent].push_back(std::move(item));
+}
+
+void EmbeddedStaging::describeLatest(ParentKey parent, PropertyMap attachmentProps) {
+    const auto it = staged_.find(parent);
+    if (it != staged_.end() && !it->second.empty())
+        it->second.back().attachmentProps = std::move(attachmentProps);
 }
 
 std::size_t EmbeddedStaging::pending(ParentKey parent) const {
@@ -103,7 +115,7 @@ std::size_t EmbeddedStaging::attachTo(ParentKey parent, IMailItem& item, IMailSe
         const auto copy = fetchCopy(staged, session, storeId);
         if (!copy)
             return;
-        if (attachable(staged.kind) && attachCopy(*copy, item))
+        if (attachable(staged.kind) && attachCopy(*copy, staged.attachmentProps, item))
             ++attached;
         removeCopy(*copy);
     });

@@ -18,12 +18,16 @@
 #include <vector>
 
 #include "store/model/mail_session.h"
+#include "store/model/property_map.h"
 
 namespace velmarq::store {
 
 struct StagedItem {
     EntryId entryId;
     std::int32_t kind = 0;  // the decoded item's kind; only message-like kinds are attached
+    // The stored values of the attachment that held it (its names, its MIME type), put on the
+    // new attachment as they are.
+    PropertyMap attachmentProps{};
 };
 
 class EmbeddedStaging {
@@ -35,11 +39,14 @@ class EmbeddedStaging {
     static bool attachable(std::int32_t kind);
 
     void stage(ParentKey parent, StagedItem item);
+    // Gives the item staged last under parent the stored values of its attachment.
+    void describeLatest(ParentKey parent, PropertyMap attachmentProps);
     std::size_t pending(ParentKey parent) const;
     std::size_t pendingTotal() const;
 
-    // Attaches what is staged under parent to item, each under its subject ("Unknown" when it
-    // has none), and removes each staged copy. A staged item whose kind is not attachable, or
+    // Attaches what is staged under parent to item, each under the display name its attachment
+    // had, else its subject ("Unknown" when it has neither), with its attachment's stored values,
+    // and removes each staged copy. A staged item whose kind is not attachable, or
     // that cannot be fetched or attached, is left out and its copy removed all the same; the
     // rest still go in. Returns how many were attached. An output failure is thrown at once,
     // with the items not yet dealt with still staged.

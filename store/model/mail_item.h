@@ -41,7 +41,7 @@ class IAttachment {
     // The attachment is part of its item from the add on; save() commits nothing more but is kept
     // as the writers' step.
     virtual void save() = 0;
-    // PR_ATTACH_METHOD: ATTACH_BY_VALUE or ATTACH_EMBEDDED_MSG.
+    // PR_ATTACH_METHOD: ATTACH_BY_VALUE, ATTACH_EMBEDDED_MSG or ATTACH_OLE.
     virtual std::int32_t method() const = 0;
     // PR_ATTACH_LONG_FILENAME, else PR_ATTACH_FILENAME, else "".
     virtual std::string fileName() const = 0;

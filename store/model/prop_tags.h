@@ -64,6 +64,7 @@ inline constexpr PropTag PR_ATTACHMENT_CONTACTPHOTO = 0x7FFF000B;
 // Values of PR_ATTACH_METHOD, PR_OBJECT_TYPE, PR_DISPLAY_TYPE and PR_RECIPIENT_FLAGS.
 inline constexpr std::int32_t ATTACH_BY_VALUE = 1;
 inline constexpr std::int32_t ATTACH_EMBEDDED_MSG = 5;
+inline constexpr std::int32_t ATTACH_OLE = 6;
 inline constexpr std::int32_t MAPI_MAILUSER = 6;
 inline constexpr std::int32_t DT_MAILUSER = 0;
 inline constexpr std::int32_t recipSendable = 0x00000001;

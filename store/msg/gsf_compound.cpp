@@ -1,10 +1,12 @@
 #include "store/msg/gsf_compound.h"
 
 #include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-input-memory.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-output.h>
 #include <gsf/gsf-utils.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "store/model/store_error.h"
@@ -74,6 +76,90 @@ void initGsf() {
 
 GsfOutfile* asOutfile(void* p) {
     return static_cast<GsfOutfile*>(p);
+}
+
+// Storages nest no deeper in any real object; a deeper tree is damage.
+constexpr int kMostStorageDepth = 32;
+
+// The compound file in the bytes, which it borrows; null when they are not one.
+GsfInfile* openCompound(std::span<const std::uint8_t> bytes) {
+    initGsf();
+    GsfInput* input =
+        gsf_input_memory_new(bytes.data(), static_cast<gsf_off_t>(bytes.size()), FALSE);
+    if (input == nullptr)
+        return nullptr;
+    GsfInfile* file = gsf_infile_msole_new(input, nullptr);
+    g_object_unref(input);  // the compound file holds its own reference
+    return file;
+}
+
+bool copyClassId(GsfInfile* from, GsfOutfile* to) {
+    guint8 classId[16] = {};
+    if (!gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(from), classId))
+        return true;
+    return gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(to), classId);
+}
+
+// True when every storage and every byte of every stream below `from` can be read: a copy of
+// a damaged storage then fails before anything is written.
+bool readsWhole(GsfInfile* from, int depth) {
+    if (depth > kMostStorageDepth)
+        return false;
+    const int count = gsf_infile_num_children(from);
+    for (int i = 0; i < count; ++i) {
+        GsfInput* child = gsf_infile_child_by_index(from, i);
+        if (child == nullptr)
+            return false;
+        bool whole = true;
+        if (GSF_IS_INFILE(child) && gsf_infile_num_children(GSF_INFILE(child)) >= 0) {
+            whole = readsWhole(GSF_INFILE(child), depth + 1);
+        } else {
+            constexpr gsf_off_t kChunk = 1 << 16;
+            for (gsf_off_t left = gsf_input_size(child); whole && left > 0;) {
+                const gsf_off_t n = std::min(left, kChunk);
+                whole = gsf_input_read(child, static_cast<size_t>(n), nullptr) != nullptr;
+                left -= n;
+            }
+        }
+        g_object_unref(child);
+        if (!whole)
+            return false;
+    }
+    return true;
+}
+
+// Every child of `from` into `to`, storages with their own children; false when one could not be
+// read or written.
+bool copyChildren(GsfInfile* from, GsfOutfile* to, int depth) {
+    if (depth > kMostStorageDepth)
+        return false;
+    const int count = gsf_infile_num_children(from);
+    for (int i = 0; i < count; ++i) {
+        const char* name = gsf_infile_name_by_index(from, i);
+        GsfInput* child = gsf_infile_child_by_index(from, i);
+        if (name == nullptr || child == nullptr) {
+            if (child != nullptr)
+                g_object_unref(child);
+            return false;
+        }
+        const bool storage =
+            GSF_IS_INFILE(child) && gsf_infile_num_children(GSF_INFILE(child)) >= 0;
+        GsfOutput* out = gsf_outfile_new_child(to, name, storage);
+        bool copied = out != nullptr;
+        if (copied && storage)
+            copied = copyClassId(GSF_INFILE(child), GSF_OUTFILE(out)) &&
+                     copyChildren(GSF_INFILE(child), GSF_OUTFILE(out), depth + 1);
+        else if (copied)
+            copied = gsf_input_copy(child, out);
+        if (out != nullptr) {
+            copied = gsf_output_close(out) && copied;
+            g_object_unref(out);
+        }
+        g_object_unref(child);
+        if (!copied)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -148,6 +234,29 @@ std::unique_ptr<CompoundStorage> CompoundStorage::addStorage(const std::string& 
     auto storage = std::make_unique<CompoundStorage>(GSF_OUTFILE(child));
     g_object_unref(child);
     return storage;
+}
+
+bool CompoundStorage::addCopyOf(const std::string& name, std::span<const std::uint8_t> file) {
+    GsfInfile* source = openCompound(file);
+    if (source == nullptr)
+        return false;
+    const std::unique_ptr<CompoundStorage> storage = addStorage(name);
+    GsfOutfile* target = asOutfile(storage->outfile_);
+    const bool copied = copyClassId(source, target) && copyChildren(source, target, 0);
+    g_object_unref(source);
+    if (!copied)
+        fail("cannot copy the object storage " + name, GSF_OUTPUT(target));
+    storage->close();
+    return true;
+}
+
+bool isCompoundFile(std::span<const std::uint8_t> bytes) {
+    GsfInfile* file = openCompound(bytes);
+    if (file == nullptr)
+        return false;
+    const bool whole = readsWhole(file, 0);
+    g_object_unref(file);
+    return whole;
 }
 
 void CompoundStorage::close() {

@@ -17,6 +17,9 @@ namespace velmarq::store::msg {
 
 class CompoundStorage;
 
+// True when the bytes read as a compound file.
+bool isCompoundFile(std::span<const std::uint8_t> bytes);
+
 class CompoundFile {
   public:
     CompoundFile(OutputSink& sink, std::exception_ptr& sinkFailure);
@@ -45,6 +48,9 @@ class CompoundStorage {
     void writeStream(const std::string& name, std::span<const std::uint8_t> bytes);
     // The child storage; close it before making the next child.
     std::unique_ptr<CompoundStorage> addStorage(const std::string& name);
+    // A child storage holding the whole tree of the compound file `file` (its class id, storages
+    // and streams); false, with nothing added, when the bytes are not a compound file.
+    bool addCopyOf(const std::string& name, std::span<const std::uint8_t> file);
     void close();
 
   private:

@@ -71,6 +71,15 @@ void writeProperties(CompoundStorage& storage, const Bytes& header, const Proper
         storage.writeStream(value.name, value.bytes);
 }
 
+// The bytes of an OLE object's storage, kept as the attachment's object storage; null for any
+// other attachment, and for an object whose bytes are no compound file (kept as bytes).
+const Bytes* objectStorageOf(const Attachment& attachment) {
+    const auto* method = attachment.props.getAs<std::int32_t>(PR_ATTACH_METHOD);
+    const auto* bytes = std::get_if<Bytes>(&attachment.data);
+    return method && *method == ATTACH_OLE && bytes && msg::isCompoundFile(*bytes) ? bytes
+                                                                                   : nullptr;
+}
+
 class MsgFileWriter {
   public:
     MsgLeftOut write(CompoundStorage& root, const MapiMessage& message) {
@@ -135,6 +144,7 @@ class MsgFileWriter {
     void writeAttachment(CompoundStorage& parent, const Attachment& attachment, std::size_t index) {
         auto storage = parent.addStorage(indexedName("__attach_version1.0_#", index));
         const auto* embedded = std::get_if<EmbeddedMessage>(&attachment.data);
+        const Bytes* object = objectStorageOf(attachment);
         PropertyStreams props;
         if (!attachment.props.has(PR_ATTACH_NUM))
             msg::appendProperty(props, PR_ATTACH_NUM, static_cast<std::int32_t>(index));
@@ -150,7 +160,7 @@ class MsgFileWriter {
                 continue;
             msg::appendProperty(props, makeTag(id, entry.type), entry.value);
         }
-        if (embedded != nullptr) {
+        if (embedded != nullptr || object != nullptr) {
             msg::appendObjectEntry(props, kAttachDataObject);
         } else if (!std::holds_alternative<std::monostate>(attachment.data)) {
             msg::appendProperty(props, PR_ATTACH_DATA_BIN, readAttachmentBytes(attachment));
@@ -161,6 +171,8 @@ class MsgFileWriter {
             inner->setClassId(kMessageClassId);
             writeMessage(*inner, embedded->message(), ObjectKind::EmbeddedMessage);
             inner->close();
+        } else if (object != nullptr) {
+            storage->addCopyOf(msg::valueStreamName(kAttachDataObject), *object);
         }
         storage->close();
     }

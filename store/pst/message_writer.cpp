@@ -93,6 +93,14 @@ void writeObjectTable(NodeBuilder& message, std::uint32_t nid, TableKind kind,
     message.addSubnode({nid, bidData, node.finishSubnodes()});
 }
 
+// An object value: the sub-node that holds the object, and the object's size.
+std::vector<std::uint8_t> objectValue(std::uint32_t subnode, std::uint64_t size) {
+    std::vector<std::uint8_t> value = le32(subnode);
+    const auto sizeBytes = le32(clamp32(size));
+    value.insert(value.end(), sizeBytes.begin(), sizeBytes.end());
+    return value;
+}
+
 struct FileData {
     std::uint64_t size = 0;
     std::vector<std::uint8_t> bytes;  // a small file's bytes, for the heap
@@ -147,7 +155,16 @@ std::vector<ContextProperty> writeAttachment(NodeBuilder& parent, NameRegistry& 
     std::uint32_t streamedNid = 0;
     // Contents held in memory go to the file from the model's bytes: attachments can be large.
     const Bytes* inMemory = std::get_if<Bytes>(&attachment.data);
-    if (inMemory) {
+    const auto* method = attachment.props.getAs<std::int32_t>(PR_ATTACH_METHOD);
+    if (inMemory && method && *method == ATTACH_OLE) {
+        // An object's storage is a sub-node of the attachment, named by an object value, as
+        // readers look for it.
+        const std::uint32_t sub = parent.nids().next(NidType::Ltp);
+        node.addSubnode({sub, parent.ndb().addValue(*inMemory), 0});
+        put(props, makeTag(kAttachDataId, PT_OBJECT), objectValue(sub, inMemory->size()));
+        dataSize = inMemory->size();
+        inMemory = nullptr;
+    } else if (inMemory) {
         put(props, makeTag(kAttachDataId, PT_BINARY), {});
         dataSize = inMemory->size();
     } else if (const auto* file = std::get_if<FileSource>(&attachment.data)) {
@@ -160,10 +177,7 @@ std::vector<ContextProperty> writeAttachment(NodeBuilder& parent, NameRegistry& 
         const WrittenMessage m =
             writeMessageNode(parent.ndb(), parent.nids(), names, embedded->message());
         node.addSubnode({sub, m.bidData, m.bidSub});
-        std::vector<std::uint8_t> ref = le32(sub);
-        const auto size = le32(m.size);
-        ref.insert(ref.end(), size.begin(), size.end());
-        put(props, makeTag(kAttachDataId, PT_OBJECT), std::move(ref));
+        put(props, makeTag(kAttachDataId, PT_OBJECT), objectValue(sub, m.size));
         dataSize = m.size;
     }
     if (!attachment.props.has(PR_ATTACH_SIZE))

@@ -181,6 +181,16 @@ SaveJobResult ScannedPst::save(EngineSink& sink, const SaveJob& job, JobControl&
     return CRecoveryEngine().RunSaveJob(sink, *scanIndex_, job, control);
 }
 
+SaveJobResult ScannedPst::saveWhole(const std::filesystem::path& output) {
+    RecordingSink sink;
+    JobControl control;
+    SaveJob job;
+    job.sourcePath = path_;
+    job.outputPath = output;
+    job.startTime = {7, 3, 2024, 9, 5, 3};
+    return save(sink, job, control);
+}
+
 StoreReading ReadStore(ScannedPst& pst) {
     StoreReading out;
     PlacingSink sink;

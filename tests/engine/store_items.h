@@ -59,6 +59,8 @@ class ScannedPst {
     pst::PstIndex& index();
     TreeLoadOutcome load(EngineSink& sink, JobControl& control);
     SaveJobResult save(EngineSink& sink, const SaveJob& job, JobControl& control);
+    // Everything saved into a new Unicode PST at output, with a recording sink of its own.
+    SaveJobResult saveWhole(const std::filesystem::path& output);
 
   private:
     std::string path_;

@@ -28,10 +28,10 @@ PropertyToWrite number(std::uint16_t id, std::uint32_t v) {
 PropertyToWrite binary(std::uint16_t id, std::vector<std::uint8_t> v) {
     return {id, PT_BINARY, {std::move(v), 0, std::nullopt}};
 }
-PropertyToWrite object(std::uint16_t id, std::uint32_t nid) {
+PropertyToWrite object(std::uint16_t id, std::uint32_t nid, std::uint32_t size = 100) {
     auto v = le32(nid);
-    auto size = le32(100);
-    v.insert(v.end(), size.begin(), size.end());
+    auto sizeBytes = le32(size);
+    v.insert(v.end(), sizeBytes.begin(), sizeBytes.end());
     return {id, PT_OBJECT, {v, 0, std::nullopt}};
 }
 
@@ -272,6 +272,84 @@ TEST(NodeDecoder, AMessageEmbeddedInItselfEnds) {
             << "the same context is not read again";
         EXPECT_EQ(item->notes.embeddedNotDecoded, 1u);
     }
+}
+
+// An OLE object (method 6): its bytes are the whole data of the sub-node its object value names,
+// read through the attachment's sub-nodes, in a data tree when they are large.
+struct OleCase {
+    std::string name;
+    std::size_t size = 0;
+    std::uint32_t storedSize = 0;    // ulSize as stored; 0 says nothing
+    std::uint32_t namedNid = 0x2A1;  // the sub-node the value names
+    bool whole = true;               // the bytes read back
+};
+
+TEST(NodeDecoder, AnOleObjectsBytesAreReadWholeOrNotAtAll) {
+    const std::vector<OleCase> cases = {
+        {"OneBlock", 5000, 5000, 0x2A1, true},    {"DataTree", 260096, 260096, 0x2A1, true},
+        {"SizeNotStored", 300, 0, 0x2A1, true},   {"MissingSubnode", 300, 300, 0x2C1, false},
+        {"SizeMismatch", 300, 301, 0x2A1, false},
+    };
+    for (const auto& v : test::ltpVariants()) {
+        for (const OleCase& c : cases) {
+            const std::string what = test::variantName(v) + " " + c.name;
+            PstBuilder b(*v.layout, v.crypt);
+            const auto pc = addContext(b, *v.layout, {text(0x001A, "IPM.Note")});
+            const auto table = addAttachmentTable(b, *v.layout, {0x8025});
+            const std::vector<std::uint8_t> bytes = test::noise(c.size, 9);
+            const auto data = b.addDataTree(bytes);
+            const auto objectSubs = test::addSubnodeList(b, *v.layout, {{0x2A1, data, 0}});
+            const auto attachment =
+                addContext(b, *v.layout,
+                           {object(0x3701, c.namedNid, c.storedSize), number(0x3705, 6),
+                            text(0x3001, "Chart in the body")});
+            const auto subs = test::addSubnodeList(
+                b, *v.layout, {{0x671, table, 0}, {0x8025, attachment, objectSubs}});
+            Built built = open(b, v, pc, subs);
+            auto item = decode(built, settingsOf(v));
+            ASSERT_TRUE(item) << what;
+            ASSERT_EQ(item->pAttachments.size(), 1u) << what;
+            const AttachmentRecord& a = item->pAttachments[0];
+            EXPECT_TRUE(a.bObject) << what;
+            EXPECT_FALSE(a.bEmbedded) << what;
+            EXPECT_EQ(a.pszDisplayName, "Chart in the body") << what;
+            EXPECT_FALSE(item->pszDisplayName) << what << ": the attachment's name is its own";
+            EXPECT_EQ(a.bDataUnreadable, !c.whole) << what;
+            EXPECT_EQ(item->notes.partial, !c.whole) << what;
+            if (c.whole) {
+                ASSERT_TRUE(a.pbData) << what;
+                EXPECT_EQ(a.pbData->size(), c.size) << what;
+                EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), a.pbData->data())) << what;
+                EXPECT_EQ(a.cbData, c.size) << what;
+            } else {
+                EXPECT_FALSE(a.pbData) << what << ": never the reference in place of the bytes";
+                EXPECT_EQ(a.cbData, 0u) << what;
+            }
+        }
+    }
+}
+
+// The tree view's load leaves contents unread; an object's is said to be unread, not lost.
+TEST(NodeDecoder, AnOleObjectLeftUnreadOnRequestIsNotLost) {
+    const test::LtpVariant v = test::ltpVariants()[0];
+    PstBuilder b(*v.layout, v.crypt);
+    const auto pc = addContext(b, *v.layout, {text(0x001A, "IPM.Note")});
+    const auto table = addAttachmentTable(b, *v.layout, {0x8025});
+    const auto data = b.addDataTree(test::noise(70, 2));
+    const auto objectSubs = test::addSubnodeList(b, *v.layout, {{0x2A1, data, 0}});
+    const auto attachment =
+        addContext(b, *v.layout, {object(0x3701, 0x2A1, 70), number(0x3705, 6)});
+    const auto subs =
+        test::addSubnodeList(b, *v.layout, {{0x671, table, 0}, {0x8025, attachment, objectSubs}});
+    Built built = open(b, v, pc, subs);
+    ItemDecodeSettings settings = settingsOf(v);
+    settings.options.skipAttachmentData = true;
+    auto item = decode(built, settings);
+    ASSERT_TRUE(item);
+    ASSERT_EQ(item->pAttachments.size(), 1u);
+    EXPECT_TRUE(item->pAttachments[0].bDataNotRead);
+    EXPECT_FALSE(item->pAttachments[0].bDataUnreadable);
+    EXPECT_FALSE(item->pAttachments[0].pbData);
 }
 
 TEST(FolderMap, LongNamesAreCutAtACharacterBoundary) {
