@@ -9,23 +9,36 @@ namespace {
 
 constexpr std::uint64_t kMessageStoreNid = 0x21;
 constexpr std::uint16_t kIpmSubtreeEntryId = 0x35E0;
+constexpr std::uint16_t kWastebasketEntryId = 0x35E3;
 // Flags (4 bytes), the store's provider id (16), then the folder's node id (4).
 constexpr std::size_t kEntryIdNidOffset = 20;
 // A damaged scan can list many copies of the store's node; each costs a decode.
 constexpr std::size_t kMaxCopies = 16;
 
+// The folder's node id in the entry id the row holds under `tag`, when it names a folder.
+std::optional<std::uint64_t> folderIdIn(const pst::PropertyRow& row, std::uint16_t tag) {
+    const pst::PropertyCell* cell = row.find(tag);
+    if (!cell || cell->state != pst::ValueState::Present)
+        return std::nullopt;
+    const auto nid = pst::readLeAt<std::uint32_t>(cell->value, kEntryIdNidOffset);
+    if (nid && pst::nidType(*nid) == pst::NidType::NormalFolder)
+        return *nid;
+    return std::nullopt;
+}
+
 }  // namespace
 
-std::optional<std::uint64_t> ReadIpmSubtreeId(pst::BlockReader& reader, const pst::PstIndex& index,
-                                              pst::ScanProcedure procedure) {
+StoreFolderIds ReadStoreFolderIds(pst::BlockReader& reader, const pst::PstIndex& index,
+                                  pst::ScanProcedure procedure) {
+    StoreFolderIds ids;
     std::size_t tried = 0;
     for (pst::NodeIndex copy : index.nodes().recordsOf(kMessageStoreNid)) {
-        if (++tried > kMaxCopies)
+        if (++tried > kMaxCopies || (ids.ipmSubtree && ids.wastebasket))
             break;
         const pst::NodeRecord& record = index.nodes()[copy];
         if (record.dataBlock == pst::kNoBlock)
             continue;
-        // The entry id lives in the node's heap: no sub-node is needed.
+        // The entry ids live in the node's heap: no sub-node is needed.
         const pst::SubnodeList none;
         const pst::DecodeOptions options;
         auto props = procedure == pst::ScanProcedure::Normal
@@ -33,14 +46,18 @@ std::optional<std::uint64_t> ReadIpmSubtreeId(pst::BlockReader& reader, const ps
                          : pst::ReadHeapOnNode(reader, record.dataBlock, none, options);
         if (!props || props->rows.empty())
             continue;
-        const pst::PropertyCell* cell = props->rows.front().find(kIpmSubtreeEntryId);
-        if (!cell || cell->state != pst::ValueState::Present)
-            continue;
-        const auto nid = pst::readLeAt<std::uint32_t>(cell->value, kEntryIdNidOffset);
-        if (nid && pst::nidType(*nid) == pst::NidType::NormalFolder)
-            return *nid;
+        const pst::PropertyRow& row = props->rows.front();
+        if (!ids.ipmSubtree)
+            ids.ipmSubtree = folderIdIn(row, kIpmSubtreeEntryId);
+        if (!ids.wastebasket)
+            ids.wastebasket = folderIdIn(row, kWastebasketEntryId);
     }
-    return std::nullopt;
+    return ids;
+}
+
+std::optional<std::uint64_t> ReadIpmSubtreeId(pst::BlockReader& reader, const pst::PstIndex& index,
+                                              pst::ScanProcedure procedure) {
+    return ReadStoreFolderIds(reader, index, procedure).ipmSubtree;
 }
 
 }  // namespace velmarq::engine

@@ -1,5 +1,6 @@
-// The folder a source file's message store names as the root of its mail folders, whatever that
-// folder is called in the Outlook version and language that made the file.
+// The folders a source file's message store names: the root of its mail folders and its
+// deleted-items folder, whatever those are called in the Outlook version and language that made
+// the file.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +12,17 @@
 
 namespace velmarq::engine {
 
-// The node id in the message store's PR_IPM_SUBTREE_ENTRYID, from the first copy of the store's
-// node that gives one; nothing when no copy can be read or the value is not a folder's entry id.
+struct StoreFolderIds {
+    std::optional<std::uint64_t> ipmSubtree;   // PR_IPM_SUBTREE_ENTRYID
+    std::optional<std::uint64_t> wastebasket;  // PR_IPM_WASTEBASKET_ENTRYID
+};
+
+// The node ids in the message store's entry ids, each from the first copy of the store's node
+// that gives it; nothing for one that no copy gives or that is not a folder's entry id.
+StoreFolderIds ReadStoreFolderIds(pst::BlockReader& reader, const pst::PstIndex& index,
+                                  pst::ScanProcedure procedure);
+
+// The IPM subtree of ReadStoreFolderIds.
 std::optional<std::uint64_t> ReadIpmSubtreeId(pst::BlockReader& reader, const pst::PstIndex& index,
                                               pst::ScanProcedure procedure);
 

@@ -34,8 +34,6 @@ std::atomic<std::uint64_t>* counterOf(std::uint32_t kind, JobCounters& counters)
 
 void ListItem(const pst::DecodedItem& item, const PlacedItem& placed, const ListingRules& rules,
               EngineSink& sink, JobCounters& counters) {
-    if (item.nItemKind == pst::ITEM_KIND_DIST_LIST && !rules.listsDistributionLists)
-        return;
     std::atomic<std::uint64_t>* counter = counterOf(item.nItemKind, counters);
     if (!counter)
         return;  // kinds without a builder are placed but not listed

@@ -11,9 +11,6 @@
 namespace velmarq::engine {
 
 struct ListingRules {
-    // The "Advance Scan" engine has no distribution-list builder: such items are placed, not
-    // listed.
-    bool listsDistributionLists = true;
     // ANSI source files list a contact's lines in their own order.
     bool ansiSource = false;
     // The "Advance Scan" takes a mail's subject from the subject property only.

@@ -64,9 +64,11 @@ SaveJobResult saveFromFile(EngineSink& sink, pst::PstIndex& index, pst::ScanProc
         unreadable.outcome = SaveOutcome::SourceUnreadable;
         return unreadable;
     }
+    const StoreFolderIds named = ReadStoreFolderIds(source.reader(), index, procedure);
     const SaveWalkRules rules{.advanceRules = procedure == pst::ScanProcedure::Advance,
                               .ansiSource = index.layout().isAnsi(),
-                              .ipmSubtreeId = ReadIpmSubtreeId(source.reader(), index, procedure)};
+                              .ipmSubtreeId = named.ipmSubtree,
+                              .wastebasketId = named.wastebasket};
     return RunSaveWalk(index, source.decoder(), sink, control, job, rules);
 }
 

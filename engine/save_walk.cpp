@@ -11,6 +11,7 @@
 #include "engine/listed_row.h"
 #include "engine/lost_and_found.h"
 #include "engine/mail_file_writer.h"
+#include "engine/mail_root.h"
 #include "engine/name_list.h"
 #include "engine/node_walk.h"
 #include "engine/output_failure.h"
@@ -26,8 +27,6 @@ namespace fs = std::filesystem;
 using pst::kNoNode;
 using pst::NodeIndex;
 
-// The usual node id of the mail root, used when the message store does not name it.
-constexpr std::uint64_t kUsualIpmSubtreeId = 0x8022;
 constexpr const char* kStoreDisplayName = "Corvane Kestrel Outlook PST Repair";
 
 std::string_view FolderClassOfKind(std::uint32_t kind) {
@@ -60,6 +59,7 @@ bool Selected(int state) {
 // Where an item goes: its folder path, the folder's class, and what the save dialog is told.
 struct ItemPlace {
     NameList path;
+    bool outside = false;          // the path begins at the root folder, outside the mail root
     bool plainMailFolder = false;  // the folder is opened as a mail folder whatever the item
     FolderStatusRecord status;
 };
@@ -106,9 +106,17 @@ class SaveWalk {
     std::optional<ItemPlace> placeItem(NodeIndex cursor, const pst::DecodedItem& item);
     void placeItemAdvance(NodeIndex cursor, ItemPlace& place);
     // Pushes the folder's name and its ancestors' names from the map, outermost first; false when
-    // the climb met an id that is not in the map.
-    bool climb(std::uint64_t folderId, NameList& path) const;
+    // the climb met an id that is not in the map. `outside` tells whether the climb ended at the
+    // source's root folder rather than at its mail root.
+    bool climb(std::uint64_t folderId, NameList& path, bool* outside = nullptr) const;
     bool isTop(std::uint64_t folderId) const;
+    // The source's root folder, above the mail root: what lies below it outside the mail root
+    // keeps its place below the new store's root folder.
+    bool isOutsideRoot(std::uint64_t folderId) const {
+        return !files_ && mailRoot_ && folderId == kRootFolderId;
+    }
+    // The new store's deleted-items folder takes the name of the source's own.
+    void nameWastebasket(const pst::NodeRecord& node, const NameList& path, bool outside);
     // The mailbox's root folder: without a name, its own parent or without one. Files put what it
     // holds directly in the dated folder, which stands for the mailbox.
     static bool isUnnamedRoot(std::uint64_t folderId, const pst::FolderMapNode& folder) {
@@ -129,6 +137,8 @@ class SaveWalk {
     const SaveJob& job_;
     const SaveWalkRules rules_;
     FolderRegistry folders_;
+    std::optional<std::uint64_t> mailRoot_;  // the source's mail root, mapped onto the top folder
+    store::IMailStore* store_ = nullptr;     // the new store, when saving one
     bool lostAndFoundRegistered_ = false;
     const bool files_ = IsMailFileSave(job_.format);
     const MailPdfOptions pdf_{.labels = job_.labels,
@@ -186,8 +196,11 @@ SaveOutcome SaveWalk::runStore() {
     store::EmbeddedStaging staging;
     SaveWriting writing =
         writingOver(*session, *store, found.deletedItems, staging, job_.unicodeOutput);
-    StoreFolderPaths paths(*found.top);
+    store_ = store;
+    StoreFolderPaths paths(*found.top, *found.root);
     try {
+        mailRoot_ =
+            rules_.ipmSubtreeId ? rules_.ipmSubtreeId : FindIpmSubtree(walk_, rules_.wastebasketId);
         writeAll(writing, &paths);
         // Nothing staged stays behind in "Deleted Items", whatever ended the walk.
         DiscardStagedItems(writing);
@@ -317,13 +330,15 @@ void SaveWalk::placeFolder(NodeIndex cursor, const pst::DecodedItem& item,
     if (!made)
         return;
     NameList path;
-    climb(node.nid, path);
+    bool outside = false;
+    climb(node.nid, path, &outside);
     if (!paths) {
         exportFolderFor(path);
         return;
     }
     try {
-        paths->ResolveStoreFolderPath(path, FolderClassOfFolderKind(item.nItemKind));
+        nameWastebasket(node, path, outside);
+        paths->ResolveStoreFolderPath(path, FolderClassOfFolderKind(item.nItemKind), outside);
     } catch (const store::StoreError& e) {
         // A folder the store refuses is made again, or refused again, by its first item.
         if (IsOutputFailure(e))
@@ -333,13 +348,29 @@ void SaveWalk::placeFolder(NodeIndex cursor, const pst::DecodedItem& item,
 
 bool SaveWalk::isTop(std::uint64_t folderId) const {
     // Files mirror the whole folder path, the mail root's own name included; only the new store
-    // maps the mail root onto its top folder.
+    // maps the mail root onto its top folder. Without a mail root, the root folder is the top:
+    // every folder stays in sight under its own name.
     if (files_)
         return false;
-    return rules_.ipmSubtreeId ? folderId == *rules_.ipmSubtreeId : folderId == kUsualIpmSubtreeId;
+    return folderId == mailRoot_.value_or(kRootFolderId);
 }
 
-bool SaveWalk::climb(std::uint64_t folderId, NameList& path) const {
+void SaveWalk::nameWastebasket(const pst::NodeRecord& node, const NameList& path, bool outside) {
+    if (!store_ || outside || rules_.wastebasketId != node.nid || path.nodes().size() != 1)
+        return;
+    const std::string name = StoreFolderName(path.nodes().front().name);
+    if (name.empty())
+        return;
+    try {
+        store_->nameWastebasket(name);
+    } catch (const store::StoreError& e) {
+        // A name the store refuses leaves the folder its own: the source's is made beside it.
+        if (IsOutputFailure(e))
+            throw;
+    }
+}
+
+bool SaveWalk::climb(std::uint64_t folderId, NameList& path, bool* outside) const {
     // Ids come from the file and from the Advance registrations (5 under 5): a cycle ends the
     // climb where it closes.
     std::unordered_set<std::uint64_t> visited;
@@ -347,12 +378,19 @@ bool SaveWalk::climb(std::uint64_t folderId, NameList& path) const {
     std::uint64_t id = folderId;
     bool complete = true;
     while (id != 0 && visited.insert(id).second) {
+        if (isTop(id))
+            break;
+        if (isOutsideRoot(id)) {
+            if (outside)
+                *outside = true;
+            break;
+        }
         const pst::FolderMapNode* folder = folders_.find(id);
         if (!folder) {
             complete = false;
             break;
         }
-        if (isTop(id) || (files_ && isUnnamedRoot(id, *folder)))
+        if (files_ && isUnnamedRoot(id, *folder))
             break;
         names.push_back(folder->szName);
         id = folder->nParentNodeId;
@@ -388,7 +426,7 @@ std::optional<ItemPlace> SaveWalk::placeItem(NodeIndex cursor, const pst::Decode
         const std::uint64_t parentId = walk_[node.pParent].nid;
         if (const pst::FolderMapNode* folder = folders_.find(parentId)) {
             place.status.folderName = folder->szName;
-            place.plainMailFolder = !climb(parentId, place.path);
+            place.plainMailFolder = !climb(parentId, place.path, &place.outside);
             return place;
         }
         place.plainMailFolder = !folders_.find(kLostAndFoundNodeId);
@@ -416,7 +454,7 @@ void SaveWalk::placeItemAdvance(NodeIndex cursor, ItemPlace& place) {
         const std::uint64_t parentId = walk_[node.pParent].nid;
         if (const pst::FolderMapNode* folder = folders_.find(parentId)) {
             place.status.folderName = folder->szName;
-            place.plainMailFolder = !climb(parentId, place.path);
+            place.plainMailFolder = !climb(parentId, place.path, &place.outside);
             return;
         }
     }
@@ -443,7 +481,7 @@ void SaveWalk::writeItem(SaveWriting& writing, StoreFolderPaths& paths, NodeInde
         place->plainMailFolder ? std::string_view("IPF.Note") : FolderClassOfKind(item.nItemKind);
     store::IMailFolder* folder = nullptr;
     try {
-        folder = paths.OpenStoreFolderByPath(place->path, folderClass);
+        folder = paths.OpenStoreFolderByPath(place->path, folderClass, place->outside);
     } catch (const store::StoreError& e) {
         if (IsOutputFailure(e))
             throw;

@@ -20,9 +20,13 @@ struct SaveWalkRules {
     // node 5 under 5 and "Lost&Found_%x" under its own id, both directly below the top folder.
     bool advanceRules = false;
     bool ansiSource = false;
-    // The folder the source's message store names as its mail root: it and everything above it
-    // map onto the new store's top folder. Unknown: the usual node id and the system names do.
+    // The folder the source's message store names as its mail root (IPM subtree): it maps onto
+    // the new store's top folder, and folders outside it keep their place outside it, below the
+    // new store's root folder. Unknown: the walk finds the mail root from the folder tree.
     std::optional<std::uint64_t> ipmSubtreeId;
+    // The folder the source's message store names as its deleted-items folder: when it lies
+    // directly in the mail root, the new store's own deleted-items folder takes its name.
+    std::optional<std::uint64_t> wastebasketId;
 };
 
 // Walks `index`'s node tree, decoding through `decoder`; never changes the index. The job's

@@ -61,7 +61,7 @@ std::vector<std::string> storeNamesOf(const NameList& path) {
     std::vector<std::string> names;
     for (const NameListNode& node : path.nodes())
         // A folder without a name cannot be made: its items go into the folder above it.
-        if (!node.name.empty() && !IsSystemFolderName(node.name))
+        if (!node.name.empty())
             names.push_back(StoreFolderName(node.name));
     return names;
 }
@@ -84,25 +84,28 @@ void PushNameRecord(NameList& list, std::string_view name) {
 StoreFolders FindDeletedItemsFolder(store::IMailStore& store) {
     StoreFolders folders;
     folders.top = &store.topFolder();
-    folders.deletedItems = folders.top->findFolder("Deleted Items");
+    folders.root = &store.rootFolder();
+    folders.deletedItems = store.wastebasket();
     return folders;
 }
 
-void StoreFolderPaths::ResolveStoreFolderPath(const NameList& path, std::string_view folderClass) {
-    OpenStoreFolderByPath(path, folderClass);
+void StoreFolderPaths::ResolveStoreFolderPath(const NameList& path, std::string_view folderClass,
+                                              bool outside) {
+    OpenStoreFolderByPath(path, folderClass, outside);
 }
 
 store::IMailFolder* StoreFolderPaths::OpenStoreFolderByPath(const NameList& path,
-                                                            std::string_view folderClass) {
+                                                            std::string_view folderClass,
+                                                            bool outside) {
     std::vector<std::string> names = storeNamesOf(path);
-    if (auto it = reached_.find(names); it != reached_.end())
+    if (auto it = reached_.find({outside, names}); it != reached_.end())
         return it->second;
     // Start from the deepest folder already reached on the way.
-    store::IMailFolder* at = &top_;
+    store::IMailFolder* at = outside ? &root_ : &top_;
     std::size_t known = 0;
     for (std::size_t n = names.size(); n > 0; --n) {
         std::vector<std::string> head(names.begin(), names.begin() + static_cast<long>(n));
-        if (auto it = reached_.find(head); it != reached_.end()) {
+        if (auto it = reached_.find({outside, head}); it != reached_.end()) {
             at = it->second;
             known = n;
             break;
@@ -112,9 +115,11 @@ store::IMailFolder* StoreFolderPaths::OpenStoreFolderByPath(const NameList& path
         store::IMailFolder* child = at->findFolder(names[i]);
         at = child ? child : &at->addFolder(names[i], folderClass);
         reached_.emplace(
-            std::vector<std::string>(names.begin(), names.begin() + static_cast<long>(i) + 1), at);
+            std::pair{outside, std::vector<std::string>(names.begin(),
+                                                        names.begin() + static_cast<long>(i) + 1)},
+            at);
     }
-    reached_.emplace(std::move(names), at);
+    reached_.emplace(std::pair{outside, std::move(names)}, at);
     return at;
 }
 

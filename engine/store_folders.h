@@ -1,6 +1,7 @@
-// The recovered folder hierarchy made again in the new store: its top folder and "Deleted Items"
-// found once, and folder paths (outermost name first) opened or made below the top folder. The
-// source file's own system folders map onto the top folder: their names are never made again.
+// The recovered folder hierarchy made again in the new store: its top folder, root folder and
+// deleted-items folder found once, and folder paths (outermost name first) opened or made below
+// the top folder, or below the root folder for the source's folders outside its mail root. Every
+// folder keeps its own name: none is merged into another for what it is called.
 #pragma once
 
 #include <map>
@@ -13,7 +14,8 @@
 
 namespace velmarq::engine {
 
-// The names Outlook gives folders above or beside the mail folders; compared exactly.
+// The names Outlook gives folders above or beside the mail folders; compared exactly. Readers of
+// saved files use it to compare paths; the save itself makes every folder under its own name.
 bool IsSystemFolderName(std::string_view name);
 
 // The longest start of a folder name the store takes: 249 UTF-16 units, cut between characters.
@@ -24,10 +26,12 @@ void PushNameRecord(NameList& list, std::string_view name);
 
 struct StoreFolders {
     store::IMailFolder* top = nullptr;
+    store::IMailFolder* root = nullptr;
     store::IMailFolder* deletedItems = nullptr;  // null: embedded items are not attached
 };
 
-// The store's top folder and its "Deleted Items"; no top folder is a failure (StoreError).
+// The store's top folder, its root folder and the deleted-items folder it names (whatever its
+// name); no top folder is a failure (StoreError).
 StoreFolders FindDeletedItemsFolder(store::IMailStore& store);
 
 // Opens the folders of a path below the top folder, making those that are missing with the given
@@ -35,16 +39,22 @@ StoreFolders FindDeletedItemsFolder(store::IMailStore& store);
 // again by name.
 class StoreFolderPaths {
   public:
-    explicit StoreFolderPaths(store::IMailFolder& top) : top_(top) {}
+    explicit StoreFolderPaths(store::IMailFolder& top) : top_(top), root_(top) {}
+    StoreFolderPaths(store::IMailFolder& top, store::IMailFolder& root) : top_(top), root_(root) {}
 
-    // For folders: makes the path; nothing is returned.
-    void ResolveStoreFolderPath(const NameList& path, std::string_view folderClass);
-    // For items: the folder the path leads to (the top folder for a path of system names only).
-    store::IMailFolder* OpenStoreFolderByPath(const NameList& path, std::string_view folderClass);
+    // For folders: makes the path; nothing is returned. `outside`: the path begins at the root
+    // folder, not at the top folder.
+    void ResolveStoreFolderPath(const NameList& path, std::string_view folderClass,
+                                bool outside = false);
+    // For items: the folder the path leads to (the top or root folder for an empty path).
+    store::IMailFolder* OpenStoreFolderByPath(const NameList& path, std::string_view folderClass,
+                                              bool outside = false);
 
   private:
     store::IMailFolder& top_;
-    std::map<std::vector<std::string>, store::IMailFolder*> reached_;
+    store::IMailFolder& root_;
+    // By where the path begins (true: the root folder) and its names.
+    std::map<std::pair<bool, std::vector<std::string>>, store::IMailFolder*> reached_;
 };
 
 }  // namespace velmarq::engine

@@ -218,8 +218,7 @@ void TreeLoad::selectLostAndFound() {
 void TreeLoad::list(NodeIndex cursor, const pst::DecodedItem& item, bool lostAndFound) {
     const PlacedItem placed{MakeItemHandle(index_, cursor), lostAndFound};
     const bool ansi = index_.layout().isAnsi();
-    const ListingRules listing{.listsDistributionLists = !rules_.advanceRules,
-                               .ansiSource = ansi,
+    const ListingRules listing{.ansiSource = ansi,
                                .subjectFallsBackToTopic = !rules_.advanceRules,
                                .taskContactLines = TaskContactLinesFor(ansi, rules_.advanceRules)};
     ListItem(item, placed, listing, sink_, control_.counters);

@@ -14,7 +14,8 @@ namespace velmarq::engine {
 struct TreeLoadRules {
     // The "Advance Scan" rules: folders pushed without looking for an earlier copy, "Lost&Found"
     // as node 5 under 5, "Lost&Found_%x" under its own id, the level message after each item
-    // placed through its parent rather than on each climb, no distribution-list builder.
+    // placed through its parent rather than on each climb. Distribution lists are listed
+    // after either scan: dropping them would lose them from the listing and the save.
     bool advanceRules = false;
     // ANSI source files announce folders with the ANSI folder message.
     bool ansiFolderMessages = false;

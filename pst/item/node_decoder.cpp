@@ -281,6 +281,10 @@ Expected<DecodedItem> DecodeTreeNode(BlockReader& reader, const NodeRecord& node
     decoder.markVisited(node.dataBlock);
     const bool associated = nidType(node.nid) == NidType::AssocMessage;
     decoder.decodeMessage(*context, subs, associated, 0, item);
+    // A folder is known by its id's type: one whose context lacks the counts is a folder still.
+    const NidType type = nidType(node.nid);
+    if (!item.pStoreFolder && (type == NidType::NormalFolder || type == NidType::SearchFolder))
+        item.pStoreFolder = std::make_unique<StoreFolderRecord>();
     return item;
 }
 

@@ -24,7 +24,8 @@ struct ItemDecodeSettings {
 };
 
 // Fails when the node has no readable data block or its data is not a property context. Damage
-// below that costs only what it touches and is noted in the item (notes.partial).
+// below that costs only what it touches and is noted in the item (notes.partial). A node of a
+// folder's type (normal or search folder) always has a StoreFolderRecord, counts or none.
 Expected<DecodedItem> DecodeTreeNode(BlockReader& reader, const NodeRecord& node,
                                      const ItemDecodeSettings& settings);
 

@@ -144,6 +144,10 @@ class HoldingStore : public IMailStore {
     EntryId storeId() const override { return Holding::storeId(); }
     std::string displayName() const override { return "Messages held for embedding"; }
     IMailFolder& topFolder() override { return top_; }
+    IMailFolder& rootFolder() override { return top_; }
+    IMailFolder* wastebasket() override { return &folder_; }
+    // Files are saved without a store's folders: the holding folder keeps its name.
+    void nameWastebasket(std::string_view) override {}
 
   private:
     HoldingFolder folder_;

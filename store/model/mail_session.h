@@ -35,6 +35,16 @@ class IMailStore {
     virtual std::string displayName() const = 0;
     // The IPM subtree, "Top of Personal Folders"; "Deleted Items" is one of its children.
     virtual IMailFolder& topFolder() = 0;
+    // The store's root folder, above the top folder: folders a mail program does not show as the
+    // user's (search root, views, reminders) live below it, beside the top folder.
+    virtual IMailFolder& rootFolder() = 0;
+    // The folder the store names as its deleted-items folder, whatever it is called; null when
+    // the store has none.
+    virtual IMailFolder* wastebasket() = 0;
+    // Gives the deleted-items folder another name (the one a source mailbox gave its own).
+    // InvalidArgument for an empty name or one another child of its parent has; InvalidState
+    // without a deleted-items folder.
+    virtual void nameWastebasket(std::string_view name) = 0;
 };
 
 class IMailSession {

@@ -91,6 +91,9 @@ class PstMailStore : public IMailStore {
     EntryId storeId() const override { return makeStoreEntryId(writer_.recordKey()); }
     std::string displayName() const override { return writer_.displayName(); }
     IMailFolder& topFolder() override { return folder(writer_.ipmSubtree()); }
+    IMailFolder& rootFolder() override { return folder(writer_.root()); }
+    IMailFolder* wastebasket() override { return &folder(writer_.wastebasket()); }
+    void nameWastebasket(std::string_view name) override;
 
     PstStoreWriter& writer() {
         requireOpen();
@@ -207,6 +210,17 @@ std::unique_ptr<IMailItem> PstMailStore::fetch(std::uint32_t nid) {
                          writer_.hasMessage(nid) ? "the item is saved but no longer held in memory"
                                                  : "no item with that entry id");
     return std::make_unique<PstMailItem>(*this, it->second.folder, it->second.message, nid);
+}
+
+void PstMailStore::nameWastebasket(std::string_view name) {
+    PstStoreWriter& w = writer();
+    const PstStoreWriter::FolderId wastebasket = w.wastebasket();
+    if (name.empty())
+        throw StoreError(StoreErrorCode::InvalidArgument, "a folder needs a name");
+    const auto same = w.findFolder(w.ipmSubtree(), name);
+    if (same && *same != wastebasket)
+        throw StoreError(StoreErrorCode::InvalidArgument, "another folder has that name");
+    w.renameFolder(wastebasket, std::string(name));
 }
 
 std::string PstMailFolder::name() const {

@@ -29,6 +29,7 @@ class PstStoreWriter {
     PstStoreWriter(const PstStoreWriter&) = delete;
     PstStoreWriter& operator=(const PstStoreWriter&) = delete;
 
+    FolderId root() const { return root_; }
     FolderId ipmSubtree() const { return ipmSubtree_; }
     FolderId wastebasket() const { return wastebasket_; }
 
@@ -36,6 +37,9 @@ class PstStoreWriter {
     // The child of that name, A to Z compared without case; nullopt when none.
     std::optional<FolderId> findFolder(FolderId parent, std::string_view name) const;
     const std::string& folderName(FolderId folder) const { return folders_.at(folder).name; }
+    void renameFolder(FolderId folder, std::string name) {
+        folders_.at(folder).name = std::move(name);
+    }
     const std::string& folderClass(FolderId folder) const { return folders_.at(folder).cls; }
     std::uint32_t folderNid(FolderId folder) const { return folders_.at(folder).nid; }
 

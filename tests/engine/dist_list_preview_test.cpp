@@ -118,15 +118,18 @@ TEST(DistListPreview, NothingToShowSendsNothing) {
     EXPECT_EQ(l.fields.bIsDistList, 1);
 }
 
-TEST(DistListPreview, OnlyTheNormalScanEngineListsThem) {
-    for (bool lists : {true, false}) {
+// Both scans' listings list distribution lists: their rules make no difference to them.
+TEST(DistListPreview, ListedWhateverTheScan) {
+    for (bool advance : {false, true}) {
         RecordingSink sink;
         JobCounters counters;
-        ListItem(DistList("L", numbered(1, "m")), kPlaced, {.listsDistributionLists = lists}, sink,
-                 counters);
-        EXPECT_EQ(sink.specialRows.size(), lists ? 1u : 0u);
-        EXPECT_EQ(counters.contacts.load(), lists ? 1u : 0u);
-        EXPECT_EQ(counters.itemsListed.load(), lists ? 1u : 0u);
+        ListItem(DistList("L", numbered(1, "m")), kPlaced,
+                 {.subjectFallsBackToTopic = !advance,
+                  .taskContactLines = TaskContactLinesFor(false, advance)},
+                 sink, counters);
+        EXPECT_EQ(sink.specialRows.size(), 1u);
+        EXPECT_EQ(counters.contacts.load(), 1u);
+        EXPECT_EQ(counters.itemsListed.load(), 1u);
     }
 }
 

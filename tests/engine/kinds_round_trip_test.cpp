@@ -72,8 +72,6 @@ void expectReadBack(const fs::path& pst, bool unicode, const BuiltKinds& built) 
         std::size_t expected = 0;
         for (std::size_t i = 0; i < RoundTripKinds().size(); ++i) {
             const RoundTripKind& kind = RoundTripKinds()[i];
-            if (advance && !kind.listedByAdvanceScan)
-                continue;
             ++expected;
             SCOPED_TRACE(kind.name);
             const ItemReadBack* back = findBack(reading, kind, built.items[i]);

@@ -1,5 +1,6 @@
 #include "tests/engine/listed_folders.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 
@@ -29,14 +30,29 @@ std::string pathOf(const std::map<TreeItem, Announced>& folders, TreeItem item) 
     return path;
 }
 
-}  // namespace
-
-velmarq::test::FiledItems FiledBy(const RecordingSink& sink) {
-    // Tree items are handed out in announcement order, from 101 on.
+// Tree items are handed out in announcement order, from 101 on.
+std::map<TreeItem, Announced> announced(const RecordingSink& sink) {
     std::map<TreeItem, Announced> folders;
     TreeItem next = 101;
     for (const FolderAnnouncement& a : sink.folders)
         folders[next++] = {a.folder.szName, a.parentTreeItem, a.folder.nNodeId == kRootFolderNid};
+    return folders;
+}
+
+}  // namespace
+
+std::vector<std::string> FolderPathsOf(const RecordingSink& sink) {
+    const std::map<TreeItem, Announced> folders = announced(sink);
+    std::vector<std::string> out;
+    for (const auto& [item, folder] : folders)
+        if (!folder.root)
+            out.push_back(pathOf(folders, item));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+velmarq::test::FiledItems FiledBy(const RecordingSink& sink) {
+    const std::map<TreeItem, Announced> folders = announced(sink);
     velmarq::test::FiledItems out;
     TreeItem selected = 0;
     std::size_t item = 0;

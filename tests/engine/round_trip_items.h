@@ -33,7 +33,6 @@ struct RoundTripKind {
     std::string folderClass;
     pst::DecodedItem (*build)(const ItemText& text) = nullptr;
     std::vector<NotBack> notBack;
-    bool listedByAdvanceScan = true;  // the "Advance Scan" lists no distribution lists
 };
 
 // Every kind, appointments three times (single, recurring, a meeting with attendees), and a mail

@@ -87,8 +87,8 @@ TEST(SaveFiles, TheTreeIsMirroredAndOnlyMailIsSaved) {
         for (bool advance : {false, true}) {
             SCOPED_TRACE(f.extension + (advance ? " advance" : " normal"));
             FilesRun run(f.format);
-            const SaveJobResult& result =
-                run.run(kNested, {.advanceRules = advance, .ipmSubtreeId = {}});
+            const SaveJobResult& result = run.run(
+                kNested, {.advanceRules = advance, .ipmSubtreeId = {}, .wastebasketId = {}});
             EXPECT_EQ(result.outcome, SaveOutcome::Completed);
             EXPECT_EQ(result.repairedFolder, run.dated());
             Lines expected;

@@ -169,8 +169,7 @@ void printValuesNotKept(const std::string& fixture, bool advance, const Listed& 
 // What each file must show beyond the agreement of source and saved file.
 struct RealCase {
     std::string fixture;
-    // Rows of each kind: the normal scan also finds older copies the trees no longer reach, and
-    // the Advance Scan lists no distribution lists.
+    // Rows of each kind: the normal scan also finds older copies the trees no longer reach.
     std::map<std::uint32_t, std::pair<std::size_t, std::size_t>> rowsOfKind;
     std::vector<std::pair<std::uint32_t, std::string>> textShown;  // byte for byte, by kind
 };
@@ -186,7 +185,7 @@ const std::vector<RealCase> kCases = {
       {pst::ITEM_KIND_CONTACT, "Condom\xC3\xADnio da imagina\xC3\xA7\xC3\xA3o"}}},
     {"unicode/java-libpst-dist-list.pst",
      {{pst::ITEM_KIND_CONTACT, {1, 1}},
-      {pst::ITEM_KIND_DIST_LIST, {1, 0}},
+      {pst::ITEM_KIND_DIST_LIST, {1, 1}},
       {pst::ITEM_KIND_APPOINTMENT, {2, 1}}},
      {}},
     {"unicode/aspose-source-all-kinds.pst",

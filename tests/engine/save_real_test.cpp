@@ -12,6 +12,7 @@
 #include "pst/item/decoded_item.h"
 #include "tests/engine/recording_sink.h"
 #include "tests/engine/saved_compare.h"
+#include "tests/engine/saved_folders.h"
 #include "tests/engine/store_items.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/ndb_validator.h"
@@ -166,15 +167,6 @@ void expectReadersFindListed(const fs::path& pst, const std::vector<SeenItem>& l
 struct ReadBack {
     bool advance = false;
     StoreReading reading;
-    // What this read-back can show of the source's items: the "Advance Scan" lists no
-    // distribution lists.
-    std::vector<SeenItem> shown(const std::vector<SeenItem>& items) const {
-        std::vector<SeenItem> out;
-        for (const SeenItem& item : items)
-            if (!advance || item.kind != pst::ITEM_KIND_DIST_LIST)
-                out.push_back(item);
-        return out;
-    }
 };
 
 std::vector<ReadBack> readBack(const fs::path& pst, bool unicodeOutput) {
@@ -278,7 +270,7 @@ TEST_P(SaveReal, SavedWholeEveryReaderFindsEveryListedItem) {
     for (const ReadBack& read : readBack(pst, c.unicodeOutput)) {
         const StoreReading& back = read.reading;
         std::vector<const SeenItem*> strays;
-        expectNoDifference(CompareWithSaved(read.shown(listed.items), back.items, &strays));
+        expectNoDifference(CompareWithSaved(listed.items, back.items, &strays));
         for (const SeenItem* stray : strays) {
             // A copy of an embedded message left where the writers stage them.
             EXPECT_NE(stray->folder, "Deleted Items") << "staged copy left:\n" << Describe(*stray);
@@ -292,6 +284,9 @@ TEST_P(SaveReal, SavedWholeEveryReaderFindsEveryListedItem) {
         }
     }
     expectReadersFindListed(pst, listed.items, dir.path() / "readers");
+    // The top folder holds the folders of the source's mail root, each under its own name.
+    expectNoDifference(
+        CompareSavedFolders(source.path(), listed.mailRootName, pst, dir.path() / "folders"));
     keepWhenAsked(dir);
 }
 
@@ -355,7 +350,7 @@ TEST(SaveRealPartial, OnlyTheCheckedFoldersItemsAndTheFoldersOnTheWay) {
             for (const ReadBack& read : readBack(run.result.pstPath, true)) {
                 const StoreReading& back = read.reading;
                 std::vector<const SeenItem*> strays;
-                expectNoDifference(CompareWithSaved(read.shown(wanted), back.items, &strays));
+                expectNoDifference(CompareWithSaved(wanted, back.items, &strays));
                 for (const SeenItem* stray : strays)
                     ADD_FAILURE() << "not selected, yet saved:\n" << Describe(*stray);
                 std::set<std::string> made;

@@ -1,6 +1,6 @@
 // The save's walk on hand-built node trees with the recording store, through both rule sets:
-// folder paths and classes, system names, "Lost&Found", parent cycles, partial selection, a stop,
-// an empty index, and a store without "Deleted Items".
+// folder paths and classes, folders named as system ones, "Lost&Found", parent cycles, partial
+// selection, a stop, an empty index, and a store without "Deleted Items".
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -105,7 +105,8 @@ const Lines kNestedSaved = {
     "Top of Personal Folders/Contacts: Ann",
 };
 
-// Folders named as Outlook names its own: nothing of them is made again.
+// Folders named as Outlook names its own. The store names no mail root: the root folder's only
+// child is the mail root, and the folder in it keeps its own name, whatever that name is.
 const Tree kSystemNamesOnly = {
     {{-1, 0x122, 0x122, 1},
      {0, 0x8102, 0x122, 2},
@@ -161,13 +162,14 @@ std::vector<Case> cases() {
         {"NestedFoldersAndClasses", kNested, kNestedSaved, kNestedSaved},
         {"SystemNamesOnly",
          kSystemNamesOnly,
-         {"Top of Personal Folders: At the top"},
-         {"Top of Personal Folders: At the top"}},
+         {"folder Top of Personal Folders/Top of Personal Folders IPF.Note",
+          "Top of Personal Folders/Top of Personal Folders: At the top"},
+         {"folder Top of Personal Folders/Top of Personal Folders IPF.Note",
+          "Top of Personal Folders/Top of Personal Folders: At the top"}},
         {"MissingFolders",
          kMissingFolders,
-         // The root folder has a name of its own in this tree: it is made like any folder.
-         {"folder Top of Personal Folders/Root IPF.Note",
-          "folder Top of Personal Folders/Lost&Found IPF.Note",
+         // The root folder maps onto the new store's root folder, whatever its name.
+         {"folder Top of Personal Folders/Lost&Found IPF.Note",
           "folder Top of Personal Folders/Lost&Found/Lost&Found_1f3 IPF.Note",
           "Top of Personal Folders/Lost&Found/Lost&Found_1f3: Lost appointment",
           "Top of Personal Folders/Lost&Found/Lost&Found_1f3: Lost mail",
@@ -196,8 +198,10 @@ TEST_P(SaveWalkCases, NormalRules) {
 
 TEST_P(SaveWalkCases, AdvanceRules) {
     SaveRun run;
-    EXPECT_EQ(save(run, GetParam().tree, {.advanceRules = true, .ipmSubtreeId = {}}).outcome,
-              SaveOutcome::Completed);
+    EXPECT_EQ(
+        save(run, GetParam().tree, {.advanceRules = true, .ipmSubtreeId = {}, .wastebasketId = {}})
+            .outcome,
+        SaveOutcome::Completed);
     EXPECT_EQ(written(run), GetParam().advance) << run.session.log().text();
 }
 
@@ -217,7 +221,7 @@ TEST(SaveWalk, TheNamedMailRootIsTheTopFolder) {
                         {4, [] { return Mail("Olá", "b"); }}}};
     for (bool advance : {false, true}) {
         SaveRun run;
-        save(run, tree, {.advanceRules = advance, .ipmSubtreeId = 0x8162});
+        save(run, tree, {.advanceRules = advance, .ipmSubtreeId = 0x8162, .wastebasketId = {}});
         EXPECT_EQ(written(run), (Lines{"folder Top of Personal Folders/Caixa de Entrada IPF.Note",
                                        "Top of Personal Folders/Caixa de Entrada: Olá"}));
     }
@@ -243,7 +247,8 @@ TEST(SaveWalk, PartialSelectionWritesCheckedFoldersAndLostAndFound) {
                                                   {5, kCheckChecked}});
     for (bool advance : {false, true}) {
         SaveRun run;
-        save(run, tree, {.advanceRules = advance, .ipmSubtreeId = {}}, selection);
+        save(run, tree, {.advanceRules = advance, .ipmSubtreeId = {}, .wastebasketId = {}},
+             selection);
         const Lines expected = {"folder Top of Personal Folders/Inbox IPF.Note",
                                 "folder Top of Personal Folders/Inbox/Sub IPF.Appointment",
                                 "Top of Personal Folders/Inbox/Sub: Meeting",

@@ -119,14 +119,9 @@ std::vector<SavedMail> SampleSave::save(SaveFormat format, std::string_view exte
     for (const SaveItemReport& report : result.items)
         ADD_FAILURE() << "\"" << report.subject << "\": " << report.result.reason;
     EXPECT_EQ(result.counts.filesWritten, mailsListed_.size());
-    // Items of other kinds are passed over; the Advance Scan's load lists no distribution lists,
-    // which its save passes over as well.
+    // Items of other kinds are passed over.
     const std::size_t otherKinds = listed_.items.size() - mailsListed_.size();
-    if (source_.advance()) {
-        EXPECT_GE(result.counts.notMail, otherKinds);
-    } else {
-        EXPECT_EQ(result.counts.notMail, otherKinds);
-    }
+    EXPECT_EQ(result.counts.notMail, otherKinds);
     EXPECT_EQ(sink.files.size(), mailsListed_.size());
     expectOnlyMailFiles(output, dated, extension, mailsListed_.size());
 

@@ -210,6 +210,8 @@ StoreReading ReadStore(ScannedPst& pst) {
         mailRoot = ReadIpmSubtreeId(reader, pst.index(), procedure).value_or(kUsualMailRoot);
     }
     for (const auto& [treeItem, folder] : sink.announced) {
+        if (folder.folder.nNodeId == mailRoot)
+            out.mailRootName = folder.folder.szName;
         const std::string path = pathOf(sink, treeItem, mailRoot);
         out.folders.push_back({folder.folder.nNodeId, path, path.starts_with(kLostAndFoundName)});
     }

@@ -79,6 +79,7 @@ struct SeenFolder {
 struct StoreReading {
     TreeLoadOutcome outcome = TreeLoadOutcome::Completed;
     std::vector<SeenFolder> folders;  // every folder the load announced
+    std::string mailRootName;         // the name of the mail root, as announced
     std::vector<SeenItem> items;      // every item it listed
     std::size_t notDecodedAgain = 0;  // listed items whose node did not decode a second time
 };

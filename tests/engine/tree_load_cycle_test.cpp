@@ -22,29 +22,24 @@ constexpr std::uint32_t kCycleFolder = 0x8042;
 constexpr std::uint32_t kCycleMessage = 0x200024;
 constexpr std::uint32_t kPlainMessage = 0x200044;
 
-PropertyToWrite text(std::uint16_t id, const char* s) {
-    return {id, pst::PT_UNICODE, {velmarq::test::utf16(s), 0, std::nullopt}};
-}
-PropertyToWrite number(std::uint16_t id, std::uint32_t v) {
-    return {id, pst::PT_LONG, {velmarq::test::le32(v), 0, std::nullopt}};
-}
+using velmarq::test::longProperty;
+using velmarq::test::textProperty;
 
 std::uint64_t addContext(velmarq::test::PstBuilder& b, std::vector<PropertyToWrite> props) {
-    std::sort(props.begin(), props.end(), [](auto& x, auto& y) { return x.id < y.id; });
-    return velmarq::test::addHeap(b,
-                                  pst::encodePropertyContext(pst::Layout::unicode(), props).pages);
+    return velmarq::test::addPropertyContext(b, pst::Layout::unicode(), std::move(props));
 }
 
 std::uint64_t addFolder(velmarq::test::PstBuilder& b, const char* name) {
-    return addContext(b, {text(0x3001, name), number(0x3602, 1), number(0x3603, 0)});
+    return addContext(
+        b, {textProperty(0x3001, name), longProperty(0x3602, 1), longProperty(0x3603, 0)});
 }
 std::uint64_t addMessage(velmarq::test::PstBuilder& b, const char* subject) {
-    return addContext(b, {text(0x001A, "IPM.Note"), text(0x0037, subject)});
+    return addContext(b, {textProperty(0x001A, "IPM.Note"), textProperty(0x0037, subject)});
 }
 
 std::vector<std::uint8_t> cycleFile() {
     velmarq::test::PstBuilder b(pst::Layout::unicode(), pst::NDB_CRYPT_NONE);
-    b.addNode({kMessageStore, addContext(b, {text(0x3001, "Store")}), 0, 0});
+    b.addNode({kMessageStore, addContext(b, {textProperty(0x3001, "Store")}), 0, 0});
     b.addNode({kRootFolder, addFolder(b, ""), 0, kRootFolder});
     b.addNode({kTopFolder, addFolder(b, "Top of Personal Folders"), 0, kRootFolder});
     b.addNode({kCycleFolder, addFolder(b, "Cycle"), 0, kCycleMessage});

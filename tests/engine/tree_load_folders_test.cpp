@@ -14,7 +14,6 @@
 namespace velmarq::engine::test {
 namespace {
 
-using velmarq::test::FiledItem;
 using velmarq::test::FiledItems;
 
 // What `want` holds beyond `have`, each item as often as it is missing.
@@ -28,15 +27,6 @@ std::string missingFrom(const FiledItems& want, const FiledItems& have) {
                 << "\" in \"" << folder << "\"";
     }
     return out.str();
-}
-
-// The "Advance Scan" does not list distribution lists.
-FiledItems listedByScan(const FiledItems& items, bool advance) {
-    FiledItems out;
-    for (const FiledItem& item : items)
-        if (!advance || item.second.first != pst::ITEM_KIND_DIST_LIST)
-            out.insert(item);
-    return out;
 }
 
 TEST(TreeLoadFolders, ListsEveryItemUnderPffexportsFolder) {
@@ -56,8 +46,7 @@ TEST(TreeLoadFolders, ListsEveryItemUnderPffexportsFolder) {
             if (loaded.scan != platform::ScanOutcome::Ok)
                 continue;  // the load tests say which scans refuse which files
             const std::string scan = advance ? "Advance Scan" : "normal scan";
-            EXPECT_EQ(missingFrom(listedByScan(pff.items, advance), FiledBy(loaded.sink)), "")
-                << scan;
+            EXPECT_EQ(missingFrom(pff.items, FiledBy(loaded.sink)), "") << scan;
             compared += pff.items.size();
         }
     }

@@ -148,12 +148,13 @@ const std::vector<Case>& cases() {
           "item 1 Only subject", "level", "folder Rescued #200004 parent 122 under 101 log Rescued",
           "folder Rescued #200004 parent 122 under 101 log Rescued", "status Root", "select 101",
           "item 1 Kept", "level", "done"}},
-        {"DistributionListsOnlyNormal",
+        // Both scans list distribution lists.
+        {"DistributionLists",
          kDistList,
          {"start", "folder Root #122 parent 122 under 0 log Root", "status Root", "select 101",
           "item 14 List", "row 14", "level", "done"},
          {"start", "folder Root #122 parent 0 under 1 log Root", "status Root", "select 101",
-          "level", "done"}},
+          "item 14 List", "row 14", "level", "done"}},
     };
     return all;
 }

@@ -352,6 +352,38 @@ TEST(NodeDecoder, AnOleObjectLeftUnreadOnRequestIsNotLost) {
     EXPECT_FALSE(item->pAttachments[0].pbData);
 }
 
+// A folder is known by its id's type, with or without the content counts; a message with the
+// same properties is no folder.
+TEST(NodeDecoder, FolderNodesAreFoldersWithoutTheirCounts) {
+    struct Row {
+        std::uint64_t nid;
+        bool counts;
+        bool folder;
+    };
+    const Row rows[] = {{0x8022, false, true},
+                        {0x8023, false, true},
+                        {0x8022, true, true},
+                        {0x200024, false, false}};
+    for (const auto& v : test::ltpVariants())
+        for (const Row& r : rows) {
+            SCOPED_TRACE(test::variantName(v) + " nid " + std::to_string(r.nid));
+            PstBuilder b(*v.layout, v.crypt);
+            std::vector<PropertyToWrite> props = {text(0x3001, "Calendar"),
+                                                  text(0x3613, "IPF.Appointment")};
+            if (r.counts) {
+                props.push_back(number(0x3602, 1));
+                props.push_back(number(0x3603, 0));
+            }
+            const auto pc = addContext(b, *v.layout, props);
+            Built built = open(b, v, pc, 0, r.nid);
+            auto item = decode(built, settingsOf(v));
+            ASSERT_TRUE(item);
+            EXPECT_EQ(item->pStoreFolder != nullptr, r.folder);
+            EXPECT_EQ(item->pszDisplayName, "Calendar");
+            EXPECT_EQ(item->nItemKind, ITEM_KIND_APPOINTMENT);
+        }
+}
+
 TEST(FolderMap, LongNamesAreCutAtACharacterBoundary) {
     std::string name(243, 'a');
     name += "\xC3\xA9\xC3\xA9";  // 247 bytes: the cut at 245 falls inside the second letter

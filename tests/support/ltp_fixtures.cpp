@@ -1,6 +1,9 @@
 #include "tests/support/ltp_fixtures.h"
 
+#include <algorithm>
+
 #include "pst/core/endian.h"
+#include "pst/ltp/property_types.h"
 
 namespace velmarq::test {
 
@@ -45,6 +48,25 @@ std::vector<std::uint8_t> le64(std::uint64_t v) {
     std::vector<std::uint8_t> out(8);
     pst::storeLe<std::uint64_t>(out, 0, v);
     return out;
+}
+
+pst::PropertyToWrite textProperty(std::uint16_t id, const char* text) {
+    return {id, pst::PT_UNICODE, {utf16(text), 0, std::nullopt}};
+}
+
+pst::PropertyToWrite longProperty(std::uint16_t id, std::uint32_t v) {
+    return {id, pst::PT_LONG, {le32(v), 0, std::nullopt}};
+}
+
+pst::PropertyToWrite binaryProperty(std::uint16_t id, std::vector<std::uint8_t> bytes) {
+    return {id, pst::PT_BINARY, {std::move(bytes), 0, std::nullopt}};
+}
+
+std::uint64_t addPropertyContext(PstBuilder& builder, const pst::Layout& layout,
+                                 std::vector<pst::PropertyToWrite> properties) {
+    std::sort(properties.begin(), properties.end(),
+              [](const auto& a, const auto& b) { return a.id < b.id; });
+    return addHeap(builder, pst::encodePropertyContext(layout, properties).pages);
 }
 
 }  // namespace velmarq::test

@@ -27,4 +27,12 @@ std::vector<std::uint8_t> utf16(const char* text);
 std::vector<std::uint8_t> le32(std::uint32_t v);
 std::vector<std::uint8_t> le64(std::uint64_t v);
 
+// Values for a property context: Unicode text (ASCII), a 32-bit number, bytes.
+pst::PropertyToWrite textProperty(std::uint16_t id, const char* text);
+pst::PropertyToWrite longProperty(std::uint16_t id, std::uint32_t v);
+pst::PropertyToWrite binaryProperty(std::uint16_t id, std::vector<std::uint8_t> bytes);
+// A property context in one data block, its properties sorted by id as the writer needs them.
+std::uint64_t addPropertyContext(PstBuilder& builder, const pst::Layout& layout,
+                                 std::vector<pst::PropertyToWrite> properties);
+
 }  // namespace velmarq::test

@@ -151,9 +151,11 @@ FakeMailStore::FakeMailStore(FakeMailSession& session, std::filesystem::path pat
       format_(format),
       displayName_(std::move(displayName)),
       recordKey_(kFakeRecordKey),
+      root_(session, nullptr, "", ""),
       top_(session, nullptr, "Top of Personal Folders", "IPF.Note") {
+    root_.createChild("Search Root", "");
     if (withDeletedItems)
-        top_.createChild("Deleted Items", "IPF.Note");
+        wastebasket_ = &top_.createChild("Deleted Items", "IPF.Note");
 }
 
 EntryId FakeMailStore::storeId() const {
@@ -169,6 +171,26 @@ std::string FakeMailStore::displayName() const {
 IMailFolder& FakeMailStore::topFolder() {
     session_.note("store", "store.topFolder", {});
     return top_;
+}
+
+IMailFolder& FakeMailStore::rootFolder() {
+    session_.note("store", "store.rootFolder", {});
+    return root_;
+}
+
+IMailFolder* FakeMailStore::wastebasket() {
+    session_.note("store", "store.wastebasket", {});
+    return wastebasket_;
+}
+
+void FakeMailStore::nameWastebasket(std::string_view name) {
+    session_.note("store", "store.nameWastebasket", {std::string(name)});
+    if (!wastebasket_)
+        throw StoreError(StoreErrorCode::InvalidState, "the store has no deleted-items folder");
+    const FakeMailFolder* same = top_.child(name);
+    if (name.empty() || (same && same != wastebasket_))
+        throw StoreError(StoreErrorCode::InvalidArgument, "the name is empty or taken");
+    wastebasket_->setName(std::string(name));
 }
 
 std::uint32_t FakeMailStore::nextMessageNid() {

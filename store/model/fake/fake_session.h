@@ -7,7 +7,8 @@
 //   session.createPstStore [path, unicode|ansi, display name]   session.defaultStore
 //   session.getMessageFromId [entry id hex, store id hex]         session.finalize
 //   session.createMessageFromMsgFile [path]
-//   store.storeId  store.displayName  store.topFolder
+//   store.storeId  store.displayName  store.topFolder  store.rootFolder  store.wastebasket
+//   store.nameWastebasket [name]
 //   folder.name  folder.containerClass  folder.findFolder [name]
 //   folder.addFolder [name, class]  folder.addItem [class]
 //   item.setField [tag, value]  item.field [tag]  item.namedPropertyTag [key]
@@ -69,6 +70,7 @@ class FakeMailFolder : public IMailFolder {
 
     // Sets up a child folder without recording a call (the store's default folders).
     FakeMailFolder& createChild(std::string_view name, std::string_view containerClass);
+    void setName(std::string name) { name_ = std::move(name); }
 
     // Used by the fake's items.
     void storeItem(const EntryId& entryId, const MapiMessage& message);
@@ -95,10 +97,14 @@ class FakeMailStore : public IMailStore {
     EntryId storeId() const override;
     std::string displayName() const override;
     IMailFolder& topFolder() override;
+    IMailFolder& rootFolder() override;
+    IMailFolder* wastebasket() override;
+    void nameWastebasket(std::string_view name) override;
 
-    // The model, for tests.
+    // The model, for tests. The root folder has no name: its folders' paths begin with "/".
     FakeMailFolder& top() { return top_; }
     const FakeMailFolder& top() const { return top_; }
+    const FakeMailFolder& root() const { return root_; }
     const std::filesystem::path& path() const { return path_; }
     PstFormat format() const { return format_; }
     const std::string& name() const { return displayName_; }
@@ -113,7 +119,9 @@ class FakeMailStore : public IMailStore {
     std::string displayName_;
     Guid recordKey_;
     NameRegistry names_;
+    FakeMailFolder root_;
     FakeMailFolder top_;
+    FakeMailFolder* wastebasket_ = nullptr;
     std::uint32_t nextNidIndex_ = 0x400;
 };
 
