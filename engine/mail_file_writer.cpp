@@ -46,9 +46,11 @@ using FileWriter = std::function<void(const fs::path&)>;
 // meanwhile. Gives the path written, or sets why nothing was.
 std::optional<fs::path> writeFile(ItemWrite& write, const MailFileTarget& target,
                                   const fs::path& wanted, const FileWriter& writeAt) {
+    UniqueExportNames oneFile;
+    UniqueExportNames& names = target.names ? *target.names : oneFile;
     std::string failure;
     for (int attempt = 0; attempt < kMostNameRaces; ++attempt) {
-        const ExportPathResult unique = MakeUniqueExportName(wanted, target.format);
+        const ExportPathResult unique = names.next(wanted, target.format);
         if (!unique.path) {
             write.notWritten = unique.error;
             return std::nullopt;

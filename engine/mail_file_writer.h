@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "engine/export_names.h"
 #include "engine/item_write.h"
 #include "engine/mail_pdf_file.h"
 
@@ -19,6 +20,7 @@ struct MailFileTarget {
     std::filesystem::path exportFolder;   // the folder the file goes into
     bool reportRow = true;                // all-mail saves: the saved mail's row and ItemDone
     const MailPdfOptions* pdf = nullptr;  // the PDF formats: none, no PDF can be drawn
+    UniqueExportNames* names = nullptr;   // the save's numbering of equal names; none: one file
 };
 
 // The stem of a mail's file: its subject, else (normal scan) its conversation topic, through

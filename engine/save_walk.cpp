@@ -136,6 +136,7 @@ class SaveWalk {
                               .makeDocument = job_.makePdfDocument,
                               .wrapOutput = job_.sessionOptions.wrapOutput};
     std::map<std::vector<std::string>, ExportPathResult> exportFolders_;
+    UniqueExportNames exportNames_;
     SaveJobResult result_;
 };
 
@@ -480,7 +481,8 @@ void SaveWalk::writeMailFile(SaveWriting& writing, NodeIndex cursor, const pst::
                                 .datedFolder = result_.repairedFolder,
                                 .exportFolder = *folder.path,
                                 .reportRow = true,
-                                .pdf = &pdf_};
+                                .pdf = &pdf_,
+                                .names = &exportNames_};
     std::optional<fs::path> written;
     WriteWalkItemWith(writing, item, MakeItemHandle(index_, cursor),
                       [&](ItemWrite& write) { WriteMailFile(write, target, written); });
