@@ -5,6 +5,7 @@
 
 #include "engine/export_names.h"
 #include "engine/mail_writer.h"
+#include "engine/output_failure.h"
 #include "platform/mailbox_names.h"
 
 namespace velmarq::engine {
@@ -64,6 +65,8 @@ std::optional<fs::path> writeFile(ItemWrite& write, const MailFileTarget& target
             writeAt(*unique.path);
             return unique.path;
         } catch (const store::StoreError& e) {
+            if (IsDestinationFailure(e))
+                throw;
             failure = e.what();
             if (!nameTaken(*unique.path))
                 break;

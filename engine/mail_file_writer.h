@@ -31,8 +31,9 @@ std::string MailFileStemOf(const pst::DecodedItem& item, const WriterRules& rule
 
 // Saves write.item through write.writing's session (its createMessageFromMsgFile makes the
 // file-backed item). A mail whose file cannot be made is not written, with the reason; what the
-// file could not hold is left out. `written` gets the file's path. Failures of the file never
-// end the job: they are this mail's.
+// file could not hold is left out. `written` gets the file's path. Failures of the file are this
+// mail's, except those of the destination itself (IsDestinationFailure): their StoreError is
+// thrown and ends the job.
 void WriteMailFile(ItemWrite& write, const MailFileTarget& target,
                    std::optional<std::filesystem::path>& written);
 

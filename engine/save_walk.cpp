@@ -199,7 +199,7 @@ SaveOutcome SaveWalk::runStore() {
         session.reset();
         return SaveOutcome::Failed;
     }
-    return control_.stopping() ? SaveOutcome::Stopped : SaveOutcome::Completed;
+    return control_.stopping() ? SaveOutcome::Stopped : CompletedOutcomeOf(result_.counts);
 }
 
 SaveOutcome SaveWalk::runFiles() {
@@ -229,8 +229,7 @@ SaveOutcome SaveWalk::runFiles() {
         SaveWriting writing = writingOver(*session, holding, found.deletedItems, staging, true);
         writeAll(writing, nullptr);
         DiscardStagedItems(writing);
-        if (control_.stopping())
-            outcome = SaveOutcome::Stopped;
+        outcome = control_.stopping() ? SaveOutcome::Stopped : CompletedOutcomeOf(result_.counts);
     } catch (const store::StoreError& e) {
         fail(SaveFailure::OutputFile, e);
         outcome = SaveOutcome::Failed;
