@@ -7,9 +7,9 @@
 //
 //   velmarq-probe FILE [--advance] [--items] [--save pst|msg|eml|rtf|html|pdf DEST [--ansi-output]]
 //
-// Exits 0 when the recovery ran, whatever it found, and the save (when asked for) completed or
-// found nothing to save; 1 when the file cannot be opened or is not a PST, or the save failed or
-// was stopped; 2 on a usage error.
+// Exits 0 when the recovery ran, whatever it found, and the save (when asked for) completed, every
+// item written, or found nothing to save; 1 when the file cannot be opened or is not a PST, or the
+// save failed, was stopped or completed with items not written; 2 on a usage error.
 #include <sys/resource.h>
 
 #include <cstdio>

@@ -53,22 +53,27 @@ std::optional<bool> isTaken(const fs::path& path, std::error_code& ec) {
     return true;
 }
 
-ExportPathResult uniqueName(const fs::path& path, std::string_view extension) {
+// Candidate n of a wanted path: the path itself for 0, then its stem followed by n - 1 and the
+// extension.
+ExportPathResult uniqueName(const fs::path& path, std::string_view extension,
+                            std::uint64_t& candidateNumber) {
     const std::string whole = path.native();
     if (whole.size() <= 4)
         return {std::nullopt, "no file name in " + whole};
     const std::string stem = whole.substr(0, whole.size() - 4);
-    fs::path candidate = path;
-    for (unsigned n = 0; n <= kMaxUniqueNameTries; ++n) {
+    // Ends: each candidate taken is an entry of a folder, and a folder holds finitely many.
+    for (std::uint64_t n = candidateNumber;; ++n) {
+        fs::path candidate =
+            n == 0 ? path : fs::path(stem + std::to_string(n - 1) + std::string(extension));
         std::error_code ec;
         const auto taken = isTaken(candidate, ec);
         if (!taken)
             return {std::nullopt, "cannot examine " + candidate.string() + ": " + ec.message()};
-        if (!*taken)
+        if (!*taken) {
+            candidateNumber = n;
             return {std::move(candidate), {}};
-        candidate = stem + std::to_string(n) + std::string(extension);
+        }
     }
-    return {std::nullopt, "no free name for " + whole};
 }
 
 // Creates folder when missing, then checks that what is there is a real folder: symlink_status
@@ -170,14 +175,21 @@ std::size_t ExportFolderLength(const fs::path& exportFolder) {
 }
 
 ExportPathResult MakeUniqueMsgName(const fs::path& path) {
-    return uniqueName(path, ".msg");
+    std::uint64_t first = 0;
+    return uniqueName(path, ".msg", first);
 }
 
 ExportPathResult MakeUniqueExportName(const fs::path& path, SaveFormat format) {
+    return UniqueExportNames().next(path, format);
+}
+
+ExportPathResult UniqueExportNames::next(const fs::path& path, SaveFormat format) {
     const auto extension = FileExtensionOf(format);
     if (!extension)
         return {std::nullopt, "not a format mail is saved as files in"};
-    return uniqueName(path, *extension);
+    // The candidate given last time is tried again: a file that could not be written left it free.
+    std::uint64_t& candidate = candidates_[path.native()];
+    return uniqueName(path, *extension, candidate);
 }
 
 ExportPathResult CreateExportFolders(const fs::path& datedFolder,

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/save_job.h"
@@ -19,9 +21,6 @@ struct ExportPathResult {
     std::optional<std::filesystem::path> path;
     std::string error;
 };
-
-// How many candidates the unique-name functions try before giving up.
-inline constexpr unsigned kMaxUniqueNameTries = 100000;
 
 // The extension of the files of a save format (".msg", ".eml", ".rtf", ".html", ".pdf"); none
 // for PST.
@@ -48,6 +47,18 @@ std::size_t ExportFolderLength(const std::filesystem::path& exportFolder);
 ExportPathResult MakeUniqueMsgName(const std::filesystem::path& path);
 // The same with the extension chosen by the format (MSG, EML, RTF, HTML or PDF).
 ExportPathResult MakeUniqueExportName(const std::filesystem::path& path, SaveFormat format);
+
+// MakeUniqueExportName for the many files of one save: the same names, but each wanted path's
+// numbering goes on where it stopped (the candidates before it were taken), so that many mails of
+// one subject cost a few checks each instead of one per earlier mail.
+class UniqueExportNames {
+  public:
+    ExportPathResult next(const std::filesystem::path& path, SaveFormat format);
+
+  private:
+    // The number of the candidate last given for each wanted path.
+    std::unordered_map<std::string, std::uint64_t> candidates_;
+};
 
 // The folder an item's files go to: the dated folder, then each folder name (outermost first)
 // through ExportFolderName. Each folder is created when missing; an existing one is used only when

@@ -5,6 +5,7 @@
 
 #include "engine/export_names.h"
 #include "engine/mail_writer.h"
+#include "engine/output_failure.h"
 #include "platform/mailbox_names.h"
 
 namespace velmarq::engine {
@@ -46,9 +47,11 @@ using FileWriter = std::function<void(const fs::path&)>;
 // meanwhile. Gives the path written, or sets why nothing was.
 std::optional<fs::path> writeFile(ItemWrite& write, const MailFileTarget& target,
                                   const fs::path& wanted, const FileWriter& writeAt) {
+    UniqueExportNames oneFile;
+    UniqueExportNames& names = target.names ? *target.names : oneFile;
     std::string failure;
     for (int attempt = 0; attempt < kMostNameRaces; ++attempt) {
-        const ExportPathResult unique = MakeUniqueExportName(wanted, target.format);
+        const ExportPathResult unique = names.next(wanted, target.format);
         if (!unique.path) {
             write.notWritten = unique.error;
             return std::nullopt;
@@ -62,6 +65,8 @@ std::optional<fs::path> writeFile(ItemWrite& write, const MailFileTarget& target
             writeAt(*unique.path);
             return unique.path;
         } catch (const store::StoreError& e) {
+            if (IsDestinationFailure(e))
+                throw;
             failure = e.what();
             if (!nameTaken(*unique.path))
                 break;

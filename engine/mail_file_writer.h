@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "engine/export_names.h"
 #include "engine/item_write.h"
 #include "engine/mail_pdf_file.h"
 
@@ -19,6 +20,7 @@ struct MailFileTarget {
     std::filesystem::path exportFolder;   // the folder the file goes into
     bool reportRow = true;                // all-mail saves: the saved mail's row and ItemDone
     const MailPdfOptions* pdf = nullptr;  // the PDF formats: none, no PDF can be drawn
+    UniqueExportNames* names = nullptr;   // the save's numbering of equal names; none: one file
 };
 
 // The stem of a mail's file: its subject, else (normal scan) its conversation topic, through
@@ -29,8 +31,9 @@ std::string MailFileStemOf(const pst::DecodedItem& item, const WriterRules& rule
 
 // Saves write.item through write.writing's session (its createMessageFromMsgFile makes the
 // file-backed item). A mail whose file cannot be made is not written, with the reason; what the
-// file could not hold is left out. `written` gets the file's path. Failures of the file never
-// end the job: they are this mail's.
+// file could not hold is left out. `written` gets the file's path. Failures of the file are this
+// mail's, except those of the destination itself (IsDestinationFailure): their StoreError is
+// thrown and ends the job.
 void WriteMailFile(ItemWrite& write, const MailFileTarget& target,
                    std::optional<std::filesystem::path>& written);
 

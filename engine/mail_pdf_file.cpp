@@ -7,6 +7,7 @@
 #include "store/model/prop_tags.h"
 #include "store/model/store_error.h"
 #include "store/pst/output_file.h"
+#include "store/pst/write_error.h"
 
 namespace velmarq::engine {
 namespace {
@@ -15,48 +16,64 @@ std::string headerLine(const std::string& label, const std::string& text) {
     return label + ": " + text + " *&";
 }
 
-// The document's bytes go into the file in the order they come.
+// The document's bytes go into the file in the order they come. The PDF library sees only that
+// the write failed: the system's error number is kept here.
 class SinkOutput : public platform::PdfOutput {
   public:
     explicit SinkOutput(store::OutputSink& sink) : sink_(sink) {}
     void write(std::span<const std::uint8_t> bytes) override {
-        sink_.writeAt(offset_, bytes);
+        try {
+            sink_.writeAt(offset_, bytes);
+        } catch (const store::PstWriteError& e) {
+            errorNumber = e.errorNumber();
+            throw;
+        }
         offset_ += bytes.size();
     }
+    int errorNumber = 0;  // of the file's failure, if any
 
   private:
     store::OutputSink& sink_;
     std::uint64_t offset_ = 0;
 };
 
+struct PdfFailure {
+    std::string reason;
+    int errorNumber = 0;
+};
+
 // Draws and writes the file; why not, when it could not.
-std::optional<std::string> tryWritePdfFile(const std::filesystem::path& path,
-                                           const MailPdfTexts& texts,
-                                           const MailPdfOptions& options) {
+std::optional<PdfFailure> tryWritePdfFile(const std::filesystem::path& path,
+                                          const MailPdfTexts& texts,
+                                          const MailPdfOptions& options) {
     std::unique_ptr<store::OutputSink> file;
+    const auto failed = [&](std::string reason, int errorNumber) {
+        if (file)
+            file->discard();
+        return PdfFailure{std::move(reason), errorNumber};
+    };
     try {
         const std::unique_ptr<platform::IPdfDocument> pdf =
             options.makeDocument ? options.makeDocument() : platform::makePdfDocument();
         if (!pdf)
-            return "no PDF document was made";
+            return PdfFailure{"no PDF document was made"};
         file = std::make_unique<store::TemporaryOutputFile>(path);
         if (options.wrapOutput)
             file = options.wrapOutput(std::move(file));
         SinkOutput output(*file);
         const platform::PdfSaveResult saved =
             ExportMailToPdf(*pdf, texts, options.logoJpeg, output);
-        if (!saved.saved) {
-            file->discard();
-            return saved.reason.empty() ? "the PDF was not saved" : saved.reason;
-        }
+        if (!saved.saved)
+            return failed(saved.reason.empty() ? "the PDF was not saved" : saved.reason,
+                          output.errorNumber);
         file->sync();
         file->commit();
         return std::nullopt;
+    } catch (const store::PstWriteError& e) {
+        return failed(e.what(), e.errorNumber());
     } catch (const std::exception& e) {
-        // Output failures, and memory for a document that does not fit.
-        if (file)
-            file->discard();
-        return e.what();
+        // Memory for a document that does not fit.
+        return failed(e.what(), 0);
     }
 }
 
@@ -85,8 +102,9 @@ MailPdfTexts MailPdfTextsOf(store::IMailItem& item, const store::HeaderLabels& l
 
 void WritePdfFile(const std::filesystem::path& path, const MailPdfTexts& texts,
                   const MailPdfOptions& options) {
-    if (std::optional<std::string> failure = tryWritePdfFile(path, texts, options))
-        throw store::StoreError(store::StoreErrorCode::OutputFile, path.string() + ": " + *failure);
+    if (std::optional<PdfFailure> failure = tryWritePdfFile(path, texts, options))
+        throw store::StoreError(store::StoreErrorCode::OutputFile,
+                                path.string() + ": " + failure->reason, failure->errorNumber);
 }
 
 }  // namespace velmarq::engine

@@ -1,6 +1,9 @@
 // Failures of the new file itself (it cannot be made or written, the disk is full, the ANSI
-// layout's size limit) end a save at once; any other store failure concerns one value or item.
+// layout's size limit), and of the destination of a save as files, end a save at once; any other
+// store failure concerns one value or item.
 #pragma once
+
+#include <cerrno>
 
 #include "store/model/store_error.h"
 
@@ -12,6 +15,26 @@ inline bool IsOutputFailure(const store::StoreError& error) {
 
 inline bool IsOutputSizeLimit(const store::StoreError& error) {
     return error.code() == store::StoreErrorCode::OutputSizeLimit;
+}
+
+// A file of a save as files failed because of where it goes, not because of its mail: no space,
+// a read-only or refusing file system, the folder gone. Every later file would fail alike, so
+// the save ends as a save into a new PST does.
+inline bool IsDestinationFailure(const store::StoreError& error) {
+    if (error.code() != store::StoreErrorCode::OutputFile)
+        return false;
+    switch (error.errorNumber()) {
+        case ENOSPC:
+        case EDQUOT:
+        case EROFS:
+        case EACCES:
+        case EPERM:
+        case ENOENT:
+        case ENOTDIR:
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace velmarq::engine

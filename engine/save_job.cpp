@@ -62,6 +62,11 @@ std::uint64_t SaveCounts::written() const {
     return total;
 }
 
+SaveOutcome CompletedOutcomeOf(const SaveCounts& counts) {
+    return counts.notWritten == 0 ? SaveOutcome::Completed
+                                  : SaveOutcome::CompletedWithItemsNotWritten;
+}
+
 std::filesystem::path UniqueOutputPath(const std::filesystem::path& path) {
     // Any entry counts as taken, a dangling link or a file we cannot read included: nothing is
     // ever written over.

@@ -102,7 +102,8 @@ struct SaveJob {
 bool IsMailFileSave(SaveFormat format);
 
 enum class SaveOutcome {
-    Completed,
+    Completed,                     // every item the walk reached was written
+    CompletedWithItemsNotWritten,  // the walk ended, but some items were not written (listed)
     Stopped,               // a stop request ended the walk; what was written is a valid file
     Failed,                // the output could not be written; no file is left at its name
     SourceUnreadable,      // the source could not be opened; nothing was sent
@@ -152,6 +153,9 @@ struct SaveJobResult {
     // among the items not written.
     std::vector<std::string> folderFailures;
 };
+
+// The outcome of a save whose walk ran to its end: Completed only when no item was left out.
+SaveOutcome CompletedOutcomeOf(const SaveCounts& counts);
 
 // The first free name: the path itself, else its stem (the path without its last four
 // characters) followed by 1, 2, ... and ".pst". Any directory entry counts as taken.

@@ -146,6 +146,7 @@ class SaveWalk {
                               .makeDocument = job_.makePdfDocument,
                               .wrapOutput = job_.sessionOptions.wrapOutput};
     std::map<std::vector<std::string>, ExportPathResult> exportFolders_;
+    UniqueExportNames exportNames_;
     SaveJobResult result_;
 };
 
@@ -211,7 +212,7 @@ SaveOutcome SaveWalk::runStore() {
         session.reset();
         return SaveOutcome::Failed;
     }
-    return control_.stopping() ? SaveOutcome::Stopped : SaveOutcome::Completed;
+    return control_.stopping() ? SaveOutcome::Stopped : CompletedOutcomeOf(result_.counts);
 }
 
 SaveOutcome SaveWalk::runFiles() {
@@ -241,8 +242,7 @@ SaveOutcome SaveWalk::runFiles() {
         SaveWriting writing = writingOver(*session, holding, found.deletedItems, staging, true);
         writeAll(writing, nullptr);
         DiscardStagedItems(writing);
-        if (control_.stopping())
-            outcome = SaveOutcome::Stopped;
+        outcome = control_.stopping() ? SaveOutcome::Stopped : CompletedOutcomeOf(result_.counts);
     } catch (const store::StoreError& e) {
         fail(SaveFailure::OutputFile, e);
         outcome = SaveOutcome::Failed;
@@ -518,7 +518,8 @@ void SaveWalk::writeMailFile(SaveWriting& writing, NodeIndex cursor, const pst::
                                 .datedFolder = result_.repairedFolder,
                                 .exportFolder = *folder.path,
                                 .reportRow = true,
-                                .pdf = &pdf_};
+                                .pdf = &pdf_,
+                                .names = &exportNames_};
     std::optional<fs::path> written;
     WriteWalkItemWith(writing, item, MakeItemHandle(index_, cursor),
                       [&](ItemWrite& write) { WriteMailFile(write, target, written); });

@@ -1,11 +1,16 @@
 #include "platform/mailbox_names.h"
 
+#include "platform/unicode_chars.h"
+
 namespace velmarq::platform {
 
 namespace {
 
-bool isControl(unsigned char c) {
-    return c < 0x20 || c == 0x7F;
+// A name must show as what it is: no path separator, no control, no change of direction,
+// nothing that is no character.
+bool removed(char32_t code) {
+    return code == '/' || code == '\\' || code < 0x20 || code == 0x7F || IsBidiControl(code) ||
+           IsNonCharacter(code);
 }
 
 }  // namespace
@@ -23,11 +28,14 @@ std::string_view CutAtCharacter(std::string_view s, std::size_t limit) {
 std::string SanitizeMailboxName(std::string_view name) {
     std::string kept;
     kept.reserve(name.size());
-    for (char ch : name) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (ch == '/' || ch == '\\' || isControl(c))
-            continue;
-        kept.push_back(ch);
+    while (!name.empty()) {
+        char32_t code = 0;
+        const std::size_t length = DecodeUtf8Char(name, code);
+        // An invalid byte is kept as it is.
+        const std::size_t taken = length == 0 ? 1 : length;
+        if (length == 0 || !removed(code))
+            kept += name.substr(0, taken);
+        name.remove_prefix(taken);
     }
     std::size_t begin = 0;
     while (begin < kept.size() && kept[begin] == '.')

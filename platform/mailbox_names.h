@@ -12,7 +12,8 @@ namespace velmarq::platform {
 // The longest name the filter returns, in bytes (cut at a UTF-8 character boundary).
 inline constexpr std::size_t kMaxNameBytes = 200;
 
-// Removes "/", "\", NUL and every other control character; drops leading dots and trailing dots
+// Removes "/", "\", NUL and every other control character, the bidirectional controls (U+202E
+// and the others IsBidiControl names) and non-characters; drops leading dots and trailing dots
 // and blanks; cuts to kMaxNameBytes without splitting a character; "" (also what is left after
 // the rest), "." and ".." become "_". Invalid UTF-8 bytes are kept: file systems here take any
 // byte but "/" and NUL.

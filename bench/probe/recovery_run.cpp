@@ -134,6 +134,8 @@ const char* SaveOutcomeName(engine::SaveOutcome outcome) {
     switch (outcome) {
         case engine::SaveOutcome::Completed:
             return "completed";
+        case engine::SaveOutcome::CompletedWithItemsNotWritten:
+            return "completed_with_items_not_written";
         case engine::SaveOutcome::Stopped:
             return "stopped";
         case engine::SaveOutcome::Failed:

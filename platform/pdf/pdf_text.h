@@ -12,8 +12,9 @@ namespace velmarq::platform {
 // one line cost minutes.
 inline constexpr std::size_t kMaxPdfTextBytes = 1 << 20;
 
-// Valid UTF-8 (each malformed byte becomes U+FFFD) without control characters other than tab, and
-// without the line and paragraph separators U+2028 and U+2029; at most kMaxPdfTextBytes.
+// Valid UTF-8 (each malformed byte becomes U+FFFD, surrogates included) without control
+// characters other than tab, and without the line and paragraph separators U+2028 and U+2029;
+// non-characters (U+FFFE, U+FDD0 ...) become U+FFFD; at most kMaxPdfTextBytes.
 std::string PdfLineText(std::string_view text);
 
 }  // namespace velmarq::platform

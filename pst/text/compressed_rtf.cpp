@@ -80,6 +80,41 @@ LzfuResult decodeLzfu(std::span<const std::uint8_t> data, std::uint32_t rawSize)
     return result;
 }
 
+bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Where the text goes on after the control at `at` (a backslash): a symbol such as \{ takes the
+// one character after it; a control word takes its letters, its number and the blank that ends
+// it; \binN also takes the N bytes of binary data after it (at most to the end), where braces
+// are data, not groups.
+std::size_t afterControl(std::string_view rtf, std::size_t at) {
+    std::size_t i = at + 1;
+    if (i >= rtf.size())
+        return i;
+    if (!isAsciiLetter(rtf[i]))
+        return i + 1;
+    const std::size_t word = i;
+    while (i < rtf.size() && isAsciiLetter(rtf[i]))
+        ++i;
+    const bool bin = rtf.substr(word, i - word) == "bin";
+    const bool negative = i < rtf.size() && rtf[i] == '-';
+    if (negative)
+        ++i;
+    std::uint64_t number = 0;
+    while (i < rtf.size() && rtf[i] >= '0' && rtf[i] <= '9') {
+        // Past the text's size the number changes nothing: the skip ends at the end anyway.
+        number =
+            std::min<std::uint64_t>(number * 10 + static_cast<unsigned>(rtf[i] - '0'), rtf.size());
+        ++i;
+    }
+    if (i < rtf.size() && rtf[i] == ' ')
+        ++i;
+    if (bin && !negative)
+        i += static_cast<std::size_t>(std::min<std::uint64_t>(number, rtf.size() - i));
+    return i;
+}
+
 // Closes the groups a damaged stream left open. A dangling backslash would escape the first
 // brace, so it goes.
 std::uint64_t closeOpenGroups(std::string& rtf) {
@@ -99,16 +134,18 @@ std::uint64_t closeOpenGroups(std::string& rtf) {
 
 std::uint64_t openRtfGroups(std::string_view rtf) {
     std::uint64_t depth = 0;
-    bool escaped = false;
-    for (const char c : rtf) {
-        if (escaped)
-            escaped = false;
-        else if (c == '\\')
-            escaped = true;
-        else if (c == '{')
+    std::size_t i = 0;
+    while (i < rtf.size()) {
+        const char c = rtf[i];
+        if (c == '\\') {
+            i = afterControl(rtf, i);
+            continue;
+        }
+        if (c == '{')
             ++depth;
         else if (c == '}' && depth > 0)
             --depth;
+        ++i;
     }
     return depth;
 }

@@ -40,7 +40,7 @@ std::optional<std::string> DecompressRtf(std::span<const std::uint8_t> value);
 std::optional<std::string> DecompressRtf64(std::span<const std::uint8_t> value);
 
 // How many closing braces the RTF needs to close its open groups: "{" and "}" count unless
-// escaped by a backslash; a "}" at depth 0 is ignored.
+// escaped by a backslash or inside the binary data of a \binN; a "}" at depth 0 is ignored.
 std::uint64_t openRtfGroups(std::string_view rtf);
 
 }  // namespace velmarq::pst

@@ -286,7 +286,8 @@ void WriteEml(const MapiMessage& message, OutputSink& sink) {
         sink.commit();
     } catch (const PstWriteError& e) {
         sink.discard();
-        throw StoreError(StoreErrorCode::OutputFile, std::string("EML file: ") + e.what());
+        throw StoreError(StoreErrorCode::OutputFile, std::string("EML file: ") + e.what(),
+                         e.errorNumber());
     } catch (...) {
         sink.discard();
         throw;
@@ -299,7 +300,8 @@ void WriteEmlFile(const MapiMessage& message, const std::filesystem::path& path,
     try {
         file = std::make_unique<TemporaryOutputFile>(path);
     } catch (const PstWriteError& e) {
-        throw StoreError(StoreErrorCode::OutputFile, std::string("EML file: ") + e.what());
+        throw StoreError(StoreErrorCode::OutputFile, std::string("EML file: ") + e.what(),
+                         e.errorNumber());
     }
     if (wrap)
         file = wrap(std::move(file));

@@ -11,10 +11,10 @@ namespace velmarq::store {
 void writeNewFile(const std::filesystem::path& path, std::string_view content,
                   const OutputWrap& wrap) {
     std::unique_ptr<OutputSink> file;
-    const auto failed = [&](StoreErrorCode code, const std::string& what) {
+    const auto failed = [&](StoreErrorCode code, const std::string& what, int error) {
         if (file)
             file->discard();
-        return StoreError(code, path.string() + ": " + what);
+        return StoreError(code, path.string() + ": " + what, error);
     };
     try {
         file = std::make_unique<TemporaryOutputFile>(path);
@@ -24,9 +24,9 @@ void writeNewFile(const std::filesystem::path& path, std::string_view content,
         file->sync();
         file->commit();
     } catch (const PstWriteError& e) {
-        throw failed(StoreErrorCode::OutputFile, e.what());
+        throw failed(StoreErrorCode::OutputFile, e.what(), e.errorNumber());
     } catch (const std::bad_alloc&) {
-        throw failed(StoreErrorCode::Io, "out of memory");
+        throw failed(StoreErrorCode::Io, "out of memory", 0);
     }
 }
 

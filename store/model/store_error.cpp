@@ -34,7 +34,9 @@ bool isOutputFailure(StoreErrorCode code) {
     return code == StoreErrorCode::OutputFile || code == StoreErrorCode::OutputSizeLimit;
 }
 
-StoreError::StoreError(StoreErrorCode code, const std::string& message)
-    : std::runtime_error(std::string(storeErrorCodeName(code)) + ": " + message), code_(code) {}
+StoreError::StoreError(StoreErrorCode code, const std::string& message, int errorNumber)
+    : std::runtime_error(std::string(storeErrorCodeName(code)) + ": " + message),
+      code_(code),
+      errorNumber_(errorNumber) {}
 
 }  // namespace velmarq::store

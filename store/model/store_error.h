@@ -30,11 +30,14 @@ bool isOutputFailure(StoreErrorCode code);
 
 class StoreError : public std::runtime_error {
   public:
-    StoreError(StoreErrorCode code, const std::string& message);
+    // errorNumber: the system's errno when a call on a file failed, else 0.
+    StoreError(StoreErrorCode code, const std::string& message, int errorNumber = 0);
     StoreErrorCode code() const { return code_; }
+    int errorNumber() const { return errorNumber_; }
 
   private:
     StoreErrorCode code_;
+    int errorNumber_;
 };
 
 }  // namespace velmarq::store

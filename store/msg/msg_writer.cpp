@@ -200,7 +200,7 @@ class MsgFileWriter {
     try {
         std::rethrow_exception(failure);
     } catch (const PstWriteError& e) {
-        throw StoreError(StoreErrorCode::OutputFile, e.what());
+        throw StoreError(StoreErrorCode::OutputFile, e.what(), e.errorNumber());
     } catch (const std::bad_alloc&) {
         throw StoreError(StoreErrorCode::Io, "out of memory while writing an MSG file");
     }
@@ -234,7 +234,7 @@ MsgLeftOut saveMsgFile(const MapiMessage& message, const std::filesystem::path& 
     try {
         sink = std::make_unique<TemporaryOutputFile>(path);
     } catch (const PstWriteError& e) {
-        throw StoreError(StoreErrorCode::OutputFile, e.what());
+        throw StoreError(StoreErrorCode::OutputFile, e.what(), e.errorNumber());
     }
     if (wrap)
         sink = wrap(std::move(sink));

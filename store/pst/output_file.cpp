@@ -10,24 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "store/pst/publish_file.h"
 #include "store/pst/write_error.h"
 
 namespace velmarq::store {
 
 namespace {
-
-// Renames without replacing: renameat2 where the file system offers it, else a hard link (which
-// never replaces either) and the removal of the temporary name.
-int renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return errno;
-    if (::link(from.c_str(), to.c_str()) != 0)
-        return errno;
-    ::unlink(from.c_str());  // the file is complete under its final name either way
-    return 0;
-}
 
 int syncFolder(const std::filesystem::path& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -40,8 +28,9 @@ int syncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-TemporaryOutputFile::TemporaryOutputFile(std::filesystem::path finalPath)
-    : final_(std::move(finalPath)) {
+TemporaryOutputFile::TemporaryOutputFile(std::filesystem::path finalPath,
+                                         const NoReplaceCalls& calls)
+    : final_(std::move(finalPath)), calls_(calls) {
     struct stat st;
     if (::lstat(final_.c_str(), &st) == 0)
         throw PstWriteError("the output " + final_.string() + " exists already", EEXIST);
@@ -108,8 +97,12 @@ void TemporaryOutputFile::closeFile() {
 
 void TemporaryOutputFile::commit() {
     sync();
+    // Private while written; readable as any saved file once complete. File systems without
+    // permissions (exFAT) refuse the change, which costs nothing there.
+    if (fd_ >= 0)
+        (void)::fchmod(fd_, SavedFileMode());
     closeFile();
-    if (const int error = renameNoReplace(temporary_, final_); error != 0) {
+    if (const int error = renameNoReplace(temporary_, final_, calls_); error != 0) {
         const std::string reason =
             error == EEXIST ? "the output " + final_.string() + " appeared while writing; kept"
                             : "cannot rename onto " + final_.string();

@@ -6,21 +6,25 @@
 #include <filesystem>
 
 #include "store/pst/output_sink.h"
+#include "store/pst/publish_file.h"
 
 namespace velmarq::store {
 
 class TemporaryOutputFile : public OutputSink {
   public:
     // Fails (PstWriteError) when finalPath exists already or its folder refuses a new file.
-    explicit TemporaryOutputFile(std::filesystem::path finalPath);
+    // calls: how the commit renames without replacing (tests act as file systems lacking them).
+    explicit TemporaryOutputFile(std::filesystem::path finalPath,
+                                 const NoReplaceCalls& calls = systemNoReplaceCalls());
     ~TemporaryOutputFile() override;
     TemporaryOutputFile(const TemporaryOutputFile&) = delete;
     TemporaryOutputFile& operator=(const TemporaryOutputFile&) = delete;
 
     void writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override;
     void sync() override;
-    // Flushes the file to storage, renames it onto the final name without replacing anything
-    // there, and flushes the folder so that the name lasts.
+    // Flushes the file to storage, gives it the mode of a saved file (it is private until then),
+    // renames it onto the final name without replacing anything there, and flushes the folder so
+    // that the name lasts.
     void commit() override;
     void discard() noexcept override;
 
@@ -33,6 +37,7 @@ class TemporaryOutputFile : public OutputSink {
 
     std::filesystem::path final_;
     std::filesystem::path temporary_;
+    NoReplaceCalls calls_;
     int fd_ = -1;
     bool committed_ = false;
     bool flushed_ = false;  // nothing written since the last successful flush

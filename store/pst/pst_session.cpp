@@ -32,7 +32,7 @@ namespace {
     } catch (const PstWriteError& e) {
         const bool limit = e.reason() == PstWriteError::Reason::SizeLimit;
         throw StoreError(limit ? StoreErrorCode::OutputSizeLimit : StoreErrorCode::OutputFile,
-                         what + ": " + e.what());
+                         what + ": " + e.what(), e.errorNumber());
     } catch (const std::bad_alloc&) {
         if (outputLost)
             throw StoreError(StoreErrorCode::OutputFile,

@@ -141,6 +141,63 @@ TEST(ExportNames, UniqueNameFailures) {
     EXPECT_FALSE(tooShort.error.empty());
 }
 
+// The numbering a save remembers gives the names a fresh search gives, in every order: equal
+// names, names that are another's numbered form, entries there before the save, and a name given
+// for a file that could not be written (free again, so given again).
+TEST(ExportNames, RememberedNumberingGivesTheSameNames) {
+    struct Step {
+        const char* wanted;
+        SaveFormat format;
+        bool written;
+    };
+    const Step steps[] = {
+        {"a.msg", SAVE_ALL_MSG, true},     {"a.msg", SAVE_ALL_MSG, true},
+        {"a0.msg", SAVE_ALL_MSG, true},    {"a.msg", SAVE_ALL_MSG, true},
+        {"a.msg", SAVE_ALL_MSG, false},    {"a.msg", SAVE_ALL_MSG, true},
+        {"a1.msg", SAVE_ALL_MSG, true},    {"a.msg", SAVE_ALL_MSG, true},
+        {"x.html", SAVE_ALL_HTML, true},   {"x.html", SAVE_ALL_HTML, true},
+        {"x.0.html", SAVE_ALL_HTML, true}, {"x.html", SAVE_ALL_HTML, true},
+        {"b.eml", SAVE_ALL_EML, true},     {"b.eml", SAVE_ALL_EML, true},
+        {"b.eml", SAVE_ALL_EML, true},
+    };
+    velmarq::test::TempDir dir;
+    // There before the save: a gap in the numbering of "b", and a folder of the name "a3.msg".
+    touch(dir.path() / "b1.eml");
+    fs::create_directory(dir.path() / "a3.msg");
+    UniqueExportNames names;
+    std::vector<std::string> given;
+    for (const Step& step : steps) {
+        const fs::path wanted = dir.path() / step.wanted;
+        const ExportPathResult fresh = MakeUniqueExportName(wanted, step.format);
+        const ExportPathResult remembered = names.next(wanted, step.format);
+        ASSERT_TRUE(fresh.path && remembered.path) << step.wanted;
+        EXPECT_EQ(*remembered.path, *fresh.path) << step.wanted;
+        given.push_back(remembered.path->filename().string());
+        if (step.written)
+            touch(*remembered.path);
+    }
+    const std::vector<std::string> expected = {
+        "a.msg",  "a0.msg",   "a00.msg",    "a1.msg",   "a2.msg", "a2.msg", "a10.msg", "a4.msg",
+        "x.html", "x.0.html", "x.0.0.html", "x.1.html", "b.eml",  "b0.eml", "b2.eml"};
+    EXPECT_EQ(given, expected);
+}
+
+// Many mails of one subject: every one gets a name, none over another.
+TEST(ExportNames, TwentyThousandEqualNames) {
+    velmarq::test::TempDir dir;
+    UniqueExportNames names;
+    const fs::path wanted = dir.path() / "Unknown.msg";
+    constexpr int kCount = 20000;
+    for (int i = 0; i < kCount; ++i) {
+        const ExportPathResult result = names.next(wanted, SAVE_ALL_MSG);
+        ASSERT_TRUE(result.path) << i << ": " << result.error;
+        ASSERT_FALSE(fs::exists(fs::symlink_status(*result.path))) << *result.path;
+        touch(*result.path);
+    }
+    EXPECT_TRUE(fs::exists(dir.path() / ("Unknown" + std::to_string(kCount - 2) + ".msg")));
+    EXPECT_EQ(dir.entries().size(), static_cast<std::size_t>(kCount));
+}
+
 TEST(ExportNames, FoldersMadeInsideTheDatedFolder) {
     struct Case {
         std::vector<std::string> names;

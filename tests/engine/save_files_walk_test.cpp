@@ -181,8 +181,8 @@ TEST(SaveFiles, PartialSelectionAndStop) {
 }
 
 // A file that cannot be written is its mail's failure: reported with its reason, counted, never
-// sent as a saved row, and nothing of it left behind; the job goes on with the next mail. A job
-// that made no file leaves no dated folder.
+// sent as a saved row, and nothing of it left behind; the job goes on with the next mail and ends
+// "completed with items not written". A job that made no file leaves no dated folder.
 TEST(SaveFiles, FailingFilesAreTheFailuresOfTheirMails) {
     using velmarq::test::FailingSink;
     for (const FailingSink::At at :
@@ -193,7 +193,7 @@ TEST(SaveFiles, FailingFilesAreTheFailuresOfTheirMails) {
             run.job.sessionOptions.wrapOutput = [at](std::unique_ptr<store::OutputSink> inner) {
                 return std::make_unique<FailingSink>(std::move(inner), at, 1);
             };
-            EXPECT_EQ(run.run(kNested).outcome, SaveOutcome::Completed);
+            EXPECT_EQ(run.run(kNested).outcome, SaveOutcome::CompletedWithItemsNotWritten);
             EXPECT_EQ(run.result.counts.notWritten, 4u);
             EXPECT_EQ(run.result.counts.filesWritten, 0u);
             EXPECT_TRUE(run.sink.rows.empty());
@@ -222,7 +222,7 @@ TEST(SaveFiles, ExportFoldersThatCannotBeMade) {
             fs::create_directory_symlink(run.dest.path(), inbox);
         else
             std::ofstream(inbox) << "a file";
-        EXPECT_EQ(run.run(kNested).outcome, SaveOutcome::Completed);
+        EXPECT_EQ(run.run(kNested).outcome, SaveOutcome::CompletedWithItemsNotWritten);
         EXPECT_EQ(run.result.folderFailures.size(), 2u);  // Inbox and Inbox/Sub
         EXPECT_EQ(run.result.counts.notWritten, 2u);
         EXPECT_EQ(run.result.counts.filesWritten, 2u);  // the two in "Lost&Found"

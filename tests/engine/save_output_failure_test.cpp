@@ -1,5 +1,6 @@
-// Failures of the new file itself end a save at once: the outcome says so and why, the save dialog
-// still gets its last message, and nothing is left at the final name or beside it.
+// Failures of the new file itself, and of the destination of a save as files, end a save at once:
+// the outcome says so and why, the save dialog still gets its last message, and nothing is left
+// at the final name or beside it. A save that left items out for reasons of their own says so.
 #include <gtest/gtest.h>
 
 #include "engine/save_walk.h"
@@ -7,6 +8,8 @@
 #include "store/model/fake/fake_session.h"
 #include "tests/engine/borrowed_session.h"
 #include "tests/engine/fake_node_decoding.h"
+#include "tests/engine/fake_pdf_document.h"
+#include "tests/engine/files_run.h"
 #include "tests/engine/hand_built_tree.h"
 #include "tests/engine/mail_item_builder.h"
 #include "tests/engine/recording_sink.h"
@@ -17,6 +20,7 @@
 namespace velmarq::engine::test {
 namespace {
 
+namespace fs = std::filesystem;
 using velmarq::test::FailingSink;
 using velmarq::test::TempDir;
 
@@ -118,6 +122,72 @@ TEST(SaveOutputFailure, EachFailureOfTheFileEndsTheJobUnderItsName) {
         EXPECT_EQ(run.result.counts.notWritten, 0u) << "the file failed, not an item";
         EXPECT_FALSE(session.finalized());
         EXPECT_EQ(run.sink.trace.back(), "done");
+    }
+}
+
+// Items the store refuses one by one leave a save that ran to its end, but not "completed".
+TEST(SaveOutputFailure, ItemsNotWrittenAreNotACompletedSave) {
+    FailedSave run;
+    store::fake::FakeMailSession session;
+    session.log().failNth("item.save", 3);
+    SaveJob job;
+    job.outputPath = "/nonexistent-velmarq-test-folder/out.pst";
+    job.makeSession = [&session] { return std::make_unique<BorrowedSession>(session); };
+    runSave(run, mailsWithAttachments(6, 10), job);
+    EXPECT_EQ(run.result.outcome, SaveOutcome::CompletedWithItemsNotWritten);
+    EXPECT_EQ(run.result.counts.written(), 5u);
+    EXPECT_EQ(run.result.counts.notWritten, 1u);
+    EXPECT_TRUE(session.finalized());
+}
+
+// The files of a save as files go wrong because of where they go: the disk is full, the file
+// system turns read-only or refuses, the folder is gone. The save ends at the first such
+// failure, as a save into a new PST does, with the files written so far kept and counted.
+TEST(SaveOutputFailure, ADestinationThatFailsEndsASaveAsFiles) {
+    using velmarq::test::FailingSink;
+    struct Row {
+        const char* name;
+        FailingSink::At at;
+        int error;
+    };
+    const Row rows[] = {{"disk full", FailingSink::At::Write, ENOSPC},
+                        {"quota", FailingSink::At::Sync, EDQUOT},
+                        {"read-only", FailingSink::At::Commit, EROFS},
+                        {"refused", FailingSink::At::Commit, EACCES},
+                        {"folder gone", FailingSink::At::Write, 0}};
+    for (const SaveFormat format :
+         {SAVE_ALL_MSG, SAVE_ALL_EML, SAVE_ALL_RTF, SAVE_ALL_HTML, SAVE_ALL_PDF}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::to_string(format) + " " + row.name);
+            FilesRun run(format);
+            run.job.makePdfDocument = fakePdfFactory();
+            int files = 0;
+            run.job.sessionOptions.wrapOutput =
+                [&](std::unique_ptr<store::OutputSink> file) -> std::unique_ptr<store::OutputSink> {
+                if (++files < 2)
+                    return file;
+                if (row.error != 0)
+                    return std::make_unique<FailingSink>(std::move(file), row.at, 1, row.error);
+                // The user takes the export folder away while the second file is written.
+                fs::remove_all(run.dated() / "Top of Personal Folders" / "Inbox");
+                return file;
+            };
+            run.run(mailsWithAttachments(5, 10));
+            EXPECT_EQ(run.result.outcome, SaveOutcome::Failed);
+            EXPECT_EQ(run.result.failure, SaveFailure::OutputFile);
+            EXPECT_NE(run.result.reason.find(row.error != 0 ? "injected failure" : "Inbox"),
+                      std::string::npos)
+                << run.result.reason;
+            EXPECT_EQ(run.result.counts.filesWritten, 1u);
+            EXPECT_EQ(run.result.counts.writtenByKind[pst::ITEM_KIND_MAIL], 1u);
+            EXPECT_EQ(run.result.counts.notWritten, 0u) << "the destination failed, not a mail";
+            EXPECT_EQ(files, 2) << "no file is tried after the failure";
+            EXPECT_EQ(run.sink.rows.size(), 1u);
+            EXPECT_EQ(run.sink.trace.back(), "done");
+            if (row.error != 0) {
+                EXPECT_EQ(run.listing().size(), 4u) << "dated folder, two folders, one file";
+            }
+        }
     }
 }
 

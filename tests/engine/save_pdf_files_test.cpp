@@ -132,7 +132,7 @@ TEST(SavePdfFiles, TheLogoComesFromTheJob) {
 TEST(SavePdfFiles, AFailedPdfIsItsMailsFailure) {
     FilesRun run(SAVE_ALL_PDF);
     run.job.makePdfDocument = fakePdfFactory("Subject: Bad");
-    EXPECT_EQ(run.run(inbox()).outcome, SaveOutcome::Completed);
+    EXPECT_EQ(run.run(inbox()).outcome, SaveOutcome::CompletedWithItemsNotWritten);
     EXPECT_EQ(run.result.counts.filesWritten, 4u);
     EXPECT_EQ(run.result.counts.notWritten, 1u);
     ASSERT_EQ(run.result.items.size(), 1u);
@@ -164,7 +164,7 @@ TEST(SavePdfFiles, OutputFailuresLeaveNothing) {
         run.job.sessionOptions.wrapOutput = [at](std::unique_ptr<store::OutputSink> inner) {
             return std::make_unique<FailingSink>(std::move(inner), at, 1);
         };
-        EXPECT_EQ(run.run(inbox()).outcome, SaveOutcome::Completed);
+        EXPECT_EQ(run.run(inbox()).outcome, SaveOutcome::CompletedWithItemsNotWritten);
         EXPECT_EQ(run.result.counts.notWritten, 5u);
         EXPECT_EQ(run.result.counts.filesWritten, 0u);
         EXPECT_EQ(savedRows(run), 0);

@@ -23,6 +23,30 @@ TEST(SanitizeMailboxName, Table) {
         {"../../etc/passwd", "etcpasswd"},
         {"Condomínio da imaginação", "Condomínio da imaginação"},
         {"\x7F", "_"},
+        // Direction controls would show "invoice<U+202E>fdp.exe" as "invoiceexe.pdf".
+        {"invoice\u202Efdp.exe", "invoicefdp.exe"},
+        {"a\u202Ab\u202Bc\u202Cd\u202De", "abcde"},
+        {"a\u2066b\u2067c\u2068d\u2069e", "abcde"},
+        {"a\u200Eb\u200Fc\u061Cd", "abcd"},
+        {"\u202E", "_"},
+        {"\u202E.hidden", "hidden"},
+        {"x\u202E.", "x"},
+        // Non-characters.
+        {"a\xEF\xBF\xBF"
+         "b\xEF\xBF\xBE"
+         "c",
+         "abc"},  // U+FFFF, U+FFFE
+        {"a\xEF\xB7\x90"
+         "b\xEF\xB7\xAF"
+         "c",
+         "abc"},  // U+FDD0, U+FDEF
+        {"a\xF0\x9F\xBF\xBE"
+         "b\xF4\x8F\xBF\xBF",
+         "ab"},  // U+1FFFE, U+10FFFF
+        // Their neighbours stay, as do invalid bytes.
+        {"\u200D\u202F\u2065\u206A\uFDCF\uFDF0\uFFFD",
+         "\u200D\u202F\u2065\u206A\uFDCF\uFDF0\uFFFD"},
+        {"bad\xFF\xE2\x80", "bad\xFF\xE2\x80"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SanitizeMailboxName(c.in), c.out) << c.in;

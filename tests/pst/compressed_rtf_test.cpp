@@ -283,14 +283,53 @@ TEST(CompressedRtf, OutputGrowsBeyondRawSize) {
     EXPECT_TRUE(decoded->complete);
 }
 
+// A picture of brace bytes in binary form: a complete document gains no brace, and one cut after
+// the picture is closed as its groups stand.
+TEST(CompressedRtf, BinaryDataHoldsNoGroups) {
+    std::string picture;
+    for (int i = 0; i < 300; ++i)
+        picture += i % 3 == 0 ? '}' : '{';
+    picture += std::string("\x00\\", 2);
+    const std::string document = "{\\rtf1{\\*\\pict\\wmetafile8\\bin" +
+                                 std::to_string(picture.size()) + " " + picture + "}\\par}";
+    const auto complete = DecodeCompressedRtf(LzfuWriter().literal(document).end().value());
+    ASSERT_TRUE(complete);
+    EXPECT_EQ(complete->rtf, document);
+    EXPECT_EQ(complete->bracesAdded, 0u);
+
+    const std::string cut = document.substr(0, document.size() - 5);  // before "\par}"
+    const auto part = DecodeCompressedRtf(LzfuWriter().literal(cut).value());
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->rtf, cut + "}");
+    EXPECT_EQ(part->bracesAdded, 1u);
+}
+
 TEST(CompressedRtf, OpenGroupsCount) {
     struct Case {
         const char* rtf;
         std::uint64_t open;
     };
     const Case cases[] = {
-        {"", 0},      {"{", 1},    {"{{}", 1},     {"}{", 1},  {"\\{", 0},
-        {"\\\\{", 1}, {"{\\}", 1}, {"{\\'7b}", 0}, {"}}}", 0}, {"{\\rtf1{\\b x}", 1},
+        {"", 0},
+        {"{", 1},
+        {"{{}", 1},
+        {"}{", 1},
+        {"\\{", 0},
+        {"\\\\{", 1},
+        {"{\\}", 1},
+        {"{\\'7b}", 0},
+        {"}}}", 0},
+        {"{\\rtf1{\\b x}", 1},
+        {"{\\b{", 2},  // a control word's end is no escape
+        // The N bytes after \binN (and its blank) are data, not groups.
+        {"{\\bin4 {{{}}", 0},
+        {"{\\bin2{{}", 0},
+        {"{\\bin3 \\{{}", 0},
+        {"{\\bin0 {}", 1},
+        {"{\\bin10 {{", 1},  // at most to the end
+        {"{\\bin-3 {", 2},
+        {"{\\binary{", 2},
+        {"{\\bin", 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(openRtfGroups(c.rtf), c.open) << c.rtf;

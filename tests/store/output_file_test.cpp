@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 
 #include "store/pst/buffered_sink.h"
+#include "store/pst/publish_file.h"
 #include "store/pst/write_error.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -54,6 +59,31 @@ TEST(TemporaryOutputFile, DiscardAndDestructionRemoveTheTemporaryFile) {
     EXPECT_TRUE(dir.entries().empty());
 }
 
+// A file system with neither a no-replace rename nor hard links, as exFAT through FUSE answers.
+int refuseRename(const char*, const char*) {
+    errno = EINVAL;
+    return -1;
+}
+int refuseLink(const char*, const char*) {
+    errno = EPERM;
+    return -1;
+}
+constexpr NoReplaceCalls kNeitherCall{refuseRename, refuseLink};
+
+// Writes a file at `later` while the output to that name is being written: the commit refuses.
+void commitAfterAFileAppeared(const fs::path& later, const std::vector<std::uint8_t>& theirs,
+                              const NoReplaceCalls& calls) {
+    TemporaryOutputFile file(later, calls);
+    file.writeAt(0, test::noise(100, 2));
+    test::writeFile(later, theirs);
+    try {
+        file.commit();
+        ADD_FAILURE() << "renamed over a file that appeared meanwhile";
+    } catch (const PstWriteError& e) {
+        EXPECT_EQ(e.errorNumber(), EEXIST);
+    }
+}
+
 TEST(TemporaryOutputFile, NeverReplacesAnExistingFile) {
     test::TempDir dir;
     const fs::path final = dir.path() / "taken.pst";
@@ -70,17 +100,7 @@ TEST(TemporaryOutputFile, NeverReplacesAnExistingFile) {
     EXPECT_THROW(TemporaryOutputFile(dir.path() / "folder.pst"), PstWriteError);
 
     const fs::path later = dir.path() / "later.pst";
-    {
-        TemporaryOutputFile file(later);
-        file.writeAt(0, test::noise(100, 2));
-        test::writeFile(later, theirs);
-        try {
-            file.commit();
-            ADD_FAILURE() << "renamed over a file that appeared meanwhile";
-        } catch (const PstWriteError& e) {
-            EXPECT_EQ(e.errorNumber(), EEXIST);
-        }
-    }
+    commitAfterAFileAppeared(later, theirs, systemNoReplaceCalls());
     EXPECT_EQ(test::readFile(final), theirs);
     EXPECT_EQ(test::readFile(later), theirs);
     EXPECT_EQ(dir.entries().size(), 3u) << "no temporary file left";
@@ -94,6 +114,75 @@ TEST(TemporaryOutputFile, AMissingFolderIsReported) {
     } catch (const PstWriteError& e) {
         EXPECT_EQ(e.errorNumber(), ENOENT);
     }
+}
+
+mode_t currentUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+mode_t modeOf(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+// Private while written, then the mode of any new file, whichever way the name is taken.
+TEST(TemporaryOutputFile, ASavedFileGetsTheModeOfAnyNewFile) {
+    const mode_t expected = 0666 & ~currentUmask();
+    ASSERT_EQ(SavedFileMode(), expected);
+    for (const NoReplaceCalls& calls : {systemNoReplaceCalls(), kNeitherCall}) {
+        test::TempDir dir;
+        const fs::path final = dir.path() / "out.pst";
+        TemporaryOutputFile file(final, calls);
+        file.writeAt(0, test::noise(100, 3));
+        EXPECT_EQ(modeOf(file.temporaryPath()), 0600u) << "nobody else reads it while written";
+        file.commit();
+        EXPECT_EQ(modeOf(final), expected);
+    }
+}
+
+// Without the no-replace rename and hard links, the file is still published whole, and still
+// never over an entry that is there.
+TEST(TemporaryOutputFile, PublishedWhereTheFileSystemRefusesBothCalls) {
+    test::TempDir dir;
+    const fs::path final = dir.path() / "out.eml";
+    const auto bytes = test::noise(3000, 4);
+    {
+        TemporaryOutputFile file(final, kNeitherCall);
+        file.writeAt(0, bytes);
+        file.commit();
+    }
+    EXPECT_EQ(test::readFile(final), bytes);
+    EXPECT_EQ(dir.entries().size(), 1u) << "no temporary file or placeholder left";
+
+    const fs::path later = dir.path() / "later.eml";
+    const std::vector<std::uint8_t> theirs = {9, 8, 7};
+    commitAfterAFileAppeared(later, theirs, kNeitherCall);
+    EXPECT_EQ(test::readFile(later), theirs);
+    EXPECT_EQ(dir.entries().size(), 2u);
+}
+
+// A rename over the placeholder that fails takes the placeholder back: nothing at the name.
+TEST(RenameNoReplace, APlaceholderNeverOutlivesAFailure) {
+    test::TempDir dir;
+    const fs::path to = dir.path() / "out.rtf";
+    EXPECT_EQ(renameNoReplace(dir.path() / "missing", to, kNeitherCall), ENOENT);
+    EXPECT_TRUE(dir.entries().empty());
+    // A folder cannot be renamed over a file: the placeholder goes again, the folder stays.
+    fs::create_directory(dir.path() / "folder");
+    EXPECT_NE(renameNoReplace(dir.path() / "folder", to, kNeitherCall), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(to)));
+    EXPECT_TRUE(fs::is_directory(dir.path() / "folder"));
+    // A refusal other than "not offered" is the answer itself.
+    const NoReplaceCalls full{[](const char*, const char*) {
+                                  errno = ENOSPC;
+                                  return -1;
+                              },
+                              refuseLink};
+    EXPECT_EQ(renameNoReplace(dir.path() / "folder", to, full), ENOSPC);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(to)));
 }
 
 // Counts what reaches the sink behind the buffer.

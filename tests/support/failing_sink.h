@@ -16,8 +16,9 @@ using store::PstWriteError;
 class FailingSink : public OutputSink {
   public:
     enum class At { Write, Sync, Commit };
-    FailingSink(std::unique_ptr<OutputSink> inner, At at, std::size_t nth)
-        : inner_(std::move(inner)), at_(at), nth_(nth) {}
+    // error: the errno the failure carries (ENOSPC for a full disk, EROFS ...).
+    FailingSink(std::unique_ptr<OutputSink> inner, At at, std::size_t nth, int error = EIO)
+        : inner_(std::move(inner)), at_(at), nth_(nth), error_(error) {}
 
     void writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
         failIf(At::Write);
@@ -42,12 +43,13 @@ class FailingSink : public OutputSink {
   private:
     void failIf(At at) {
         if (++calls[static_cast<int>(at)] == nth_ && at == at_)
-            throw PstWriteError("injected failure", EIO);
+            throw PstWriteError("injected failure", error_);
     }
 
     std::unique_ptr<OutputSink> inner_;
     At at_;
     std::size_t nth_;
+    int error_;
 };
 
 }  // namespace velmarq::test

@@ -411,6 +411,24 @@ TEST_F(PdfDocumentTest, OutOfRangeValuesAreIgnoredNotDrawn) {
     EXPECT_EQ(tableRows(runPoppler("pdfimages", "-list", pdf).out).size(), 0u);
 }
 
+// Damaged UTF-16 yields non-characters and lone surrogates: the line is drawn with U+FFFD in
+// their place, and the document is saved.
+TEST_F(PdfDocumentTest, NonCharactersAndSurrogatesAreDrawnAsReplacements) {
+    auto document = makePdfDocument();
+    const std::string line = "subject \xEF\xBF\xBF\xEF\xBF\xBE\xEF\xB7\x90 end";
+    const std::vector<std::string> lines = document->LinesAtWidth(line, 500);
+    ASSERT_EQ(lines.size(), 1u);
+    document->DrawText(30, 700, lines.front());
+    document->DrawText(30, 650, "body \xED\xA0\x80 \xF4\x8F\xBF\xBF tail");
+    const auto pdf = test::savePdf(*document, dir_.path(), "nonchars.pdf");
+    ASSERT_FALSE(pdf.empty());
+    expectCleanPdf(pdf, 1);
+    const auto text = pdfText(pdf);
+    EXPECT_NE(text.find("subject"), std::string::npos) << text;
+    EXPECT_NE(text.find("end"), std::string::npos) << text;
+    EXPECT_NE(text.find("tail"), std::string::npos) << text;
+}
+
 TEST_F(PdfDocumentTest, DocumentsOnSeveralThreadsAtOnce) {
     std::vector<std::filesystem::path> saved(3);
     std::vector<std::thread> threads;

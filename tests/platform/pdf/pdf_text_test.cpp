@@ -24,6 +24,14 @@ TEST(PdfLineText, Table) {
         {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},  // above U+10FFFF
         {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},         // emoji, four bytes
         {"\xFF", fffd},
+        // Non-characters, which cairo refuses a whole line for.
+        {"a\xEF\xBF\xBF"
+         "b\xEF\xBF\xBE",
+         "a" + fffd + "b" + fffd},                                 // U+FFFF, U+FFFE
+        {"\xEF\xB7\x90\xEF\xB7\xAF", fffd + fffd},                 // U+FDD0, U+FDEF
+        {"\xF0\x9F\xBF\xBE\xF4\x8F\xBF\xBF", fffd + fffd},         // U+1FFFE, U+10FFFF
+        {"\xEF\xB7\x8F\xEF\xB7\xB0", "\xEF\xB7\x8F\xEF\xB7\xB0"},  // U+FDCF, U+FDF0 kept
+        {"\xF0\x9F\xBF\xBD", "\xF0\x9F\xBF\xBD"},                  // U+1FFFD kept
     };
     for (const auto& c : cases)
         EXPECT_EQ(PdfLineText(c.in), c.out) << c.in;
