@@ -328,6 +328,7 @@ void CTraversePstFile::StartScan() {
     m_strSourcePath = state.m_strSourcePath.string();
     m_status1058->setText(ResText(kOverallProgressText));
     m_bDetectStopped = false;
+    m_bReadPassStopped = false;
 
     CDetectFile detection(m_frame.jobs(), m_frame.messages(), m_strSourcePath, this);
     detection.onStopConfirmed = [this] { m_status1058->setText(ResText(kStatusText)); };
@@ -414,6 +415,10 @@ void CTraversePstFile::OnReadPassEnded(JobHandle job, const std::optional<ReadPa
     RecoveryState& state = m_frame.state();
     const ReadPassResult ended = result.value_or(ReadPassResult{});
     StoreReadPassIndex(state, IndexSlotFor(state.m_nPstKind, state.m_bAdvanceScan), ended);
+    m_bReadPassStopped = ended.outcome == platform::ScanOutcome::Stopped;
+    // The stop button logged its abort when pressed; a close's stop is logged once it took hold.
+    if (m_bReadPassStopped && !m_bStartMode)
+        m_frame.LogAbort(m_closeStopTime);
     m_status1045->setText(ResText(kStatusText));
     if (const ReadPassMessage message = ReadPassMessageFor(ended.outcome); message.text)
         m_frame.messages().ask(ResText(message.text), message.iconKind, true, false);
@@ -451,6 +456,7 @@ void CTraversePstFile::closeEvent(QCloseEvent* event) {
         if (!ConfirmStop())
             return;
         // The pass, once stopped, ends as at a normal end and closes the dialog.
+        m_closeStopTime = LongTimeText(std::time(nullptr));
         SetStartLook(true);
         m_stop->requestStop();
         ShowInstructions();

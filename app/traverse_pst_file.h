@@ -59,6 +59,8 @@ class CTraversePstFile final : public QDialog, private ScanProgressView {
     QLabel* heading() const { return m_heading; }
     bool readPassRunning() const { return m_pProgressThread.has_value(); }
     bool startMode() const { return m_bStartMode; }
+    // The last read pass ended because the user stopped it.
+    bool readPassStopped() const { return m_bReadPassStopped; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -118,6 +120,8 @@ class CTraversePstFile final : public QDialog, private ScanProgressView {
     bool m_bAutoStart = false;
     bool m_bFileChosen = false;
     bool m_bDetectStopped = false;
+    bool m_bReadPassStopped = false;
+    std::string m_closeStopTime;  // when a close stopped the pass, for the log's abort row
     int m_nDetectedKind = 0;
     std::string m_strSourcePath;
     std::optional<JobHandle> m_pProgressThread;  // the running read pass
