@@ -268,8 +268,12 @@ void CMainFrame::OnItemCounted() {
 }
 
 void CMainFrame::OnResetProgress() {
-    if (m_statusBar)
+    if (m_statusBar) {
         m_statusBar->SetFolderText(QString());
+        // The load has walked what it was going to: the bar shows how far, its end unless stopped.
+        if (const auto percent = m_state.LoadPercent())
+            m_statusBar->SetProgress(*percent);
+    }
     ShowProgressPanes(false);
     // The load has ended: the tree can be used as soon as the job's end has run.
     m_state.m_bRecoveredTreeReady = true;

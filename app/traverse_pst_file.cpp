@@ -434,6 +434,10 @@ void CTraversePstFile::OnReadPassEnded(JobHandle job, const std::optional<ReadPa
     }
     m_bConfirmClose = false;
     m_status1058->setText(ResText(kStatusText));
+    // The pass has ended: its bars stand at their ends as the dialog closes, whatever report
+    // is still on its way.
+    for (QProgressBar* bar : {m_bar1025, m_bar1052})
+        bar->setValue(bar->maximum());
     done(QDialog::Accepted);
 }
 
