@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 
 #include <ctime>
-#include <fstream>
 
 #include "app/current_time_text.h"
 #include "app/detect_file_dlg.h"
@@ -27,6 +26,7 @@
 #include "app/res_text.h"
 #include "app/size_and_time_texts.h"
 #include "app/start_stop_dlg.h"
+#include "platform/source_file.h"
 #include "res/help_page.h"
 #include "res/image_ids.h"
 #include "res/pixmaps.h"
@@ -347,8 +347,10 @@ void CTraversePstFile::StartScan() {
             m_startButton->setEnabled(true);
             m_bDetectStopped = false;
         } else {
-            // The button stays off until another file is taken.
-            m_frame.messages().ask(ResText(kNotPstText), 4, true, false);
+            // The button stays off until another file is taken. A file that could not be opened
+            // has had its own message.
+            if (!detected.openFailed)
+                m_frame.messages().ask(ResText(kNotPstText), 4, true, false);
             SetStatusTexts();
             ShowInstructions();
         }
@@ -443,13 +445,11 @@ void CTraversePstFile::OnReadPassEnded(JobHandle job, const std::optional<ReadPa
 
 void CTraversePstFile::LogSourceFile() {
     RecoveryState& state = m_frame.state();
-    std::ifstream file(state.m_strSourcePath, std::ios::binary | std::ios::ate);
-    if (!file)
+    // Opened as the scan opens it: a folder or a file that cannot be read gives no rows.
+    platform::SourceFile file;
+    if (!file.open(state.m_strSourcePath.string()))
         return;
-    const auto end = file.tellg();
-    if (end < 0)
-        return;
-    const std::string size = CutSizeText(static_cast<std::uint64_t>(end), kLogSizeForms);
+    const std::string size = CutSizeText(file.size(), kLogSizeForms);
     state.m_strScanTime = LongTimeText(std::time(nullptr));
     m_frame.LogScanStart(state.m_strSourcePath.string(), size, state.m_strScanTime);
 }

@@ -8,7 +8,13 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "app/detect_file_dlg.h"
 #include "app/help_window.h"
@@ -143,16 +149,69 @@ TEST_F(MailboxSelectionTest, AFileOfNoLayoutIsNotAPstAndStartWaitsForAnother) {
     EXPECT_EQ(state().m_nRepairedCount, 3);
 }
 
-TEST_F(MailboxSelectionTest, AFileThatVanishedCannotBeOpened) {
+// A file this process may not read: one without read permission, or for the superuser, whom
+// permissions do not stop, a write-only attribute of the kernel; none when there is no such file.
+std::optional<std::string> UnreadableFile(const std::string& folder) {
+    if (::geteuid() != 0) {
+        const std::string path = folder + "/locked.pst";
+        std::ofstream(path) << "x";
+        std::filesystem::permissions(path, std::filesystem::perms::none);
+        return path;
+    }
+    const std::string attribute = "/sys/bus/pci/rescan";
+    const int fd = ::open(attribute.c_str(), O_RDONLY);
+    const int error = errno;
+    if (fd >= 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (error != EACCES)
+        return std::nullopt;
+    // Under a name the dialog takes.
+    const std::string path = folder + "/locked.pst";
+    std::filesystem::create_symlink(attribute, path);
+    return path;
+}
+
+TEST_F(MailboxSelectionTest, AFileThatCannotBeOpenedGetsOneErrorNamingTheCause) {
     Make();
-    WithDialog([&](CTraversePstFile& dialog) {
-        dialog.SetSourceFile(temp.filePath(QStringLiteral("gone.pst")));
-        dialog.startButton()->click();
-        dialog.close();
-    });
-    EXPECT_EQ(AskedTexts(), (std::vector<QString>{app::ResText(110), app::ResText(121)}));
-    // Nothing could be logged of a file that cannot be read.
-    EXPECT_EQ(state().m_nRepairedCount, 0);
+    const std::string folder = temp.path().toStdString();
+    std::filesystem::create_directory(folder + "/folder.pst");
+    struct Case {
+        const char* what;
+        std::optional<std::string> path;
+        int error;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"gone", folder + "/gone.pst", ENOENT, "No such file or directory"},
+        {"a folder", folder + "/folder.pst", EISDIR, "Is a directory"},
+        {"not readable", UnreadableFile(folder), EACCES, "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.path)
+            continue;  // nothing here this process may not read
+        const std::size_t before = messages.scripted.asked().size();
+        WithDialog([&](CTraversePstFile& dialog) {
+            dialog.SetSourceFile(QString::fromStdString(*c.path));
+            dialog.startButton()->click();
+            EXPECT_FALSE(dialog.startButton()->isEnabled());
+            EXPECT_TRUE(dialog.selectButton()->isEnabled());
+            EXPECT_EQ(dialog.heading()->text(), app::ResText(125));
+            dialog.close();
+        });
+        // One message, as an error, saying why; no "Not a valid PST file." after it.
+        const auto& asked = messages.scripted.asked();
+        ASSERT_EQ(asked.size(), before + 1);
+        EXPECT_EQ(asked.back().text, app::OpenFailureText(c.error));
+        EXPECT_TRUE(asked.back().text.startsWith(app::ResText(110)));
+        EXPECT_TRUE(asked.back().text.contains(QString::fromLatin1(c.cause)))
+            << asked.back().text.toStdString();
+        EXPECT_EQ(asked.back().iconKind, 4);
+        // Nothing could be logged of a file that cannot be read.
+        EXPECT_EQ(state().m_nRepairedCount, 0);
+    }
 }
 
 struct ScanCase {
