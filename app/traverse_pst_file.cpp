@@ -54,21 +54,27 @@ QIcon ButtonIcon(int normal, int disabled) {
     return icon;
 }
 
-// The file dialog shows the program's filter name ("PST Files (*.PST)") and matches the
-// extension in any case: on Linux "*.PST" alone would hide "a.pst".
-QString ChooseWithFileDialog(QWidget* parent) {
-    QString name = ResText(369).section(QLatin1Char('|'), 0, 0);
-    name = name.left(name.indexOf(QLatin1Char('('))).trimmed();
+constexpr int kPstFilterText = 179;
+constexpr int kOstFilterText = 20058;
+constexpr int kAllFilesFilterText = 20059;
+constexpr int kNotTakenText = 20060;
+
+}  // namespace
+
+QString ChooseSourceFileWithDialog(QWidget* parent) {
+    // Each filter shows its name as it stands and matches its extension in any case (on Linux
+    // "*.PST" alone would hide "a.pst"): the pattern in the last brackets is the one used, and
+    // is not shown.
     QFileDialog dialog(parent, ResText(118));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setNameFilter(name + QStringLiteral(" (*.[pP][sS][tT])"));
+    dialog.setNameFilters({ResText(kPstFilterText) + QStringLiteral(" (*.[pP][sS][tT])"),
+                           ResText(kOstFilterText) + QStringLiteral(" (*.[oO][sS][tT])"),
+                           ResText(kAllFilesFilterText) + QStringLiteral(" (*)")});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
 }
-
-}  // namespace
 
 std::optional<SourceFileNames> SourceFileNamesOf(const std::string& path,
                                                  const std::string& repairedWord) {
@@ -78,7 +84,8 @@ std::optional<SourceFileNames> SourceFileNamesOf(const std::string& path,
     for (char& c : extension)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
-    if (extension != ".pst")
+    // An offline store has the same layouts: it is read as a mailbox, and saved as one.
+    if (extension != ".pst" && extension != ".ost")
         return std::nullopt;
     const std::string withoutExtension = path.substr(0, path.size() - 4);
     const auto slash = withoutExtension.rfind('/');
@@ -93,7 +100,8 @@ CTraversePstFile::CTraversePstFile(CMainFrame& frame, SourceFileChooser chooseFi
                                    SourceFileFinder findFile)
     : QDialog(frame.window()),
       m_frame(frame),
-      m_chooseFile(chooseFile ? std::move(chooseFile) : SourceFileChooser(ChooseWithFileDialog)),
+      m_chooseFile(chooseFile ? std::move(chooseFile)
+                              : SourceFileChooser(ChooseSourceFileWithDialog)),
       m_findFile(std::move(findFile)),
       m_stop(std::make_shared<platform::StopToken>()) {
     setWindowTitle(ResText(118));
@@ -291,8 +299,11 @@ void CTraversePstFile::SetSourceFile(const QString& path) {
     state.m_szRepairedWord = ResText(kRepairedWord).left(10).toStdString();
     const std::string chosen = path.toStdString();
     const auto names = SourceFileNamesOf(chosen, state.m_szRepairedWord);
-    if (!names)
+    if (!names) {
+        // Nothing changes, but the user learns why the path was not taken.
+        m_frame.messages().ask(ResTextWith(kNotTakenText, path), 3, true, false);
         return;
+    }
     state.m_strSourcePath = chosen;
     m_bFileChosen = true;
     m_pathEdit->setText(path);

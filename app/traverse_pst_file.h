@@ -27,11 +27,15 @@ struct ReadPassResult;
 
 // Picks a file to open; an empty path when the user cancelled.
 using SourceFileChooser = std::function<QString(QWidget* parent)>;
+// The one the dialog uses unless told otherwise: the file dialog, with the mailbox files' filters
+// first and "All files" last.
+QString ChooseSourceFileWithDialog(QWidget* parent);
 // Searches the disks for mailbox files; the chosen path, or nothing.
 using SourceFileFinder = std::function<std::optional<QString>(QWidget* parent)>;
 
-// The ".pst" test (the last four characters, letters in any case), the name without the
-// extension, and the default output path ("/x/y.z.pst" gives "y.z" and "/x/y.z Repaired.pst").
+// The ".pst" or ".ost" test (the last four characters, letters in any case), the name without
+// the extension, and the default output path ("/x/y.z.pst" gives "y.z" and "/x/y.z Repaired.pst";
+// "/x/a.ost" gives "/x/a Repaired.pst").
 struct SourceFileNames {
     std::string baseName;
     std::string outputPath;

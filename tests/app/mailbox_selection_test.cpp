@@ -2,6 +2,8 @@
 // detection and the read pass on real and made-up files.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -41,7 +43,10 @@ TEST(SourceFileNames, TheExtensionDecidesAndTheNamesFollow) {
         {"/x/y.z.pst", true, "y.z", "/x/y.z Repaired.pst"},
         {"a.pst", true, "a", "a Repaired.pst"},
         {"/x/.pst", true, "", "/x/ Repaired.pst"},
-        {"/x/a.ost", false, "", ""},
+        {"/x/a.ost", true, "a", "/x/a Repaired.pst"},
+        {"/x/b.OsT", true, "b", "/x/b Repaired.pst"},
+        {"/x/a.txt", false, "", ""},
+        {"/x/ost", false, "", ""},
         {"/x/pst", false, "", ""},
         {"pst", false, "", ""},
         {"/x/a.pst ", false, "", ""},
@@ -112,22 +117,58 @@ TEST_F(MailboxSelectionTest, F1AndTheImportLinkOpenTheHelpPage) {
     });
 }
 
-TEST_F(MailboxSelectionTest, OnlyAPstIsTakenAndItsNamesAreKept) {
+TEST_F(MailboxSelectionTest, APstOrAnOstIsTakenAndAnythingElseIsRefusedWithItsReason) {
     Make();
     WithDialog([&](CTraversePstFile& dialog) {
-        chosenFile = QStringLiteral("/x/a.ost");
+        chosenFile = QStringLiteral("/x/notes.txt");
         dialog.selectButton()->click();
         EXPECT_FALSE(dialog.startButton()->isEnabled());
         EXPECT_TRUE(dialog.pathEdit()->text().isEmpty());
+        ASSERT_EQ(AskedTexts().size(), 1u);
+        EXPECT_EQ(AskedTexts()[0], app::ResTextWith(20060, chosenFile));
+        EXPECT_TRUE(AskedTexts()[0].contains(QStringLiteral("/x/notes.txt")));
+        EXPECT_TRUE(AskedTexts()[0].contains(QStringLiteral(".ost")));
+
+        chosenFile = QStringLiteral("/x/offline.OST");
+        dialog.selectButton()->click();
+        EXPECT_TRUE(dialog.startButton()->isEnabled());
+        EXPECT_EQ(dialog.pathEdit()->text(), QStringLiteral("/x/offline.OST"));
+        EXPECT_EQ(state().m_strSourceBaseName, "offline");
+        EXPECT_EQ(state().m_strOutputPath, std::filesystem::path("/x/offline Repaired.pst"));
+
         foundFile = QStringLiteral("/mail/y.z.PST");
         dialog.findButton()->click();
         EXPECT_TRUE(dialog.startButton()->isEnabled());
         EXPECT_EQ(dialog.pathEdit()->text(), QStringLiteral("/mail/y.z.PST"));
         dialog.close();
     });
+    EXPECT_EQ(AskedTexts().size(), 1u);
     EXPECT_EQ(state().m_strSourcePath, std::filesystem::path("/mail/y.z.PST"));
     EXPECT_EQ(state().m_strSourceBaseName, "y.z");
     EXPECT_EQ(state().m_strOutputPath, std::filesystem::path("/mail/y.z Repaired.pst"));
+}
+
+TEST_F(MailboxSelectionTest, TheFileDialogOffersTheMailboxFiltersAndTakesATypedOstPath) {
+    const std::string ost = WriteFile("offline.ost", "x");
+    QStringList filters;
+    WhenModalShows([&](QWidget* widget) {
+        auto* chooser = qobject_cast<QFileDialog*>(widget);
+        ASSERT_NE(chooser, nullptr);
+        // What the user reads in the list of file types.
+        if (auto* types = chooser->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+            for (int i = 0; i < types->count(); ++i)
+                filters << types->itemText(i);
+        // Typed under the first filter, which hides the file.
+        auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QString::fromStdString(ost));
+        static_cast<QDialog*>(chooser)->accept();  // as the Open button
+    });
+    const QString chosen = app::ChooseSourceFileWithDialog(nullptr);
+    EXPECT_EQ(filters, (QStringList{QStringLiteral("Outlook Data File (*.PST)"),
+                                    QStringLiteral("Offline Outlook Data File (*.OST)"),
+                                    QStringLiteral("All files")}));
+    EXPECT_EQ(chosen, QString::fromStdString(ost));
 }
 
 TEST_F(MailboxSelectionTest, AFileOfNoLayoutIsNotAPstAndStartWaitsForAnother) {
