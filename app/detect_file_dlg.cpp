@@ -4,6 +4,8 @@
 #include <QProgressBar>
 #include <QScreen>
 
+#include <system_error>
+
 #include "app/message_service.h"
 #include "app/progress_window.h"
 #include "app/res_text.h"
@@ -16,8 +18,16 @@ namespace {
 
 constexpr const char* kAnalysingText = "Please wait while software analyses the selected file ...";
 constexpr int kDetectionSteps = 6;
+constexpr int kOpenErrorText = 110;
+constexpr int kOpenErrorCauseText = 20057;
 
 }  // namespace
+
+QString OpenFailureText(int systemError) {
+    const std::string cause = std::generic_category().message(systemError);
+    return ResText(kOpenErrorText) + QStringLiteral("\n\n") +
+           ResTextWith(kOpenErrorCauseText, QString::fromStdString(cause));
+}
 
 CDetectFile::CDetectFile(JobRunner& jobs, IMessageService& messages, std::string path,
                          QWidget* owner)
@@ -52,10 +62,10 @@ CDetectFile::Result CDetectFile::Run() {
             const pst::DetectResult found = pst::DetectPstFormat(path, *stop, observer.get());
             Result result;
             result.stopped = found.outcome == platform::ScanOutcome::Stopped;
-            if (found.outcome == platform::ScanOutcome::OpenFailed)
-                result.kind = -1;  // told apart in the end slot, which shows the message
-            else if (!result.stopped)
+            result.openFailed = found.outcome == platform::ScanOutcome::OpenFailed;
+            if (!result.stopped && !result.openFailed)
                 result.kind = found.kind;
+            result.openError = found.openError;
             result.unicode4kPages = found.unicode4kPages;
             return result;
         },
@@ -86,10 +96,9 @@ void CDetectFile::PlaceOverOwner() {
 void CDetectFile::OnDetectionEnded(std::optional<Result> result) {
     m_pThread.reset();
     Result ended = result.value_or(Result{});
-    if (ended.kind < 0) {
-        m_messages.ask(ResText(110), 1, true, false);
-        ended.kind = 0;
-    }
+    // One message, as an error, naming what the system said; the owner adds nothing to it.
+    if (ended.openFailed)
+        m_messages.ask(OpenFailureText(ended.openError), 4, true, false);
     // A stop confirmed before the detection ended wins over what it found.
     if (m_bStopRequested) {
         ended.kind = 0;

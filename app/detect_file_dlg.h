@@ -21,6 +21,9 @@ namespace velmarq::app {
 
 class IMessageService;
 
+// "Error in opening file." with the cause the system gave (an errno value) below it.
+QString OpenFailureText(int systemError);
+
 class CDetectFile final : public QDialog, private ScanProgressView {
     Q_OBJECT
 
@@ -28,7 +31,9 @@ class CDetectFile final : public QDialog, private ScanProgressView {
     struct Result {
         int kind = 0;  // 0 none or stopped, 1 ANSI, 2 Unicode
         bool unicode4kPages = false;
-        bool stopped = false;  // the user stopped it
+        bool stopped = false;     // the user stopped it
+        bool openFailed = false;  // the file could not be opened; the dialog has said why
+        int openError = 0;        // then the system's cause, an errno value
     };
 
     CDetectFile(JobRunner& jobs, IMessageService& messages, std::string path,

@@ -1,5 +1,6 @@
 #include "app/item_filer.h"
 
+#include <algorithm>
 #include <variant>
 
 #include "engine/item_handle.h"
@@ -17,8 +18,8 @@ constexpr int kTasksText = 470;
 constexpr int kNotesText = 471;
 constexpr int kJournalText = 472;
 
-constexpr int kItemsPerProgressStep = 500;
-constexpr int kProgressSteps = 100;
+constexpr int kItemsPerCaptionUpdate = 500;
+constexpr int kProgressEnd = 100;
 constexpr int kItemsShowingPanes = 5;
 
 // A folder an orphan may turn into a mail folder: one with nothing filed yet, or with rows.
@@ -147,19 +148,12 @@ std::string FolderCountText::label() const {
     return name + " (" + std::to_string(count) + ")";
 }
 
-ProgressStep NextProgressStep(int count) {
+ProgressStep NextProgressStep(int count, std::optional<int> loadPercent) {
     ProgressStep step;
     step.showPanes = count < kItemsShowingPanes;
-    ++count;
-    if (count / kItemsPerProgressStep >= kProgressSteps) {
-        step.position = 0;
-        count = 0;
-    }
-    if (count % kItemsPerProgressStep == 0) {
-        step.showPanes = true;
-        step.position = count / kItemsPerProgressStep;
-    }
-    step.nextCount = count;
+    step.nextCount = count + 1;
+    if (loadPercent)
+        step.position = std::clamp(*loadPercent, 0, kProgressEnd);
     return step;
 }
 
@@ -167,7 +161,7 @@ bool CaptionsDue(const KindCounts& counts) {
     const std::uint64_t sum = counts.m_nMailCount + counts.m_nContactCount +
                               counts.m_nCalendarCount + counts.m_nTaskCount +
                               counts.m_nJournalCount + counts.m_nNoteCount;
-    return sum % kItemsPerProgressStep == 0;
+    return sum % kItemsPerCaptionUpdate == 0;
 }
 
 std::string KeptRowText(std::string_view text) {
@@ -290,7 +284,7 @@ ItemListed ItemFiler::ListItem(const engine::ItemDoneRecord& item) {
     listed.logAttachments = item.attachmentCount;
     listed.logKind = item.kind;
     if (!m_state.m_bSingleItemMode) {
-        listed.progress = NextProgressStep(m_state.m_nProgressItemCount);
+        listed.progress = NextProgressStep(m_state.m_nProgressItemCount, m_state.LoadPercent());
         m_state.m_nProgressItemCount = listed.progress->nextCount;
     }
     return listed;

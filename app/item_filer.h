@@ -40,9 +40,10 @@ struct ProgressStep {
     std::optional<int> position;
 };
 
-// The progress bar (0 to 100) moves one step per 500 items and starts again after 50,000; the
-// first five items make sure the panes are shown. count is the number of items before this one.
-ProgressStep NextProgressStep(int count);
+// The progress bar (0 to 100) stands at the share of the index the load has walked, when known
+// (loadPercent); the first five items make sure the panes are shown. count is the number of
+// items before this one.
+ProgressStep NextProgressStep(int count, std::optional<int> loadPercent);
 
 // True when the page captions are due: every 500 items counted, whatever their kinds.
 bool CaptionsDue(const KindCounts& counts);

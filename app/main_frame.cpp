@@ -45,6 +45,7 @@ constexpr std::uint32_t kReadingPaneFlags = 0x100;
 constexpr int kCalendarTabIndex = 1;
 constexpr int kCalendarTabMode = 5;
 constexpr int kOtherTabMode = 6;
+constexpr int kReadPassStoppedText = 20056;
 
 // The commands: id, the category that shows it (0: the status bar or a menu only).
 struct CommandPlace {
@@ -249,9 +250,11 @@ void CMainFrame::OnAdvanceScan() {
 
 void CMainFrame::RunMailboxSelection() {
     m_state.m_bReadPassStarted = false;
+    bool readPassStopped = false;
     {
         CTraversePstFile dialog(*this, m_options.chooseSourceFile, m_options.findSourceFile);
         dialog.exec();
+        readPassStopped = dialog.readPassStopped();
     }
     if (!m_state.m_bReadPassStarted)
         return;
@@ -260,7 +263,11 @@ void CMainFrame::RunMailboxSelection() {
     const auto index = m_state.CurrentIndex();
     if (!index || index->empty()) {
         if (m_state.m_bReadPassActive) {
-            m_messages->ask(ResText(109), 4, true, false);
+            // A stopped scan leaves nothing to load; that is not a file without records.
+            if (readPassStopped)
+                m_messages->ask(ResText(kReadPassStoppedText), 1, true, false);
+            else
+                m_messages->ask(ResText(109), 4, true, false);
             m_state.m_bAdvanceScan = false;
             RefreshCommands();
         }

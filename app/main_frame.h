@@ -51,8 +51,9 @@ struct MainFrameOptions {
     std::function<QString(QWidget*)> chooseSourceFile;
     // Searches the disks for mailbox files; null: the search dialog.
     std::function<std::optional<QString>(QWidget*)> findSourceFile;
-    // Shows the summary at a repair's end (true after an "Advance Scan"); null: the dialog.
-    std::function<void(bool advanceScan)> showSummary;
+    // Shows the summary at a repair's end (after an "Advance Scan"; after a stop); null: the
+    // dialog.
+    std::function<void(bool advanceScan, bool stopped)> showSummary;
     // Put in front of the read pass's progress reports and of the repair's decoder, so that a
     // test can hold either at a chosen point; null: nothing in between.
     std::function<std::shared_ptr<platform::ScanObserver>(std::shared_ptr<platform::ScanObserver>)>

@@ -79,8 +79,13 @@ void CMainFrame::OnRepairJobEnded(JobHandle job, engine::TreeLoadOutcome outcome
     m_messages->CloseQuestionsOf(job.id);
     OnRepairComplete(true);
     m_state.m_strScanTime = LongTimeText(std::time(nullptr));
-    AddLogSummary(m_app.m_arrLogInfo, QString(), QString(),
-                  QString::fromStdString(m_state.m_strScanTime), m_state.m_nRepairedCount);
+    const bool stopped = outcome == engine::TreeLoadOutcome::Stopped;
+    // A stopped load ends its log with the abort and its time: it did not complete.
+    if (stopped)
+        LogAbort(m_state.m_strScanTime);
+    else
+        AddLogSummary(m_app.m_arrLogInfo, QString(), QString(),
+                      QString::fromStdString(m_state.m_strScanTime), m_state.m_nRepairedCount);
     m_state.m_nSaveFormat = -1;
     if (m_state.m_bCloseRequested) {
         // Leaving: no summary and no first folder, but nothing left asking to stop or greyed.
@@ -94,11 +99,11 @@ void CMainFrame::OnRepairJobEnded(JobHandle job, engine::TreeLoadOutcome outcome
     SetWaitCursor(false);
     if (outcome == engine::TreeLoadOutcome::SourceUnreadable) {
         // Nothing was read: a summary saying the scan completed would be wrong.
-        m_messages->ask(ResText(110), 1, true, false);
+        m_messages->ask(ResText(110), 4, true, false);
     } else if (m_options.showSummary) {
-        m_options.showSummary(m_state.m_bAdvanceScan);
+        m_options.showSummary(m_state.m_bAdvanceScan, stopped);
     } else {
-        CRecoverySummaryDlg summary(m_state.m_bAdvanceScan, this);
+        CRecoverySummaryDlg summary(m_state.m_bAdvanceScan, stopped, this);
         summary.exec();
     }
     EndProgressJob();
@@ -263,8 +268,12 @@ void CMainFrame::OnItemCounted() {
 }
 
 void CMainFrame::OnResetProgress() {
-    if (m_statusBar)
+    if (m_statusBar) {
         m_statusBar->SetFolderText(QString());
+        // The load has walked what it was going to: the bar shows how far, its end unless stopped.
+        if (const auto percent = m_state.LoadPercent())
+            m_statusBar->SetProgress(*percent);
+    }
     ShowProgressPanes(false);
     // The load has ended: the tree can be used as soon as the job's end has run.
     m_state.m_bRecoveredTreeReady = true;

@@ -54,7 +54,7 @@ ReadPassMessage ReadPassMessageFor(platform::ScanOutcome outcome) {
         case platform::ScanOutcome::Corrupt:
             return {216, 4};
         case platform::ScanOutcome::OpenFailed:
-            return {110, 1};
+            return {110, 4};
         case platform::ScanOutcome::Ok:
         case platform::ScanOutcome::Empty:
         case platform::ScanOutcome::Stopped:

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
+
 #include "platform/mailbox_names.h"
 
 namespace velmarq::app {
@@ -96,6 +98,16 @@ KindCounts RecoveryState::Counts() const {
     counts.m_nJournalCount = c.journals.load();
     counts.m_nNoteCount = c.notes.load();
     return counts;
+}
+
+std::optional<int> RecoveryState::LoadPercent() const {
+    if (!m_repairJob)
+        return std::nullopt;
+    const std::uint64_t total = m_repairJob->counters.nodesToWalk.load();
+    if (total == 0)
+        return std::nullopt;
+    const std::uint64_t walked = std::min(m_repairJob->counters.nodesWalked.load(), total);
+    return static_cast<int>(walked * 100 / total);
 }
 
 void RecoveryState::ResetSessionState(const std::function<void()>& clearWindows) {

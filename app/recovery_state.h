@@ -161,6 +161,9 @@ class RecoveryState {
     // The repair job whose counters the window shows, kept until the next reset.
     void SetRepairJob(std::shared_ptr<const engine::JobControl> job);
     KindCounts Counts() const;
+    // The share of the index's nodes that job's load has walked, 0 to 100 (100 once it walked to
+    // the end); none before it has started.
+    std::optional<int> LoadPercent() const;
 
     // The reset before a new scan, while no job runs. The flags first; then clearWindows, which
     // empties everything that shows or points into the folders (reading pane, folder tree,

@@ -6,6 +6,7 @@
 
 #include "app/app_identity.h"
 #include "app/dialog_look.h"
+#include "app/res_text.h"
 
 namespace velmarq::app {
 namespace {
@@ -13,10 +14,11 @@ namespace {
 // The dialog in dialog units.
 constexpr int kDialogWidth = 280;
 constexpr int kDialogHeight = 75;
+constexpr int kStoppedText = 20055;
 
 }  // namespace
 
-CRecoverySummaryDlg::CRecoverySummaryDlg(bool advanceScan, QWidget* parent)
+CRecoverySummaryDlg::CRecoverySummaryDlg(bool advanceScan, bool stopped, QWidget* parent)
     // A title bar without the window menu, the close box or the help button: only OK ends it.
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setWindowTitle(QString::fromUtf8(kProgramTitle));
@@ -24,7 +26,10 @@ CRecoverySummaryDlg::CRecoverySummaryDlg(bool advanceScan, QWidget* parent)
 
     const int margin = DialogMargin(this);
 
-    auto* completed = new QLabel(QStringLiteral("Scanning of selected PST file completed."), this);
+    auto* completed =
+        new QLabel(stopped ? ResText(kStoppedText)
+                           : QStringLiteral("Scanning of selected PST file completed."),
+                   this);
     completed->setObjectName(QStringLiteral("completedText"));
     completed->setWordWrap(true);
 
@@ -34,7 +39,7 @@ CRecoverySummaryDlg::CRecoverySummaryDlg(bool advanceScan, QWidget* parent)
                         this);
     m_hint->setObjectName(QStringLiteral("advanceScanHint"));
     m_hint->setWordWrap(true);
-    m_hint->setVisible(!advanceScan);
+    m_hint->setVisible(!advanceScan && !stopped);
 
     m_okButton = new QPushButton(QStringLiteral("OK"), this);
     // Enter presses OK, and Escape ends the dialog as OK does.

@@ -1,5 +1,6 @@
 // The note at the end of a repair: the scan has completed, and after a normal scan a hint that
-// "Advance Scan" may find more.
+// "Advance Scan" may find more; or, when the user stopped the load, that the folders shown are
+// partial.
 #pragma once
 
 #include <QDialog>
@@ -14,7 +15,8 @@ class CRecoverySummaryDlg final : public QDialog {
 
   public:
     // advanceScan: the repair followed an "Advance Scan", so the hint pointing to it is hidden.
-    explicit CRecoverySummaryDlg(bool advanceScan, QWidget* parent = nullptr);
+    // stopped: the user stopped the load; the note says so, and no hint is given.
+    explicit CRecoverySummaryDlg(bool advanceScan, bool stopped = false, QWidget* parent = nullptr);
 
     bool hintShown() const;
     QPushButton* okButton() const { return m_okButton; }

@@ -14,7 +14,6 @@
 #include <QVBoxLayout>
 
 #include <ctime>
-#include <fstream>
 
 #include "app/current_time_text.h"
 #include "app/detect_file_dlg.h"
@@ -27,6 +26,7 @@
 #include "app/res_text.h"
 #include "app/size_and_time_texts.h"
 #include "app/start_stop_dlg.h"
+#include "platform/source_file.h"
 #include "res/help_page.h"
 #include "res/image_ids.h"
 #include "res/pixmaps.h"
@@ -54,21 +54,27 @@ QIcon ButtonIcon(int normal, int disabled) {
     return icon;
 }
 
-// The file dialog shows the program's filter name ("PST Files (*.PST)") and matches the
-// extension in any case: on Linux "*.PST" alone would hide "a.pst".
-QString ChooseWithFileDialog(QWidget* parent) {
-    QString name = ResText(369).section(QLatin1Char('|'), 0, 0);
-    name = name.left(name.indexOf(QLatin1Char('('))).trimmed();
+constexpr int kPstFilterText = 179;
+constexpr int kOstFilterText = 20058;
+constexpr int kAllFilesFilterText = 20059;
+constexpr int kNotTakenText = 20060;
+
+}  // namespace
+
+QString ChooseSourceFileWithDialog(QWidget* parent) {
+    // Each filter shows its name as it stands and matches its extension in any case (on Linux
+    // "*.PST" alone would hide "a.pst"): the pattern in the last brackets is the one used, and
+    // is not shown.
     QFileDialog dialog(parent, ResText(118));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setNameFilter(name + QStringLiteral(" (*.[pP][sS][tT])"));
+    dialog.setNameFilters({ResText(kPstFilterText) + QStringLiteral(" (*.[pP][sS][tT])"),
+                           ResText(kOstFilterText) + QStringLiteral(" (*.[oO][sS][tT])"),
+                           ResText(kAllFilesFilterText) + QStringLiteral(" (*)")});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
 }
-
-}  // namespace
 
 std::optional<SourceFileNames> SourceFileNamesOf(const std::string& path,
                                                  const std::string& repairedWord) {
@@ -78,7 +84,8 @@ std::optional<SourceFileNames> SourceFileNamesOf(const std::string& path,
     for (char& c : extension)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
-    if (extension != ".pst")
+    // An offline store has the same layouts: it is read as a mailbox, and saved as one.
+    if (extension != ".pst" && extension != ".ost")
         return std::nullopt;
     const std::string withoutExtension = path.substr(0, path.size() - 4);
     const auto slash = withoutExtension.rfind('/');
@@ -93,7 +100,8 @@ CTraversePstFile::CTraversePstFile(CMainFrame& frame, SourceFileChooser chooseFi
                                    SourceFileFinder findFile)
     : QDialog(frame.window()),
       m_frame(frame),
-      m_chooseFile(chooseFile ? std::move(chooseFile) : SourceFileChooser(ChooseWithFileDialog)),
+      m_chooseFile(chooseFile ? std::move(chooseFile)
+                              : SourceFileChooser(ChooseSourceFileWithDialog)),
       m_findFile(std::move(findFile)),
       m_stop(std::make_shared<platform::StopToken>()) {
     setWindowTitle(ResText(118));
@@ -291,8 +299,11 @@ void CTraversePstFile::SetSourceFile(const QString& path) {
     state.m_szRepairedWord = ResText(kRepairedWord).left(10).toStdString();
     const std::string chosen = path.toStdString();
     const auto names = SourceFileNamesOf(chosen, state.m_szRepairedWord);
-    if (!names)
+    if (!names) {
+        // Nothing changes, but the user learns why the path was not taken.
+        m_frame.messages().ask(ResTextWith(kNotTakenText, path), 3, true, false);
         return;
+    }
     state.m_strSourcePath = chosen;
     m_bFileChosen = true;
     m_pathEdit->setText(path);
@@ -328,6 +339,7 @@ void CTraversePstFile::StartScan() {
     m_strSourcePath = state.m_strSourcePath.string();
     m_status1058->setText(ResText(kOverallProgressText));
     m_bDetectStopped = false;
+    m_bReadPassStopped = false;
 
     CDetectFile detection(m_frame.jobs(), m_frame.messages(), m_strSourcePath, this);
     detection.onStopConfirmed = [this] { m_status1058->setText(ResText(kStatusText)); };
@@ -346,8 +358,10 @@ void CTraversePstFile::StartScan() {
             m_startButton->setEnabled(true);
             m_bDetectStopped = false;
         } else {
-            // The button stays off until another file is taken.
-            m_frame.messages().ask(ResText(kNotPstText), 4, true, false);
+            // The button stays off until another file is taken. A file that could not be opened
+            // has had its own message.
+            if (!detected.openFailed)
+                m_frame.messages().ask(ResText(kNotPstText), 4, true, false);
             SetStatusTexts();
             ShowInstructions();
         }
@@ -414,6 +428,10 @@ void CTraversePstFile::OnReadPassEnded(JobHandle job, const std::optional<ReadPa
     RecoveryState& state = m_frame.state();
     const ReadPassResult ended = result.value_or(ReadPassResult{});
     StoreReadPassIndex(state, IndexSlotFor(state.m_nPstKind, state.m_bAdvanceScan), ended);
+    m_bReadPassStopped = ended.outcome == platform::ScanOutcome::Stopped;
+    // The stop button logged its abort when pressed; a close's stop is logged once it took hold.
+    if (m_bReadPassStopped && !m_bStartMode)
+        m_frame.LogAbort(m_closeStopTime);
     m_status1045->setText(ResText(kStatusText));
     if (const ReadPassMessage message = ReadPassMessageFor(ended.outcome); message.text)
         m_frame.messages().ask(ResText(message.text), message.iconKind, true, false);
@@ -429,18 +447,20 @@ void CTraversePstFile::OnReadPassEnded(JobHandle job, const std::optional<ReadPa
     }
     m_bConfirmClose = false;
     m_status1058->setText(ResText(kStatusText));
+    // The pass has ended: its bars stand at their ends as the dialog closes, whatever report
+    // is still on its way.
+    for (QProgressBar* bar : {m_bar1025, m_bar1052})
+        bar->setValue(bar->maximum());
     done(QDialog::Accepted);
 }
 
 void CTraversePstFile::LogSourceFile() {
     RecoveryState& state = m_frame.state();
-    std::ifstream file(state.m_strSourcePath, std::ios::binary | std::ios::ate);
-    if (!file)
+    // Opened as the scan opens it: a folder or a file that cannot be read gives no rows.
+    platform::SourceFile file;
+    if (!file.open(state.m_strSourcePath.string()))
         return;
-    const auto end = file.tellg();
-    if (end < 0)
-        return;
-    const std::string size = CutSizeText(static_cast<std::uint64_t>(end), kLogSizeForms);
+    const std::string size = CutSizeText(file.size(), kLogSizeForms);
     state.m_strScanTime = LongTimeText(std::time(nullptr));
     m_frame.LogScanStart(state.m_strSourcePath.string(), size, state.m_strScanTime);
 }
@@ -451,6 +471,7 @@ void CTraversePstFile::closeEvent(QCloseEvent* event) {
         if (!ConfirmStop())
             return;
         // The pass, once stopped, ends as at a normal end and closes the dialog.
+        m_closeStopTime = LongTimeText(std::time(nullptr));
         SetStartLook(true);
         m_stop->requestStop();
         ShowInstructions();

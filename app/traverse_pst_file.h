@@ -27,11 +27,15 @@ struct ReadPassResult;
 
 // Picks a file to open; an empty path when the user cancelled.
 using SourceFileChooser = std::function<QString(QWidget* parent)>;
+// The one the dialog uses unless told otherwise: the file dialog, with the mailbox files' filters
+// first and "All files" last.
+QString ChooseSourceFileWithDialog(QWidget* parent);
 // Searches the disks for mailbox files; the chosen path, or nothing.
 using SourceFileFinder = std::function<std::optional<QString>(QWidget* parent)>;
 
-// The ".pst" test (the last four characters, letters in any case), the name without the
-// extension, and the default output path ("/x/y.z.pst" gives "y.z" and "/x/y.z Repaired.pst").
+// The ".pst" or ".ost" test (the last four characters, letters in any case), the name without
+// the extension, and the default output path ("/x/y.z.pst" gives "y.z" and "/x/y.z Repaired.pst";
+// "/x/a.ost" gives "/x/a Repaired.pst").
 struct SourceFileNames {
     std::string baseName;
     std::string outputPath;
@@ -59,6 +63,8 @@ class CTraversePstFile final : public QDialog, private ScanProgressView {
     QLabel* heading() const { return m_heading; }
     bool readPassRunning() const { return m_pProgressThread.has_value(); }
     bool startMode() const { return m_bStartMode; }
+    // The last read pass ended because the user stopped it.
+    bool readPassStopped() const { return m_bReadPassStopped; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -118,6 +124,8 @@ class CTraversePstFile final : public QDialog, private ScanProgressView {
     bool m_bAutoStart = false;
     bool m_bFileChosen = false;
     bool m_bDetectStopped = false;
+    bool m_bReadPassStopped = false;
+    std::string m_closeStopTime;  // when a close stopped the pass, for the log's abort row
     int m_nDetectedKind = 0;
     std::string m_strSourcePath;
     std::optional<JobHandle> m_pProgressThread;  // the running read pass

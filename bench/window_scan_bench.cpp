@@ -359,7 +359,7 @@ int main(int argc, char** argv) {
         std::filesystem::path(folders.filePath(QStringLiteral("temp")).toStdString());
     options.quit = [](int) {};
     options.chooseSourceFile = [&file](QWidget*) { return QString::fromStdString(file); };
-    options.showSummary = [&](bool) {
+    options.showSummary = [&](bool, bool) {
         phases.enter(kPhaseCount);
         summaryShown = true;
         waitForSummary.quit();

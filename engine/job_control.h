@@ -15,6 +15,9 @@ struct JobCounters {
     std::atomic<std::uint64_t> folders{0};      // folders announced
     std::atomic<std::uint64_t> itemsListed{0};  // items handed to a list builder
     std::atomic<std::uint64_t> failed{0};       // item nodes that could not be decoded
+    // The load's progress: the index's nodes, and those it has gone past (all of them once it has
+    // walked to the end).
+    std::atomic<std::uint64_t> nodesToWalk{0}, nodesWalked{0};
 };
 
 struct JobControl {

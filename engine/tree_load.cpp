@@ -57,8 +57,12 @@ TreeLoadOutcome TreeLoad::run() {
     if (cursor == kNoNode)
         return TreeLoadOutcome::NothingToLoad;
     control_.workerBusy.store(true);
+    JobCounters& counters = control_.counters;
+    counters.nodesWalked.store(0);
+    counters.nodesToWalk.store(tree_.size());
     root_ = sink_.TreeLoadStart();
     while (!control_.stopping() && cursor != kNoNode) {
+        counters.nodesWalked.fetch_add(1, std::memory_order_relaxed);
         const pst::NodeRecord& node = tree_[cursor];
         std::optional<pst::DecodedItem> item = walk_.decode(cursor);
         if (!item) {
@@ -80,6 +84,8 @@ TreeLoadOutcome TreeLoad::run() {
         cursor = advance(cursor);
     }
     const bool stopped = control_.stopping();
+    if (!stopped)
+        counters.nodesWalked.store(counters.nodesToWalk.load());
     sink_.JobDone();
     control_.workerBusy.store(false);
     control_.repairComplete.store(true);

@@ -23,8 +23,11 @@ class SourceFile {
     SourceFile(const SourceFile&) = delete;
     SourceFile& operator=(const SourceFile&) = delete;
 
-    // Opens the path read-only. Returns false (and stays closed) when it cannot.
+    // Opens the path read-only. Returns false (and stays closed) when it cannot; openError then
+    // gives the system's cause (an errno value: EISDIR for a folder, EINVAL for another file
+    // that is not a regular one), 0 after a successful open.
     bool open(const std::string& path);
+    int openError() const { return openError_; }
     void close();
     bool isOpen() const { return fd_ >= 0; }
     std::uint64_t size() const { return size_; }
@@ -47,6 +50,7 @@ class SourceFile {
     std::uint64_t readSpan(std::uint64_t offset, std::span<std::uint8_t> out, bool& failed);
 
     int fd_ = -1;
+    int openError_ = 0;
     std::uint64_t size_ = 0;
     std::atomic<std::uint64_t> unreadableTotal_{0};  // one open file may serve several readers
 };

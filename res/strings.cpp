@@ -163,6 +163,21 @@ constexpr StringEntry kStrings[] = {
     {20003, "Repairing Mails of Folder: Top of Information Folder"},
     // Title of the left dock that holds the folder tree.
     {20004, "Shortcuts"},
+    // Summary of a load the user stopped.
+    {20055,
+     "Scanning of selected PST file was stopped. The folders shown are partial: they hold only "
+     "what was loaded before the stop."},
+    // After the selection dialog, when the user stopped its scan before the end.
+    {20056,
+     "Scanning of selected PST file was stopped before the whole file was read. Nothing "
+     "has been loaded."},
+    // Below "Error in opening file.": the cause the system gave (%s).
+    {20057, "The system gave this cause: %s."},
+    // The file chooser's filters after "Outlook Data File (*.PST)".
+    {20058, "Offline Outlook Data File (*.OST)"},
+    {20059, "All files"},
+    // A chosen path that is not taken (%s is the path).
+    {20060, "The file \"%s\" is not taken: only Outlook data files (.pst or .ost) can be scanned."},
     {32773, "Stop\nClick to Stop Current Process"},
     {32775, "Update Wizard\nUpdate Wizard"},
     {32778, "Switch Reading Pane\nSwitch Reading Pane"},

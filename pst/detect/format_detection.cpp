@@ -79,6 +79,7 @@ DetectResult DetectPstFormat(const std::string& path, const platform::StopToken&
     platform::SourceFile file;
     if (!file.open(path)) {
         result.outcome = platform::ScanOutcome::OpenFailed;
+        result.openError = file.openError();
         return result;
     }
     CountNbtLeafFooters(file, kDetectionStart, result.counts, stop, observer);

@@ -30,6 +30,7 @@ struct DetectResult {
     // Ok: a layout was found; NotPst: no leaf page; OpenFailed: message 110 when a dialog is
     // attached; Stopped: the user stopped the sampling (the shell then takes no layout).
     platform::ScanOutcome outcome = platform::ScanOutcome::NotPst;
+    int openError = 0;  // with OpenFailed: the system's cause (an errno value)
     DetectionCounts counts;
 };
 

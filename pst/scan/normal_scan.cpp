@@ -7,6 +7,36 @@ namespace velmarq::pst {
 
 using platform::ProgressBar;
 
+namespace {
+
+constexpr int kMainRange = 500;
+constexpr int kSecondRange = 12;
+// The pass reads the whole file, most of a scan's work: the second bar follows its bytes from its
+// first step to this position; the steps after the pass and the tree take it to its end.
+constexpr int kSecondAfterPass = 8;
+
+// Passes the pass's reports on and moves the second bar with the pass's position.
+class PassProgress final : public platform::ScanObserver {
+  public:
+    explicit PassProgress(platform::ScanObserver& show) : show_(show) {}
+
+    void setPosition(ProgressBar bar, int position) override {
+        show_.setPosition(bar, position);
+        if (bar == ProgressBar::Main)
+            show_.setPosition(ProgressBar::Second,
+                              1 + (kSecondAfterPass - 1) * position / kMainRange);
+    }
+    void setRange(ProgressBar bar, int low, int high) override { show_.setRange(bar, low, high); }
+    void step(ProgressBar bar) override { show_.step(bar); }
+    void status(platform::ScanText text) override { show_.status(text); }
+    void showExtra() override { show_.showExtra(); }
+
+  private:
+    platform::ScanObserver& show_;
+};
+
+}  // namespace
+
 NormalScanReport BuildScanIndex(const std::string& path, PstScanIndex& index,
                                 const platform::StopToken& stop, platform::ScanObserver* observer,
                                 const ScanPassOptions& options) {
@@ -19,14 +49,16 @@ NormalScanReport BuildScanIndex(const std::string& path, PstScanIndex& index,
     }
     platform::ScanObserver quiet;
     platform::ScanObserver& show = observer ? *observer : quiet;
-    show.setRange(ProgressBar::Main, 0, 500);
-    show.setRange(ProgressBar::Second, 0, 12);
+    show.setRange(ProgressBar::Main, 0, kMainRange);
+    show.setRange(ProgressBar::Second, 0, kSecondRange);
     show.status(platform::ScanText::ScanningFile);
     show.showExtra();
     show.step(ProgressBar::Second);
 
     ScanCollector collector(index);
-    report.pass = ScanPstFile(file, index.layout(), collector, stop, observer, options);
+    PassProgress passProgress(show);
+    report.pass = ScanPstFile(file, index.layout(), collector, stop,
+                              observer ? &passProgress : nullptr, options);
     show.step(ProgressBar::Second);
     show.step(ProgressBar::Second);
     show.status(platform::ScanText::BuildingTree);
@@ -38,7 +70,7 @@ NormalScanReport BuildScanIndex(const std::string& path, PstScanIndex& index,
         index.setCryptMethod(GuessCryptMethod(index, file));
     show.step(ProgressBar::Main);
     show.step(ProgressBar::Main);
-    show.setPosition(ProgressBar::Main, 500);
+    show.setPosition(ProgressBar::Main, kMainRange);
     file.close();
 
     report.pages = collector.pages();

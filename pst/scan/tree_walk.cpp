@@ -69,6 +69,8 @@ TreeWalkReport BuildTreeIndex(const std::string& path, PstTreeIndex& index,
     }
     report.pagesRead = walker.pagesRead();
     file.close();
+    // The walk's pages are not known before it ends: its bar stands at its end once it has.
+    show.setPosition(ProgressBar::Main, 500);
 
     if (stop.stopRequested()) {
         index.reset();

@@ -7,6 +7,9 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <cerrno>
+
+#include "app/detect_file_dlg.h"
 #include "app/message_pictures.h"
 #include "app/recovery_summary_dlg.h"
 #include "app/start_stop_dlg.h"
@@ -74,6 +77,16 @@ TEST(DialogScreenshots, MessagesOfEachKind) {
 TEST(DialogScreenshots, SummaryAfterANormalScan) {
     CRecoverySummaryDlg dialog(false);
     Save(dialog, "recovery_summary_normal_scan");
+}
+
+TEST(DialogScreenshots, SummaryAfterAStoppedLoad) {
+    CRecoverySummaryDlg dialog(false, /*stopped=*/true);
+    Save(dialog, "recovery_summary_stopped_load");
+}
+
+TEST(DialogScreenshots, AFileThatMayNotBeRead) {
+    CStartStopDlg dialog(OpenFailureText(EACCES), kMessageError, true, false);
+    Save(dialog, "message_unreadable_file");
 }
 
 }  // namespace

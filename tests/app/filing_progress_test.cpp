@@ -18,40 +18,46 @@
 namespace velmarq::app::test {
 namespace {
 
-TEST(NextProgressStep, OneStepPer500ItemsAndBackToZeroAfter50000) {
-    struct Seen {
-        std::optional<int> position;  // the bar's position after the item
-        bool panesShown = false;      // at that item
-    };
-    constexpr int kItems = 50'500;
-    std::vector<Seen> seen(kItems + 1);
-    int count = 0;
-    std::optional<int> position;
-    for (int item = 1; item <= kItems; ++item) {
-        const ProgressStep step = NextProgressStep(count);
-        count = step.nextCount;
-        if (step.position)
-            position = step.position;
-        seen[item] = {position, step.showPanes};
-    }
+TEST(NextProgressStep, TheBarStandsAtTheLoadsShareAndNeverStartsAgain) {
     struct Case {
-        int item;
+        int count;  // items before this one
+        std::optional<int> loadPercent;
         std::optional<int> position;
         bool panesShown;
     };
     const Case cases[] = {
-        {1, std::nullopt, true},  {5, std::nullopt, true},
-        {6, std::nullopt, false}, {499, std::nullopt, false},
-        {500, 1, true},           {501, 1, false},
-        {1000, 2, true},          {49'999, 99, false},
-        {50'000, 0, true},        {50'001, 0, true},
-        {50'006, 0, false},       {50'500, 1, true},
+        {0, std::nullopt, std::nullopt, true},
+        {4, 3, 3, true},
+        {5, 3, 3, false},
+        {499, 17, 17, false},
+        // Many items in a file that holds many more: the bar follows the file, not a count.
+        {49'999, 62, 62, false},
+        {50'000, 63, 63, false},
+        {60'000, 100, 100, false},
+        {7, 140, 100, false},
+        {7, -3, 0, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.item);
-        EXPECT_EQ(seen[c.item].position, c.position);
-        EXPECT_EQ(seen[c.item].panesShown, c.panesShown);
+        SCOPED_TRACE(c.count);
+        const ProgressStep step = NextProgressStep(c.count, c.loadPercent);
+        EXPECT_EQ(step.position, c.position);
+        EXPECT_EQ(step.showPanes, c.panesShown);
+        EXPECT_EQ(step.nextCount, c.count + 1);
     }
+}
+
+TEST(RecoveryState, TheLoadsShareIsTheNodesWalkedOfTheIndexs) {
+    RecoveryState state;
+    EXPECT_EQ(state.LoadPercent(), std::nullopt);
+    auto job = std::make_shared<engine::JobControl>();
+    state.SetRepairJob(job);
+    EXPECT_EQ(state.LoadPercent(), std::nullopt) << "not started";
+    job->counters.nodesToWalk = 8'000;
+    EXPECT_EQ(state.LoadPercent(), 0);
+    job->counters.nodesWalked = 1'360;
+    EXPECT_EQ(state.LoadPercent(), 17);
+    job->counters.nodesWalked = 8'000;
+    EXPECT_EQ(state.LoadPercent(), 100);
 }
 
 TEST(CaptionsDue, EveryFiveHundredItemsWhateverTheirKinds) {
@@ -112,18 +118,22 @@ TEST(ItemFiler, AListedItemIsLoggedAndANonMailGetsItsScanListRow) {
     EXPECT_EQ(w.state.m_nRepairedCount, 5);
 }
 
-TEST(ItemFiler, TheProgressFollowsTheListedItemsExceptForAnItemShown) {
+TEST(ItemFiler, TheProgressFollowsTheLoadExceptForAnItemShown) {
     World w;
+    auto job = std::make_shared<engine::JobControl>();
+    job->counters.nodesToWalk = 2'000;
+    w.state.SetRepairJob(job);
     engine::ItemDoneRecord item;
     item.kind = pst::ITEM_KIND_MAIL;
     std::optional<int> position;
     for (int i = 0; i < 500; ++i) {
+        job->counters.nodesWalked = 2 * (i + 1);
         const ItemListed listed = w.filer.ListItem(item);
         ASSERT_TRUE(listed.progress);
         if (listed.progress->position)
             position = listed.progress->position;
     }
-    EXPECT_EQ(position, 1);
+    EXPECT_EQ(position, 50);
     EXPECT_EQ(w.state.m_nProgressItemCount, 500);
 
     w.state.m_bSingleItemMode = true;

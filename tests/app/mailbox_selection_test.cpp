@@ -2,13 +2,21 @@
 // detection and the read pass on real and made-up files.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "app/detect_file_dlg.h"
 #include "app/help_window.h"
@@ -35,7 +43,10 @@ TEST(SourceFileNames, TheExtensionDecidesAndTheNamesFollow) {
         {"/x/y.z.pst", true, "y.z", "/x/y.z Repaired.pst"},
         {"a.pst", true, "a", "a Repaired.pst"},
         {"/x/.pst", true, "", "/x/ Repaired.pst"},
-        {"/x/a.ost", false, "", ""},
+        {"/x/a.ost", true, "a", "/x/a Repaired.pst"},
+        {"/x/b.OsT", true, "b", "/x/b Repaired.pst"},
+        {"/x/a.txt", false, "", ""},
+        {"/x/ost", false, "", ""},
         {"/x/pst", false, "", ""},
         {"pst", false, "", ""},
         {"/x/a.pst ", false, "", ""},
@@ -106,22 +117,58 @@ TEST_F(MailboxSelectionTest, F1AndTheImportLinkOpenTheHelpPage) {
     });
 }
 
-TEST_F(MailboxSelectionTest, OnlyAPstIsTakenAndItsNamesAreKept) {
+TEST_F(MailboxSelectionTest, APstOrAnOstIsTakenAndAnythingElseIsRefusedWithItsReason) {
     Make();
     WithDialog([&](CTraversePstFile& dialog) {
-        chosenFile = QStringLiteral("/x/a.ost");
+        chosenFile = QStringLiteral("/x/notes.txt");
         dialog.selectButton()->click();
         EXPECT_FALSE(dialog.startButton()->isEnabled());
         EXPECT_TRUE(dialog.pathEdit()->text().isEmpty());
+        ASSERT_EQ(AskedTexts().size(), 1u);
+        EXPECT_EQ(AskedTexts()[0], app::ResTextWith(20060, chosenFile));
+        EXPECT_TRUE(AskedTexts()[0].contains(QStringLiteral("/x/notes.txt")));
+        EXPECT_TRUE(AskedTexts()[0].contains(QStringLiteral(".ost")));
+
+        chosenFile = QStringLiteral("/x/offline.OST");
+        dialog.selectButton()->click();
+        EXPECT_TRUE(dialog.startButton()->isEnabled());
+        EXPECT_EQ(dialog.pathEdit()->text(), QStringLiteral("/x/offline.OST"));
+        EXPECT_EQ(state().m_strSourceBaseName, "offline");
+        EXPECT_EQ(state().m_strOutputPath, std::filesystem::path("/x/offline Repaired.pst"));
+
         foundFile = QStringLiteral("/mail/y.z.PST");
         dialog.findButton()->click();
         EXPECT_TRUE(dialog.startButton()->isEnabled());
         EXPECT_EQ(dialog.pathEdit()->text(), QStringLiteral("/mail/y.z.PST"));
         dialog.close();
     });
+    EXPECT_EQ(AskedTexts().size(), 1u);
     EXPECT_EQ(state().m_strSourcePath, std::filesystem::path("/mail/y.z.PST"));
     EXPECT_EQ(state().m_strSourceBaseName, "y.z");
     EXPECT_EQ(state().m_strOutputPath, std::filesystem::path("/mail/y.z Repaired.pst"));
+}
+
+TEST_F(MailboxSelectionTest, TheFileDialogOffersTheMailboxFiltersAndTakesATypedOstPath) {
+    const std::string ost = WriteFile("offline.ost", "x");
+    QStringList filters;
+    WhenModalShows([&](QWidget* widget) {
+        auto* chooser = qobject_cast<QFileDialog*>(widget);
+        ASSERT_NE(chooser, nullptr);
+        // What the user reads in the list of file types.
+        if (auto* types = chooser->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+            for (int i = 0; i < types->count(); ++i)
+                filters << types->itemText(i);
+        // Typed under the first filter, which hides the file.
+        auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QString::fromStdString(ost));
+        static_cast<QDialog*>(chooser)->accept();  // as the Open button
+    });
+    const QString chosen = app::ChooseSourceFileWithDialog(nullptr);
+    EXPECT_EQ(filters, (QStringList{QStringLiteral("Outlook Data File (*.PST)"),
+                                    QStringLiteral("Offline Outlook Data File (*.OST)"),
+                                    QStringLiteral("All files")}));
+    EXPECT_EQ(chosen, QString::fromStdString(ost));
 }
 
 TEST_F(MailboxSelectionTest, AFileOfNoLayoutIsNotAPstAndStartWaitsForAnother) {
@@ -143,16 +190,69 @@ TEST_F(MailboxSelectionTest, AFileOfNoLayoutIsNotAPstAndStartWaitsForAnother) {
     EXPECT_EQ(state().m_nRepairedCount, 3);
 }
 
-TEST_F(MailboxSelectionTest, AFileThatVanishedCannotBeOpened) {
+// A file this process may not read: one without read permission, or for the superuser, whom
+// permissions do not stop, a write-only attribute of the kernel; none when there is no such file.
+std::optional<std::string> UnreadableFile(const std::string& folder) {
+    if (::geteuid() != 0) {
+        const std::string path = folder + "/locked.pst";
+        std::ofstream(path) << "x";
+        std::filesystem::permissions(path, std::filesystem::perms::none);
+        return path;
+    }
+    const std::string attribute = "/sys/bus/pci/rescan";
+    const int fd = ::open(attribute.c_str(), O_RDONLY);
+    const int error = errno;
+    if (fd >= 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    if (error != EACCES)
+        return std::nullopt;
+    // Under a name the dialog takes.
+    const std::string path = folder + "/locked.pst";
+    std::filesystem::create_symlink(attribute, path);
+    return path;
+}
+
+TEST_F(MailboxSelectionTest, AFileThatCannotBeOpenedGetsOneErrorNamingTheCause) {
     Make();
-    WithDialog([&](CTraversePstFile& dialog) {
-        dialog.SetSourceFile(temp.filePath(QStringLiteral("gone.pst")));
-        dialog.startButton()->click();
-        dialog.close();
-    });
-    EXPECT_EQ(AskedTexts(), (std::vector<QString>{app::ResText(110), app::ResText(121)}));
-    // Nothing could be logged of a file that cannot be read.
-    EXPECT_EQ(state().m_nRepairedCount, 0);
+    const std::string folder = temp.path().toStdString();
+    std::filesystem::create_directory(folder + "/folder.pst");
+    struct Case {
+        const char* what;
+        std::optional<std::string> path;
+        int error;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"gone", folder + "/gone.pst", ENOENT, "No such file or directory"},
+        {"a folder", folder + "/folder.pst", EISDIR, "Is a directory"},
+        {"not readable", UnreadableFile(folder), EACCES, "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.path)
+            continue;  // nothing here this process may not read
+        const std::size_t before = messages.scripted.asked().size();
+        WithDialog([&](CTraversePstFile& dialog) {
+            dialog.SetSourceFile(QString::fromStdString(*c.path));
+            dialog.startButton()->click();
+            EXPECT_FALSE(dialog.startButton()->isEnabled());
+            EXPECT_TRUE(dialog.selectButton()->isEnabled());
+            EXPECT_EQ(dialog.heading()->text(), app::ResText(125));
+            dialog.close();
+        });
+        // One message, as an error, saying why; no "Not a valid PST file." after it.
+        const auto& asked = messages.scripted.asked();
+        ASSERT_EQ(asked.size(), before + 1);
+        EXPECT_EQ(asked.back().text, app::OpenFailureText(c.error));
+        EXPECT_TRUE(asked.back().text.startsWith(app::ResText(110)));
+        EXPECT_TRUE(asked.back().text.contains(QString::fromLatin1(c.cause)))
+            << asked.back().text.toStdString();
+        EXPECT_EQ(asked.back().iconKind, 4);
+        // Nothing could be logged of a file that cannot be read.
+        EXPECT_EQ(state().m_nRepairedCount, 0);
+    }
 }
 
 struct ScanCase {

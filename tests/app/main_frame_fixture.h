@@ -94,7 +94,10 @@ class MainFrameTest : public GuiCallFixture {
         options.quit = [this](int code) { quitCodes.push_back(code); };
         options.chooseSourceFile = [this](QWidget*) { return chosenFile; };
         options.findSourceFile = [this](QWidget*) { return foundFile; };
-        options.showSummary = [this](bool advanceScan) { summaries.push_back(advanceScan); };
+        options.showSummary = [this](bool advanceScan, bool stopped) {
+            summaries.push_back(advanceScan);
+            stoppedSummaries.push_back(stopped);
+        };
         options.wrapReadPassObserver = wrapReadPassObserver;
         options.wrapDetectionObserver = wrapDetectionObserver;
         options.wrapRepairDecoder = wrapRepairDecoder;
@@ -121,6 +124,8 @@ class MainFrameTest : public GuiCallFixture {
     std::optional<QString> foundFile;
     // The summaries shown at the ends of repairs: true after an "Advance Scan".
     std::vector<bool> summaries;
+    // For each of them: true when it told of a stopped load.
+    std::vector<bool> stoppedSummaries;
     // Put in front of the jobs' reports and decoder, to hold them (see job_gates.h).
     decltype(app::MainFrameOptions::wrapReadPassObserver) wrapReadPassObserver;
     decltype(app::MainFrameOptions::wrapDetectionObserver) wrapDetectionObserver;

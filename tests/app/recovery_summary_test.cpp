@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "app/recovery_summary_dlg.h"
+#include "app/res_text.h"
 #include "tests/support/modal_driver.h"
 
 namespace velmarq::app {
@@ -27,6 +28,20 @@ TEST(RecoverySummary, TheHintShowsOnlyAfterANormalScan) {
                   "Scanning of selected PST file completed.");
         EXPECT_EQ(dialog.okButton()->text(), "OK");
         EXPECT_EQ(dialog.windowTitle(), "Corvane Kestrel Outlook PST Repair");
+    }
+}
+
+TEST(RecoverySummary, AStoppedLoadIsSaidToBeStoppedWithItsFoldersPartial) {
+    for (const bool advanceScan : {false, true}) {
+        SCOPED_TRACE(advanceScan);
+        CRecoverySummaryDlg dialog(advanceScan, /*stopped=*/true);
+        dialog.show();
+        const QString text = dialog.findChild<QLabel*>("completedText")->text();
+        EXPECT_EQ(text, ResText(20055));
+        EXPECT_FALSE(text.contains(QStringLiteral("completed")));
+        EXPECT_TRUE(text.contains(QStringLiteral("stopped")));
+        EXPECT_TRUE(text.contains(QStringLiteral("partial")));
+        EXPECT_FALSE(dialog.hintShown());
     }
 }
 

@@ -54,6 +54,14 @@ class ScanStopTest : public MainFrameTest {
         return texts;
     }
 
+    // The abort row is there and carries the time of the stop.
+    static bool AbortLoggedWithATime() {
+        for (const auto& row : app::CVelmarqApp::instance()->m_arrLogInfo)
+            if (row.strItemType == app::ResText(390))
+                return !row.strDescription.isEmpty();
+        return false;
+    }
+
     static bool LogHas(const QString& text) {
         for (const auto& row : app::CVelmarqApp::instance()->m_arrLogInfo)
             if (row.strItemType == text || row.strDescription == text)
@@ -62,7 +70,7 @@ class ScanStopTest : public MainFrameTest {
     }
 };
 
-TEST_F(ScanStopTest, StopDuringTheScanKeepsTheDialogAndClosingItThenFindsNoRecord) {
+TEST_F(ScanStopTest, StopDuringTheScanKeepsTheDialogAndClosingItSaysTheScanWasStopped) {
     auto gate = std::make_shared<JobGate>(2);
     wrapReadPassObserver = GatedObserving(gate);
     Make();
@@ -79,8 +87,10 @@ TEST_F(ScanStopTest, StopDuringTheScanKeepsTheDialogAndClosingItThenFindsNoRecor
         EXPECT_TRUE(dialog.startMode());
         dialog.close();
     });
-    EXPECT_EQ(Asked(), (std::vector<QString>{app::ResText(128), app::ResText(109)}));
+    // Not "No record found.": the file was not read to its end.
+    EXPECT_EQ(Asked(), (std::vector<QString>{app::ResText(128), app::ResText(20056)}));
     EXPECT_TRUE(LogHas(app::ResText(390)));
+    EXPECT_FALSE(LogHas(app::ResText(459)));
     // Nothing was recovered: a new file may be opened, nothing saved.
     EXPECT_TRUE(frame->command(32784)->isEnabled());
     EXPECT_FALSE(frame->command(32793)->isEnabled());
@@ -114,7 +124,7 @@ TEST_F(ScanStopTest, AStopRightBeforeThePassEndsKeepsTheDialogEveryTime) {
     EXPECT_TRUE(summaries.empty());
 }
 
-TEST_F(ScanStopTest, TheCloseBoxDuringTheScanClosesTheDialogAndFindsNoRecord) {
+TEST_F(ScanStopTest, TheCloseBoxDuringTheScanClosesTheDialogAndSaysTheScanWasStopped) {
     auto gate = std::make_shared<JobGate>(2);
     wrapReadPassObserver = GatedObserving(gate);
     Make();
@@ -125,7 +135,8 @@ TEST_F(ScanStopTest, TheCloseBoxDuringTheScanClosesTheDialogAndFindsNoRecord) {
         EXPECT_TRUE(dialog.isVisible());
         gate->Release();
     });
-    EXPECT_EQ(Asked(), (std::vector<QString>{app::ResText(128), app::ResText(109)}));
+    EXPECT_EQ(Asked(), (std::vector<QString>{app::ResText(128), app::ResText(20056)}));
+    EXPECT_TRUE(AbortLoggedWithATime());
     EXPECT_TRUE(summaries.empty());
 }
 
@@ -161,7 +172,7 @@ TEST_F(ScanStopTest, ClosingTheDetectionGivesTheButtonsBackAndStartsNothing) {
     EXPECT_TRUE(state().folders().empty());
 }
 
-TEST_F(ScanStopTest, StopDuringTheLoadEndsItWithItsSummaryAndKeepsWhatWasLoaded) {
+TEST_F(ScanStopTest, StopDuringTheLoadIsSummarisedAsStoppedAndKeepsWhatWasLoaded) {
     auto gate = std::make_shared<JobGate>(5);
     wrapRepairDecoder = GatedDecoding(gate);
     Make();
@@ -173,10 +184,23 @@ TEST_F(ScanStopTest, StopDuringTheLoadEndsItWithItsSummaryAndKeepsWhatWasLoaded)
     gate->Release();
     ASSERT_TRUE(ProcessEventsUntil([&] { return frame->jobs().RunningCount() == 0; }));
     EXPECT_EQ(summaries, std::vector<bool>{false});
+    EXPECT_EQ(stoppedSummaries, std::vector<bool>{true});
     EXPECT_FALSE(state().folders().empty());
     EXPECT_TRUE(state().m_bRecoveredTreeReady);
     EXPECT_TRUE(frame->command(32784)->isEnabled());
+    // The log ends with the abort and its time, never with "Process Completed".
+    EXPECT_TRUE(AbortLoggedWithATime());
+    EXPECT_EQ(app::CVelmarqApp::instance()->m_arrLogInfo.back().strItemType, app::ResText(390));
+    EXPECT_FALSE(LogHas(app::ResText(459)));
+}
+
+TEST_F(ScanStopTest, ALoadThatWasNotStoppedIsSummarisedAsCompleted) {
+    Make();
+    StartThen([](CTraversePstFile&) {});
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame->jobs().RunningCount() == 0; }));
+    EXPECT_EQ(stoppedSummaries, std::vector<bool>{false});
     EXPECT_TRUE(LogHas(app::ResText(459)));
+    EXPECT_FALSE(LogHas(app::ResText(390)));
 }
 
 TEST_F(ScanStopTest, ASourceGoneBeforeTheLoadIsAnErrorNotACompletedScan) {
@@ -229,6 +253,7 @@ TEST_P(CloseDuringLoadTest, TheLoadStopsAndTheWindowGoesOrStaysUsable) {
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     EXPECT_EQ(summaries, c.summary ? std::vector<bool>{false} : std::vector<bool>{});
+    EXPECT_EQ(stoppedSummaries, c.summary ? std::vector<bool>{true} : std::vector<bool>{});
     EXPECT_EQ(quitCodes, c.exits ? std::vector<int>{0} : std::vector<int>{});
     if (!c.exits) {
         EXPECT_TRUE(frame->command(32784)->isEnabled());

@@ -214,6 +214,10 @@ TEST(TreeLoad, StopInTheMiddleStillEndsTheJob) {
         EXPECT_TRUE(run.control.recoveredTreeReady.load());
         EXPECT_TRUE(run.control.repairComplete.load());
         EXPECT_FALSE(run.control.workerBusy.load());
+        // The progress tells how far it got: not to the end.
+        EXPECT_EQ(run.control.counters.nodesToWalk.load(), run.index.nodes().size());
+        EXPECT_GT(run.control.counters.nodesWalked.load(), 0u);
+        EXPECT_LT(run.control.counters.nodesWalked.load(), run.control.counters.nodesToWalk.load());
     }
 }
 
@@ -238,6 +242,9 @@ TEST(TreeLoad, CountersFollowTheListedItems) {
     EXPECT_EQ(run.control.counters.itemsListed.load(), 2u);
     EXPECT_EQ(run.control.counters.folders.load(), 3u);
     EXPECT_EQ(run.sink.counterMessages, 2u);
+    // A load walked to its end has gone past every node of the index.
+    EXPECT_EQ(run.control.counters.nodesToWalk.load(), run.index.nodes().size());
+    EXPECT_EQ(run.control.counters.nodesWalked.load(), run.index.nodes().size());
 }
 
 TEST(TreeLoad, ItemHandlesResolveOnlyInTheirIndex) {

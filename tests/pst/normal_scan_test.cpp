@@ -520,11 +520,24 @@ TEST(NormalScan, ProgressAndStatusReports) {
             EXPECT_EQ(r.count(Event::Range, ProgressBar::Second), 1);
 
             // The second bar: once after the first text, twice after the pass, once after the
-            // tree and once at the very end.
+            // tree and once at the very end; during the pass it follows the pass's bytes, so that
+            // it moves while most of the work is done and ends full.
             EXPECT_EQ(r.count(Event::Step, ProgressBar::Second, 0, scanning), 0);
             EXPECT_EQ(r.count(Event::Step, ProgressBar::Second, scanning, collecting), 3);
             EXPECT_EQ(r.count(Event::Step, ProgressBar::Second, collecting), 2);
-            EXPECT_EQ(r.count(Event::Position, ProgressBar::Second), 0);
+            EXPECT_GE(r.count(Event::Position, ProgressBar::Second, scanning, collecting), 1);
+            EXPECT_EQ(r.count(Event::Position, ProgressBar::Second, collecting), 0);
+            int second = 0;
+            std::vector<int> secondSeen;
+            for (const Event& e : r.events) {
+                if (e.bar != ProgressBar::Second ||
+                    (e.kind != Event::Step && e.kind != Event::Position))
+                    continue;
+                second = e.kind == Event::Step ? second + 1 : e.a;
+                secondSeen.push_back(second);
+            }
+            EXPECT_TRUE(std::is_sorted(secondSeen.begin(), secondSeen.end()));
+            EXPECT_EQ(second, 12);
             EXPECT_EQ(r.count(Event::Step, ProgressBar::Main, collecting), c.mainSteps);
 
             // The main bar ends full; only the second bar's last step follows.

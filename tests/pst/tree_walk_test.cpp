@@ -325,8 +325,12 @@ class RecordingObserver : public platform::ScanObserver {
             stop->requestStop();
     }
     void status(platform::ScanText text) override { texts.push_back(text); }
+    void setPosition(ProgressBar bar, int position) override {
+        positions.emplace_back(bar, position);
+    }
 
     std::vector<std::tuple<ProgressBar, int, int>> ranges;
+    std::vector<std::pair<ProgressBar, int>> positions;
     int mainSteps = 0, secondSteps = 0;
     std::vector<platform::ScanText> texts;
     int stopAtMainStep = 0;
@@ -349,6 +353,9 @@ TEST_P(TreeWalk, ProgressFollowsTheLeafPages) {
     using R = std::tuple<ProgressBar, int, int>;
     EXPECT_EQ(observer.ranges,
               (std::vector<R>{R{ProgressBar::Main, 0, 500}, R{ProgressBar::Second, 0, 3}}));
+    // However few the pages, the main bar stands at its end when the walk has ended.
+    using P = std::pair<ProgressBar, int>;
+    EXPECT_EQ(observer.positions, std::vector<P>{P(ProgressBar::Main, 500)});
 }
 
 // The stop request is polled before every page: after it, no page is read, and the index is
