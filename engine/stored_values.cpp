@@ -63,7 +63,7 @@ const std::vector<PropertyRow<M>>& messageRows() {
         integer("sensitivity", &M::nSensitivity, 0x0036, 0),
         integer("priority", &M::nPriority, 0x0026, kAny),
         integer("flag status", &M::nFlagStatus, 0x1090, 1),
-        integer("icon index", &M::nIconIndex, 0x1080, 1),
+        integer("icon index", &M::nIconIndex, 0x1080, kAny),
     };
     return rows;
 }

@@ -15,8 +15,8 @@ enum class RecipientType : std::int32_t { Originator = 0, To = 1, Cc = 2, Bcc = 
 
 struct Recipient {
     Recipient() = default;
-    Recipient(std::string name_, std::string address_, std::string addressType_,
-              RecipientType type_)
+    Recipient(std::string name_, std::string address_, std::string addressType_ = {},
+              RecipientType type_ = RecipientType::To)
         : name(std::move(name_)),
           address(std::move(address_)),
           addressType(std::move(addressType_)),
