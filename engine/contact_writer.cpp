@@ -7,6 +7,7 @@
 #include "engine/item_recipients.h"
 #include "engine/kind_writers.h"
 #include "engine/linked_strings.h"
+#include "engine/message_parts.h"
 #include "engine/private_block.h"
 #include "engine/property_rows.h"
 #include "pst/item/item_kind.h"
@@ -228,8 +229,7 @@ void putMessageLevel(ItemWrite& write) {
         PutTime(write, 0x0E06, ItemTimeFromStored(m->pftMessageDeliveryTime));
     PutTime(write, 0x3008, ItemTimeFromStored(write.item.pftLastModificationTime));
     if (m) {
-        PutText(write, 0x0C1A, m->pszSentRepresentingName);
-        PutText(write, 0x0042, m->pszSentRepresentingName);
+        PutSender(write, *m);
         PutText(write, 0x0070, m->pszConversationTopic);
         PutImportance(write, kImportanceHigh);
         PutLinkedContacts(write, kMostLinkedContacts);

@@ -7,10 +7,17 @@ bool hasText(const std::optional<std::string>& text) {
     return text && !text->empty();
 }
 
-std::string addressOf(const pst::RecipientRecord& row) {
-    if (hasText(row.pszSmtpAddress))
-        return *row.pszSmtpAddress;
-    return row.pszEmailAddress.value_or(std::string());
+// The stored address and type as stored, and an SMTP address beside them; a row with only an
+// SMTP address is an SMTP recipient.
+void putAddresses(store::Recipient& recipient, const pst::RecipientRecord& row) {
+    recipient.address = row.pszEmailAddress.value_or(std::string());
+    recipient.addressType = row.pszAddressType.value_or(std::string());
+    const std::string smtp = row.pszSmtpAddress.value_or(std::string());
+    if (recipient.address.empty() && !smtp.empty()) {
+        recipient.address = smtp;
+        recipient.addressType = "SMTP";
+    }
+    recipient.smtpAddress = smtp;
 }
 
 store::ItemProperty displayPropertyOf(store::RecipientType type) {
@@ -34,11 +41,11 @@ RecipientsAdded AddStoredRecipients(ItemWrite& write) {
             continue;
         store::Recipient recipient;
         recipient.name = row.pszDisplayName.value_or(std::string());
-        recipient.address = addressOf(row);
+        // The store takes an empty address type as SMTP when there is an address.
+        putAddresses(recipient, row);
         if (recipient.name.empty() && recipient.address.empty())
             continue;
-        // The store takes an empty address type as SMTP when there is an address.
-        recipient.addressType = row.pszAddressType.value_or(std::string());
+        recipient.transmittableName = row.pszTransmittableDisplayName.value_or(std::string());
         recipient.type = static_cast<store::RecipientType>(type);
         const std::string what =
             "recipient " + (recipient.name.empty() ? recipient.address : recipient.name);

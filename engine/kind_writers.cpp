@@ -13,6 +13,7 @@
 #include "engine/listed_row.h"
 #include "engine/mail_writer.h"
 #include "engine/sticky_note_writer.h"
+#include "engine/stored_values.h"
 #include "engine/task_writer.h"
 
 namespace velmarq::engine {
@@ -83,7 +84,10 @@ void PutImportance(ItemWrite& write, std::int32_t highest) {
 }
 
 bool CreateKindItem(ItemWrite& write, store::IMailFolder& folder) {
-    return CreateItem(write, folder, KindClassOf(write.item, write.kind)) && PutMessageFlags(write);
+    if (!CreateItem(write, folder, KindClassOf(write.item, write.kind)) || !PutMessageFlags(write))
+        return false;
+    PutStoredValues(write);
+    return true;
 }
 
 void PutSharedContent(ItemWrite& write) {

@@ -22,7 +22,8 @@ void PutItemSubject(ItemWrite& write);
 // The message record's importance when stored (low, 0, included), values above `highest`
 // written as it; one guarded step.
 void PutImportance(ItemWrite& write, std::int32_t highest);
-// Creates the item of its kind's class and puts its flags; false when it cannot be written.
+// Creates the item of its kind's class and puts its flags and the stored values every kind
+// keeps; false when it cannot be written.
 bool CreateKindItem(ItemWrite& write, store::IMailFolder& folder);
 // Recipients, bodies, attachments and staged embedded items, as every kind writes them after its
 // own property map.

@@ -1,6 +1,5 @@
 #include "engine/mail_writer.h"
 
-#include <array>
 #include <limits>
 #include <string_view>
 
@@ -8,8 +7,9 @@
 #include "engine/item_bodies.h"
 #include "engine/item_recipients.h"
 #include "engine/kind_writers.h"
+#include "engine/linked_strings.h"
 #include "engine/message_parts.h"
-#include "pst/item/item_kind.h"
+#include "engine/stored_values.h"
 
 namespace velmarq::engine {
 namespace {
@@ -19,20 +19,6 @@ constexpr std::string_view kNoSubject = "Unknown";
 constexpr std::int32_t kImportanceHigh = 2;
 constexpr std::int32_t kFlagStatusHighest = 2;  // higher values are damage: written as 0
 constexpr std::uint32_t kFlagRead = 0x1;
-
-constexpr std::array<std::string_view, 4> kReportClasses{
-    "IPM.Recall.Report.Failure", "IPM.Recall.Report.Success", "REPORT.IPM.Note.IPNRN",
-    "REPORT.IPM.Note.NDR"};
-
-bool isReportClass(const pst::DecodedItem& item) {
-    if (!item.pszMessageClass)
-        return false;
-    for (const std::string_view report : kReportClasses)
-        if (item.pszMessageClass->size() == report.size() &&
-            pst::MatchPrefixNoCase(*item.pszMessageClass, report))
-            return true;
-    return false;
-}
 
 std::optional<std::string> mailSubject(const pst::MessagePropertyRecord& m, bool topicAsSubject) {
     if (m.pSubject && m.pSubject->pszText)
@@ -53,21 +39,10 @@ void putPropertyMap(ItemWrite& write, const pst::MessagePropertyRecord& m,
         const std::int32_t value = *status > kFlagStatusHighest ? 0 : *status;
         write.guarded("flag status", [&] { target.set(store::ItemProperty::FlagStatus, value); });
     }
-    if (const auto icon = StoredInt(m.nIconIndex)) {
-        const store::PropTag tag = store::makeTag(0x1080, store::PT_LONG);
-        write.guarded("icon index", [&] { target.setField(tag, *icon); });
-    }
     PutMessageTimes(write, TimesOf(m));
     PutBodies(write, {.rtfOnlyWithoutHtml = true});
-    if (isReportClass(write.item)) {
-        PutTime(write, 0x0032, ItemTimeFromStored(m.pftReportTime));
-        PutTime(write, 0x004E, ItemTimeFromStored(m.pftOriginalSubmitTime));
-        PutText(write, 0x0049, m.pszOriginalSubject);
-        PutText(write, 0x0072, m.pszOriginalDisplayBcc);
-        PutText(write, 0x0073, m.pszOriginalDisplayCc);
-        PutText(write, 0x0074, m.pszOriginalDisplayTo);
-    }
-    PutText(write, 0x007D, m.pszTransportMessageHeaders);
+    PutKeywords(write, m.pbCategories, kMostKeywords);
+    PutLinkedContacts(write, kMostLinkedContacts);
 }
 
 void putRecipients(ItemWrite& write) {
@@ -109,6 +84,7 @@ ItemRowRecord MakeWrittenMailRow(const ItemWrite& write) {
 bool PutMailSteps(ItemWrite& write, const MailStepOptions& options) {
     if (!PutMessageFlags(write))
         return false;
+    PutStoredValues(write);
     const pst::MessagePropertyRecord* m = write.item.pMessage.get();
     if (m)
         putPropertyMap(write, *m, options);

@@ -41,24 +41,55 @@ std::optional<std::string> DisplayToOf(const pst::MessagePropertyRecord& m) {
         {&m.pszDisplayTo, &m.pszRcvdRepresentingEmailAddress, &m.pszReceivedByEmailAddress});
 }
 
-Sender SenderOf(const pst::MessagePropertyRecord& m) {
+namespace {
+
+struct StoredMailbox {
+    const std::optional<std::string>& name;
+    const std::optional<std::string>& address;
+    const std::optional<std::string>& addressType;
+};
+
+StoredMailbox sentRepresenting(const pst::MessagePropertyRecord& m) {
+    return {m.pszSentRepresentingName, m.pszSentRepresentingEmailAddress,
+            m.pszSentRepresentingAddrType};
+}
+StoredMailbox senderOwn(const pst::MessagePropertyRecord& m) {
+    return {m.pszSenderName, m.pszSenderEmailAddress, m.pszSenderAddrType};
+}
+
+// A role's own stored values, completed from the other role's where it has none. The address
+// type stays with the address it was stored beside; another's only when that one has no address
+// of its own or the same one.
+Sender completed(const StoredMailbox& own, const StoredMailbox& other) {
     Sender sender;
-    sender.name = firstWithText({&m.pszSentRepresentingName});
-    sender.address = firstWithText({&m.pszSentRepresentingEmailAddress});
-    sender.addressType = firstWithText({&m.pszSentRepresentingAddrType, &m.pszSenderAddrType});
+    sender.name = firstWithText({&own.name, &other.name});
+    const bool ownAddress = hasText(own.address) || !hasText(other.address);
+    const StoredMailbox& from = ownAddress ? own : other;
+    const StoredMailbox& rest = ownAddress ? other : own;
+    sender.address = firstWithText({&from.address});
+    sender.addressType = firstWithText({&from.addressType});
+    if (!sender.addressType && (!hasText(rest.address) || rest.address == sender.address))
+        sender.addressType = firstWithText({&rest.addressType});
     if (!sender.addressType && sender.address && sender.address->find('@') != std::string::npos)
         sender.addressType = "SMTP";
     return sender;
 }
 
+}  // namespace
+
+Sender SenderOf(const pst::MessagePropertyRecord& m) {
+    return completed(sentRepresenting(m), senderOwn(m));
+}
+
 void PutSender(ItemWrite& write, const pst::MessagePropertyRecord& m) {
-    const Sender sender = SenderOf(m);
+    const Sender sender = completed(senderOwn(m), sentRepresenting(m));
+    const Sender representing = SenderOf(m);
     PutText(write, 0x0C1E, sender.addressType);
     PutText(write, 0x0C1A, sender.name);
     PutText(write, 0x0C1F, sender.address);
-    PutText(write, 0x0064, sender.addressType);
-    PutText(write, 0x0042, sender.name);
-    PutText(write, 0x0065, sender.address);
+    PutText(write, 0x0064, representing.addressType);
+    PutText(write, 0x0042, representing.name);
+    PutText(write, 0x0065, representing.address);
 }
 
 }  // namespace velmarq::engine

@@ -30,9 +30,11 @@ struct Sender {
     std::optional<std::string> addressType;
 };
 
-// The stored values, each where it belongs; "SMTP" only for an address that is one.
+// The sent-representing mailbox: its stored values, completed by the sender's where it has none;
+// "SMTP" only for an address that is one.
 Sender SenderOf(const pst::MessagePropertyRecord& m);
-// The sender and sent-representing name, address and type, each put that there is a guarded step.
+// The sender's and the sent-representing name, address and type, each completed by the other's
+// where it has none; each put that there is a guarded step.
 void PutSender(ItemWrite& write, const pst::MessagePropertyRecord& m);
 
 }  // namespace velmarq::engine

@@ -6,20 +6,15 @@
 
 #include "pst/core/byte_reader.h"
 #include "pst/ndb/crc.h"
+#include "pst/text/rtf_dictionary.h"
 
 namespace velmarq::pst {
 
 namespace {
 
-constexpr std::size_t kDictionarySize = 4096;
+constexpr std::size_t kDictionarySize = kRtfDictionarySize;
 constexpr std::size_t kDictionaryMask = kDictionarySize - 1;
-
-// The dictionary's initial contents; the first write goes right after them.
-constexpr std::string_view kInitialDictionary =
-    "{\\rtf1\\ansi\\mac\\deff0\\deftab720{\\fonttbl;}{\\f0\\fnil \\froman \\fswiss \\fmodern "
-    "\\fscript \\fdecor MS Sans SerifSymbolArialTimes New RomanCourier{\\colortbl\\red0\\green0"
-    "\\blue0\r\n\\par \\pard\\plain\\f0\\fs20\\b\\i\\u\\tab\\tx";
-static_assert(kInitialDictionary.size() == 207);
+constexpr std::string_view kInitialDictionary = kRtfInitialDictionary;
 
 // A run of eight references (1 + 16 bytes) expands to at most 8 * 17 bytes: 8 times its input.
 constexpr std::uint64_t kMaxExpansion = 8;

@@ -37,7 +37,7 @@ enum class PropertyRule : std::uint8_t {
     Body,         // read back as text derived from the HTML body when there is no plain body
     Html,         // text in, bytes out in the item's code page (encodeHtmlBody)
     CodePage,     // re-encodes an HTML body already put
-    Rtf,          // RTF text in, the uncompressed PR_RTF_COMPRESSED form out, PR_RTF_IN_SYNC
+    Rtf,          // RTF text in, the compressed PR_RTF_COMPRESSED form out, PR_RTF_IN_SYNC
     DisplayList,  // kept only while the item has no recipient rows of that type
     SenderName,   // read back from the sent-representing name when there is no sender name
     Ignored,      // accepted and dropped: the per-attachment flag has no meaning we know of

@@ -6,7 +6,7 @@
 #include "store/model/message_text.h"
 #include "store/model/named_props.h"
 #include "store/model/prop_tags.h"
-#include "store/model/rtf_wrap.h"
+#include "store/model/rtf_compress.h"
 #include "store/model/subject.h"
 
 namespace velmarq::store {
@@ -112,8 +112,7 @@ void ModelItem::apply(const ItemPropertyRow& row, const PropValue& value) {
                 message_.props.set(PR_INTERNET_CPID, *requestedCodePage_);
             break;
         case PropertyRule::Rtf:
-            message_.props.set(PR_RTF_COMPRESSED,
-                               wrapUncompressedRtf(std::get<std::string>(value)));
+            message_.props.set(PR_RTF_COMPRESSED, compressRtf(std::get<std::string>(value)));
             message_.props.set(PR_RTF_IN_SYNC, true);
             break;
         case PropertyRule::DisplayList:
@@ -152,10 +151,8 @@ std::optional<PropValue> ModelItem::get(ItemProperty property) const {
             return textValue(bodyTextOf(message_));
         case PropertyRule::Html:
             return textValue(htmlText_ ? htmlText_ : htmlTextOf(message_));
-        case PropertyRule::Rtf: {
-            const auto* value = message_.props.getAs<Bytes>(PR_RTF_COMPRESSED);
-            return textValue(value ? unwrapUncompressedRtf(*value) : std::nullopt);
-        }
+        case PropertyRule::Rtf:
+            return textValue(rtfTextOf(message_));
         case PropertyRule::SenderName:
             if (const auto* name = message_.props.get(PR_SENDER_NAME))
                 return *name;

@@ -45,6 +45,7 @@ inline constexpr PropTag PR_EMAIL_ADDRESS = 0x3003001F;
 inline constexpr PropTag PR_SEARCH_KEY = 0x300B0102;
 inline constexpr PropTag PR_DISPLAY_TYPE = 0x39000003;
 inline constexpr PropTag PR_SMTP_ADDRESS = 0x39FE001F;
+inline constexpr PropTag PR_TRANSMITABLE_DISPLAY_NAME = 0x3A20001F;
 inline constexpr PropTag PR_RECIPIENT_FLAGS = 0x5FFD0003;
 
 // Attachments.

@@ -35,6 +35,10 @@ PropertyMap makeRecipientRow(const Recipient& recipient, std::int32_t rowId) {
     } else if (!addressType.empty()) {
         row.set(PR_ADDRTYPE, addressType);
     }
+    if (!recipient.smtpAddress.empty())
+        row.set(PR_SMTP_ADDRESS, recipient.smtpAddress);
+    if (!recipient.transmittableName.empty())
+        row.set(PR_TRANSMITABLE_DISPLAY_NAME, recipient.transmittableName);
     row.set(PR_RECIPIENT_TYPE, type);
     row.set(PR_ROWID, rowId);
     row.set(PR_OBJECT_TYPE, MAPI_MAILUSER);

@@ -13,6 +13,7 @@ target_sources(velmarq_store PRIVATE
   model/html_text.cpp
   model/html_body.cpp
   model/rtf_wrap.cpp
+  model/rtf_compress.cpp
   model/mime_types.cpp
   model/entry_id.cpp
   model/recipient_row.cpp

@@ -53,7 +53,9 @@ const std::vector<MailCase>& mailCases() {
          [](const WriterFixture&, const store::MapiMessage& m) {
              EXPECT_EQ(TextOf(m.props, 0x001A), "IPM.Note");
          }},
-        {"IpmNoteGetsNoReportProperties",
+        // A value the item holds is kept whatever its class: a forwarded or resent note keeps
+        // the report and original values it was stored with.
+        {"IpmNoteKeepsItsStoredReportValues",
          [] {
              return MailItemBuilder()
                  .reportTime(FileTimeAt(kSubmitSeconds))
@@ -62,8 +64,8 @@ const std::vector<MailCase>& mailCases() {
          },
          [](const WriterFixture&, const store::MapiMessage& m) {
              EXPECT_EQ(TextOf(m.props, 0x001A), "IPM.Note");
-             EXPECT_FALSE(TimeOf(m.props, 0x0032));
-             EXPECT_FALSE(TextOf(m.props, 0x0049));
+             EXPECT_EQ(TimeOf(m.props, 0x0032), FileTimeAt(kSubmitSeconds));
+             EXPECT_EQ(TextOf(m.props, 0x0049), "orig");
          }},
         {"ReportClassInLowerCaseGetsReportProperties",
          [] {

@@ -92,7 +92,7 @@ bool readerHolds(const SeenItem& want, const ReaderItem& seen, const ReaderRules
         return true;
     std::vector<ReaderRecipient> recipients;
     for (const SeenRecipient& r : want.recipients)
-        recipients.push_back({r.name, r.address, r.type});
+        recipients.push_back({r.name, r.storedAddress, r.type});
     std::sort(recipients.begin(), recipients.end());
     return recipients == seen.recipients;
 }

@@ -91,7 +91,9 @@ SeenItem seenOf(const pst::DecodedItem& item, int depth) {
         seen.recipients.push_back(
             {r.pszDisplayName.value_or(""),
              r.pszSmtpAddress ? *r.pszSmtpAddress : r.pszEmailAddress.value_or(""),
-             r.nRecipientType});
+             r.nRecipientType,
+             r.pszEmailAddress && !r.pszEmailAddress->empty() ? *r.pszEmailAddress
+                                                              : r.pszSmtpAddress.value_or("")});
     std::sort(seen.recipients.begin(), seen.recipients.end());
     seen.embedded = seenOfAttachments(item, seen, depth);
     return seen;

@@ -19,6 +19,9 @@ struct SeenRecipient {
     std::string name;
     std::string address;  // the SMTP address, else the address as stored
     std::int32_t type = 0;
+    // The address as stored (an Exchange one stays one), else the SMTP address: what readers
+    // show as the recipient's address.
+    std::string storedAddress;
     auto operator<=>(const SeenRecipient&) const = default;
 };
 

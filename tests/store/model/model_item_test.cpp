@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "pst/core/endian.h"
+#include "pst/text/compressed_rtf.h"
 #include "store/model/entry_id.h"
 #include "store/model/html_body.h"
 #include "store/model/named_props.h"
 #include "store/model/prop_tags.h"
-#include "store/model/rtf_wrap.h"
+#include "store/model/rtf_compress.h"
 #include "tests/store/model/fake_store.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/temp_dir.h"
 
 namespace velmarq::store::test {
@@ -94,21 +97,23 @@ TEST_F(ModelItemTest, HtmlBytesPutAsTheyAreKeepTheirCodePage) {
     EXPECT_EQ(*item->message().props.getAs<std::int32_t>(PR_INTERNET_CPID), 1252);
 }
 
-TEST_F(ModelItemTest, RtfBodyIsStoredUncompressedAndInSync) {
+TEST_F(ModelItemTest, RtfBodyIsStoredCompressedAndInSync) {
     const std::string rtf = "{\\rtf1\\ansi Hello}";
     const auto item = newItem();
     item->set(ItemProperty::RTFBody, rtf);
-    EXPECT_EQ(*item->message().props.getAs<Bytes>(PR_RTF_COMPRESSED), wrapUncompressedRtf(rtf));
+    const Bytes stored = *item->message().props.getAs<Bytes>(PR_RTF_COMPRESSED);
+    EXPECT_EQ(stored, compressRtf(rtf));
+    EXPECT_EQ(pst::readLeAt<std::uint32_t>(stored, 8), pst::kRtfCompressed);
     EXPECT_EQ(*item->message().props.getAs<bool>(PR_RTF_IN_SYNC), true);
     EXPECT_EQ(item->text(ItemProperty::RTFBody), rtf);
     // The body of an RTF-only message is read from its RTF; nothing is stored for it.
     EXPECT_EQ(item->text(ItemProperty::Body), "Hello");
     EXPECT_FALSE(item->message().props.has(PR_BODY));
-    // Compressed RTF put through the fields is kept as it is.
-    const Bytes lzfu{0x10, 0, 0, 0, 0, 0, 0, 0, 'L', 'Z', 'F', 'u', 0, 0, 0, 0};
-    item->setField(PR_RTF_COMPRESSED, lzfu);
+    // Compressed RTF put through the fields is kept as it is, and read back as its text.
+    const auto lzfu = velmarq::test::readFixture("rtf/LZFu.bin");
+    item->setField(PR_RTF_COMPRESSED, Bytes(lzfu.begin(), lzfu.end()));
     EXPECT_EQ(*item->message().props.getAs<Bytes>(PR_RTF_COMPRESSED), lzfu);
-    EXPECT_FALSE(item->get(ItemProperty::RTFBody));
+    EXPECT_EQ(item->text(ItemProperty::RTFBody), pst::DecompressRtf(lzfu));
 }
 
 TEST_F(ModelItemTest, DisplayListsFollowRecipientRowsOfTheirType) {
