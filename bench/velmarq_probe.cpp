@@ -215,5 +215,9 @@ int main(int argc, char** argv) {
     if (saved && saved->outcome == engine::SaveOutcome::Failed)
         std::fprintf(stderr, "velmarq-probe: %s: the save failed: %s\n", options.file.c_str(),
                      saved->reason.c_str());
+    if (saved && saved->outcome == engine::SaveOutcome::CompletedWithItemsNotWritten)
+        std::fprintf(stderr, "velmarq-probe: %s: the save left %llu items not written\n",
+                     options.file.c_str(),
+                     static_cast<unsigned long long>(saved->counts.notWritten));
     return saveSucceeded(saved ? &*saved : nullptr) ? 0 : 1;
 }

@@ -76,21 +76,26 @@ ExportPathResult uniqueName(const fs::path& path, std::string_view extension,
     }
 }
 
+// A call on the file system failed: its errno goes with the reason.
+ExportPathResult failed(std::string error, const std::error_code& ec) {
+    return {std::nullopt, std::move(error), ec.value()};
+}
+
 // Creates folder when missing, then checks that what is there is a real folder: symlink_status
 // does not follow a link, so a link planted in the folder's place is seen as one.
-std::string makeFolder(const fs::path& folder) {
+ExportPathResult makeFolder(const fs::path& folder) {
     std::error_code ec;
     fs::create_directory(folder, ec);
     if (ec && ec != std::errc::file_exists)
-        return "cannot create " + folder.string() + ": " + ec.message();
+        return failed("cannot create " + folder.string() + ": " + ec.message(), ec);
     const auto status = fs::symlink_status(folder, ec);
     if (ec)
-        return "cannot examine " + folder.string() + ": " + ec.message();
+        return failed("cannot examine " + folder.string() + ": " + ec.message(), ec);
     if (status.type() == fs::file_type::symlink)
-        return folder.string() + " is a symbolic link";
+        return {std::nullopt, folder.string() + " is a symbolic link"};
     if (status.type() != fs::file_type::directory)
-        return folder.string() + " is not a folder";
-    return {};
+        return {std::nullopt, folder.string() + " is not a folder"};
+    return {folder, {}};
 }
 
 // Bounds the descent on a tree someone else keeps changing.
@@ -195,15 +200,15 @@ ExportPathResult UniqueExportNames::next(const fs::path& path, SaveFormat format
 ExportPathResult CreateExportFolders(const fs::path& datedFolder,
                                      const std::vector<std::string>& folderNames) {
     try {
-        if (std::string error = makeFolder(datedFolder); !error.empty())
-            return {std::nullopt, std::move(error)};
+        if (ExportPathResult made = makeFolder(datedFolder); !made.path)
+            return made;
         fs::path folder = datedFolder;
         for (const std::string& name : folderNames) {
             folder /= ExportFolderName(name);
             if (!platform::isInsideFolder(datedFolder, folder))
                 return {std::nullopt, folder.string() + " lies outside " + datedFolder.string()};
-            if (std::string error = makeFolder(folder); !error.empty())
-                return {std::nullopt, std::move(error)};
+            if (ExportPathResult made = makeFolder(folder); !made.path)
+                return made;
         }
         return {std::move(folder), {}};
     } catch (const std::exception& e) {

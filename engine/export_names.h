@@ -20,6 +20,9 @@ namespace velmarq::engine {
 struct ExportPathResult {
     std::optional<std::filesystem::path> path;
     std::string error;
+    // The system's errno when a call on the file system failed, else 0: tells a destination that
+    // fails (IsDestinationErrorNumber) from a name that cannot be made.
+    int errorNumber = 0;
 };
 
 // The extension of the files of a save format (".msg", ".eml", ".rtf", ".html", ".pdf"); none

@@ -17,13 +17,11 @@ inline bool IsOutputSizeLimit(const store::StoreError& error) {
     return error.code() == store::StoreErrorCode::OutputSizeLimit;
 }
 
-// A file of a save as files failed because of where it goes, not because of its mail: no space,
-// a read-only or refusing file system, the folder gone. Every later file would fail alike, so
-// the save ends as a save into a new PST does.
-inline bool IsDestinationFailure(const store::StoreError& error) {
-    if (error.code() != store::StoreErrorCode::OutputFile)
-        return false;
-    switch (error.errorNumber()) {
+// A file or folder of a save as files failed because of where it goes, not because of its mail:
+// no space, a read-only or refusing file system, the folder gone. Every later file would fail
+// alike, so the save ends as a save into a new PST does. errorNumber: the system's errno.
+inline bool IsDestinationErrorNumber(int errorNumber) {
+    switch (errorNumber) {
         case ENOSPC:
         case EDQUOT:
         case EROFS:
@@ -35,6 +33,11 @@ inline bool IsDestinationFailure(const store::StoreError& error) {
         default:
             return false;
     }
+}
+
+inline bool IsDestinationFailure(const store::StoreError& error) {
+    return error.code() == store::StoreErrorCode::OutputFile &&
+           IsDestinationErrorNumber(error.errorNumber());
 }
 
 }  // namespace velmarq::engine

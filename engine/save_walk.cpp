@@ -100,7 +100,7 @@ class SaveWalk {
     bool selected(NodeIndex cursor) const;
     void placeFolder(NodeIndex cursor, const pst::DecodedItem& item, StoreFolderPaths* paths);
     // The export folder of a folder path, made on first use; a folder that cannot be made is
-    // reported once.
+    // reported once. Throws StoreError when the destination itself refuses it.
     const ExportPathResult& exportFolderFor(const NameList& path);
     void writeMailFile(SaveWriting& writing, NodeIndex cursor, const pst::DecodedItem& item);
     std::optional<ItemPlace> placeItem(NodeIndex cursor, const pst::DecodedItem& item);
@@ -498,6 +498,11 @@ const ExportPathResult& SaveWalk::exportFolderFor(const NameList& path) {
     auto [it, added] = exportFolders_.try_emplace(std::move(names));
     if (added) {
         it->second = CreateExportFolders(result_.repairedFolder, it->first);
+        // A destination that refuses folders refuses every file too: the save ends as it does
+        // when a file fails so.
+        if (!it->second.path && IsDestinationErrorNumber(it->second.errorNumber))
+            throw store::StoreError(store::StoreErrorCode::OutputFile, it->second.error,
+                                    it->second.errorNumber);
         if (!it->second.path)
             result_.folderFailures.push_back(it->second.error);
     }

@@ -1,10 +1,12 @@
 // The measurement program runs on every sample file, through both scans, and prints what it
 // promises: one JSON object per listed item, then one line of totals; it fails only on files it
 // cannot open or that are not PST files. Asked to save, it writes a new PST under the window's
-// default name that readers open, reports the path and counts, and fails only when the save does.
+// default name that readers open, reports the path and counts, and exits 0 only when the save
+// completed or found nothing to save.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -202,6 +204,30 @@ TEST(Probe, SaveExitsByTheSaveOutcome) {
         EXPECT_EQ(jsonText(failed.lines.back(), "outcome"), "failed");
         EXPECT_TRUE(dest.entries().empty());
     }
+}
+
+// A save that left mails out for reasons of their own ran to its end but is no success: the
+// outcome says so and the probe exits 1. Here the destination lies so deep that the dated folder
+// still fits in a path, but no mailbox folder below it does.
+TEST(Probe, ASaveWithMailsNotWrittenExitsOne) {
+    velmarq::test::TempDir top;
+    // A path holds at most 4095 bytes; the dated folder takes 26 to 31 of them with its "/".
+    constexpr std::size_t kDestLength = 4062;
+    std::filesystem::path dest = top.path();
+    while (dest.string().size() < kDestLength) {
+        const std::size_t left = kDestLength - dest.string().size() - 1;
+        dest /= std::string(std::min<std::size_t>(left, 200), 'd');
+    }
+    std::filesystem::create_directories(dest);
+    const std::string source =
+        quoted(velmarq::test::fixturePath("unicode/aspose-source-all-kinds.pst"));
+    const ProbeRun run = runProbe(source + " --save msg " + quoted(dest));
+    EXPECT_EQ(run.exitCode, 1);
+    ASSERT_FALSE(run.lines.empty());
+    const std::string& totals = run.lines.back();
+    EXPECT_EQ(jsonText(totals, "outcome"), "completed_with_items_not_written") << totals;
+    EXPECT_EQ(jsonNumber(totals, "not_written"), jsonNumber(totals, "mail")) << totals;
+    EXPECT_EQ(jsonNumber(totals, "files"), 0u) << totals;
 }
 
 // Saved as files, every mail the load listed becomes one file of the format's extension in the

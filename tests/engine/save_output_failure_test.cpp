@@ -3,6 +3,9 @@
 // at the final name or beside it. A save that left items out for reasons of their own says so.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+
 #include "engine/save_walk.h"
 #include "pst/index/scan_index.h"
 #include "store/model/fake/fake_session.h"
@@ -140,6 +143,23 @@ TEST(SaveOutputFailure, ItemsNotWrittenAreNotACompletedSave) {
     EXPECT_TRUE(session.finalized());
 }
 
+constexpr SaveFormat kFileFormats[] = {SAVE_ALL_MSG, SAVE_ALL_EML, SAVE_ALL_RTF, SAVE_ALL_HTML,
+                                       SAVE_ALL_PDF};
+
+// A save as files in which each output file, numbered from 1 as it is begun, goes through wrap.
+struct WrappedFilesRun {
+    using Wrap = std::function<std::unique_ptr<store::OutputSink>(
+        int file, std::unique_ptr<store::OutputSink> output)>;
+    WrappedFilesRun(SaveFormat format, Wrap wrap) : run(format) {
+        run.job.makePdfDocument = fakePdfFactory();
+        run.job.sessionOptions.wrapOutput = [this, wrap = std::move(wrap)](auto output) {
+            return wrap(++files, std::move(output));
+        };
+    }
+    FilesRun run;
+    int files = 0;
+};
+
 // The files of a save as files go wrong because of where they go: the disk is full, the file
 // system turns read-only or refuses, the folder is gone. The save ends at the first such
 // failure, as a save into a new PST does, with the files written so far kept and counted.
@@ -155,23 +175,23 @@ TEST(SaveOutputFailure, ADestinationThatFailsEndsASaveAsFiles) {
                         {"read-only", FailingSink::At::Commit, EROFS},
                         {"refused", FailingSink::At::Commit, EACCES},
                         {"folder gone", FailingSink::At::Write, 0}};
-    for (const SaveFormat format :
-         {SAVE_ALL_MSG, SAVE_ALL_EML, SAVE_ALL_RTF, SAVE_ALL_HTML, SAVE_ALL_PDF}) {
+    for (const SaveFormat format : kFileFormats) {
         for (const Row& row : rows) {
             SCOPED_TRACE(std::to_string(format) + " " + row.name);
-            FilesRun run(format);
-            run.job.makePdfDocument = fakePdfFactory();
-            int files = 0;
-            run.job.sessionOptions.wrapOutput =
-                [&](std::unique_ptr<store::OutputSink> file) -> std::unique_ptr<store::OutputSink> {
-                if (++files < 2)
-                    return file;
-                if (row.error != 0)
-                    return std::make_unique<FailingSink>(std::move(file), row.at, 1, row.error);
-                // The user takes the export folder away while the second file is written.
-                fs::remove_all(run.dated() / "Top of Personal Folders" / "Inbox");
-                return file;
-            };
+            WrappedFilesRun wrapped(
+                format,
+                [&](int file, std::unique_ptr<store::OutputSink> output)
+                    -> std::unique_ptr<store::OutputSink> {
+                    if (file < 2)
+                        return output;
+                    if (row.error != 0)
+                        return std::make_unique<FailingSink>(std::move(output), row.at, 1,
+                                                             row.error);
+                    // The user takes the export folder away while the second file is written.
+                    fs::remove_all(wrapped.run.dated() / "Top of Personal Folders" / "Inbox");
+                    return output;
+                });
+            FilesRun& run = wrapped.run;
             run.run(mailsWithAttachments(5, 10));
             EXPECT_EQ(run.result.outcome, SaveOutcome::Failed);
             EXPECT_EQ(run.result.failure, SaveFailure::OutputFile);
@@ -181,11 +201,109 @@ TEST(SaveOutputFailure, ADestinationThatFailsEndsASaveAsFiles) {
             EXPECT_EQ(run.result.counts.filesWritten, 1u);
             EXPECT_EQ(run.result.counts.writtenByKind[pst::ITEM_KIND_MAIL], 1u);
             EXPECT_EQ(run.result.counts.notWritten, 0u) << "the destination failed, not a mail";
-            EXPECT_EQ(files, 2) << "no file is tried after the failure";
+            EXPECT_EQ(wrapped.files, 2) << "no file is tried after the failure";
             EXPECT_EQ(run.sink.rows.size(), 1u);
             EXPECT_EQ(run.sink.trace.back(), "done");
             if (row.error != 0) {
                 EXPECT_EQ(run.listing().size(), 4u) << "dated folder, two folders, one file";
+            }
+        }
+    }
+}
+
+// Publishes the file, then runs what the test does to the destination behind the save's back.
+class ThenSink : public store::OutputSink {
+  public:
+    ThenSink(std::unique_ptr<store::OutputSink> inner, std::function<void()> then)
+        : inner_(std::move(inner)), then_(std::move(then)) {}
+    void writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+        inner_->writeAt(offset, bytes);
+    }
+    void sync() override { inner_->sync(); }
+    void commit() override {
+        inner_->commit();
+        then_();
+    }
+    void discard() noexcept override { inner_->discard(); }
+
+  private:
+    std::unique_ptr<store::OutputSink> inner_;
+    std::function<void()> then_;
+};
+
+// One mail in "Inbox", then two in "Sent", whose folder is made after the first file.
+Tree inboxThenSent() {
+    Tree tree{{{-1, 0x122, 0x122, 1},
+               {0, 0x8022, 0x122, 2},
+               {1, 0x8042, 0x8022, 3},
+               {2, 0x200024, 0x8042, 10},
+               {1, 0x8062, 0x8022, 4},
+               {4, 0x200044, 0x8062, 11},
+               {4, 0x200064, 0x8062, 12}},
+              {{1, [] { return Folder(""); }},
+               {2, [] { return Folder("Top of Personal Folders"); }},
+               {3, [] { return Folder("Inbox"); }},
+               {4, [] { return Folder("Sent"); }}}};
+    for (const pst::BlockHandle block : {10, 11, 12})
+        tree.items.push_back(
+            {block, [block] {
+                 return MailItemBuilder().subject("Mail " + std::to_string(block)).build();
+             }});
+    return tree;
+}
+
+void writeFile(const fs::path& path) {
+    std::ofstream(path) << "in the way";
+}
+
+// A mailbox folder that cannot be made because of the destination (gone, or a file in its place)
+// ends the save as a failing file does; one that cannot be made for a reason of its own name
+// costs only its mails.
+TEST(SaveOutputFailure, AFolderTheDestinationRefusesEndsASaveAsFiles) {
+    struct Row {
+        const char* name;
+        void (*change)(const fs::path& dated);
+        bool destination;
+    };
+    // The folders are made again from the dated folder down; what lies above it is not.
+    const Row rows[] = {
+        {"the destination gone", [](const fs::path& dated) { fs::remove_all(dated.parent_path()); },
+         true},
+        {"a file instead of the destination",
+         [](const fs::path& dated) {
+             fs::remove_all(dated.parent_path());
+             writeFile(dated.parent_path());
+         },
+         true},
+        {"a file in the folder's place",
+         [](const fs::path& dated) { writeFile(dated / "Top of Personal Folders" / "Sent"); },
+         false}};
+    for (const SaveFormat format : kFileFormats) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::to_string(format) + " " + row.name);
+            WrappedFilesRun wrapped(format,
+                                    [&](int file, std::unique_ptr<store::OutputSink> output)
+                                        -> std::unique_ptr<store::OutputSink> {
+                                        if (file > 1)
+                                            return output;
+                                        return std::make_unique<ThenSink>(std::move(output), [&] {
+                                            row.change(wrapped.run.dated());
+                                        });
+                                    });
+            FilesRun& run = wrapped.run;
+            run.run(inboxThenSent());
+            EXPECT_EQ(run.result.counts.filesWritten, 1u);
+            EXPECT_EQ(run.sink.trace.back(), "done");
+            if (row.destination) {
+                EXPECT_EQ(run.result.outcome, SaveOutcome::Failed);
+                EXPECT_EQ(run.result.failure, SaveFailure::OutputFile);
+                EXPECT_NE(run.result.reason.find(kDated), std::string::npos) << run.result.reason;
+                EXPECT_EQ(run.result.counts.notWritten, 0u) << "the destination failed, not a mail";
+                EXPECT_EQ(wrapped.files, 1) << "no file is tried after the failure";
+            } else {
+                EXPECT_EQ(run.result.outcome, SaveOutcome::CompletedWithItemsNotWritten);
+                EXPECT_EQ(run.result.counts.notWritten, 2u);
+                EXPECT_EQ(run.result.folderFailures.size(), 1u);
             }
         }
     }
