@@ -14,7 +14,7 @@
 #include "pst/item/item_dump.h"
 #include "tests/engine/built_items_saved.h"
 #include "tests/engine/pffexport_fields.h"
-#include "tests/engine/recording_sink.h"
+#include "tests/engine/sample_scans.h"
 #include "tests/engine/store_items.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/pffexport.h"
@@ -126,40 +126,18 @@ std::map<Key, bool> exportedBodies(const fs::path& root) {
     return out;
 }
 
-struct ValuesCase {
-    std::string fixture;
-    bool advance = false;
-};
+class SaveRealValues : public ::testing::TestWithParam<SampleScan> {};
 
-std::vector<ValuesCase> valuesCases() {
-    std::vector<ValuesCase> out;
-    for (const std::string& fixture : velmarq::test::fixturePsts({"ansi", "unicode"}))
-        for (const bool advance : {false, true})
-            out.push_back({fixture, advance});
-    return out;
-}
-
-class SaveRealValues : public ::testing::TestWithParam<ValuesCase> {};
-
-INSTANTIATE_TEST_SUITE_P(Samples, SaveRealValues, ::testing::ValuesIn(valuesCases()),
-                         [](const ::testing::TestParamInfo<ValuesCase>& param) {
-                             return velmarq::test::testNameOf(param.param.fixture) +
-                                    (param.param.advance ? "_Advance" : "_Normal");
-                         });
+INSTANTIATE_TEST_SUITE_P(Samples, SaveRealValues,
+                         ::testing::ValuesIn(SampleScans({"ansi", "unicode"})), SampleScanName);
 
 TEST_P(SaveRealValues, KeptValuesAndBodiesAreTheSourcesOnes) {
-    const ValuesCase& c = GetParam();
+    const SampleScan& c = GetParam();
     const fs::path sourcePath = velmarq::test::fixturePath(c.fixture);
     ScannedPst source(sourcePath, LayoutOfFixture(c.fixture), c.advance);
     ASSERT_EQ(source.scan(), platform::ScanOutcome::Ok);
     velmarq::test::TempDir dir;
-    RecordingSink sink;
-    JobControl control;
-    SaveJob job;
-    job.sourcePath = source.path();
-    job.outputPath = dir.path() / "saved.pst";
-    job.unicodeOutput = true;
-    const SaveJobResult result = source.save(sink, job, control);
+    const SaveJobResult result = source.saveWhole(dir.path() / "saved.pst");
     ASSERT_EQ(result.outcome, SaveOutcome::Completed) << result.reason;
 
     const SavedFileReading before =
