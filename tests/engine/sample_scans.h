@@ -1,5 +1,5 @@
 // Each sample file of some fixture folders read by each scan: the cases of the tests that run over
-// all of them, with the test names made of them.
+// all of them, with the test names made of them, and each file saved whole.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/engine/store_items.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/temp_dir.h"
 
 namespace velmarq::engine::test {
 
@@ -28,5 +30,21 @@ inline std::string SampleScanName(const ::testing::TestParamInfo<SampleScan>& in
     return velmarq::test::testNameOf(info.param.fixture) +
            (info.param.advance ? "_Advance" : "_Normal");
 }
+
+// The sample file scanned and, when the scan succeeds, saved whole into a new Unicode PST in a
+// temporary folder of its own.
+struct SampleSavedWhole {
+    explicit SampleSavedWhole(const SampleScan& c)
+        : sourcePath(velmarq::test::fixturePath(c.fixture)),
+          source(sourcePath, LayoutOfFixture(c.fixture), c.advance) {
+        if (source.scan() == platform::ScanOutcome::Ok)
+            result = source.saveWhole(dir.path() / "saved.pst");
+    }
+
+    std::filesystem::path sourcePath;
+    ScannedPst source;
+    velmarq::test::TempDir dir;
+    SaveJobResult result;
+};
 
 }  // namespace velmarq::engine::test

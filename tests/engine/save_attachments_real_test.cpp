@@ -56,18 +56,16 @@ INSTANTIATE_TEST_SUITE_P(Samples, SaveAttachmentsReal,
 
 TEST_P(SaveAttachmentsReal, EveryAttachmentKeepsEveryByte) {
     const SampleScan& c = GetParam();
-    const fs::path sourcePath = velmarq::test::fixturePath(c.fixture);
-    ScannedPst source(sourcePath, LayoutOfFixture(c.fixture), c.advance);
-    ASSERT_EQ(source.scan(), platform::ScanOutcome::Ok);
+    const SampleSavedWhole sample(c);
+    ASSERT_EQ(sample.source.scan(), platform::ScanOutcome::Ok);
+    ASSERT_EQ(sample.result.outcome, SaveOutcome::Completed) << sample.result.reason;
 
-    velmarq::test::TempDir dir;
-    const SaveJobResult result = source.saveWhole(dir.path() / "saved.pst");
-    ASSERT_EQ(result.outcome, SaveOutcome::Completed) << result.reason;
-
-    const auto before = velmarq::test::PffexportItems(sourcePath, dir.path() / "source");
-    ASSERT_TRUE(before.succeeded) << "pffexport fails on " << sourcePath;
-    const auto after = velmarq::test::PffexportItems(result.pstPath, dir.path() / "saved");
-    ASSERT_TRUE(after.succeeded) << "pffexport fails on " << result.pstPath;
+    const auto before =
+        velmarq::test::PffexportItems(sample.sourcePath, sample.dir.path() / "source");
+    ASSERT_TRUE(before.succeeded) << "pffexport fails on " << sample.sourcePath;
+    const auto after =
+        velmarq::test::PffexportItems(sample.result.pstPath, sample.dir.path() / "saved");
+    ASSERT_TRUE(after.succeeded) << "pffexport fails on " << sample.result.pstPath;
 
     const std::map<ItemKey, ItemAttachments> want = attachmentsByItem(before);
     const std::map<ItemKey, ItemAttachments> got = attachmentsByItem(after);

@@ -133,16 +133,14 @@ INSTANTIATE_TEST_SUITE_P(Samples, SaveRealValues,
 
 TEST_P(SaveRealValues, KeptValuesAndBodiesAreTheSourcesOnes) {
     const SampleScan& c = GetParam();
-    const fs::path sourcePath = velmarq::test::fixturePath(c.fixture);
-    ScannedPst source(sourcePath, LayoutOfFixture(c.fixture), c.advance);
-    ASSERT_EQ(source.scan(), platform::ScanOutcome::Ok);
-    velmarq::test::TempDir dir;
-    const SaveJobResult result = source.saveWhole(dir.path() / "saved.pst");
-    ASSERT_EQ(result.outcome, SaveOutcome::Completed) << result.reason;
+    const SampleSavedWhole sample(c);
+    ASSERT_EQ(sample.source.scan(), platform::ScanOutcome::Ok);
+    ASSERT_EQ(sample.result.outcome, SaveOutcome::Completed) << sample.result.reason;
 
     const SavedFileReading before =
-        ReadSavedFile(sourcePath, LayoutOfFixture(c.fixture), c.advance);
-    const SavedFileReading after = ReadSavedFile(result.pstPath, pst::Layout::unicode(), c.advance);
+        ReadSavedFile(sample.sourcePath, LayoutOfFixture(c.fixture), c.advance);
+    const SavedFileReading after =
+        ReadSavedFile(sample.result.pstPath, pst::Layout::unicode(), c.advance);
     ASSERT_TRUE(before.scanned && after.scanned);
     const auto saved = byKey(after);
     std::size_t compared = 0;
@@ -156,8 +154,10 @@ TEST_P(SaveRealValues, KeptValuesAndBodiesAreTheSourcesOnes) {
     }
     EXPECT_EQ(compared > 0, !before.items.empty());
 
-    const auto sourceExport = velmarq::test::runPffexport(sourcePath, dir.path() / "source");
-    const auto savedExport = velmarq::test::runPffexport(result.pstPath, dir.path() / "saved");
+    const auto sourceExport =
+        velmarq::test::runPffexport(sample.sourcePath, sample.dir.path() / "source");
+    const auto savedExport =
+        velmarq::test::runPffexport(sample.result.pstPath, sample.dir.path() / "saved");
     ASSERT_TRUE(sourceExport.succeeded && savedExport.succeeded);
     const auto savedBodies = exportedBodies(savedExport.root);
     for (const auto& [key, body] : exportedBodies(sourceExport.root)) {
