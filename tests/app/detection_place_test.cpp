@@ -8,13 +8,11 @@
 #include <QPushButton>
 #include <QTextDocument>
 
-#include "app/detect_file_dlg.h"
 #include "app/start_stop_dlg.h"
-#include "app/traverse_pst_file.h"
+#include "tests/app/detection_held.h"
 #include "tests/app/main_frame_fixture.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/job_gates.h"
-#include "tests/support/modal_driver.h"
 
 namespace velmarq::testing {
 namespace {
@@ -59,32 +57,18 @@ TEST_F(DetectionPlaceTest, TheDetectionWindowHidesNoTextOfTheSelectionDialog) {
     frame->show();
     messages.scripted.script({app::kAnswerYes});
     bool seen = false;
-    WhenModalShows([&](QWidget* widget) {
-        auto* dialog = qobject_cast<app::CTraversePstFile*>(widget);
-        ASSERT_NE(dialog, nullptr);
-        dialog->selectButton()->click();
-        WhenModalShows(
-            [&](QWidget* detection) {
-                ASSERT_NE(qobject_cast<app::CDetectFile*>(detection), nullptr);
-                ASSERT_TRUE(ProcessEventsUntil([&] { return gate->IsHeld(); }));
-                QCoreApplication::processEvents();
-                // No caption: no title bar, and so no title.
-                EXPECT_FALSE(detection->windowFlags().testFlag(Qt::WindowTitleHint));
-                EXPECT_TRUE(detection->windowFlags().testFlag(Qt::CustomizeWindowHint));
-                const QRect placed = detection->frameGeometry();
-                const auto texts = ShownTexts(*dialog);
-                EXPECT_GE(texts.size(), 5u);
-                for (const auto& [text, area] : texts)
-                    EXPECT_FALSE(placed.intersects(area)) << text.toStdString();
-                seen = true;
-                detection->close();  // asks 107, answered OK
-                gate->Release();
-            },
-            dialog);
-        dialog->startButton()->click();
-        dialog->close();
+    DuringHeldDetection(*frame, *gate, [&](app::CTraversePstFile& dialog, QWidget& detection) {
+        QCoreApplication::processEvents();
+        // No caption: no title bar, and so no title.
+        EXPECT_FALSE(detection.windowFlags().testFlag(Qt::WindowTitleHint));
+        EXPECT_TRUE(detection.windowFlags().testFlag(Qt::CustomizeWindowHint));
+        const QRect placed = detection.frameGeometry();
+        const auto texts = ShownTexts(dialog);
+        EXPECT_GE(texts.size(), 5u);
+        for (const auto& [text, area] : texts)
+            EXPECT_FALSE(placed.intersects(area)) << text.toStdString();
+        seen = true;
     });
-    frame->command(32784)->trigger();
     EXPECT_TRUE(seen);
 }
 

@@ -13,8 +13,8 @@
 #include <QToolTip>
 
 #include "app/application_look.h"
-#include "app/detect_file_dlg.h"
 #include "app/start_stop_dlg.h"
+#include "tests/app/detection_held.h"
 #include "tests/app/folder_tree_fakes.h"
 #include "tests/app/window_road.h"
 #include "tests/support/fixtures.h"
@@ -88,24 +88,11 @@ TEST_F(LookScreenshots, TheDetectionWindowOverTheSelectionDialog) {
     frame->setGeometry(0, 0, 1100, 720);
     frame->show();
     messages.scripted.script({app::kAnswerYes});
-    WhenModalShows([&](QWidget* widget) {
-        auto* dialog = qobject_cast<app::CTraversePstFile*>(widget);
-        ASSERT_NE(dialog, nullptr);
-        dialog->selectButton()->click();
-        WhenModalShows(
-            [&](QWidget* detection) {
-                ASSERT_TRUE(WaitFor([&] { return gate->IsHeld(); }));
-                const QRect both = dialog->frameGeometry() | detection->frameGeometry();
-                Shoot(*dialog, both.adjusted(-40, -40, 40, 40),
-                      QStringLiteral("detection_over_selection.png"));
-                detection->close();
-                gate->Release();
-            },
-            dialog);
-        dialog->startButton()->click();
-        dialog->close();
+    DuringHeldDetection(*frame, *gate, [&](app::CTraversePstFile& dialog, QWidget& detection) {
+        const QRect both = dialog.frameGeometry() | detection.frameGeometry();
+        Shoot(dialog, both.adjusted(-40, -40, 40, 40),
+              QStringLiteral("detection_over_selection.png"));
     });
-    frame->command(32784)->trigger();
 }
 
 }  // namespace

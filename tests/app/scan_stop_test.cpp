@@ -6,11 +6,11 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/detect_file_dlg.h"
 #include "app/log_report.h"
 #include "app/res_text.h"
 #include "app/start_stop_dlg.h"
 #include "app/traverse_pst_file.h"
+#include "tests/app/detection_held.h"
 #include "tests/app/main_frame_fixture.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/job_gates.h"
@@ -145,28 +145,16 @@ TEST_F(ScanStopTest, ClosingTheDetectionGivesTheButtonsBackAndStartsNothing) {
     wrapDetectionObserver = GatedObserving(gate);
     Make();
     messages.scripted.script({kAnswerYes});
-    bool detectionClosed = false;
-    WhenModalShows([&](QWidget* widget) {
-        auto* dialog = qobject_cast<CTraversePstFile*>(widget);
-        ASSERT_NE(dialog, nullptr);
-        dialog->selectButton()->click();
-        WhenModalShows(
-            [&](QWidget* detection) {
-                ASSERT_NE(qobject_cast<app::CDetectFile*>(detection), nullptr);
-                ASSERT_TRUE(ProcessEventsUntil([&] { return gate->IsHeld(); }));
-                detection->close();  // asks 107, answered OK
-                gate->Release();
-                detectionClosed = true;
-            },
-            dialog);
-        dialog->startButton()->click();
-        EXPECT_TRUE(detectionClosed);
-        EXPECT_TRUE(dialog->startButton()->isEnabled());
-        EXPECT_TRUE(dialog->selectButton()->isEnabled());
-        EXPECT_EQ(dialog->status(1)->text(), app::ResText(201));
-        dialog->close();
-    });
-    frame->command(32784)->trigger();
+    bool detectionHeld = false;
+    DuringHeldDetection(
+        *frame, *gate, [&](CTraversePstFile&, QWidget&) { detectionHeld = true; },
+        [&](CTraversePstFile& dialog) {
+            // The detection was closed (asking 107, answered OK) before Start returned.
+            EXPECT_TRUE(detectionHeld);
+            EXPECT_TRUE(dialog.startButton()->isEnabled());
+            EXPECT_TRUE(dialog.selectButton()->isEnabled());
+            EXPECT_EQ(dialog.status(1)->text(), app::ResText(201));
+        });
     EXPECT_EQ(Asked(), std::vector<QString>{app::ResText(107)});
     EXPECT_TRUE(summaries.empty());
     EXPECT_TRUE(state().folders().empty());

@@ -12,7 +12,6 @@
 #include "tests/engine/built_items_saved.h"
 #include "tests/engine/decoded_compare.h"
 #include "tests/engine/env_scope.h"
-#include "tests/engine/recording_sink.h"
 #include "tests/engine/round_trip_items.h"
 #include "tests/engine/store_items.h"
 #include "tests/support/temp_dir.h"
@@ -109,13 +108,8 @@ void expectRoundTrip(bool unicode) {
         SCOPED_TRACE(advance ? "saved again from the Advance Scan" : "saved again");
         ScannedPst source(pst, layoutOf(unicode), advance);
         ASSERT_EQ(source.scan(), platform::ScanOutcome::Ok);
-        RecordingSink sink;
-        JobControl control;
-        SaveJob job;
-        job.sourcePath = source.path();
-        job.outputPath = dir.path() / (advance ? "advance.pst" : "normal.pst");
-        job.unicodeOutput = unicode;
-        const SaveJobResult result = source.save(sink, job, control);
+        const SaveJobResult result =
+            source.saveWhole(dir.path() / (advance ? "advance.pst" : "normal.pst"), unicode);
         ASSERT_EQ(result.outcome, SaveOutcome::Completed) << result.reason;
         EXPECT_EQ(result.counts.notWritten + result.counts.writtenInPart, 0u);
         expectReadBack(result.pstPath, unicode, built);

@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 
+#include "tests/engine/sample_scans.h"
 #include "tests/engine/store_items.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/reader_details.h"
@@ -48,41 +49,23 @@ std::string describe(const ItemKey& key, const ItemAttachments& want, const Item
     return text.str();
 }
 
-struct Case {
-    std::string fixture;
-    bool advance = false;
-};
+class SaveAttachmentsReal : public ::testing::TestWithParam<SampleScan> {};
 
-std::vector<Case> cases() {
-    std::vector<Case> out;
-    for (const std::string& fixture : velmarq::test::fixturePsts({"ansi", "unicode"}))
-        for (const bool advance : {false, true})
-            out.push_back({fixture, advance});
-    return out;
-}
-
-class SaveAttachmentsReal : public ::testing::TestWithParam<Case> {};
-
-INSTANTIATE_TEST_SUITE_P(Samples, SaveAttachmentsReal, ::testing::ValuesIn(cases()),
-                         [](const auto& p) {
-                             return velmarq::test::testNameOf(p.param.fixture) +
-                                    (p.param.advance ? "_Advance" : "_Normal");
-                         });
+INSTANTIATE_TEST_SUITE_P(Samples, SaveAttachmentsReal,
+                         ::testing::ValuesIn(SampleScans({"ansi", "unicode"})), SampleScanName);
 
 TEST_P(SaveAttachmentsReal, EveryAttachmentKeepsEveryByte) {
-    const Case& c = GetParam();
-    const fs::path sourcePath = velmarq::test::fixturePath(c.fixture);
-    ScannedPst source(sourcePath, LayoutOfFixture(c.fixture), c.advance);
-    ASSERT_EQ(source.scan(), platform::ScanOutcome::Ok);
+    const SampleScan& c = GetParam();
+    const SampleSavedWhole sample(c);
+    ASSERT_EQ(sample.source.scan(), platform::ScanOutcome::Ok);
+    ASSERT_EQ(sample.result.outcome, SaveOutcome::Completed) << sample.result.reason;
 
-    velmarq::test::TempDir dir;
-    const SaveJobResult result = source.saveWhole(dir.path() / "saved.pst");
-    ASSERT_EQ(result.outcome, SaveOutcome::Completed) << result.reason;
-
-    const auto before = velmarq::test::PffexportItems(sourcePath, dir.path() / "source");
-    ASSERT_TRUE(before.succeeded) << "pffexport fails on " << sourcePath;
-    const auto after = velmarq::test::PffexportItems(result.pstPath, dir.path() / "saved");
-    ASSERT_TRUE(after.succeeded) << "pffexport fails on " << result.pstPath;
+    const auto before =
+        velmarq::test::PffexportItems(sample.sourcePath, sample.dir.path() / "source");
+    ASSERT_TRUE(before.succeeded) << "pffexport fails on " << sample.sourcePath;
+    const auto after =
+        velmarq::test::PffexportItems(sample.result.pstPath, sample.dir.path() / "saved");
+    ASSERT_TRUE(after.succeeded) << "pffexport fails on " << sample.result.pstPath;
 
     const std::map<ItemKey, ItemAttachments> want = attachmentsByItem(before);
     const std::map<ItemKey, ItemAttachments> got = attachmentsByItem(after);

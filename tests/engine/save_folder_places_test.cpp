@@ -7,38 +7,19 @@
 
 #include <algorithm>
 
-#include "engine/save_walk.h"
-#include "pst/index/scan_index.h"
 #include "pst/item/item_kind.h"
-#include "store/model/fake/fake_session.h"
-#include "store/model/prop_tags.h"
-#include "tests/engine/borrowed_session.h"
-#include "tests/engine/fake_node_decoding.h"
 #include "tests/engine/hand_built_tree.h"
 #include "tests/engine/mail_item_builder.h"
-#include "tests/engine/recording_sink.h"
+#include "tests/engine/save_walk_run.h"
 
 namespace velmarq::engine::test {
 namespace {
-
-using Lines = std::vector<std::string>;
 
 pst::DecodedItem ClassFolder(const std::string& name, const std::string& containerClass) {
     pst::DecodedItem item = Folder(name);
     item.pszMessageClass = containerClass;
     item.nItemKind = pst::ClassifyContainerClass(containerClass);
     return item;
-}
-
-// Every folder of the new store below `folder` with its class, and every saved item with its
-// folder; the root folder's paths begin with "/".
-void describe(const store::fake::FakeMailFolder& folder, Lines& out) {
-    for (const auto& child : folder.folders()) {
-        out.push_back("folder " + child->path() + " " + child->folderClass());
-        describe(*child, out);
-    }
-    for (const auto& item : folder.items())
-        out.push_back(folder.path() + ": " + item.message.props.text(store::PR_SUBJECT));
 }
 
 struct Saved {
@@ -48,19 +29,11 @@ struct Saved {
 };
 
 Saved save(const Tree& tree, SaveWalkRules rules) {
-    RecordingSink sink;
-    JobControl control;
-    FakeNodeDecoding decoder;
-    pst::PstScanIndex index{pst::Layout::unicode()};
-    store::fake::FakeMailSession session;
-    build(tree, index, decoder);
-    SaveJob job;
-    job.outputPath = "/nonexistent-velmarq-test-folder/out.pst";
-    job.makeSession = [&session] { return std::make_unique<BorrowedSession>(session); };
+    SaveWalkRun run;
     Saved saved;
-    saved.result = RunSaveWalk(index, decoder, sink, control, job, rules);
-    describe(session.store()->top(), saved.top);
-    describe(session.store()->root(), saved.root);
+    saved.result = run.save(tree, rules);
+    DescribeSaved(run.session.store()->top(), saved.top);
+    DescribeSaved(run.session.store()->root(), saved.root);
     // The new store's own search root is there from the start.
     std::erase(saved.root, "folder /Search Root ");
     return saved;

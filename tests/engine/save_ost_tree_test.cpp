@@ -113,12 +113,8 @@ TEST(SaveOstTree, EveryFolderKeepsItsPlaceAndName) {
         SCOPED_TRACE(scanName(advance));
         ScannedPst source(path, pst::Layout::unicode(), advance);
         ASSERT_EQ(source.scan(), platform::ScanOutcome::Ok);
-        RecordingSink sink;
-        JobControl control;
-        SaveJob job;
-        job.sourcePath = source.path();
-        job.outputPath = dir.path() / (advance ? "advance.pst" : "normal.pst");
-        const SaveJobResult result = source.save(sink, job, control);
+        const SaveJobResult result =
+            source.saveWhole(dir.path() / (advance ? "advance.pst" : "normal.pst"));
         ASSERT_EQ(result.outcome, SaveOutcome::Completed) << result.reason;
         EXPECT_EQ(result.counts.notWritten + result.counts.writtenInPart, 0u);
 

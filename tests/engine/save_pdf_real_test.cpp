@@ -19,6 +19,7 @@
 #include "res/images.h"
 #include "tests/engine/files_run.h"
 #include "tests/engine/mail_item_builder.h"
+#include "tests/engine/sample_scans.h"
 #include "tests/engine/saved_mails.h"
 #include "tests/platform/pdf/poppler.h"
 #include "tests/support/fixtures.h"
@@ -213,27 +214,11 @@ std::vector<std::string> expectedReading(const SavedMail& mail) {
     return parts;
 }
 
-struct SampleCase {
-    std::string fixture;
-    bool advance = false;
-};
+class SavePdfReal : public ::testing::TestWithParam<SampleScan> {};
 
-std::vector<SampleCase> sampleCases() {
-    std::vector<SampleCase> out;
-    for (const std::string& fixture : velmarq::test::fixturePsts({"ansi", "unicode", "damaged"}))
-        for (const bool advance : {false, true})
-            out.push_back({fixture, advance});
-    return out;
-}
-
-std::string sampleCaseName(const ::testing::TestParamInfo<SampleCase>& info) {
-    return velmarq::test::testNameOf(info.param.fixture) +
-           (info.param.advance ? "_Advance" : "_Normal");
-}
-
-class SavePdfReal : public ::testing::TestWithParam<SampleCase> {};
-
-INSTANTIATE_TEST_SUITE_P(Samples, SavePdfReal, ::testing::ValuesIn(sampleCases()), sampleCaseName);
+INSTANTIATE_TEST_SUITE_P(Samples, SavePdfReal,
+                         ::testing::ValuesIn(SampleScans({"ansi", "unicode", "damaged"})),
+                         SampleScanName);
 
 TEST_P(SavePdfReal, EveryMailAReadablePdfOfItsTexts) {
     SampleSave sample(GetParam().fixture, GetParam().advance);

@@ -214,12 +214,7 @@ TEST_P(SaveRealItems, RowsAndPreviewsAgreeWithTheSource) {
     Listed before;
     listAndPreview(source, dir.path(), before);
 
-    RecordingSink saveSink;
-    JobControl control;
-    SaveJob job;
-    job.sourcePath = source.path();
-    job.outputPath = dir.path() / "saved.pst";
-    const SaveJobResult result = source.save(saveSink, job, control);
+    const SaveJobResult result = source.saveWhole(dir.path() / "saved.pst");
     ASSERT_EQ(result.outcome, SaveOutcome::Completed) << result.reason;
     EXPECT_EQ(result.counts.notWritten, 0u);
     EXPECT_EQ(result.counts.writtenInPart, 0u);

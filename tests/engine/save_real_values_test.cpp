@@ -14,7 +14,7 @@
 #include "pst/item/item_dump.h"
 #include "tests/engine/built_items_saved.h"
 #include "tests/engine/pffexport_fields.h"
-#include "tests/engine/recording_sink.h"
+#include "tests/engine/sample_scans.h"
 #include "tests/engine/store_items.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/pffexport.h"
@@ -126,45 +126,21 @@ std::map<Key, bool> exportedBodies(const fs::path& root) {
     return out;
 }
 
-struct ValuesCase {
-    std::string fixture;
-    bool advance = false;
-};
+class SaveRealValues : public ::testing::TestWithParam<SampleScan> {};
 
-std::vector<ValuesCase> valuesCases() {
-    std::vector<ValuesCase> out;
-    for (const std::string& fixture : velmarq::test::fixturePsts({"ansi", "unicode"}))
-        for (const bool advance : {false, true})
-            out.push_back({fixture, advance});
-    return out;
-}
-
-class SaveRealValues : public ::testing::TestWithParam<ValuesCase> {};
-
-INSTANTIATE_TEST_SUITE_P(Samples, SaveRealValues, ::testing::ValuesIn(valuesCases()),
-                         [](const ::testing::TestParamInfo<ValuesCase>& param) {
-                             return velmarq::test::testNameOf(param.param.fixture) +
-                                    (param.param.advance ? "_Advance" : "_Normal");
-                         });
+INSTANTIATE_TEST_SUITE_P(Samples, SaveRealValues,
+                         ::testing::ValuesIn(SampleScans({"ansi", "unicode"})), SampleScanName);
 
 TEST_P(SaveRealValues, KeptValuesAndBodiesAreTheSourcesOnes) {
-    const ValuesCase& c = GetParam();
-    const fs::path sourcePath = velmarq::test::fixturePath(c.fixture);
-    ScannedPst source(sourcePath, LayoutOfFixture(c.fixture), c.advance);
-    ASSERT_EQ(source.scan(), platform::ScanOutcome::Ok);
-    velmarq::test::TempDir dir;
-    RecordingSink sink;
-    JobControl control;
-    SaveJob job;
-    job.sourcePath = source.path();
-    job.outputPath = dir.path() / "saved.pst";
-    job.unicodeOutput = true;
-    const SaveJobResult result = source.save(sink, job, control);
-    ASSERT_EQ(result.outcome, SaveOutcome::Completed) << result.reason;
+    const SampleScan& c = GetParam();
+    const SampleSavedWhole sample(c);
+    ASSERT_EQ(sample.source.scan(), platform::ScanOutcome::Ok);
+    ASSERT_EQ(sample.result.outcome, SaveOutcome::Completed) << sample.result.reason;
 
     const SavedFileReading before =
-        ReadSavedFile(sourcePath, LayoutOfFixture(c.fixture), c.advance);
-    const SavedFileReading after = ReadSavedFile(result.pstPath, pst::Layout::unicode(), c.advance);
+        ReadSavedFile(sample.sourcePath, LayoutOfFixture(c.fixture), c.advance);
+    const SavedFileReading after =
+        ReadSavedFile(sample.result.pstPath, pst::Layout::unicode(), c.advance);
     ASSERT_TRUE(before.scanned && after.scanned);
     const auto saved = byKey(after);
     std::size_t compared = 0;
@@ -178,8 +154,10 @@ TEST_P(SaveRealValues, KeptValuesAndBodiesAreTheSourcesOnes) {
     }
     EXPECT_EQ(compared > 0, !before.items.empty());
 
-    const auto sourceExport = velmarq::test::runPffexport(sourcePath, dir.path() / "source");
-    const auto savedExport = velmarq::test::runPffexport(result.pstPath, dir.path() / "saved");
+    const auto sourceExport =
+        velmarq::test::runPffexport(sample.sourcePath, sample.dir.path() / "source");
+    const auto savedExport =
+        velmarq::test::runPffexport(sample.result.pstPath, sample.dir.path() / "saved");
     ASSERT_TRUE(sourceExport.succeeded && savedExport.succeeded);
     const auto savedBodies = exportedBodies(savedExport.root);
     for (const auto& [key, body] : exportedBodies(sourceExport.root)) {

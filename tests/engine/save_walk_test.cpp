@@ -11,17 +11,14 @@
 #include "pst/index/scan_index.h"
 #include "pst/index/tree_index.h"
 #include "store/model/fake/fake_session.h"
-#include "store/model/prop_tags.h"
 #include "tests/engine/borrowed_session.h"
-#include "tests/engine/fake_node_decoding.h"
 #include "tests/engine/hand_built_tree.h"
 #include "tests/engine/mail_item_builder.h"
 #include "tests/engine/recording_sink.h"
+#include "tests/engine/save_walk_run.h"
 
 namespace velmarq::engine::test {
 namespace {
-
-using Lines = std::vector<std::string>;
 
 pst::DecodedItem FolderOfKind(const std::string& name, std::uint32_t kind) {
     pst::DecodedItem item = Folder(name);
@@ -29,40 +26,9 @@ pst::DecodedItem FolderOfKind(const std::string& name, std::uint32_t kind) {
     return item;
 }
 
-struct SaveRun {
-    explicit SaveRun(store::fake::FakeSessionOptions options = {}) : session(options) {}
-    RecordingSink sink;
-    JobControl control;
-    FakeNodeDecoding decoder;
-    pst::PstScanIndex index{pst::Layout::unicode()};
-    store::fake::FakeMailSession session;
-    SaveJobResult result;
-};
-
-SaveJobResult save(SaveRun& run, const Tree& tree, SaveWalkRules rules,
-                   std::optional<PartialSelection> selection = std::nullopt) {
-    build(tree, run.index, run.decoder);
-    SaveJob job;
-    job.outputPath = "/nonexistent-velmarq-test-folder/out.pst";
-    job.partialSelection = std::move(selection);
-    job.makeSession = [&run] { return std::make_unique<BorrowedSession>(run.session); };
-    run.result = RunSaveWalk(run.index, run.decoder, run.sink, run.control, job, rules);
-    return run.result;
-}
-
-// Every folder of the new store with its class, and every saved item with its folder, in order.
-void describe(const store::fake::FakeMailFolder& folder, Lines& out) {
-    for (const auto& child : folder.folders()) {
-        out.push_back("folder " + child->path() + " " + child->folderClass());
-        describe(*child, out);
-    }
-    for (const auto& item : folder.items())
-        out.push_back(folder.path() + ": " + item.message.props.text(store::PR_SUBJECT));
-}
-
-Lines written(SaveRun& run) {
+Lines written(SaveWalkRun& run) {
     Lines out;
-    describe(run.session.store()->top(), out);
+    DescribeSaved(run.session.store()->top(), out);
     // The store's own "Deleted Items" is there from the start.
     out.erase(std::remove(out.begin(), out.end(),
                           "folder Top of Personal Folders/Deleted Items IPF.Note"),
@@ -188,8 +154,8 @@ std::vector<Case> cases() {
 class SaveWalkCases : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SaveWalkCases, NormalRules) {
-    SaveRun run;
-    EXPECT_EQ(save(run, GetParam().tree, {}).outcome, SaveOutcome::Completed);
+    SaveWalkRun run;
+    EXPECT_EQ(run.save(GetParam().tree, {}).outcome, SaveOutcome::Completed);
     EXPECT_EQ(written(run), GetParam().normal) << run.session.log().text();
     EXPECT_TRUE(run.session.finalized());
     ASSERT_FALSE(run.sink.trace.empty());
@@ -197,9 +163,9 @@ TEST_P(SaveWalkCases, NormalRules) {
 }
 
 TEST_P(SaveWalkCases, AdvanceRules) {
-    SaveRun run;
+    SaveWalkRun run;
     EXPECT_EQ(
-        save(run, GetParam().tree, {.advanceRules = true, .ipmSubtreeId = {}, .wastebasketId = {}})
+        run.save(GetParam().tree, {.advanceRules = true, .ipmSubtreeId = {}, .wastebasketId = {}})
             .outcome,
         SaveOutcome::Completed);
     EXPECT_EQ(written(run), GetParam().advance) << run.session.log().text();
@@ -220,8 +186,8 @@ TEST(SaveWalk, TheNamedMailRootIsTheTopFolder) {
                         {3, [] { return Folder("Caixa de Entrada"); }},
                         {4, [] { return Mail("Olá", "b"); }}}};
     for (bool advance : {false, true}) {
-        SaveRun run;
-        save(run, tree, {.advanceRules = advance, .ipmSubtreeId = 0x8162, .wastebasketId = {}});
+        SaveWalkRun run;
+        run.save(tree, {.advanceRules = advance, .ipmSubtreeId = 0x8162, .wastebasketId = {}});
         EXPECT_EQ(written(run), (Lines{"folder Top of Personal Folders/Caixa de Entrada IPF.Note",
                                        "Top of Personal Folders/Caixa de Entrada: Olá"}));
     }
@@ -246,9 +212,9 @@ TEST(SaveWalk, PartialSelectionWritesCheckedFoldersAndLostAndFound) {
                                                   {0x8082, kCheckUnchecked},
                                                   {5, kCheckChecked}});
     for (bool advance : {false, true}) {
-        SaveRun run;
-        save(run, tree, {.advanceRules = advance, .ipmSubtreeId = {}, .wastebasketId = {}},
-             selection);
+        SaveWalkRun run;
+        run.save(tree, {.advanceRules = advance, .ipmSubtreeId = {}, .wastebasketId = {}},
+                 selection);
         const Lines expected = {"folder Top of Personal Folders/Inbox IPF.Note",
                                 "folder Top of Personal Folders/Inbox/Sub IPF.Appointment",
                                 "Top of Personal Folders/Inbox/Sub: Meeting",
@@ -289,17 +255,17 @@ TEST(SaveWalk, StopAfterTheThirdItemLeavesAFinishedStore) {
         tree.nodes.push_back({2, 0x200104u + i * 0x20, 0x8042, 30 + i});
         tree.items.push_back({30 + i, [i] { return Mail("More " + std::to_string(i), "b"); }});
     }
-    SaveRun run;
+    SaveWalkRun run;
     run.sink.stopAfterItems(run.control, 3);
-    EXPECT_EQ(save(run, tree, {}).outcome, SaveOutcome::Stopped);
+    EXPECT_EQ(run.save(tree, {}).outcome, SaveOutcome::Stopped);
     EXPECT_EQ(run.result.counts.written(), 3u);
     EXPECT_TRUE(run.session.finalized());
     EXPECT_EQ(run.sink.trace.back(), "done");
 }
 
 TEST(SaveWalk, EmptyIndexHasNothingToSave) {
-    SaveRun run;
-    EXPECT_EQ(save(run, Tree{}, {}).outcome, SaveOutcome::NothingToSave);
+    SaveWalkRun run;
+    EXPECT_EQ(run.save(Tree{}, {}).outcome, SaveOutcome::NothingToSave);
     EXPECT_EQ(run.sink.trace, Lines{"done"});
     EXPECT_EQ(run.session.store(), nullptr);
 }
@@ -309,7 +275,7 @@ TEST(SaveWalk, EmptyIndexHasNothingToSave) {
 TEST(SaveWalk, PdfIsAFileSaveAndOneMailFormatsAreNotJobFormats) {
     EXPECT_TRUE(IsMailFileSave(SAVE_ALL_PDF));
     EXPECT_FALSE(IsMailFileSave(SAVE_ONE_PDF));
-    SaveRun run;
+    SaveWalkRun run;
     build(kNested, run.index, run.decoder);
     SaveJob job;
     job.format = SAVE_ONE_PDF;
@@ -326,8 +292,8 @@ TEST(SaveWalk, AStoreWithoutDeletedItemsGoesOn) {
     Tree tree = kNested;
     tree.items[3] = {
         4, [] { return MailItemBuilder().subject("In inbox").embeddedMessage("Inner").build(); }};
-    SaveRun run({.withDeletedItems = false});
-    EXPECT_EQ(save(run, tree, {}).outcome, SaveOutcome::Completed);
+    SaveWalkRun run({.withDeletedItems = false});
+    EXPECT_EQ(run.save(tree, {}).outcome, SaveOutcome::Completed);
     EXPECT_EQ(run.result.counts.written(), 2u);  // written whole
     EXPECT_EQ(run.result.counts.writtenInPart, 1u);
     ASSERT_EQ(run.result.items.size(), 1u);

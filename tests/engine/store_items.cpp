@@ -183,12 +183,13 @@ SaveJobResult ScannedPst::save(EngineSink& sink, const SaveJob& job, JobControl&
     return CRecoveryEngine().RunSaveJob(sink, *scanIndex_, job, control);
 }
 
-SaveJobResult ScannedPst::saveWhole(const std::filesystem::path& output) {
+SaveJobResult ScannedPst::saveWhole(const std::filesystem::path& output, bool unicodeOutput) {
     RecordingSink sink;
     JobControl control;
     SaveJob job;
     job.sourcePath = path_;
     job.outputPath = output;
+    job.unicodeOutput = unicodeOutput;
     job.startTime = {7, 3, 2024, 9, 5, 3};
     return save(sink, job, control);
 }

@@ -62,8 +62,9 @@ class ScannedPst {
     pst::PstIndex& index();
     TreeLoadOutcome load(EngineSink& sink, JobControl& control);
     SaveJobResult save(EngineSink& sink, const SaveJob& job, JobControl& control);
-    // Everything saved into a new Unicode PST at output, with a recording sink of its own.
-    SaveJobResult saveWhole(const std::filesystem::path& output);
+    // Everything saved into a new PST at output (the older ANSI layout when unicodeOutput is
+    // false), with a recording sink of its own.
+    SaveJobResult saveWhole(const std::filesystem::path& output, bool unicodeOutput = true);
 
   private:
     std::string path_;
