@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QHelpEvent>
@@ -38,6 +39,7 @@ void Shoot(QWidget& window, const QRect& area, const QString& name) {
     else
         shot = window.grab();
     EXPECT_FALSE(shot.isNull());
+    QDir().mkpath(QStringLiteral(VELMARQ_SCREENSHOT_DIR));
     EXPECT_TRUE(shot.save(QStringLiteral(VELMARQ_SCREENSHOT_DIR "/") + name)) << name.toStdString();
 }
 
