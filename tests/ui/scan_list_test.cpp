@@ -424,9 +424,9 @@ TEST_F(ScanList, AStreamOfRowsIsDrawnAFewTimesASecond) {
     }
     const int paintsDuring = counter.paints - paintsBefore;
     const qint64 elapsed = clock.elapsed();
-    // Beyond the timed redraws, the scroll bar's first appearance and a slow build's late timer
-    // may each add a painting of their own.
-    EXPECT_LE(paintsDuring, elapsed / CScanListFormView::kRepaintIntervalMs + 4)
+    // A hold's end may be drawn twice (the rows, then the layout Qt does after them), and the
+    // scroll bar's first appearance adds a painting: the bound is the rate's order, not its count.
+    EXPECT_LE(paintsDuring, 2 * (elapsed / CScanListFormView::kRepaintIntervalMs) + 4)
         << paintsDuring << " paintings in " << elapsed << " ms";
     EXPECT_LT(paintsDuring, kRows / 4);
     // The last row is drawn, at the latest once the stream has stopped.
