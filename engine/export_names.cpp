@@ -53,6 +53,11 @@ std::optional<bool> isTaken(const fs::path& path, std::error_code& ec) {
     return true;
 }
 
+// A call on the file system failed: its errno goes with the reason.
+ExportPathResult failed(std::string error, const std::error_code& ec) {
+    return {std::nullopt, std::move(error), ec.value()};
+}
+
 // Candidate n of a wanted path: the path itself for 0, then its stem followed by n - 1 and the
 // extension.
 ExportPathResult uniqueName(const fs::path& path, std::string_view extension,
@@ -68,17 +73,12 @@ ExportPathResult uniqueName(const fs::path& path, std::string_view extension,
         std::error_code ec;
         const auto taken = isTaken(candidate, ec);
         if (!taken)
-            return {std::nullopt, "cannot examine " + candidate.string() + ": " + ec.message()};
+            return failed("cannot examine " + candidate.string() + ": " + ec.message(), ec);
         if (!*taken) {
             candidateNumber = n;
             return {std::move(candidate), {}};
         }
     }
-}
-
-// A call on the file system failed: its errno goes with the reason.
-ExportPathResult failed(std::string error, const std::error_code& ec) {
-    return {std::nullopt, std::move(error), ec.value()};
 }
 
 // Creates folder when missing, then checks that what is there is a real folder: symlink_status
