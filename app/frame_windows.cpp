@@ -39,15 +39,15 @@ void CFrameWindowRegistry::Clear() {
     m_folderTree = nullptr;
 }
 
-IFrameView* CFrameWindowRegistry::Make(int id) const {
+IFrameView* CFrameWindowRegistry::Make(int id, IViewFrame& frame) const {
     IFrameView* view = nullptr;
     if (id >= 0 && id < kFrameWindowCount && m_views[static_cast<std::size_t>(id)])
-        view = m_views[static_cast<std::size_t>(id)]();
+        view = m_views[static_cast<std::size_t>(id)](frame);
     return view ? view : new CEmptyView;
 }
 
-INavigationPane* CFrameWindowRegistry::MakeNavigationPane() const {
-    INavigationPane* pane = m_navigationPane ? m_navigationPane() : nullptr;
+INavigationPane* CFrameWindowRegistry::MakeNavigationPane(IViewFrame& frame) const {
+    INavigationPane* pane = m_navigationPane ? m_navigationPane(frame) : nullptr;
     return pane ? pane : new CNavigationPaneStandIn;
 }
 

@@ -13,6 +13,7 @@ namespace velmarq::app {
 struct itemsintreeview;
 class IFolderTree;
 class IFolderTreeHost;
+class IViewFrame;
 
 // The control ids of the splitter's windows.
 enum FrameWindowId : int {
@@ -64,6 +65,9 @@ class INavigationPane {
     // How many page buttons show, from the top.
     virtual void SetVisiblePageButtons(int count) = 0;
     virtual void UpdatePageCaptions() = 0;
+    // Takes the folder tree's window as its first page; false when the pane has no place for it
+    // (the frame then keeps the tree where it is).
+    virtual bool SetFolderTree(QWidget* tree) = 0;
     // Whether a folder tree is in the pane, and its showing.
     virtual bool HasFolderTree() const = 0;
     virtual void ShowFolderTree(bool show) = 0;
@@ -82,13 +86,15 @@ class CNavigationPaneStandIn final : public QWidget, public INavigationPane {
     void SetTabMode(int) override {}
     void SetVisiblePageButtons(int) override {}
     void UpdatePageCaptions() override {}
+    bool SetFolderTree(QWidget*) override { return false; }
     bool HasFolderTree() const override { return false; }
     void ShowFolderTree(bool) override {}
     void ListFolders(int) override {}
 };
 
-using FrameViewFactory = std::function<IFrameView*()>;
-using NavigationPaneFactory = std::function<INavigationPane*()>;
+// Make the window of the frame that `frame` stands for.
+using FrameViewFactory = std::function<IFrameView*(IViewFrame& frame)>;
+using NavigationPaneFactory = std::function<INavigationPane*(IViewFrame& frame)>;
 // Makes the folder tree of the frame that `host` stands for.
 using FolderTreeFactory = std::function<IFolderTree*(IFolderTreeHost& host)>;
 
@@ -107,8 +113,8 @@ class CFrameWindowRegistry {
 
     // A new window without a parent: the registered one, else (none registered, or the factory
     // made nothing) a CEmptyView.
-    IFrameView* Make(int id) const;
-    INavigationPane* MakeNavigationPane() const;
+    IFrameView* Make(int id, IViewFrame& frame) const;
+    INavigationPane* MakeNavigationPane(IViewFrame& frame) const;
     // A new folder tree without a parent: the registered one, else a CFolderTreeStandIn.
     IFolderTree* MakeFolderTree(IFolderTreeHost& host) const;
 

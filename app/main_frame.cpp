@@ -125,7 +125,7 @@ bool CMainFrame::Create() {
     setStatusBar(m_statusBar->Bar());
     ShowProgressPanes(false);
 
-    m_navigationPane = CFrameWindowRegistry::instance().MakeNavigationPane();
+    m_navigationPane = CFrameWindowRegistry::instance().MakeNavigationPane(*this);
     m_navigationDock = new QDockWidget(ResText(20004), this);
     m_navigationDock->setObjectName(QStringLiteral("Shortcuts"));
     m_navigationDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
@@ -137,9 +137,9 @@ bool CMainFrame::Create() {
     auto* navigationLayout = new QVBoxLayout(navigationFrame);
     navigationLayout->setContentsMargins(0, 0, 1, 0);
     navigationLayout->addWidget(m_navigationPane->Widget());
-    // The recovered folders, below the pane's own parts.
+    // The recovered folders: the pane's first page, or below the pane when it has no pages.
     m_folderTree = CFrameWindowRegistry::instance().MakeFolderTree(*this);
-    if (m_folderTree)
+    if (m_folderTree && !m_navigationPane->SetFolderTree(m_folderTree->Widget()))
         navigationLayout->addWidget(m_folderTree->Widget(), 1);
     m_navigationDock->setWidget(navigationFrame);
     // The pane starts at its first width, or at the one the user left it at; it may be pulled
@@ -204,7 +204,7 @@ bool CMainFrame::CreateClient() {
     }
     setCentralWidget(m_splitter->Widget());
     for (int id = 0; id < kFrameWindowCount; ++id) {
-        m_windows[static_cast<std::size_t>(id)] = CFrameWindowRegistry::instance().Make(id);
+        m_windows[static_cast<std::size_t>(id)] = CFrameWindowRegistry::instance().Make(id, *this);
         m_splitter->AddView(m_windows[static_cast<std::size_t>(id)]->Widget(), id);
     }
     m_splitter->SetPane(0, kMailPaneFlags, QString(), m_windows[kMailWindow]->Widget());
@@ -295,6 +295,10 @@ void CMainFrame::LogAbort(const std::string& timeText) {
 QAction* CMainFrame::command(int id) const {
     const auto found = m_commands.find(id);
     return found == m_commands.end() ? nullptr : found->second;
+}
+
+bool CMainFrame::OpenUrl(const QUrl& url) {
+    return m_options.openUrl && m_options.openUrl(url);
 }
 
 IFrameView* CMainFrame::frameWindow(int id) const {
@@ -624,6 +628,7 @@ void CMainFrame::ClearWindows() {
         if (view)
             view->ClearItems();
     }
+    m_shownAttachments.reset();
     ShowProgressPanes(false);
 }
 

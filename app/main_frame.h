@@ -22,6 +22,7 @@
 #include "app/job_runner.h"
 #include "app/message_service.h"
 #include "app/recovery_state.h"
+#include "app/view_frame.h"
 #include "app/velmarq_app.h"
 #include "engine/node_decoding.h"
 #include "engine/temp_attachment_files.h"
@@ -70,6 +71,7 @@ struct MainFrameOptions {
 class CMainFrame final : public QMainWindow,
                          public IMainFrameStartup,
                          public IFolderTreeHost,
+                         public IViewFrame,
                          private IEngineHandlers {
     Q_OBJECT
 
@@ -90,18 +92,19 @@ class CMainFrame final : public QMainWindow,
                       const std::string& timeText);
     void LogAbort(const std::string& timeText);
 
-    JobRunner& jobs() { return m_jobs; }
+    JobRunner& jobs() override { return m_jobs; }
     const MainFrameOptions& options() const { return m_options; }
-    IMessageService& messages() { return *m_messages; }
+    IMessageService& messages() override { return *m_messages; }
+    bool OpenUrl(const QUrl& url) override;
     // The command with that id, or null.
     QAction* command(int id) const;
-    IFrameView* frameWindow(int id) const;
+    IFrameView* frameWindow(int id) const override;
     IFrameSplitter* splitter() const { return m_splitter; }
     INavigationPane* navigationPane() const { return m_navigationPane; }
     IFrameRibbon* ribbon() const { return m_ribbon; }
     QDockWidget* navigationDock() const { return m_navigationDock; }
     // Attachments' icons by file type, made once at the start.
-    const FileTypeIcons& fileTypeIcons() const { return m_fileTypeIcons; }
+    const FileTypeIcons& fileTypeIcons() const override { return m_fileTypeIcons; }
     // Why the temporary folder cannot be used; empty when it can.
     const std::string& tempFolderError() const { return m_tempFolderError; }
 
@@ -117,16 +120,17 @@ class CMainFrame final : public QMainWindow,
     void SwitchView(int view);
     void OnSwitchReadingPane();
     // True refuses a page change of the navigation pane.
-    bool OnChangingActiveTab() const;
-    void OnChangeActiveTab(int tabId);
+    bool OnChangingActiveTab() const override;
+    void OnChangeActiveTab(int tabId) override;
     void ActivateNavigationTab(int index);
     void ShowFolderItems(engine::TreeItem item) override;
     void ClearReadingPane() override;
     // Loads the row's mail into the reading pane, or shows another kind's text there.
-    void LoadSelectedItem(const MailItemSummary* row);
+    void LoadSelectedItem(const MailItemSummary* row) override;
+    void SaveSelectedItemAs(const ItemSummaryRecord* item, engine::SaveFormat format) override;
     // An attachment file of the mail shown, handed to another program: it stays until exit
     // instead of going with the next mail. False when it is not one of the mail's files.
-    bool KeepShownAttachment(const std::filesystem::path& file);
+    bool KeepShownAttachment(const std::filesystem::path& file) override;
     void SelectStartFolder();
     void OnApplicationLook(int look);
     void ShowProgressPanes(bool show);

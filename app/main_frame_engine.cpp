@@ -188,6 +188,8 @@ void CMainFrame::LoadSelectedItem(const MailItemSummary* row) {
         EnableFolderTree(true);
 }
 
+void CMainFrame::SaveSelectedItemAs(const ItemSummaryRecord*, engine::SaveFormat) {}
+
 bool CMainFrame::KeepShownAttachment(const std::filesystem::path& file) {
     // The exit deletes the whole temporary folder, kept files with it.
     return m_shownAttachments && m_shownAttachments->Keep(file);
@@ -328,6 +330,8 @@ void CMainFrame::EnableFolderTree(bool enable) {
 void CMainFrame::ClearReadingPane() {
     if (IItemShow* pane = ItemShowOf(m_state.m_hReadingPane))
         pane->ClearItem();
+    // The shown mail's files go with it; the ones handed to another program stay until exit.
+    m_shownAttachments.reset();
 }
 
 }  // namespace velmarq::app

@@ -12,8 +12,8 @@ void RegisterFrameWindows() {
     app::SetFrameSplitterFactory([] { return new CBiSplitterWnd; });
     app::CFrameWindowRegistry::instance().RegisterFolderTree(
         [](app::IFolderTreeHost& host) { return new CLeftTreeCtrl(host); });
-    app::CFrameWindowRegistry::instance().Register(app::kScanListWindow,
-                                                   [] { return new CScanListFormView; });
+    app::CFrameWindowRegistry::instance().Register(
+        app::kScanListWindow, [](app::IViewFrame&) { return new CScanListFormView; });
 }
 
 }  // namespace velmarq::ui

@@ -49,7 +49,7 @@ class MailFillTest : public MainFrameTest {
   public:
     void SetUp() override {
         MainFrameTest::SetUp();
-        app::CFrameWindowRegistry::instance().Register(app::kMailWindow, [this] {
+        app::CFrameWindowRegistry::instance().Register(app::kMailWindow, [this](app::IViewFrame&) {
             view = new FakeMailView([this] {
                 // What the frame looks like while the rows are listed.
                 busyDuringFill = state().m_bWorkerBusy && state().m_bItemThreadRunning &&

@@ -84,6 +84,7 @@ class FakeNavigationPane final : public QWidget, public app::INavigationPane {
     void SetTabMode(int mode) override { tabMode = mode; }
     void SetVisiblePageButtons(int) override {}
     void UpdatePageCaptions() override {}
+    bool SetFolderTree(QWidget*) override { return false; }
     bool HasFolderTree() const override { return true; }
     void ShowFolderTree(bool show) override { treeShown = show ? 1 : 0; }
     void ListFolders(int view) override { m_log.push_back("nav list " + std::to_string(view)); }

@@ -67,8 +67,8 @@ class MainFrameTest : public GuiCallFixture {
         auto& registry = app::CFrameWindowRegistry::instance();
         registry.Clear();
         for (int id = 0; id < app::kFrameWindowCount; ++id)
-            registry.Register(id, [this, id] { return new FakeView(log, id); });
-        registry.RegisterNavigationPane([this] {
+            registry.Register(id, [this, id](app::IViewFrame&) { return new FakeView(log, id); });
+        registry.RegisterNavigationPane([this](app::IViewFrame&) {
             auto* pane = new FakeNavigationPane(log);
             navigation = pane;
             return pane;

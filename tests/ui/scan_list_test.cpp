@@ -22,6 +22,7 @@
 #include "res/image_ids.h"
 #include "res/pixmaps.h"
 #include "tests/app/main_frame_fixture.h"
+#include "tests/support/fake_view_frame.h"
 #include "ui/first_then_newest.h"
 #include "ui/frame_windows.h"
 #include "ui/scan_list_form_view.h"
@@ -440,10 +441,11 @@ TEST(ScanListWindow, IsTheFramesWindowZero) {
     auto& registry = app::CFrameWindowRegistry::instance();
     registry.Clear();
     RegisterFrameWindows();
-    std::unique_ptr<app::IFrameView> made(registry.Make(app::kScanListWindow));
+    testing::FakeViewFrame frame;
+    std::unique_ptr<app::IFrameView> made(registry.Make(app::kScanListWindow, frame));
     ASSERT_NE(made, nullptr);
     EXPECT_NE(app::AsScanList(made.get()), nullptr);
-    std::unique_ptr<app::IFrameView> other(registry.Make(app::kJournalWindow));
+    std::unique_ptr<app::IFrameView> other(registry.Make(app::kJournalWindow, frame));
     EXPECT_EQ(app::AsScanList(other.get()), nullptr);
     registry.Clear();
     app::SetFrameSplitterFactory(nullptr);

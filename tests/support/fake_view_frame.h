@@ -1,0 +1,69 @@
+// A recording stand-in of the main frame as the views and the navigation pane call it: a real
+// recovery state, job runner and message script, and a log of every other call.
+#pragma once
+
+#include <QUrl>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/file_type_icons.h"
+#include "app/frame_windows.h"
+#include "app/job_runner.h"
+#include "app/recovery_state.h"
+#include "app/view_frame.h"
+#include "tests/support/scripted_message_service.h"
+
+namespace velmarq::testing {
+
+class FakeViewFrame final : public app::IViewFrame {
+  public:
+    app::RecoveryState& state() override { return recovery; }
+    void LoadSelectedItem(const app::MailItemSummary* row) override { loaded.push_back(row); }
+    void SaveSelectedItemAs(const app::ItemSummaryRecord* item,
+                            engine::SaveFormat format) override {
+        saved.push_back({item ? item->nItemRef : engine::ItemHandle{}, format});
+    }
+    app::JobRunner& jobs() override { return runner; }
+    bool KeepShownAttachment(const std::filesystem::path& file) override {
+        kept.push_back(file);
+        return keepAnswer;
+    }
+    const app::FileTypeIcons& fileTypeIcons() const override { return icons; }
+    bool OpenUrl(const QUrl& url) override {
+        opened.push_back(url);
+        return true;
+    }
+    app::IMessageService& messages() override { return messageScript; }
+    app::IFrameView* frameWindow(int id) const override {
+        return id >= 0 && id < app::kFrameWindowCount ? windows[static_cast<std::size_t>(id)]
+                                                      : nullptr;
+    }
+    bool OnChangingActiveTab() const override {
+        ++changingAsked;
+        return refuseTabChange;
+    }
+    void OnChangeActiveTab(int tabId) override { tabChanges.push_back(tabId); }
+
+    struct Saved {
+        engine::ItemHandle item;
+        engine::SaveFormat format;
+    };
+
+    app::RecoveryState recovery;
+    app::JobRunner runner;
+    app::FileTypeIcons icons;
+    ScriptedMessageService messageScript;
+    std::array<app::IFrameView*, app::kFrameWindowCount> windows{};
+    bool refuseTabChange = false;
+    bool keepAnswer = true;
+    mutable int changingAsked = 0;
+    std::vector<const app::MailItemSummary*> loaded;
+    std::vector<Saved> saved;
+    std::vector<std::filesystem::path> kept;
+    std::vector<QUrl> opened;
+    std::vector<int> tabChanges;
+};
+
+}  // namespace velmarq::testing
