@@ -431,4 +431,22 @@ RtfContent readRtf(std::string_view rtf) {
     return Reader(rtf).run();
 }
 
+RtfContent readRtfForDisplay(std::string_view rtf) {
+    RtfContent content = readRtf(rtf);
+    if (content.kind != RtfContentKind::Rtf)
+        return content;
+    std::string html = "<html><body><pre>";
+    for (const char c : content.text) {
+        switch (c) {
+            case '<': html += "&lt;"; break;
+            case '>': html += "&gt;"; break;
+            case '&': html += "&amp;"; break;
+            default: html += c;
+        }
+    }
+    html += "</pre></body></html>";
+    content.text = std::move(html);
+    return content;
+}
+
 }  // namespace velmarq::store

@@ -31,4 +31,9 @@ inline constexpr std::size_t kRtfMaxDepth = 512;
 // visible text of other RTF ends its lines with LF.
 RtfContent readRtf(std::string_view rtf);
 
+// The same pass for showing the body: encapsulated HTML and text as readRtf gives them (kind Html
+// or Text), and any other RTF as an HTML page of its text and formatting (kind Rtf), every text
+// escaped, UTF-8.
+RtfContent readRtfForDisplay(std::string_view rtf);
+
 }  // namespace velmarq::store
