@@ -101,6 +101,7 @@ class MainFrameTest : public GuiCallFixture {
         options.wrapReadPassObserver = wrapReadPassObserver;
         options.wrapDetectionObserver = wrapDetectionObserver;
         options.wrapRepairDecoder = wrapRepairDecoder;
+        options.wrapEngineSink = wrapEngineSink;
         options.openUrl = [this](const QUrl& url) {
             opened.push_back(url.toString().toStdString());
             return true;
@@ -130,6 +131,7 @@ class MainFrameTest : public GuiCallFixture {
     decltype(app::MainFrameOptions::wrapReadPassObserver) wrapReadPassObserver;
     decltype(app::MainFrameOptions::wrapDetectionObserver) wrapDetectionObserver;
     engine::NodeDecodingWrapper wrapRepairDecoder;
+    decltype(app::MainFrameOptions::wrapEngineSink) wrapEngineSink;
     std::unique_ptr<app::CMainFrame> frame;
 };
 

@@ -1,0 +1,61 @@
+// An engine sink that hands every report on to the frame's sink and keeps a copy of each mail
+// preview, so that a test can hold what the window shows against what the engine sent.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "engine/engine_sink.h"
+
+namespace velmarq::testing {
+
+class PreviewRecordingSink final : public engine::EngineSink {
+  public:
+    using Records = std::vector<engine::ItemContentRecord>;
+
+    PreviewRecordingSink(std::shared_ptr<engine::EngineSink> inner,
+                         std::shared_ptr<Records> records)
+        : m_inner(std::move(inner)), m_records(std::move(records)) {}
+
+    engine::TreeItem TreeLoadStart() override { return m_inner->TreeLoadStart(); }
+    engine::TreeItem AddFolderUnicode(const engine::FolderAnnouncement& folder) override {
+        return m_inner->AddFolderUnicode(folder);
+    }
+    engine::TreeItem AddFolderAnsi(const engine::FolderAnnouncement& folder) override {
+        return m_inner->AddFolderAnsi(folder);
+    }
+    void FolderStatus(const engine::FolderStatusRecord& status) override {
+        m_inner->FolderStatus(status);
+    }
+    void SelectFolder(engine::TreeItem folder) override { m_inner->SelectFolder(folder); }
+    void FolderLevelDone() override { m_inner->FolderLevelDone(); }
+    void ItemDone(const engine::ItemDoneRecord& item) override { m_inner->ItemDone(item); }
+    void SpecialItemRow(const engine::SpecialItemRowRecord& row) override {
+        m_inner->SpecialItemRow(row);
+    }
+    void MailItemDone(const engine::ItemRowRecord& row) override { m_inner->MailItemDone(row); }
+    void MailPreviewReady(const engine::ItemContentRecord& content) override {
+        {
+            // The copy is taken on the job's thread; the test reads it after the job's end.
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_records->push_back(content);
+        }
+        m_inner->MailPreviewReady(content);
+    }
+    void AppointmentPreviewReady(const engine::AppointmentPreviewRecord& preview) override {
+        m_inner->AppointmentPreviewReady(preview);
+    }
+    void JournalTaskPreviewReady(const engine::JournalTaskPreviewRecord& preview) override {
+        m_inner->JournalTaskPreviewReady(preview);
+    }
+    void ItemCounters() override { m_inner->ItemCounters(); }
+    void JobDone() override { m_inner->JobDone(); }
+
+  private:
+    std::shared_ptr<engine::EngineSink> m_inner;
+    std::shared_ptr<Records> m_records;
+    std::mutex m_mutex;
+};
+
+}  // namespace velmarq::testing
