@@ -22,8 +22,8 @@
 #include "app/job_runner.h"
 #include "app/message_service.h"
 #include "app/recovery_state.h"
-#include "app/view_frame.h"
 #include "app/velmarq_app.h"
+#include "app/view_frame.h"
 #include "engine/node_decoding.h"
 #include "engine/temp_attachment_files.h"
 #include "engine/tree_load.h"
@@ -96,6 +96,7 @@ class CMainFrame final : public QMainWindow,
     const MainFrameOptions& options() const { return m_options; }
     IMessageService& messages() override { return *m_messages; }
     bool OpenUrl(const QUrl& url) override;
+    AppSettings& settings() override { return m_app; }
     // The command with that id, or null.
     QAction* command(int id) const;
     IFrameView* frameWindow(int id) const override;

@@ -12,6 +12,7 @@
 
 namespace velmarq::app {
 
+class AppSettings;
 class FileTypeIcons;
 class IFrameView;
 class IMessageService;
@@ -42,6 +43,8 @@ class IViewFrame {
     virtual bool OnChangingActiveTab() const = 0;
     // After the page change to tab id `tabId` (the page index + 1).
     virtual void OnChangeActiveTab(int tabId) = 0;
+    // The program's settings: the calendar's saved layout and the planner options that follow.
+    virtual AppSettings& settings() = 0;
 };
 
 }  // namespace velmarq::app

@@ -35,6 +35,8 @@ inline constexpr int kFolderIconImages[] = {315, 323, 330, 340, 313, 305,
                                             307, 318, 320, 334, 347, 326};
 inline constexpr int kListImages = 247;        // 16 x 16 strip, the rows of the item lists
 inline constexpr int kListHeaderImages = 244;  // 12 x 12 strip, the icon columns' headers
+inline constexpr int kPageImages = 202;        // 24 x 22 strip, the navigation pane's page buttons
+inline constexpr int kPageImageWidth = 24;
 
 // Places in the command strips (the large and the small strip share them).
 namespace command_image {
@@ -79,6 +81,16 @@ inline constexpr int kNote = 7;
 inline constexpr int kJournal = 8;
 inline constexpr int kAttachment = 9;
 }  // namespace list_image
+
+// Places in the strip of the navigation pane's page buttons.
+namespace page_image {
+inline constexpr int kEnvelope = 0;
+inline constexpr int kCalendar = 1;
+inline constexpr int kTick = 2;
+inline constexpr int kContactCard = 3;
+inline constexpr int kNote = 4;
+inline constexpr int kJournal = 5;
+}  // namespace page_image
 
 // Places in the strip of the item lists' column headers.
 namespace list_header_image {

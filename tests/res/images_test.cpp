@@ -15,8 +15,9 @@ namespace {
 
 struct ImageCase {
     int id;
-    int size;    // of one square
-    int length;  // squares in the strip
+    int size;       // of one square, or the height of a wider image
+    int length;     // images in the strip
+    int width = 0;  // of one image wider than high; 0 for a square
 };
 
 constexpr ImageCase kImages[] = {
@@ -55,6 +56,7 @@ constexpr ImageCase kImages[] = {
     {347, 16, 1},
     {kListImages, 16, 10},
     {kListHeaderImages, 12, 4},
+    {kPageImages, 22, 6, kPageImageWidth},
 };
 
 bool HasVisiblePixels(const QPixmap& pixmap) {
@@ -71,8 +73,10 @@ TEST(Images, EachLoadsWithItsSize) {
         const QPixmap image = Image(c.id);
         ASSERT_FALSE(image.isNull()) << c.id;
         EXPECT_EQ(image.height(), c.size) << c.id;
-        EXPECT_EQ(image.width(), c.size * c.length) << c.id;
-        EXPECT_EQ(StripLength(c.id), c.length) << c.id;
+        EXPECT_EQ(image.width(), (c.width > 0 ? c.width : c.size) * c.length) << c.id;
+        if (c.width == 0) {
+            EXPECT_EQ(StripLength(c.id), c.length) << c.id;
+        }
         EXPECT_TRUE(image.hasAlphaChannel()) << c.id;
     }
 }
@@ -151,6 +155,15 @@ TEST(Images, SquaresInUseHoldAPicture) {
         if (c.length == 1) {
             EXPECT_TRUE(HasVisiblePixels(Image(c.id))) << c.id;
         }
+}
+
+// The page buttons' strip is cut by its own width: each of its six images holds a picture.
+TEST(Images, PageImagesHoldAPictureEach) {
+    const QPixmap strip = Image(kPageImages);
+    for (int i = 0; i < 6; ++i) {
+        const QPixmap image = strip.copy(i * kPageImageWidth, 0, kPageImageWidth, strip.height());
+        EXPECT_TRUE(HasVisiblePixels(image)) << i;
+    }
 }
 
 TEST(Images, OutsideAStripIsNull) {

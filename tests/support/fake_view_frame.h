@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_settings.h"
 #include "app/file_type_icons.h"
 #include "app/frame_windows.h"
 #include "app/job_runner.h"
@@ -45,6 +46,7 @@ class FakeViewFrame final : public app::IViewFrame {
         return refuseTabChange;
     }
     void OnChangeActiveTab(int tabId) override { tabChanges.push_back(tabId); }
+    app::AppSettings& settings() override { return appSettings; }
 
     struct Saved {
         engine::ItemHandle item;
@@ -55,6 +57,7 @@ class FakeViewFrame final : public app::IViewFrame {
     app::JobRunner runner;
     app::FileTypeIcons icons;
     ScriptedMessageService messageScript;
+    app::AppSettings appSettings;
     std::array<app::IFrameView*, app::kFrameWindowCount> windows{};
     bool refuseTabChange = false;
     bool keepAnswer = true;

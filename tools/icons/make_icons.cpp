@@ -847,12 +847,24 @@ void drawHeaderFlag(QPainter& p) {
     fillOutlined(p, polygon({{7, 4}, {28, 4}, {23, 11}, {28, 18}, {7, 18}}), kRed, kRedDark);
 }
 
+// The navigation pane's page buttons.
+void drawPageEnvelope(QPainter& p) {
+    envelope(p, QRectF(2, 7, 28, 19), QColor(0xE8, 0xF1, 0xFA), kBlueDark);
+}
+
+void drawPageTick(QPainter& p) {
+    tick(p, kGreenDark, 6.5, {5, 16.5}, {13, 25}, {27.5, 7});
+    tick(p, kGreen, 4, {5, 16.5}, {13, 25}, {27.5, 7});
+}
+
 void blank(QPainter&) {}
 
 struct ImageFile {
     int id;
     int size;                  // of one square, in pixels
     std::vector<Draw> images;  // side by side; a blank square where the program uses none
+    int width = 0;             // of one image that is wider than high; 0 for a square
+    int ImageWidth() const { return width > 0 ? width : size; }
 };
 
 std::vector<ImageFile> imageFiles() {
@@ -874,6 +886,8 @@ std::vector<ImageFile> imageFiles() {
         drawTaskItem,       drawContactCard,   drawStickyNote, drawJournalBook, drawPaperClip};
     const std::vector<Draw> listHeaders = {drawHeaderPage, drawHeaderImportance, drawHeaderClip,
                                            drawHeaderFlag};
+    const std::vector<Draw> pages = {drawPageEnvelope, drawCalendar,   drawPageTick,
+                                     drawContactCard,  drawStickyNote, drawJournalBook};
     std::vector<Draw> panels(7, blank);
     panels.push_back(drawCalendar);
     return {
@@ -912,11 +926,13 @@ std::vector<ImageFile> imageFiles() {
         {342, 16, {blank, drawUnchecked, drawChecked, drawPartlyChecked}},
         {247, 16, listRows},
         {244, 12, listHeaders},
+        {202, 22, pages, 24},
     };
 }
 
 QImage render(const ImageFile& file) {
-    QImage image(file.size * static_cast<int>(file.images.size()), file.size,
+    const int width = file.ImageWidth();
+    QImage image(width * static_cast<int>(file.images.size()), file.size,
                  QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
@@ -924,7 +940,8 @@ QImage render(const ImageFile& file) {
     gStroke = file.size < 32 ? 1.4 : 1.0;
     for (std::size_t i = 0; i < file.images.size(); ++i) {
         p.save();
-        p.translate(static_cast<double>(i) * file.size, 0);
+        // A wider image holds its square picture in the middle.
+        p.translate(static_cast<double>(i) * width + (width - file.size) / 2.0, 0);
         p.scale(file.size / 32.0, file.size / 32.0);
         // Nothing of one image spills into its neighbour.
         p.setClipRect(QRectF(0, 0, 32, 32));
@@ -937,7 +954,13 @@ QImage render(const ImageFile& file) {
 // Each square of every image: magnified (32 pixels three times, 16 pixels four times), at its
 // size on a light ground and at its size on a dark ground, under its number and place in the
 // strip; eight squares a row, six rows a page.
-std::vector<QImage> contactSheets(const std::vector<std::pair<int, QImage>>& images) {
+struct Written {
+    int id;
+    QImage image;
+    int width;  // of one image
+};
+
+std::vector<QImage> contactSheets(const std::vector<Written>& images) {
     constexpr int kCellWidth = 150;
     constexpr int kCellHeight = 118;
     constexpr int kPerRow = 8;
@@ -951,12 +974,11 @@ std::vector<QImage> contactSheets(const std::vector<std::pair<int, QImage>>& ima
     };
     std::vector<Cell> cells;
     int row = 0;
-    for (const auto& [id, image] : images) {
-        const int size = image.height();
-        const int count = image.width() / size;
+    for (const auto& [id, image, width] : images) {
+        const int count = image.width() / width;
         for (int i = 0; i < count; ++i)
-            cells.push_back(
-                {id, i, image.copy(i * size, 0, size, size), row + i / kPerRow, i % kPerRow});
+            cells.push_back({id, i, image.copy(i * width, 0, width, image.height()),
+                             row + i / kPerRow, i % kPerRow});
         row += (count + kPerRow - 1) / kPerRow;
     }
     std::vector<QImage> pages((row + kRowsPerPage - 1) / kRowsPerPage);
@@ -970,11 +992,12 @@ std::vector<QImage> contactSheets(const std::vector<std::pair<int, QImage>>& ima
         const int x = cell.column * kCellWidth + 4;
         const int y = (cell.row % kRowsPerPage) * kCellHeight + 2;
         const int size = cell.image.height();
-        const int zoomed = size * (size >= 32 ? 3 : 4);
+        const int factor = size >= 32 ? 3 : 4;
+        const QRect zoomed(x, y + 16, cell.image.width() * factor, size * factor);
         p.setPen(Qt::black);
         p.drawText(QPoint(x, y + 11), QString("%1 [%2]").arg(cell.id).arg(cell.index));
-        p.fillRect(QRect(x, y + 16, zoomed, zoomed), Qt::white);
-        p.drawImage(QRect(x, y + 16, zoomed, zoomed), cell.image);
+        p.fillRect(zoomed, Qt::white);
+        p.drawImage(zoomed, cell.image);
         p.drawImage(QPoint(x + 102, y + 16), cell.image);
         p.fillRect(QRect(x + 100, y + 56, 36, 36), QColor(0x2B, 0x2B, 0x2B));
         p.drawImage(QPoint(x + 102, y + 58), cell.image);
@@ -992,7 +1015,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     const QDir folder(QString::fromLocal8Bit(argv[1]));
-    std::vector<std::pair<int, QImage>> written;
+    std::vector<Written> written;
     for (const ImageFile& file : imageFiles()) {
         const QImage image = render(file);
         const QString name = folder.filePath(QString::number(file.id) + ".png");
@@ -1000,7 +1023,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(name));
             return 1;
         }
-        written.emplace_back(file.id, image);
+        written.push_back({file.id, image, file.ImageWidth()});
     }
     if (argc == 3) {
         // One file a page: NAME.png becomes NAME-1.png, NAME-2.png...
