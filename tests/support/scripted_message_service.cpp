@@ -11,8 +11,8 @@ void ScriptedMessageService::script(std::initializer_list<int> answers) {
 }
 
 int ScriptedMessageService::ask(const QString& text, int iconKind, bool okOnly, bool yesNoCaptions,
-                                std::uint64_t tiedJob) {
-    m_asked.push_back({text, iconKind, okOnly, yesNoCaptions, tiedJob,
+                                std::uint64_t tiedJob, int defaultAnswer) {
+    m_asked.push_back({text, iconKind, okOnly, yesNoCaptions, tiedJob, defaultAnswer,
                        app::MessageButtonCaptions(okOnly, yesNoCaptions)});
     if (okOnly)
         return app::kAnswerNone;

@@ -19,6 +19,8 @@ struct AskedMessage {
     bool okOnly = false;
     bool yesNoCaptions = false;
     std::uint64_t tiedJob = app::kNoTiedJob;
+    // The answer of the default button.
+    int defaultAnswer = app::kAnswerYes;
     // The captions the real dialog would show, left to right.
     QStringList buttons;
 };
@@ -31,7 +33,7 @@ class ScriptedMessageService final : public app::IMessageService {
     void script(std::initializer_list<int> answers);
 
     int ask(const QString& text, int iconKind, bool okOnly, bool yesNoCaptions,
-            std::uint64_t tiedJob = app::kNoTiedJob) override;
+            std::uint64_t tiedJob = app::kNoTiedJob, int defaultAnswer = app::kAnswerYes) override;
     void CloseQuestionsOf(std::uint64_t jobId) override;
 
     const std::vector<AskedMessage>& asked() const { return m_asked; }

@@ -1,0 +1,93 @@
+// Pictures of the reading pane to be looked at: a plain-text mail with Cc and three attachments,
+// and an HTML mail. Run on an X server (VELMARQ_TEST_PLATFORM=xcb under xvfb-run) they are taken
+// from the screen; offscreen, from the window.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMimeDatabase>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+
+#include "app/file_type_icons.h"
+#include "tests/support/fake_view_frame.h"
+#include "ui/reading_pane_form_view.h"
+
+namespace velmarq::ui {
+namespace {
+
+void Shoot(QWidget& window, const QString& name) {
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QPixmap shot;
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        const QRect area = window.frameGeometry();
+        shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(),
+                                                            area.height());
+    } else {
+        shot = window.grab();
+    }
+    EXPECT_FALSE(shot.isNull());
+    QDir().mkpath(QStringLiteral(VELMARQ_SCREENSHOT_DIR));
+    EXPECT_TRUE(shot.save(QStringLiteral(VELMARQ_SCREENSHOT_DIR "/") + name));
+}
+
+TEST(ReadingPaneScreenshots, PlainTextWithCcAndAttachmentsThenHtml) {
+    QTemporaryDir temp;
+    testing::FakeViewFrame frame;
+    frame.recovery.m_szTempFolder = temp.path().toStdString();
+    frame.icons.LoadFileTypeIcons(app::CollectFileTypeIconSources(QMimeDatabase()));
+    CReadingPaneFormView pane(frame);
+    pane.setGeometry(40, 40, 760, 460);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+
+    engine::ItemContentRecord mail;
+    mail.strSubject = "Quarterly figures <draft> & notes";
+    mail.strFrom = "Zoë Ødegård <zoe@example.com>";
+    mail.strTo = "Bob Stone <bob@example.com>; Carol King <carol@example.com>";
+    mail.strCc = "Dan Lee <dan@example.com>";
+    mail.strText =
+        "Hello Bob,\n\nthe figures for the quarter are attached, with the chart and the "
+        "notes.\nGrüße aus Zürich — Привет — 日本語\n\n<b>not bold</b>\n\nZoë";
+    const struct {
+        const char* name;
+        const char* file;
+        QByteArray content;
+    } attachments[] = {
+        {"figures.pdf", "0figures.pdf", "%PDF-1.4\n"},
+        {"chart.png", "1chart.png", "\x89PNG\r\n\x1a\n"},
+        {"notes\u202Etxt.exe", "2notestxt.exe", "MZ"},
+    };
+    for (const auto& a : attachments) {
+        const QString path = temp.filePath(QLatin1String(a.file));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(a.content);
+        mail.arrAttachmentNames.push_back(a.name);
+        mail.arrAttachmentPaths.push_back(path.toStdString());
+    }
+    pane.ClearItem();
+    pane.ShowMailItem(mail);
+    Shoot(pane, QStringLiteral("reading_pane_text.png"));
+
+    engine::ItemContentRecord html;
+    html.strSubject = "Newsletter";
+    html.strFrom = "News <news@example.com>";
+    html.strTo = "Ann Lee";
+    html.strHtml =
+        "<html><body><h2>This week</h2><p>Some <b>bold</b> and <i>italic</i> words, and a "
+        "<a href='https://example.com/'>link</a>.</p><img src='http://127.0.0.1:9/x.png'>"
+        "</body></html>";
+    html.strHtmlBytes.assign(html.strHtml.begin(), html.strHtml.end());
+    pane.ClearItem();
+    pane.ShowMailItem(html);
+    Shoot(pane, QStringLiteral("reading_pane_html.png"));
+}
+
+}  // namespace
+}  // namespace velmarq::ui
