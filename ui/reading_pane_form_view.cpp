@@ -8,8 +8,10 @@
 #include <QLineEdit>
 #include <QMimeDatabase>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QUrl>
 
+#include <algorithm>
 #include <system_error>
 
 #include "app/dialog_look.h"
@@ -307,8 +309,14 @@ void CReadingPaneFormView::OnDblclkAttachmentList(int row) {
     if (IsRiskyAttachment(file)) {
         const QString question = app::ResTextWith(kRiskyAttachmentQuestion,
                                                   QString::fromStdString(file.filename().string()));
-        if (m_frame.messages().ask(question, app::kMessageWarning, false, true, app::kNoTiedJob,
-                                   app::kAnswerNo) != app::kAnswerYes)
+        const QPointer<CReadingPaneFormView> alive(this);
+        const int answer = m_frame.messages().ask(question, app::kMessageWarning, false, true,
+                                                  app::kNoTiedJob, app::kAnswerNo);
+        if (!alive || answer != app::kAnswerYes)
+            return;
+        // While the question was open, another mail may have taken the pane and its files gone.
+        if (std::ranges::find(m_attachmentFiles, file) == m_attachmentFiles.end() ||
+            !IsOpenableAttachment(m_frame.state().m_szTempFolder, file))
             return;
     }
     // The other program may read the file after the next mail is shown: it stays until exit.

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeDatabase>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,7 +15,13 @@
 #include <filesystem>
 
 #include "app/file_type_icons.h"
+#include "app/frame_splitter.h"
+#include "app/main_frame.h"
+#include "app/recovery_state.h"
+#include "app/velmarq_app.h"
+#include "tests/app/main_frame_fixture.h"
 #include "tests/support/fake_view_frame.h"
+#include "ui/frame_windows.h"
 #include "ui/reading_pane_form_view.h"
 
 namespace velmarq::ui {
@@ -87,6 +94,41 @@ TEST(ReadingPaneScreenshots, PlainTextWithCcAndAttachmentsThenHtml) {
     pane.ClearItem();
     pane.ShowMailItem(html);
     Shoot(pane, QStringLiteral("reading_pane_html.png"));
+}
+
+// In the real frame the mail view shows the pane, which then receives the frame's mails, and the
+// frame's clearing empties it.
+TEST(ReadingPaneScreenshots, InTheFrame) {
+    app::CFrameWindowRegistry::instance().Clear();
+    RegisterFrameWindows();
+    QTemporaryDir temp;
+    testing::TimedMessageService messages;
+    {
+        app::CMainFrame frame(*app::CVelmarqApp::instance(),
+                              testing::StandaloneFrameOptions(messages, temp));
+        ASSERT_TRUE(frame.Create());
+        frame.setGeometry(20, 20, 1000, 640);
+        frame.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        frame.SwitchView(1);
+        QCoreApplication::processEvents();
+        auto* pane =
+            dynamic_cast<CReadingPaneFormView*>(frame.frameWindow(app::kReadingPaneWindow));
+        ASSERT_NE(pane, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pane->isVisible(); }));
+        EXPECT_EQ(frame.state().m_hReadingPane, pane);
+        engine::ItemContentRecord mail;
+        mail.strSubject = "Team meeting moved to Thursday";
+        mail.strFrom = "Ann Lee <ann@example.com>";
+        mail.strTo = "Bob Stone";
+        mail.strText = "Hi all,\n\nthe meeting is now on Thursday at ten.\n\nAnn";
+        pane->ShowMailItem(mail);
+        Shoot(frame, QStringLiteral("reading_pane_frame.png"));
+        frame.ClearReadingPane();
+        EXPECT_TRUE(pane->textView()->toPlainText().isEmpty());
+    }
+    app::CFrameWindowRegistry::instance().Clear();
+    app::SetFrameSplitterFactory(nullptr);
 }
 
 }  // namespace

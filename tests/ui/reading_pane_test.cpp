@@ -394,6 +394,24 @@ TEST_F(ReadingPane, ADoubleClickOpensTheEntryClickedAndNothingElse) {
     EXPECT_EQ(frame.opened.size(), 1u);
 }
 
+TEST_F(ReadingPane, AYesGivenAfterTheMailChangedOpensNothing) {
+    engine::ItemContentRecord first = Text("first");
+    first.arrAttachmentNames = {"setup.sh"};
+    first.arrAttachmentPaths = {Write("0setup.sh", "#!/bin/sh\n")};
+    engine::ItemContentRecord next = Text("next");
+    next.arrAttachmentNames = {"other.sh"};
+    next.arrAttachmentPaths = {Write("1other.sh", "#!/bin/sh\n")};
+    pane->ShowMailItem(first);
+    frame.messageScript.script({app::kAnswerYes});
+    frame.messageScript.whileNextQuestion([&] {
+        pane->ClearItem();
+        pane->ShowMailItem(next);
+    });
+    pane->OnDblclkAttachmentList(0);
+    EXPECT_TRUE(frame.opened.empty());
+    EXPECT_TRUE(frame.kept.empty());
+}
+
 // A widget that notes the keys it is given, other than the modifier keys themselves.
 class KeyLog final : public QWidget {
   public:
