@@ -39,14 +39,15 @@ MessageDialogService::MessageDialogService(QWidget* parent) : m_parent(parent) {
 MessageDialogService::~MessageDialogService() = default;
 
 int MessageDialogService::ask(const QString& text, int iconKind, bool okOnly, bool yesNoCaptions,
-                              std::uint64_t tiedJob) {
-    return AskOnGuiThread(text, okOnly,
-                          [&] { return askHere(text, iconKind, okOnly, yesNoCaptions, tiedJob); });
+                              std::uint64_t tiedJob, int defaultAnswer) {
+    return AskOnGuiThread(text, okOnly, [&] {
+        return askHere(text, iconKind, okOnly, yesNoCaptions, tiedJob, defaultAnswer);
+    });
 }
 
 int MessageDialogService::askHere(const QString& text, int iconKind, bool okOnly,
-                                  bool yesNoCaptions, std::uint64_t tiedJob) {
-    CStartStopDlg dialog(text, iconKind, okOnly, yesNoCaptions, m_parent);
+                                  bool yesNoCaptions, std::uint64_t tiedJob, int defaultAnswer) {
+    CStartStopDlg dialog(text, iconKind, okOnly, yesNoCaptions, m_parent, defaultAnswer);
     const std::uint64_t serial = m_nextSerial++;
     m_open.push_back({serial, tiedJob, &dialog});
     const int answer = dialog.Ask();
@@ -68,9 +69,9 @@ void MessageDialogService::CloseQuestionsOf(std::uint64_t jobId) {
 }
 
 int ShowMessageDialog(const QString& text, int iconKind, bool okOnly, bool yesNoCaptions,
-                      QWidget* parent) {
+                      QWidget* parent, int defaultAnswer) {
     return AskOnGuiThread(text, okOnly, [&] {
-        CStartStopDlg dialog(text, iconKind, okOnly, yesNoCaptions, parent);
+        CStartStopDlg dialog(text, iconKind, okOnly, yesNoCaptions, parent, defaultAnswer);
         return dialog.Ask();
     });
 }

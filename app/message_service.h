@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/start_stop_dlg.h"
+
 class QWidget;
 
 namespace velmarq::app {
-
-class CStartStopDlg;
 
 // A question tied to no job: only the user ends it.
 inline constexpr std::uint64_t kNoTiedJob = 0;
@@ -28,9 +28,10 @@ class IMessageService {
     // Shows the text with the picture of iconKind (1 information, 2 question, 3 warning,
     // 4 error, any other value none) and waits for the answer: kAnswerNone for an OK-only message,
     // else kAnswerYes or kAnswerNo. A question tied to a job closes as kAnswerNo when
-    // CloseQuestionsOf is called for that job.
+    // CloseQuestionsOf is called for that job. `defaultAnswer` is the answer of the default
+    // button, the one Enter presses: kAnswerNo for a question whose "yes" may do harm.
     virtual int ask(const QString& text, int iconKind, bool okOnly, bool yesNoCaptions,
-                    std::uint64_t tiedJob = kNoTiedJob) = 0;
+                    std::uint64_t tiedJob = kNoTiedJob, int defaultAnswer = kAnswerYes) = 0;
 
     // Closes, as kAnswerNo, the open questions tied to that job (it has ended, so they have no
     // point left); every other message stays.
@@ -46,7 +47,7 @@ class MessageDialogService final : public IMessageService {
     MessageDialogService& operator=(const MessageDialogService&) = delete;
 
     int ask(const QString& text, int iconKind, bool okOnly, bool yesNoCaptions,
-            std::uint64_t tiedJob = kNoTiedJob) override;
+            std::uint64_t tiedJob = kNoTiedJob, int defaultAnswer = kAnswerYes) override;
     void CloseQuestionsOf(std::uint64_t jobId) override;
 
     // The questions open now, nested ones included.
@@ -54,7 +55,7 @@ class MessageDialogService final : public IMessageService {
 
   private:
     int askHere(const QString& text, int iconKind, bool okOnly, bool yesNoCaptions,
-                std::uint64_t tiedJob);
+                std::uint64_t tiedJob, int defaultAnswer);
 
     struct OpenQuestion {
         std::uint64_t serial;
@@ -70,6 +71,6 @@ class MessageDialogService final : public IMessageService {
 // Shows one message over the parent and gives its answer, tied to no job (for when there is no
 // frame, as at start-up and shut-down). From a worker, as above.
 int ShowMessageDialog(const QString& text, int iconKind, bool okOnly, bool yesNoCaptions,
-                      QWidget* parent = nullptr);
+                      QWidget* parent = nullptr, int defaultAnswer = kAnswerYes);
 
 }  // namespace velmarq::app

@@ -31,7 +31,7 @@ QStringList MessageButtonCaptions(bool okOnly, bool yesNoCaptions) {
 }
 
 CStartStopDlg::CStartStopDlg(const QString& text, int iconKind, bool okOnly, bool yesNoCaptions,
-                             QWidget* parent)
+                             QWidget* parent, int defaultAnswer)
     : QDialog(parent), m_bOkOnly(okOnly) {
     setWindowTitle(QString::fromUtf8(kProgramTitle));
     SetWhiteBackground(this);
@@ -74,8 +74,11 @@ CStartStopDlg::CStartStopDlg(const QString& text, int iconKind, bool okOnly, boo
     if (okOnly)
         row->addStretch(1);
 
-    // Button 1 is the default: Enter presses it wherever the focus is.
-    m_buttons.front()->setDefault(true);
+    // The default button (button 1 unless "no" was asked for) takes Enter wherever the focus is,
+    // and starts with the focus, so that Space does not press the other one.
+    QPushButton* defaultButton = defaultAnswer == kAnswerNo ? m_buttons.back() : m_buttons.front();
+    defaultButton->setDefault(true);
+    defaultButton->setFocus();
     connect(m_buttons.front(), &QPushButton::clicked, this, &QDialog::accept);
     if (m_buttons.size() > 1)
         connect(m_buttons.back(), &QPushButton::clicked, this, &QDialog::reject);

@@ -21,8 +21,9 @@ class CStartStopDlg final : public QDialog {
     Q_OBJECT
 
   public:
+    // `defaultAnswer` kAnswerNo makes the right button (No, Cancel) the default one.
     CStartStopDlg(const QString& text, int iconKind, bool okOnly, bool yesNoCaptions,
-                  QWidget* parent = nullptr);
+                  QWidget* parent = nullptr, int defaultAnswer = kAnswerYes);
 
     // Runs the dialog modally and gives its answer.
     int Ask();

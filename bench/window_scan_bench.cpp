@@ -275,7 +275,7 @@ class FirstProgressMark final : public platform::ScanObserver {
 // of the messages shown.
 class AutoAnswers final : public app::IMessageService {
   public:
-    int ask(const QString& text, int, bool okOnly, bool, std::uint64_t) override {
+    int ask(const QString& text, int, bool okOnly, bool, std::uint64_t, int) override {
         shown.push_back(text.toStdString());
         return okOnly ? app::kAnswerNone : app::kAnswerYes;
     }

@@ -176,6 +176,17 @@ constexpr StringEntry kStrings[] = {
     {20003, "Repairing Mails of Folder: Top of Information Folder"},
     // Title of the left dock that holds the folder tree.
     {20004, "Shortcuts"},
+    // Reading pane: the labels of the header and of the attachment list.
+    {20025, "Subject:"},
+    {20026, "From:"},
+    {20027, "To:"},
+    {20028, "Cc:"},
+    {20029, "Attachments:"},
+    // Before an attachment that may run code is opened (%s is its file name); "No" is the default.
+    {20030,
+     "The attachment \"%s\" is a kind of file that can run a program or a script on this "
+     "computer. A file from a damaged or unknown mailbox may do harm.\n\nOpen it only if you "
+     "trust its sender. Do you want to open it?"},
     // Summary of a load the user stopped.
     {20055,
      "Scanning of selected PST file was stopped. The folders shown are partial: they hold only "

@@ -5,6 +5,7 @@
 #include "ui/bi_splitter_wnd.h"
 #include "ui/left_tree_ctrl.h"
 #include "ui/outlook_bar.h"
+#include "ui/reading_pane_form_view.h"
 #include "ui/scan_list_form_view.h"
 
 namespace velmarq::ui {
@@ -17,6 +18,8 @@ void RegisterFrameWindows() {
         app::kScanListWindow, [](app::IViewFrame&) { return new CScanListFormView; });
     app::CFrameWindowRegistry::instance().RegisterNavigationPane(
         [](app::IViewFrame& frame) { return new COutlookBar(frame); });
+    app::CFrameWindowRegistry::instance().Register(
+        app::kReadingPaneWindow, [](app::IViewFrame& f) { return new CReadingPaneFormView(f); });
 }
 
 }  // namespace velmarq::ui

@@ -300,7 +300,7 @@ class LateAnswerService final : public IMessageService {
     void Watch(CFindThread* search) {
         QObject::connect(search, &CFindThread::searchEnded, [this] { m_ended = true; });
     }
-    int ask(const QString& text, int, bool okOnly, bool, std::uint64_t) override {
+    int ask(const QString& text, int, bool okOnly, bool, std::uint64_t, int) override {
         m_texts << text;
         if (m_open)
             m_nested = true;

@@ -23,13 +23,13 @@ namespace velmarq::testing {
 class TimedMessageService final : public app::IMessageService {
   public:
     int ask(const QString& text, int iconKind, bool okOnly, bool yesNoCaptions,
-            std::uint64_t tiedJob) override {
+            std::uint64_t tiedJob, int defaultAnswer) override {
         if (whileOpen) {
             auto run = std::move(whileOpen);
             whileOpen = nullptr;
             run();
         }
-        return scripted.ask(text, iconKind, okOnly, yesNoCaptions, tiedJob);
+        return scripted.ask(text, iconKind, okOnly, yesNoCaptions, tiedJob, defaultAnswer);
     }
     void CloseQuestionsOf(std::uint64_t jobId) override { scripted.CloseQuestionsOf(jobId); }
 

@@ -2,6 +2,7 @@
 // and shows its whole text.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -100,6 +101,43 @@ TEST(MessageDialog, AnswersAsTheUserActed) {
         EXPECT_EQ(shown, c.buttons);
         EXPECT_EQ(messages.openQuestionCount(), 0);
     }
+}
+
+TEST(MessageDialog, AQuestionAskedWithNoAsItsDefaultTakesEnterAsNo) {
+    const struct {
+        Act act;
+        int answer;
+    } cases[] = {
+        {Act::Enter, kAnswerNo},
+        {Act::ClickFirst, kAnswerYes},
+        {Act::ClickSecond, kAnswerNo},
+        {Act::Escape, kAnswerNo},
+    };
+    MessageDialogService messages;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.act));
+        testing::WhenModalShows([&](QWidget* modal) {
+            auto* dialog = qobject_cast<CStartStopDlg*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_EQ(dialog->buttons().size(), 2);
+            EXPECT_FALSE(dialog->buttons().front()->isDefault());
+            EXPECT_TRUE(dialog->buttons().back()->isDefault());
+            EXPECT_EQ(QApplication::focusWidget(), dialog->buttons().back());
+            Perform(dialog, c.act);
+        });
+        EXPECT_EQ(
+            messages.ask("Open \"run.sh\"?", kMessageQuestion, false, true, kNoTiedJob, kAnswerNo),
+            c.answer);
+    }
+    // Asked through the function for when there is no frame, the same.
+    testing::WhenModalShows([&](QWidget* modal) {
+        auto* dialog = qobject_cast<CStartStopDlg*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->buttons().back()->isDefault());
+        Perform(dialog, Act::Enter);
+    });
+    EXPECT_EQ(ShowMessageDialog("Open?", kMessageQuestion, false, true, nullptr, kAnswerNo),
+              kAnswerNo);
 }
 
 TEST(MessageDialog, ShowsThePictureOfItsKindOnly) {

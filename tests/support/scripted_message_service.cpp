@@ -11,9 +11,14 @@ void ScriptedMessageService::script(std::initializer_list<int> answers) {
 }
 
 int ScriptedMessageService::ask(const QString& text, int iconKind, bool okOnly, bool yesNoCaptions,
-                                std::uint64_t tiedJob) {
-    m_asked.push_back({text, iconKind, okOnly, yesNoCaptions, tiedJob,
+                                std::uint64_t tiedJob, int defaultAnswer) {
+    m_asked.push_back({text, iconKind, okOnly, yesNoCaptions, tiedJob, defaultAnswer,
                        app::MessageButtonCaptions(okOnly, yesNoCaptions)});
+    if (m_whileOpen) {
+        const auto run = std::move(m_whileOpen);
+        m_whileOpen = nullptr;
+        run();
+    }
     if (okOnly)
         return app::kAnswerNone;
     if (m_answers.empty()) {

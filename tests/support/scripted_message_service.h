@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "app/message_service.h"
@@ -19,6 +20,8 @@ struct AskedMessage {
     bool okOnly = false;
     bool yesNoCaptions = false;
     std::uint64_t tiedJob = app::kNoTiedJob;
+    // The answer of the default button.
+    int defaultAnswer = app::kAnswerYes;
     // The captions the real dialog would show, left to right.
     QStringList buttons;
 };
@@ -29,9 +32,12 @@ class ScriptedMessageService final : public app::IMessageService {
     // OK-only messages take none and answer kAnswerNone, as the dialog does. A question asked with
     // the script used up fails the test and answers kAnswerNo.
     void script(std::initializer_list<int> answers);
+    // Runs once while the next question is open, as the rest of the program may run while the
+    // user thinks.
+    void whileNextQuestion(std::function<void()> run) { m_whileOpen = std::move(run); }
 
     int ask(const QString& text, int iconKind, bool okOnly, bool yesNoCaptions,
-            std::uint64_t tiedJob = app::kNoTiedJob) override;
+            std::uint64_t tiedJob = app::kNoTiedJob, int defaultAnswer = app::kAnswerYes) override;
     void CloseQuestionsOf(std::uint64_t jobId) override;
 
     const std::vector<AskedMessage>& asked() const { return m_asked; }
@@ -41,6 +47,7 @@ class ScriptedMessageService final : public app::IMessageService {
 
   private:
     std::deque<int> m_answers;
+    std::function<void()> m_whileOpen;
     std::vector<AskedMessage> m_asked;
     std::vector<std::uint64_t> m_closedFor;
 };
