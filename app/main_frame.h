@@ -22,8 +22,8 @@
 #include "app/job_runner.h"
 #include "app/message_service.h"
 #include "app/recovery_state.h"
-#include "app/view_frame.h"
 #include "app/velmarq_app.h"
+#include "app/view_frame.h"
 #include "engine/node_decoding.h"
 #include "engine/temp_attachment_files.h"
 #include "engine/tree_load.h"
@@ -84,6 +84,7 @@ class CMainFrame final : public QMainWindow,
 
     QWidget* window() override { return this; }
     RecoveryState& state() override { return m_state; }
+    AppSettings& settings() override;
     const IFolderTree* folderTree() const { return m_folderTree; }
     void OnOpenFile() override;
     void OnAdvanceScan();

@@ -12,6 +12,7 @@
 
 namespace velmarq::app {
 
+class AppSettings;
 class FileTypeIcons;
 class IFrameView;
 class IMessageService;
@@ -24,6 +25,8 @@ class IViewFrame {
 
     // The recovered folders with their rows, and the flags that let clicks act.
     virtual RecoveryState& state() = 0;
+    // The values kept between runs, such as the mail list's grouping ("ShowInGroup").
+    virtual AppSettings& settings() = 0;
     // Loads the row's mail into the reading pane, or shows another kind's text there.
     virtual void LoadSelectedItem(const MailItemSummary* row) = 0;
     // Saves the one mail the record names as a file of that format (1 to 5).

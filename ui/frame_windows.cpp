@@ -4,6 +4,7 @@
 #include "app/frame_windows.h"
 #include "ui/bi_splitter_wnd.h"
 #include "ui/left_tree_ctrl.h"
+#include "ui/mail_view.h"
 #include "ui/scan_list_form_view.h"
 
 namespace velmarq::ui {
@@ -14,6 +15,8 @@ void RegisterFrameWindows() {
         [](app::IFolderTreeHost& host) { return new CLeftTreeCtrl(host); });
     app::CFrameWindowRegistry::instance().Register(
         app::kScanListWindow, [](app::IViewFrame&) { return new CScanListFormView; });
+    app::CFrameWindowRegistry::instance().Register(
+        app::kMailWindow, [](app::IViewFrame& frame) { return new CMailView(frame); });
 }
 
 }  // namespace velmarq::ui

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_settings.h"
 #include "app/file_type_icons.h"
 #include "app/frame_windows.h"
 #include "app/job_runner.h"
@@ -20,6 +21,7 @@ namespace velmarq::testing {
 class FakeViewFrame final : public app::IViewFrame {
   public:
     app::RecoveryState& state() override { return recovery; }
+    app::AppSettings& settings() override { return values; }
     void LoadSelectedItem(const app::MailItemSummary* row) override { loaded.push_back(row); }
     void SaveSelectedItemAs(const app::ItemSummaryRecord* item,
                             engine::SaveFormat format) override {
@@ -52,6 +54,7 @@ class FakeViewFrame final : public app::IViewFrame {
     };
 
     app::RecoveryState recovery;
+    app::AppSettings values;  // never read from or written to a file here
     app::JobRunner runner;
     app::FileTypeIcons icons;
     ScriptedMessageService messageScript;
