@@ -6,6 +6,7 @@
 
 #include "app/res_text.h"
 #include "ui/filter_bar.h"
+#include "ui/mail_cell_delegate.h"
 #include "ui/mail_group_proxy.h"
 
 namespace velmarq::ui {
@@ -26,6 +27,7 @@ CMailReportCtrl::CMailReportCtrl(QWidget* parent) : QTreeView(parent) {
     setAllColumnsShowFocus(true);
     setIconSize(QSize(16, 16));
     setTextElideMode(Qt::ElideRight);
+    setItemDelegate(new CMailCellDelegate(this));
 
     m_filterBar->setStretchLastSection(true);
     m_filterBar->setSectionsMovable(true);

@@ -1,5 +1,6 @@
 #include "ui/mail_rows_model.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -49,6 +50,7 @@ void CMailRowsModel::SetRows(const app::MailChain* rows) {
     m_keys.clear();
     m_dateTexts = {};
     m_days = {};
+    m_textRanks = {};
     if (m_rows) {
         m_keys.reserve(m_rows->size());
         for (const app::MailItemSummary& row : *m_rows) {
@@ -118,6 +120,49 @@ std::int32_t CMailRowsModel::Day(int row) const {
     return m_days[Index(row)];
 }
 
+std::uint32_t CMailRowsModel::TextRank(int column, int row) const {
+    std::vector<std::uint32_t>& ranks = m_textRanks[static_cast<std::size_t>(column - kFromColumn)];
+    if (ranks.empty()) {
+        // The first 16 folded bytes of each text, big-endian, beside its row: most comparisons
+        // end in these numbers, and only texts that share them are compared in full.
+        struct Entry {
+            std::uint64_t high = 0;
+            std::uint64_t low = 0;
+            std::uint32_t row = 0;
+        };
+        std::vector<Entry> entries(m_keys.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const std::string_view text = Text(column, static_cast<int>(i));
+            Entry& entry = entries[i];
+            entry.row = static_cast<std::uint32_t>(i);
+            for (std::size_t k = 0; k < 16; ++k) {
+                const auto byte = static_cast<std::uint64_t>(
+                    static_cast<unsigned char>(k < text.size() ? FoldAZ(text[k]) : '\0'));
+                std::uint64_t& half = k < 8 ? entry.high : entry.low;
+                half = half << 8 | byte;
+            }
+        }
+        const auto compare = [&](const Entry& a, const Entry& b) {
+            if (a.high != b.high)
+                return a.high < b.high ? -1 : 1;
+            if (a.low != b.low)
+                return a.low < b.low ? -1 : 1;
+            return CompareFolded(Text(column, static_cast<int>(a.row)),
+                                 Text(column, static_cast<int>(b.row)));
+        };
+        std::sort(entries.begin(), entries.end(),
+                  [&](const Entry& a, const Entry& b) { return compare(a, b) < 0; });
+        ranks.resize(entries.size());
+        std::uint32_t rank = 0;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (i > 0 && compare(entries[i - 1], entries[i]) != 0)
+                ++rank;
+            ranks[entries[i].row] = rank;
+        }
+    }
+    return ranks[Index(row)];
+}
+
 int CMailRowsModel::Compare(int column, int a, int b) const {
     const Keys& x = m_keys[Index(a)];
     const Keys& y = m_keys[Index(b)];
@@ -132,7 +177,7 @@ int CMailRowsModel::Compare(int column, int a, int b) const {
         case kDateColumn:
             return Order(x.instant, y.instant);
         default:
-            return CompareFolded(Text(column, a), Text(column, b));
+            return Order(TextRank(column, a), TextRank(column, b));
     }
 }
 

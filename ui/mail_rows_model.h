@@ -65,6 +65,9 @@ class CMailRowsModel final : public QAbstractTableModel {
     std::string_view Text(int column, int row) const;
     std::string_view DateText(int row) const;
     std::int32_t Day(int row) const;
+    // The row's place among the folder's texts of a text column, equal for texts equal once
+    // folded.
+    std::uint32_t TextRank(int column, int row) const;
 
     CListIcons m_icons;
     const app::MailChain* m_rows = nullptr;
@@ -73,6 +76,9 @@ class CMailRowsModel final : public QAbstractTableModel {
     // and their local days (for grouping by Date).
     mutable std::vector<std::array<char, 24>> m_dateTexts;
     mutable std::vector<std::int32_t> m_days;
+    // Per text column (From, To, Subject), on its first sort or grouping: every row's rank, so
+    // that the sort compares numbers instead of visiting two texts anywhere in memory.
+    mutable std::array<std::vector<std::uint32_t>, 3> m_textRanks;
 };
 
 }  // namespace velmarq::ui

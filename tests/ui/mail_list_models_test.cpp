@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QImage>
 
@@ -14,6 +15,7 @@
 #include "res/image_ids.h"
 #include "tests/ui/mail_rows.h"
 #include "ui/list_icons.h"
+#include "ui/mail_cell_delegate.h"
 #include "ui/mail_group_proxy.h"
 #include "ui/mail_rows_model.h"
 #include "ui/mail_sort_filter_proxy.h"
@@ -387,6 +389,35 @@ TEST(MailListModels, PassQtsModelChecks) {
     models.sorted.SetFilterText(kToColumn, "x");
     models.rows.SetRows(nullptr);
     EXPECT_EQ(models.grouped.rowCount(), 0);
+}
+
+// Texts that agree in their first 16 folded bytes are still ordered by the rest, and texts equal
+// once folded keep the folder's order.
+TEST(MailListModels, LongCommonBeginningsAreOrderedByTheirRest) {
+    app::MailChain folder;
+    for (const char* subject : {"Re: quarterly figures, part b", "RE: QUARTERLY FIGURES, PART A",
+                                "re: quarterly figures, part a", "Re: quarterly figures"})
+        folder.push_back(MailRow({"a", "b", subject, kMonday}));
+    Models models;
+    models.rows.SetRows(&folder);
+    models.sorted.sort(kSubjectColumn, Qt::AscendingOrder);
+    EXPECT_EQ(models.Shown(), (std::vector<std::string>{"#3", "#1", "#2", "#0"}));
+    models.grouped.SetGroupColumn(kSubjectColumn);
+    EXPECT_EQ(models.grouped.rowCount(), 7);
+}
+
+TEST(MailListCells, ALongTextIsCutWithAnEllipsisWithinTheCell) {
+    const QFontMetrics metrics{QFont()};
+    const QString longText = QString(300, QChar('w'));
+    for (const int width : {40, 210, 900}) {
+        const QString shown = ElidedCellText(longText, metrics, width);
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << width;
+        EXPECT_LE(metrics.horizontalAdvance(shown), width) << width;
+    }
+    EXPECT_EQ(ElidedCellText(QStringLiteral("short"), metrics, 210), QStringLiteral("short"));
+    // Narrow characters beyond what is laid out still end in an ellipsis.
+    const QString narrow = QString(400, QChar('i'));
+    EXPECT_TRUE(ElidedCellText(narrow, metrics, 900).endsWith(QChar(0x2026)));
 }
 
 }  // namespace
