@@ -1,5 +1,6 @@
-// The mail list as the frame fills it: the frame hands it a folder's rows, the fill lists them a
-// batch per turn of the event loop, and the first row is selected at the end.
+// The mail list as the frame fills it: the frame hands it a folder's rows, the fill asks it once
+// per turn of the event loop to list more until it says none is left, and the first row is
+// selected at the end.
 #pragma once
 
 #include <cstddef>
@@ -15,8 +16,10 @@ class IMailView {
     virtual ~IMailView() = default;
     // The rows to list next, from the first; the view reads them, it does not own them.
     virtual void SetPendingMailRows(const MailChain& rows) = 0;
-    // Lists at most `batch` pending rows, calling `rowListed` after each; false once none is
-    // left.
+    // Lists pending rows, about `batch` of them, calling `rowListed` after each row listed on its
+    // own; false once none is left. A view may list more than `batch` at once, even every
+    // pending row without a call of `rowListed`: a fill that lists everything in one step shows
+    // no progress.
     virtual bool AddPendingMailRows(std::size_t batch, const std::function<void()>& rowListed) = 0;
     virtual void SelectFirstMailRow() = 0;
 };

@@ -410,6 +410,10 @@ void CMainFrame::OnChangeActiveTab(int tabId) {
     }
 }
 
+AppSettings& CMainFrame::settings() {
+    return m_app;
+}
+
 void CMainFrame::RunMailFill(IMailView* view, int rowCount) {
     // Rows listed per turn of the event loop: the window stays live through a long folder.
     constexpr std::size_t kRowsPerTurn = 200;

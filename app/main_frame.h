@@ -84,6 +84,7 @@ class CMainFrame final : public QMainWindow,
 
     QWidget* window() override { return this; }
     RecoveryState& state() override { return m_state; }
+    AppSettings& settings() override;
     const IFolderTree* folderTree() const { return m_folderTree; }
     void OnOpenFile() override;
     void OnAdvanceScan();
@@ -96,7 +97,6 @@ class CMainFrame final : public QMainWindow,
     const MainFrameOptions& options() const { return m_options; }
     IMessageService& messages() override { return *m_messages; }
     bool OpenUrl(const QUrl& url) override;
-    AppSettings& settings() override { return m_app; }
     // The command with that id, or null.
     QAction* command(int id) const;
     IFrameView* frameWindow(int id) const override;

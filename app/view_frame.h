@@ -25,6 +25,9 @@ class IViewFrame {
 
     // The recovered folders with their rows, and the flags that let clicks act.
     virtual RecoveryState& state() = 0;
+    // The values kept between runs: the mail list's grouping ("ShowInGroup"), the calendar's
+    // layout and the planner options that follow it.
+    virtual AppSettings& settings() = 0;
     // Loads the row's mail into the reading pane, or shows another kind's text there.
     virtual void LoadSelectedItem(const MailItemSummary* row) = 0;
     // Saves the one mail the record names as a file of that format (1 to 5).
@@ -43,8 +46,6 @@ class IViewFrame {
     virtual bool OnChangingActiveTab() const = 0;
     // After the page change to tab id `tabId` (the page index + 1).
     virtual void OnChangeActiveTab(int tabId) = 0;
-    // The program's settings: the calendar's saved layout and the planner options that follow.
-    virtual AppSettings& settings() = 0;
 };
 
 }  // namespace velmarq::app

@@ -176,6 +176,24 @@ constexpr StringEntry kStrings[] = {
     {20003, "Repairing Mails of Folder: Top of Information Folder"},
     // Title of the left dock that holds the folder tree.
     {20004, "Shortcuts"},
+    // The mail list's header menu: the entry that opens the arrange commands.
+    {20005, "Arrange By"},
+    // The mail list's menu of the selected mail's saves.
+    {20006, "Save As"},
+    // Group captions of the mail list's icon columns: importance, then the kinds of item.
+    {20007, "High"},
+    {20008, "Normal"},
+    {20009, "Unread"},
+    {20010, "Read"},
+    {20011, "Appointment"},
+    {20012, "Task"},
+    {20013, "Contact"},
+    {20014, "Sticky Note"},
+    {20015, "Journal Entry"},
+    {20016, "With Attachments"},
+    {20017, "Without Attachments"},
+    // Group caption of rows whose grouped column is empty.
+    {20018, "(none)"},
     // Reading pane: the labels of the header and of the attachment list.
     {20025, "Subject:"},
     {20026, "From:"},

@@ -6,6 +6,7 @@
 #include "ui/left_tree_ctrl.h"
 #include "ui/outlook_bar.h"
 #include "ui/reading_pane_form_view.h"
+#include "ui/mail_view.h"
 #include "ui/scan_list_form_view.h"
 
 namespace velmarq::ui {
@@ -20,6 +21,8 @@ void RegisterFrameWindows() {
         [](app::IViewFrame& frame) { return new COutlookBar(frame); });
     app::CFrameWindowRegistry::instance().Register(
         app::kReadingPaneWindow, [](app::IViewFrame& f) { return new CReadingPaneFormView(f); });
+    app::CFrameWindowRegistry::instance().Register(
+        app::kMailWindow, [](app::IViewFrame& frame) { return new CMailView(frame); });
 }
 
 }  // namespace velmarq::ui

@@ -129,7 +129,8 @@ QVariant CScanListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QVariant CScanListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant ListColumnHeaderData(int section, Qt::Orientation orientation, int role,
+                              const CListIcons& icons) {
     if (orientation != Qt::Horizontal || section < 0 || section >= kScanListColumnCount)
         return {};
     const ScanListColumnSpec& spec = kColumns[static_cast<std::size_t>(section)];
@@ -141,12 +142,16 @@ QVariant CScanListModel::headerData(int section, Qt::Orientation orientation, in
         case Qt::ToolTipRole:
             return name;
         case Qt::DecorationRole:
-            return icon ? QVariant(m_icons.HeaderIcon(spec.headerImage)) : QVariant();
+            return icon ? QVariant(icons.HeaderIcon(spec.headerImage)) : QVariant();
         case Qt::TextAlignmentRole:
             return icon ? QVariant::fromValue(Qt::Alignment(Qt::AlignCenter)) : QVariant();
         default:
             return {};
     }
+}
+
+QVariant CScanListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    return ListColumnHeaderData(section, orientation, role, m_icons);
 }
 
 }  // namespace velmarq::ui

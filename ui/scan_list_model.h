@@ -51,6 +51,10 @@ struct ScanListColumnSpec {
     int headerImage;
 };
 const ScanListColumnSpec& ScanListColumnAt(int column);
+// The header of a column of the seven (horizontal only): an icon column shows its image and
+// names itself in a tooltip, a text column shows its text.
+QVariant ListColumnHeaderData(int section, Qt::Orientation orientation, int role,
+                              const CListIcons& icons);
 
 class CScanListModel final : public QAbstractTableModel {
     Q_OBJECT

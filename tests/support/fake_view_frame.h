@@ -21,6 +21,7 @@ namespace velmarq::testing {
 class FakeViewFrame final : public app::IViewFrame {
   public:
     app::RecoveryState& state() override { return recovery; }
+    app::AppSettings& settings() override { return values; }
     void LoadSelectedItem(const app::MailItemSummary* row) override { loaded.push_back(row); }
     void SaveSelectedItemAs(const app::ItemSummaryRecord* item,
                             engine::SaveFormat format) override {
@@ -46,7 +47,6 @@ class FakeViewFrame final : public app::IViewFrame {
         return refuseTabChange;
     }
     void OnChangeActiveTab(int tabId) override { tabChanges.push_back(tabId); }
-    app::AppSettings& settings() override { return appSettings; }
 
     struct Saved {
         engine::ItemHandle item;
@@ -54,10 +54,10 @@ class FakeViewFrame final : public app::IViewFrame {
     };
 
     app::RecoveryState recovery;
+    app::AppSettings values;  // never read from or written to a file here
     app::JobRunner runner;
     app::FileTypeIcons icons;
     ScriptedMessageService messageScript;
-    app::AppSettings appSettings;
     std::array<app::IFrameView*, app::kFrameWindowCount> windows{};
     bool refuseTabChange = false;
     bool keepAnswer = true;

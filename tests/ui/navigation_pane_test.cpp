@@ -231,14 +231,14 @@ TEST_F(NavigationPaneTest, TheCalendarBarMarksTheStartsOfTheFoldersAppointments)
         appointments.push_back(item);
     }
     AddFolder(state(), 42, "Leer", kEngineCalendar, 0, &state().m_arrCalendarFolders);
-    frame.appSettings.m_nCalendarView = 1;
-    frame.appSettings.m_plannerOptions.nViewType = 3;
+    frame.values.m_nCalendarView = 1;
+    frame.values.m_plannerOptions.nViewType = 3;
 
     CFolderBar& bar = TurnTo(2, false);
     ClickEntry(bar, 0);
     EXPECT_EQ(pane->calendarPage().m_arrMarkedDates, (std::vector<engine::FileTime>{300, 100}));
     EXPECT_EQ(log, (FrameLog{"clear 3", "load 3 Kalender"}));
-    EXPECT_EQ(frame.appSettings.m_plannerOptions.nViewType, 1);
+    EXPECT_EQ(frame.values.m_plannerOptions.nViewType, 1);
     EXPECT_EQ(state().m_pCurrentFolder, &full);
 
     // A folder without appointments: no marks, an empty planner.

@@ -1,0 +1,79 @@
+#include "ui/mail_report_ctrl.h"
+
+#include <QPainter>
+
+#include <vector>
+
+#include "app/res_text.h"
+#include "ui/filter_bar.h"
+#include "ui/mail_cell_delegate.h"
+#include "ui/mail_group_proxy.h"
+
+namespace velmarq::ui {
+
+CMailReportCtrl::CMailReportCtrl(QWidget* parent) : QTreeView(parent) {
+    m_filterBar = new CFilterBarHeader(
+        std::vector<int>(std::begin(kMailFilterColumns), std::end(kMailFilterColumns)),
+        app::ResText(226), this);
+    setHeader(m_filterBar);
+    // A flat list of equal rows: no tree decoration, and a folder of any size is laid out by
+    // its row count alone.
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAllColumnsShowFocus(true);
+    setIconSize(QSize(16, 16));
+    setTextElideMode(Qt::ElideRight);
+    setItemDelegate(new CMailCellDelegate(this));
+
+    m_filterBar->setStretchLastSection(true);
+    m_filterBar->setSectionsMovable(true);
+    m_filterBar->setSectionsClickable(true);
+    m_filterBar->setHighlightSections(false);
+    m_filterBar->setSortIndicatorShown(true);
+    m_filterBar->setMinimumSectionSize(20);
+}
+
+void CMailReportCtrl::SetRowsModel(QAbstractItemModel* model) {
+    setModel(model);
+    for (int column = 0; column < static_cast<int>(std::size(kMailColumnWidths)); ++column)
+        m_filterBar->resizeSection(column, kMailColumnWidths[column]);
+    // The folder's own order until the user asks for another.
+    m_filterBar->setSortIndicator(-1, Qt::AscendingOrder);
+}
+
+void CMailReportCtrl::selectionChanged(const QItemSelection& selected,
+                                       const QItemSelection& deselected) {
+    QTreeView::selectionChanged(selected, deselected);
+    if (!selected.isEmpty())
+        emit rowSelected();
+}
+
+void CMailReportCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
+    if (!index.data(kMailGroupCaptionRole).toBool()) {
+        QTreeView::drawRow(painter, option, index);
+        return;
+    }
+    // A caption spans the row, whatever the columns' widths and order. Drawn as plain text: it
+    // may hold a mailbox's text.
+    const QRect row(0, option.rect.y(), viewport()->width(), option.rect.height());
+    painter->save();
+    painter->fillRect(row, palette().color(QPalette::AlternateBase));
+    painter->setPen(palette().color(QPalette::Mid));
+    painter->drawLine(row.bottomLeft(), row.bottomRight());
+    QFont bold = option.font;
+    bold.setBold(true);
+    painter->setFont(bold);
+    painter->setPen(palette().color(QPalette::Text));
+    const QRect textPlace = row.adjusted(6, 0, -6, 0);
+    const QString text = index.sibling(index.row(), 0).data(Qt::DisplayRole).toString();
+    painter->drawText(textPlace, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                      QFontMetrics(bold).elidedText(text, Qt::ElideRight, textPlace.width()));
+    painter->restore();
+}
+
+}  // namespace velmarq::ui
