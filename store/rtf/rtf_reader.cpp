@@ -549,7 +549,7 @@ class Reader {
             out_ += utf8;
     }
 
-    // The 8-bit text read so far, in the document's code page. Bytes are kept together until
+    // The 8-bit text read so far, in its font's code page. Bytes are kept together until
     // something else comes so that a double-byte character split over two escapes stays whole.
     void flush() {
         if (pending_.empty())
