@@ -1,4 +1,5 @@
-// The RTF reader: the input as RTF, and the RTF of a compressed value at its start.
+// The RTF reader, as text and as a page to show: the input as RTF, and the RTF of a compressed
+// value at its start.
 #include "fuzz/fuzz_probe.h"
 #include "tests/support/probes/probes.h"
 

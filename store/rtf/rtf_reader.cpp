@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "pst/text/code_page.h"
 #include "store/model/utf.h"
+#include "store/rtf/rtf_fonts.h"
+#include "store/rtf/rtf_html.h"
 
 namespace velmarq::store {
 namespace {
@@ -43,7 +46,20 @@ constexpr std::string_view kHiddenDestinations[] = {
     "tc",
     "pntxta",
     "pntxtb",
+    "footnote",
 };
+
+// Underline in any of its styles; \ulnone and \ul0 end it.
+constexpr std::string_view kUnderlines[] = {
+    "ul",         "uld",       "uldash",     "uldashd", "uldashdd", "uldb",
+    "ulhwave",    "ulldash",   "ulth",       "ulthd",   "ulthdash", "ulthdashd",
+    "ulthdashdd", "ulthldash", "ululdbwave", "ulw",     "ulwave",
+};
+
+template <std::size_t N>
+bool isOneOf(std::string_view word, const std::string_view (&words)[N]) {
+    return std::find(std::begin(words), std::end(words), word) != std::end(words);
+}
 
 struct Symbol {
     std::string_view word;
@@ -59,12 +75,35 @@ constexpr Symbol kSymbols[] = {
 // Control-word names longer than this are read but not told apart.
 constexpr std::size_t kMaxWordLength = 32;
 
+// A group that has selected no font of its own uses the document's default font (\deffN).
+constexpr std::int32_t kDefaultFont = std::numeric_limits<std::int32_t>::min();
+
 struct GroupState {
-    bool hidden = false;   // a destination whose text is not shown
-    bool htmlRtf = false;  // between \htmlrtf and \htmlrtf0: RTF the encapsulating writer added
-    bool htmlTag = false;  // an \*\htmltag group: HTML kept as it was
+    bool hidden = false;     // a destination whose text is not shown
+    bool htmlRtf = false;    // between \htmlrtf and \htmlrtf0: RTF the encapsulating writer added
+    bool htmlTag = false;    // an \*\htmltag group: HTML kept as it was
+    bool fontTable = false;  // inside \fonttbl: \fN defines a font rather than selecting it
+    bool inTable = false;    // the paragraph is part of a table row (\intbl, \trowd; \pard ends it)
     std::uint32_t unicodeSkip = 1;  // \ucN: fallback characters after each \uN
+    std::int32_t font = kDefaultFont;
+    RtfCharFormat format;
 };
+
+enum class Break { Paragraph, Line, Row, Cell, NestedCell, NestedRow };
+
+struct BreakWord {
+    std::string_view word;
+    Break kind;
+};
+
+constexpr BreakWord kBreaks[] = {
+    {"par", Break::Paragraph},       {"sect", Break::Paragraph},    {"page", Break::Paragraph},
+    {"line", Break::Line},           {"row", Break::Row},           {"cell", Break::Cell},
+    {"nestcell", Break::NestedCell}, {"nestrow", Break::NestedRow},
+};
+
+// What the pass writes: the text of the document, or for display a page of plain RTF.
+enum class Output { Text, Display };
 
 bool isLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -85,10 +124,14 @@ int hexValue(char c) {
 
 class Reader {
   public:
-    explicit Reader(std::string_view in) : in_(in) {}
+    Reader(std::string_view in, Output output) : in_(in) {
+        if (output == Output::Display)
+            html_.emplace(in.size());
+    }
 
     RtfContent run() {
         while (pos_ < in_.size() && !ended_) {
+            ++steps_;
             const char c = in_[pos_++];
             if (c == '{')
                 openGroup();
@@ -103,12 +146,21 @@ class Reader {
         settleSurrogate();
         if (!ended_)
             complete_ = false;  // no document, or one cut short
+        if (writesHtml())
+            out_ = html_->page();
+        steps_ += out_.size();
         return {kind_, std::move(out_), complete_};
     }
+
+    std::size_t steps() const { return steps_; }
 
   private:
     GroupState& state() { return stack_.back(); }
     bool atTopLevel() const { return stack_.size() == 1 && overflow_ == 0; }
+    // Encapsulated content is shown as it was kept; only plain RTF becomes a page.
+    bool writesHtml() const { return html_ && kind_ == RtfContentKind::Rtf; }
+    RtfCharFormat format() const { return stack_.empty() ? RtfCharFormat{} : stack_.back().format; }
+    bool inTable() const { return !stack_.empty() && stack_.back().inTable; }
 
     bool shown() const {
         if (stack_.empty())
@@ -184,7 +236,7 @@ class Reader {
                 break;
             case '\r':
             case '\n':
-                lineEnd();
+                textBreak(Break::Paragraph);
                 break;
             default:
                 break;  // \- (optional hyphen), \| and the like show nothing
@@ -212,6 +264,7 @@ class Reader {
         const std::string_view word = in_.substr(start, pos_ - start);
         while (pos_ < in_.size() && isLetter(in_[pos_]))
             ++pos_;
+        steps_ += pos_ - start;
         bool negative = false;
         if (pos_ + 1 < in_.size() && in_[pos_] == '-' && isDigit(in_[pos_ + 1])) {
             negative = true;
@@ -224,6 +277,7 @@ class Reader {
             param = std::min<std::int64_t>(param * 10 + (in_[pos_] - '0'), 1'000'000'000'000);
             hasParam = true;
             ++pos_;
+            ++steps_;
         }
         if (negative)
             param = -param;
@@ -263,9 +317,9 @@ class Reader {
             }
             return;
         }
-        if (opensGroup && std::find(std::begin(kHiddenDestinations), std::end(kHiddenDestinations),
-                                    w.name) != std::end(kHiddenDestinations)) {
+        if (opensGroup && isOneOf(w.name, kHiddenDestinations)) {
             state().hidden = true;
+            state().fontTable = w.name == "fonttbl";
             return;
         }
         if (w.name == "u") {
@@ -293,16 +347,105 @@ class Reader {
             setCodePage(437);
         } else if (w.name == "pca") {
             setCodePage(850);
-        } else if (w.name == "par" || w.name == "line" || w.name == "sect" || w.name == "page" ||
-                   w.name == "row") {
-            lineEnd();
-        } else if (w.name == "tab" || w.name == "cell") {
+        } else if (w.name == "tab") {
             textByte('\t');
-        } else {
+        } else if (const auto found = std::find_if(std::begin(kBreaks), std::end(kBreaks),
+                                                   [&](const auto& b) { return b.word == w.name; });
+                   found != std::end(kBreaks)) {
+            textBreak(found->kind);
+        } else if (!characterState(w)) {
             for (const auto& symbol : kSymbols)
                 if (w.name == symbol.word)
                     emit(symbol.codePoint);
         }
+    }
+
+    // Fonts, formatting and table paragraphs, kept in the group's state. False for other words.
+    bool characterState(const Word& w) {
+        GroupState& s = state();
+        const bool on = !w.hasParam || w.param != 0;
+        if (w.name == "f") {
+            if (s.fontTable)
+                fonts_.define(w.param);
+            else
+                s.font = w.param;
+        } else if (w.name == "fcharset") {
+            if (s.fontTable)
+                fonts_.setCharset(w.param);
+        } else if (w.name == "cpg") {
+            if (s.fontTable)
+                fonts_.setCodePage(w.param);
+        } else if (w.name == "deff") {
+            defaultFont_ = w.param;
+        } else if (w.name == "b") {
+            s.format.bold = on;
+        } else if (w.name == "i") {
+            s.format.italic = on;
+        } else if (isOneOf(w.name, kUnderlines)) {
+            s.format.underline = on;
+        } else if (w.name == "ulnone") {
+            s.format.underline = false;
+        } else if (w.name == "strike" || w.name == "striked") {
+            s.format.strike = on;
+        } else if (w.name == "plain") {
+            s.format = {};
+            s.font = kDefaultFont;
+        } else if (w.name == "pard") {
+            s.inTable = false;
+        } else if (w.name == "intbl" || w.name == "trowd") {
+            s.inTable = true;
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // The code page of the text now read: the current font's, else the document's.
+    std::uint32_t codePage() const {
+        std::int32_t font = stack_.empty() ? kDefaultFont : stack_.back().font;
+        if (font == kDefaultFont) {
+            if (!defaultFont_)
+                return codePage_;
+            font = *defaultFont_;
+        }
+        return fonts_.codePage(font).value_or(codePage_);
+    }
+
+    // Text keeps the line ends and tabs it always had; a page gets its paragraphs, breaks and
+    // table cells.
+    void textBreak(Break kind) {
+        if (!writesHtml()) {
+            if (kind == Break::Cell)
+                textByte('\t');
+            else if (kind != Break::NestedCell && kind != Break::NestedRow)
+                lineEnd();
+            return;
+        }
+        if (!shown())
+            return;
+        flush();
+        settleSurrogate();
+        switch (kind) {
+            case Break::Paragraph:
+                html_->paragraphEnd(inTable());
+                break;
+            case Break::Line:
+            case Break::NestedRow:
+                html_->lineBreak(inTable());
+                break;
+            case Break::Row:
+                html_->rowEnd();
+                break;
+            case Break::Cell:
+                html_->cellEnd();
+                break;
+            case Break::NestedCell:
+                html_->text("\t", format(), inTable());
+                break;
+        }
+        // The text has nothing for a nested table's cells, and the kind is settled by the text.
+        if (kind != Break::NestedCell && kind != Break::NestedRow)
+            textSeen_ = true;
     }
 
     void setCodePage(std::int32_t codePage) {
@@ -371,7 +514,7 @@ class Reader {
             return;
         flush();
         settleSurrogate();
-        out_ += text;
+        put(text);
         textSeen_ = true;
     }
 
@@ -381,7 +524,9 @@ class Reader {
         flush();
         if (codePoint < 0xD800 || codePoint > 0xDFFF)
             settleSurrogate();
-        utf::appendUtf8(out_, codePoint);
+        std::string utf8;
+        utf::appendUtf8(utf8, codePoint);
+        put(utf8);
         textSeen_ = true;
     }
 
@@ -390,18 +535,30 @@ class Reader {
         if (highSurrogate_ == 0)
             return;
         highSurrogate_ = 0;
-        utf::appendUtf8(out_, utf::kReplacement);
+        std::string utf8;
+        utf::appendUtf8(utf8, utf::kReplacement);
+        put(utf8);
+        textSeen_ = true;
     }
 
-    // The 8-bit text read so far, in the document's code page. Bytes are kept together until
+    // Shown text, UTF-8: as it is, or escaped into the page in the current formatting.
+    void put(std::string_view utf8) {
+        if (writesHtml())
+            html_->text(utf8, format(), inTable());
+        else
+            out_ += utf8;
+    }
+
+    // The 8-bit text read so far, in its font's code page. Bytes are kept together until
     // something else comes so that a double-byte character split over two escapes stays whole.
     void flush() {
         if (pending_.empty())
             return;
+        steps_ += pending_.size();
         if (utf::isAscii(pending_))
-            out_ += pending_;
+            put(pending_);
         else
-            out_ += converter_.toUtf8(pending_, codePage_);
+            put(converter_.toUtf8(pending_, codePage()));
         pending_.clear();
         textSeen_ = true;
     }
@@ -417,35 +574,32 @@ class Reader {
     bool textSeen_ = false;
     RtfContentKind kind_ = RtfContentKind::Rtf;
     std::uint32_t codePage_ = pst::kDefaultCodePage;
+    RtfFontTable fonts_;
+    std::optional<std::int32_t> defaultFont_;
     std::uint32_t skipLeft_ = 0;
     char32_t highSurrogate_ = 0;
     Word word_;
     std::string pending_;
     std::string out_;
     pst::CodePageConverter converter_;
+    std::optional<RtfHtmlWriter> html_;
+    std::size_t steps_ = 0;
 };
 
 }  // namespace
 
 RtfContent readRtf(std::string_view rtf) {
-    return Reader(rtf).run();
+    return Reader(rtf, Output::Text).run();
 }
 
 RtfContent readRtfForDisplay(std::string_view rtf) {
-    RtfContent content = readRtf(rtf);
-    if (content.kind != RtfContentKind::Rtf)
-        return content;
-    std::string html = "<html><body><pre>";
-    for (const char c : content.text) {
-        switch (c) {
-            case '<': html += "&lt;"; break;
-            case '>': html += "&gt;"; break;
-            case '&': html += "&amp;"; break;
-            default: html += c;
-        }
-    }
-    html += "</pre></body></html>";
-    content.text = std::move(html);
+    return Reader(rtf, Output::Display).run();
+}
+
+RtfContent readRtfForDisplay(std::string_view rtf, std::size_t& steps) {
+    Reader reader(rtf, Output::Display);
+    RtfContent content = reader.run();
+    steps = reader.steps();
     return content;
 }
 

@@ -32,8 +32,12 @@ inline constexpr std::size_t kRtfMaxDepth = 512;
 RtfContent readRtf(std::string_view rtf);
 
 // The same pass for showing the body: encapsulated HTML and text as readRtf gives them (kind Html
-// or Text), and any other RTF as an HTML page of its text and formatting (kind Rtf), every text
-// escaped, UTF-8.
+// or Text), and any other RTF as a whole HTML page of its text (kind Rtf): paragraphs, line breaks,
+// tables, bold, italic, underline and strike-through, every text escaped, UTF-8, at most
+// kRtfPageGrowth bytes per byte of RTF plus kRtfPageFrame (store/rtf/rtf_html.h).
 RtfContent readRtfForDisplay(std::string_view rtf);
+// The same, with the number of steps the pass took (bytes examined, converted and written), for
+// tests that show the work grows no faster than the input.
+RtfContent readRtfForDisplay(std::string_view rtf, std::size_t& steps);
 
 }  // namespace velmarq::store

@@ -33,6 +33,15 @@ std::string repeated(const std::string& piece, int count) {
     return out;
 }
 
+void expectRead(const ReaderCase& c) {
+    SCOPED_TRACE(c.what);
+    const auto content = readRtf(c.rtf);
+    EXPECT_EQ(content.kind, c.kind);
+    EXPECT_EQ(content.text, c.text);
+    EXPECT_EQ(content.complete, c.complete);
+    EXPECT_LE(content.text.size(), 3 * c.rtf.size());
+}
+
 TEST(RtfReader, Cases) {
     const ReaderCase cases[] = {
         {"encapsulated HTML: tags kept, RTF of the converter dropped, also in nested groups",
@@ -96,15 +105,54 @@ TEST(RtfReader, Cases) {
         {"hidden destination deeper than the bound stays hidden",
          "{\\rtf1 " + repeated("{", 600) + "{\\fonttbl x}" + repeated("}", 600) + "y}", Kind::Rtf,
          "y"},
+        {"a declaration inside a later group does not count",
+         R"({\rtf1{\fromhtml1}{\*\htmltag0 <p>}text})", Kind::Rtf, "text"},
+        {"footnotes hidden, with their references",
+         R"({\rtf1 a{\cs1\super\chftn{\footnote\pard{\super\chftn} note\par}}b})", Kind::Rtf, "ab"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto content = readRtf(c.rtf);
-        EXPECT_EQ(content.kind, c.kind);
-        EXPECT_EQ(content.text, c.text);
-        EXPECT_EQ(content.complete, c.complete);
-        EXPECT_LE(content.text.size(), 3 * c.rtf.size());
-    }
+    for (const auto& c : cases)
+        expectRead(c);
+}
+
+// \'hh is read in the code page of the current font: its \cpgN, else its \fcharsetN, else the
+// document's \ansicpgN.
+TEST(RtfReader, FontsGiveTheCodePage) {
+    const std::string fonts =
+        R"({\fonttbl{\f0\fswiss\fcharset0 Arial;}{\f1\froman\fcharset204 Times Cyr;})"
+        R"({\f2\fnil\fcharset128 MS Gothic;}{\f3\fnil\cpg1253 Greek;})"
+        R"({\f4\fnil\fcharset204\cpg1253 Both;}{\f5 Plain;}{\f6\fcharset2 Symbol;}})";
+    const ReaderCase cases[] = {
+        {"a Cyrillic font under code page 1252",
+         "{\\rtf1\\ansi\\ansicpg1252" + fonts + "\\f1\\'c0}", Kind::Rtf, "\xD0\x90"},
+        {"a Japanese font: two escapes, one character",
+         "{\\rtf1\\ansi\\ansicpg1252" + fonts + "\\f2\\'82\\'a0}", Kind::Rtf, "\xE3\x81\x82"},
+        {"a code page in the font table", "{\\rtf1\\ansi" + fonts + "\\f3\\'e1}", Kind::Rtf,
+         "\xCE\xB1"},
+        {"the code page wins over the character set", "{\\rtf1\\ansi" + fonts + "\\f4\\'e1}",
+         Kind::Rtf, "\xCE\xB1"},
+        {"a Western font under code page 1251", "{\\rtf1\\ansi\\ansicpg1251" + fonts + "\\f0\\'c0}",
+         Kind::Rtf, "\xC3\x80"},
+        {"fonts without a code page, or unknown, use the document's",
+         "{\\rtf1\\ansi\\ansicpg1251" + fonts + "\\f5\\'c0\\f6\\'c0\\f9\\'c0}", Kind::Rtf,
+         "\xD0\x90\xD0\x90\xD0\x90"},
+        {"a group's end restores the font",
+         "{\\rtf1\\ansi\\ansicpg1252" + fonts + "{\\f1\\'c0}\\'c0}", Kind::Rtf, "\xD0\x90\xC3\x80"},
+        {"the default font until another is chosen, and again after \\plain",
+         "{\\rtf1\\ansi\\deff1" + fonts + "\\'c0\\f0\\'c0\\plain\\'c0}", Kind::Rtf,
+         "\xD0\x90\xC3\x80\xD0\x90"},
+        {"a table defined without groups", R"({\rtf1{\fonttbl\f0\fcharset204 A;\f1 B;}\f0\'c0})",
+         Kind::Rtf, "\xD0\x90"},
+        {"a font switch inside encapsulated HTML",
+         "{\\rtf1\\ansi\\ansicpg1252\\fromhtml1" + fonts +
+             R"({\*\htmltag0 <p>}\htmlrtf{\f1\htmlrtf0 \'c0\'c1\htmlrtf}\htmlrtf0 \'c0)"
+             R"({\*\htmltag0 </p>}})",
+         Kind::Html, "<p>\xD0\x90\xD0\x91\xC3\x80</p>"},
+        {"a font switch inside encapsulated text",
+         "{\\rtf1\\ansi\\ansicpg1252\\fromtext" + fonts + R"({\f2\'82\'a0}\par})", Kind::Text,
+         "\xE3\x81\x82\r\n"},
+    };
+    for (const auto& c : cases)
+        expectRead(c);
 }
 
 TEST(RtfReader, SampleValuesHoldEncapsulatedText) {

@@ -38,6 +38,9 @@ void probeCompressedRtf(const ProbeInput& input, ProbeReport& report);
 
 // readRtf on the input as RTF and on the RTF of a compressed value at its start: at most three
 // bytes of UTF-8 text per byte of RTF, and bytes after a complete document change nothing.
+// readRtfForDisplay on the same: its kind and flag are readRtf's, encapsulated content is the
+// same, and the page of plain RTF stays within its bound, is UTF-8, nests only the writer's own
+// elements, leaves no markup character raw and shows the same characters as the text.
 void probeRtfReader(const ProbeInput& input, ProbeReport& report);
 
 // BuildTreeIndex (the "Advance Scan") on input.path with each layout: the outcome agrees with what
