@@ -62,8 +62,9 @@ std::vector<std::uint8_t> RtfMailPst() {
                AddContext(b, {Text(0x001A, "IPM.Note"), Text(0x0037, kPlainMailSubject),
                               Text(0x0C1A, "Carl Dahl"), Text(0x0E04, "Eva Fors"),
                               Text(0x0E03, "Gustav Holm; Ida Jung"),
-                              Text(0x1000, "Hello Eva,\r\n\r\nthe plain text stays plain: "
-                                           "<b>not bold</b>.\r\n\r\nCarl")}),
+                              Text(0x1000,
+                                   "Hello Eva,\r\n\r\nthe plain text stays plain: "
+                                   "<b>not bold</b>.\r\n\r\nCarl")}),
                0, 0x8042});
     return b.build();
 }
