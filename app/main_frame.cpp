@@ -670,6 +670,9 @@ void CMainFrame::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     // Without a window manager a maximised window keeps its first size: give it the screen.
     QTimer::singleShot(0, this, [this] { FitToScreenWithoutWindowManager(); });
+    // A window sized before it was shown gets no resize once visible: split it at its first show.
+    if (m_bInitialSplitPending)
+        QTimer::singleShot(0, this, [this] { ApplyInitialSplit(); });
 }
 
 void CMainFrame::FitToScreenWithoutWindowManager() {

@@ -79,16 +79,6 @@ class BrowseRoadTest : public WindowRoadFixture, public ::testing::WithParamInte
         };
     }
 
-    // Waits until no job runs and the calls a job's end queued have run too.
-    void Settle() {
-        for (int round = 0; round < 3; ++round) {
-            ASSERT_TRUE(WaitUntilRested());
-            for (int i = 0; i < 5; ++i)
-                QCoreApplication::processEvents();
-        }
-        ASSERT_TRUE(WaitUntilRested());
-    }
-
     ui::CReadingPaneFormView& Pane() const {
         auto* pane =
             dynamic_cast<ui::CReadingPaneFormView*>(frame->frameWindow(app::kReadingPaneWindow));
@@ -175,7 +165,7 @@ TEST_P(BrowseRoadTest, EveryMailOfEveryFolderShowsAsTheEnginePreviewedIt) {
     if (GetParam().advanceScan) {
         ASSERT_TRUE(AdvanceScan());
     }
-    Settle();
+    ASSERT_TRUE(Settle());
 
     std::size_t mailsShown = 0;
     for (const app::itemsintreeview& folder : state().folders()) {
@@ -184,7 +174,7 @@ TEST_P(BrowseRoadTest, EveryMailOfEveryFolderShowsAsTheEnginePreviewedIt) {
             continue;
         const std::string where = GetParam().fixture + std::string(" / ") + folder.name;
         frame->ShowFolderItems(folder.hItem);
-        Settle();
+        ASSERT_TRUE(Settle());
         ui::CMailView& view = MailView();
         ASSERT_EQ(view.rowsModel().rowCount(), static_cast<int>(rows->size())) << where;
 
@@ -194,7 +184,7 @@ TEST_P(BrowseRoadTest, EveryMailOfEveryFolderShowsAsTheEnginePreviewedIt) {
             const QModelIndex index = model->index(i, 0);
             const bool wasCurrent = view.grid().currentIndex().row() == i;
             view.grid().setCurrentIndex(index);
-            Settle();
+            ASSERT_TRUE(Settle());
             const app::MailItemSummary* row = view.CurrentRow();
             if (!row)
                 continue;  // a group's caption

@@ -28,19 +28,8 @@ namespace {
 
 const char kFixture[] = "unicode/iped-test_sample.pst";
 
-// The screen under the window's frame where there is a screen to grab, else the window itself.
 void Shoot(QWidget& window, const QRect& area, const QString& name) {
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QPixmap shot;
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(),
-                                                            area.height());
-    else
-        shot = window.grab();
-    EXPECT_FALSE(shot.isNull());
-    QDir().mkpath(QStringLiteral(VELMARQ_SCREENSHOT_DIR));
-    EXPECT_TRUE(shot.save(QStringLiteral(VELMARQ_SCREENSHOT_DIR "/") + name)) << name.toStdString();
+    ShootWindow(window, area, name);
 }
 
 class LookScreenshots : public WindowRoadFixture {};

@@ -4,6 +4,11 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -58,6 +63,30 @@ bool WindowRoadFixture::WaitFor(const std::function<bool()>& done) {
 
 bool WindowRoadFixture::OpenAndScan(const std::filesystem::path& file) {
     return OpenAndStart(file) && WaitUntilRested();
+}
+
+bool WindowRoadFixture::Settle() {
+    for (int round = 0; round < 3; ++round) {
+        if (!WaitUntilRested())
+            return false;
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+    return WaitUntilRested();
+}
+
+void ShootWindow(QWidget& window, const QRect& area, const QString& name) {
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QPixmap shot;
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(),
+                                                            area.height());
+    else
+        shot = window.grab();
+    EXPECT_FALSE(shot.isNull());
+    QDir().mkpath(QStringLiteral(VELMARQ_SCREENSHOT_DIR));
+    EXPECT_TRUE(shot.save(QStringLiteral(VELMARQ_SCREENSHOT_DIR "/") + name)) << name.toStdString();
 }
 
 bool WindowRoadFixture::WaitUntilRested() {

@@ -3,6 +3,7 @@
 // read back from its tree and its log.
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
@@ -44,6 +45,9 @@ class WindowRoadFixture : public MainFrameTest {
     bool OpenAndScan(const std::filesystem::path& file);
     // "Advance Scan" answered Yes, and the wait until the window rests again.
     bool AdvanceScan();
+    // Waits until no job runs and what a job's end queued has run too (the mail list's first
+    // row, selected after its fill, starts another job).
+    bool Settle();
     // Runs the event loop until `done`, for at most two minutes.
     static bool WaitFor(const std::function<bool()>& done);
 
@@ -54,5 +58,9 @@ class WindowRoadFixture : public MainFrameTest {
     static void ExpectLogBlocks();
     std::vector<QString> AskedTexts() const;
 };
+
+// Saves a picture of the window into the screenshot folder: taken from the screen where there is
+// one to grab (tooltips and dialogs included), else from the window.
+void ShootWindow(QWidget& window, const QRect& area, const QString& name);
 
 }  // namespace velmarq::testing
