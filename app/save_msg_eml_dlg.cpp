@@ -36,9 +36,8 @@ CSaveMsgEmlDlg::CSaveMsgEmlDlg(IMessageService& messages, JobRunner& jobs, OpenF
     QFont font = m_link->font();
     font.setUnderline(true);
     m_link->setFont(font);
-    QPalette palette = m_link->palette();
-    palette.setColor(QPalette::WindowText, Qt::blue);
-    m_link->setPalette(palette);
+    // The dialog's white look sets the labels' colours: the link's own blue is set over it.
+    m_link->setStyleSheet(QStringLiteral("color: #0000ff;"));
     m_link->setCursor(Qt::PointingHandCursor);
     m_link->installEventFilter(this);
     layout->addWidget(m_link, 0, Qt::AlignLeft);

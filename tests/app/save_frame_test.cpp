@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QDir>
+
 #include <fstream>
 
 #include "app/change_destination_dlg.h"
@@ -75,7 +77,10 @@ class SaveDriver {
     bool closeDestination = false;
     bool abortOversize = false;
     std::function<void(app::CSavePstFileDlg&)> onProgress;
+    std::function<void(app::CSaveMsgEmlDlg&)> onWaiting;
     bool clickLink = false;
+    // Called with each dialog before it is acted on, and with a finished one-mail dialog.
+    std::function<void(QWidget*, const char*)> shoot = [](QWidget*, const char*) {};
 
     std::vector<QString> pstResults;
     std::vector<QString> mailResults;
@@ -95,6 +100,7 @@ class SaveDriver {
             }
             if (QRadioButton* radio = destination->formatButton(format))
                 radio->click();
+            shoot(modal, "save_destination");
             destination->okButton()->click();
         } else if (auto* oversize = qobject_cast<app::COversizePSTMsgDlg*>(modal)) {
             ++oversizeQuestions;
@@ -107,11 +113,19 @@ class SaveDriver {
             if (onProgress)
                 onProgress(*progress);
         } else if (auto* result = qobject_cast<app::CPstSaveMsgDlg*>(modal)) {
+            shoot(modal, "save_pst_result");
             pstResults.push_back(result->messageLabel()->text());
             result->okButton()->click();
         } else if (auto* mail = qobject_cast<app::CSaveMsgEmlDlg*>(modal)) {
-            if (!mail->finished())
+            if (!mail->finished()) {
+                if (onWaiting && modal != m_waiting) {
+                    m_waiting = modal;
+                    onWaiting(*mail);
+                }
                 return;
+            }
+            shoot(modal,
+                  mail->link()->isVisible() ? "save_message_finished" : "save_message_failed");
             mailResults.push_back(mail->resultText()->text());
             linkShown.push_back(mail->link()->isVisible());
             if (clickLink && mail->link()->isVisible())
@@ -123,6 +137,7 @@ class SaveDriver {
 
     QTimer m_timer;
     QPointer<QWidget> m_progress;
+    QPointer<QWidget> m_waiting;
 };
 
 class SaveFrameTest : public MainFrameTest {
@@ -408,6 +423,89 @@ TEST_F(SaveFrameTest, StopInTheMiddleKeepsAValidFileAndSaysItWasStopped) {
     ASSERT_EQ(driver.pstResults.size(), 1u);
     EXPECT_TRUE(driver.pstResults[0].startsWith(app::ResText(20045)))
         << driver.pstResults[0].toStdString();
+}
+
+// An output that holds the writer before its first write until the gate lets it go.
+class HeldOutput final : public store::OutputSink {
+  public:
+    HeldOutput(std::shared_ptr<JobGate> gate, std::unique_ptr<store::OutputSink> inner)
+        : m_gate(std::move(gate)), m_inner(std::move(inner)) {}
+    void writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+        m_gate->Pass();
+        m_inner->writeAt(offset, bytes);
+    }
+    void sync() override { m_inner->sync(); }
+    void commit() override { m_inner->commit(); }
+    void discard() noexcept override { m_inner->discard(); }
+
+  private:
+    std::shared_ptr<JobGate> m_gate;
+    std::unique_ptr<store::OutputSink> m_inner;
+};
+
+void Shoot(QWidget* widget, const std::string& name) {
+    QApplication::processEvents();
+    const QString folder = QStringLiteral(VELMARQ_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(widget->grab().save(folder + "/" + QString::fromStdString(name) + ".png"));
+}
+
+// Pictures of the save's dialogs in the real frame, written into the build folder.
+TEST_F(SaveFrameTest, Screenshots) {
+    auto sinkGate = std::make_shared<JobGate>(4);
+    auto outputGate = std::make_shared<JobGate>(1);
+    auto armed = std::make_shared<int>(0);  // 1: hold the save's reports, 2: the mail's output
+    wrapEngineSink = [sinkGate, armed](std::shared_ptr<engine::EngineSink> inner) {
+        if (*armed != 1)
+            return inner;
+        return std::shared_ptr<engine::EngineSink>(
+            std::make_shared<GatedEngineSink>(sinkGate, std::move(inner)));
+    };
+    wrapSaveOutput = [outputGate, armed](std::unique_ptr<store::OutputSink> inner) {
+        if (*armed != 2)
+            return inner;
+        return std::unique_ptr<store::OutputSink>(
+            std::make_unique<HeldOutput>(outputGate, std::move(inner)));
+    };
+    ScanFixture(kSample);
+    SaveDriver driver;
+    driver.shoot = [](QWidget* widget, const char* name) { Shoot(widget, name); };
+    driver.onProgress = [&](app::CSavePstFileDlg& dialog) {
+        ASSERT_TRUE(ProcessEventsUntil([&] { return sinkGate->IsHeld(); }));
+        Shoot(&dialog, "save_progress");
+        sinkGate->Release();
+    };
+    *armed = 1;
+    Save();
+    ASSERT_EQ(driver.pstResults.size(), 1u);
+
+    // One mail, held before its file is written.
+    *armed = 2;
+    app::ItemSummaryRecord item;
+    item.nItemRef = FirstMailRow()->nItemRef;
+    driver.onWaiting = [&](app::CSaveMsgEmlDlg& dialog) {
+        ASSERT_TRUE(ProcessEventsUntil([&] { return outputGate->IsHeld(); }));
+        Shoot(&dialog, "save_message_waiting");
+        outputGate->Release();
+    };
+    frame->SaveSelectedItemAs(&item, engine::SAVE_ONE_MSG);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame->jobs().RunningCount() == 0; }));
+
+    // A save as files whose dated folder cannot be made: a file holds its name.
+    *armed = 0;
+    const fs::path blocked = out.path() / "blocked";
+    fs::create_directory(blocked);
+    std::ofstream(blocked / "repaired {13_12_2026_7_8_9}") << "in the way";
+    state().m_strOutputPath = blocked / "x.pst";
+    const_cast<app::IFolderTree*>(frame->folderTree())->ToggleCheck(state().m_hTreeRoot);
+    driver.format = engine::SAVE_ALL_EML;
+    driver.onProgress = nullptr;
+    Save();
+    ASSERT_EQ(driver.mailResults.size(), 2u);
+    EXPECT_TRUE(driver.mailResults[1].startsWith(
+        QStringLiteral("The messages could not be saved. ") + app::ResText(20053)))
+        << driver.mailResults[1].toStdString();
+    EXPECT_EQ(Entries(blocked).size(), 1u);
 }
 
 }  // namespace
