@@ -185,6 +185,7 @@ void CMainFrame::CreateCommands() {
     };
     on(32784, [this] { OnOpenFile(); });
     on(32794, [this] { OnAdvanceScan(); });
+    on(32793, [this] { OnSaveRepairedFile(); });
     on(32778, [this] { OnSwitchReadingPane(); });
     on(32786, [this] { OnViewLogReport(); });
     on(32785, [this] { OnAppExit(); });

@@ -25,6 +25,8 @@
 #include "app/velmarq_app.h"
 #include "app/view_frame.h"
 #include "engine/node_decoding.h"
+#include "engine/save_job.h"
+#include "engine/selected_mail_save.h"
 #include "engine/temp_attachment_files.h"
 #include "engine/tree_load.h"
 #include "platform/scan_services.h"
@@ -35,8 +37,11 @@ class QDockWidget;
 
 namespace velmarq::app {
 
+class CSaveMsgEmlDlg;
+class CSavePstFileDlg;
 class IFrameRibbon;
 class IFrameStatusBar;
+class ISaveHousekeeping;
 class IMailView;
 
 struct MainFrameOptions {
@@ -66,6 +71,14 @@ struct MainFrameOptions {
     // measurement can count and time them; null: the engine reports to the frame directly.
     std::function<std::shared_ptr<engine::EngineSink>(std::shared_ptr<engine::EngineSink>)>
         wrapEngineSink;
+    // The checks before a save; null: PlatformSaveHousekeeping over the program's settings.
+    ISaveHousekeeping* saveHousekeeping = nullptr;
+    // Asks for a save's destination folder under a title; null: ChooseSaveFolder.
+    std::function<QString(QWidget*, const QString&)> chooseSaveFolder;
+    // The save's start time, which names its dated folder; null: the local time now.
+    std::function<engine::SaveStartTime()> saveClock;
+    // Put in front of every file a save writes (tests plant failures); null: nothing between.
+    store::OutputWrap wrapSaveOutput;
 };
 
 class CMainFrame final : public QMainWindow,
@@ -129,6 +142,8 @@ class CMainFrame final : public QMainWindow,
     // Loads the row's mail into the reading pane, or shows another kind's text there.
     void LoadSelectedItem(const MailItemSummary* row) override;
     void SaveSelectedItemAs(const ItemSummaryRecord* item, engine::SaveFormat format) override;
+    // Saves the recovered mailbox, or the checked folders, as a PST or as files.
+    void OnSaveRepairedFile();
     // An attachment file of the mail shown, handed to another program: it stays until exit
     // instead of going with the next mail. False when it is not one of the mail's files.
     bool KeepShownAttachment(const std::filesystem::path& file) override;
@@ -199,6 +214,18 @@ class CMainFrame final : public QMainWindow,
     void OnEndMailRows();
     void EnableFolderTree(bool enable);
 
+    // The save (in main_frame_save.cpp).
+    ISaveHousekeeping& housekeeping();
+    bool PassSaveChecks();
+    engine::SaveStartTime SaveStartNow() const;
+    std::optional<JobHandle> StartSaveJob(
+        CSavePstFileDlg& dialog, engine::SaveJob job,
+        std::shared_ptr<std::optional<engine::SaveJobResult>> result);
+    std::optional<JobHandle> StartItemSave(CSaveMsgEmlDlg& dialog, engine::ItemHandle item,
+                                           engine::SelectedMailSave save);
+    void ShowSaveResult(int format, const std::optional<engine::SaveJobResult>& result);
+    void OpenSavedFolder(const std::filesystem::path& folder);
+
     CVelmarqApp& m_app;
     MainFrameOptions m_options;
     std::unique_ptr<IMessageService> m_ownMessages;
@@ -224,6 +251,7 @@ class CMainFrame final : public QMainWindow,
     std::string m_tempFolderError;
     bool m_bInitialSplitPending = true;
     bool m_bExiting = false;
+    std::shared_ptr<ISaveHousekeeping> m_ownHousekeeping;
 };
 
 template <class R>

@@ -16,6 +16,7 @@
 #include "app/scan_list.h"
 #include "app/size_and_time_texts.h"
 #include "app/start_stop_dlg.h"
+#include "app/with_engine.h"
 #include "engine/recovery_engine.h"
 
 namespace velmarq::app {
@@ -23,14 +24,6 @@ namespace {
 
 constexpr int kFolderStatusText = 113;
 constexpr int kLostFoundStatusText = 152;
-
-// The engine of the scan that made the index, run on it.
-template <class Call>
-auto WithEngine(pst::PstIndex& index, bool advanceScan, Call&& call) {
-    if (advanceScan)
-        return call(engine::CAdvanceRecoveryEngine(), static_cast<pst::PstTreeIndex&>(index));
-    return call(engine::CRecoveryEngine(), static_cast<pst::PstScanIndex&>(index));
-}
 
 }  // namespace
 
@@ -187,8 +180,6 @@ void CMainFrame::LoadSelectedItem(const MailItemSummary* row) {
     if (!job)
         EnableFolderTree(true);
 }
-
-void CMainFrame::SaveSelectedItemAs(const ItemSummaryRecord*, engine::SaveFormat) {}
 
 bool CMainFrame::KeepShownAttachment(const std::filesystem::path& file) {
     // The exit deletes the whole temporary folder, kept files with it.

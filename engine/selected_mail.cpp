@@ -26,9 +26,13 @@ SelectedMailResult RunSelectedMailSave(const pst::PstIndex& index, const ItemHan
     const std::optional<pst::DecodedItem> item = decodeSelected(index, handle, decoder, result);
     if (!item || !job.save)
         return result;
+    result.outcome = SelectedMailOutcome::SaveRan;
+    if (job.control && job.control->stopping()) {
+        result.saved.emplace().outcome = SelectedMailSaveOutcome::Stopped;
+        return result;
+    }
     result.saved = SaveSelectedMail(*item, handle, *job.save, advanceRules, index.layout().isAnsi(),
                                     job.converter);
-    result.outcome = SelectedMailOutcome::SaveRan;
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/engine_sink.h"
+#include "engine/job_control.h"
 #include "engine/mail_preview.h"
 #include "engine/one_item_decode.h"
 #include "engine/selected_mail_save.h"
@@ -25,6 +26,8 @@ struct SelectedMailJob {
     std::filesystem::path tempRoot;
     // Set: the mail is saved as a file instead of shown.
     std::optional<SelectedMailSave> save;
+    // The job's stop request, asked once before the save writes; null: never stopped.
+    const JobControl* control = nullptr;
 };
 
 enum class SelectedMailOutcome {

@@ -35,6 +35,7 @@ enum class SelectedMailSaveOutcome {
     SavedInPart,  // the file is at `file`, without what `save.leftOut` names
     NotSaved,     // the item is not a mail, or the format is not one a mail is saved in here
     Failed,       // no file was made; `reason` says why
+    Stopped,      // a stop request came before anything was written: no file, no folder
 };
 
 struct SelectedMailSaveResult {

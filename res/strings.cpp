@@ -10,6 +10,7 @@ namespace {
 // Sorted by number. A command's own number holds "label\ntooltip": the tooltip is the text after
 // the line break. Numbers from 20000 up are texts of this program's own.
 constexpr StringEntry kStrings[] = {
+    {104, "Cc"},
     {106, "Find Message\nFind Message"},
     {107, "Do you want to stop the current process?"},
     {108, "Please select an item in List Control."},
@@ -22,7 +23,10 @@ constexpr StringEntry kStrings[] = {
     {116, "Choose one of the following looks:\r\nBlue, Black, Silver or Aqua"},
     {118, "Select Outlook Mailbox"},
     {119, "Search completed. No Microsoft Outlook Mailbox (PST) found."},
+    {120, "Outlook is not properly installed."},
     {121, "Not a valid PST file."},
+    {123, "Please check corvaneprofile.dll is registered."},
+    {124, "Please check KestrelDll.dll is registered."},
     {125, "To repair a corrupt Outlook mailbox (PST), follow the steps mentioned below :"},
     {127, "3. If your mailbox is of 2 GB or more, import it in MS Outlook 2003 or higher."},
     {128,
@@ -49,6 +53,7 @@ constexpr StringEntry kStrings[] = {
     {175, "Modified"},
     {179, "Outlook Data File (*.PST)"},
     {182, "Exit"},
+    {183, "Please select a folder to save."},
     {189, "View"},
     {195, "Mail (%d)"},
     {198, "Calendar (%d)"},
@@ -63,6 +68,7 @@ constexpr StringEntry kStrings[] = {
     {215, "Contacts Folder:"},
     {216, "File is corrupt."},
     {218, "Tasks  Folder:"},
+    {219, "MS Oulook is already open. Please close MS Outlook to run this application."},
     {221, "Notes  Folder:"},
     {223, "Journal  Folder:"},
     {224,
@@ -70,10 +76,13 @@ constexpr StringEntry kStrings[] = {
      "\n\nDo you want to scan selected PST file using 'Advance Scan'?"},
     {226, "<Search>"},
     {227, "Overall Scanning Progress"},
+    {229, "Saving Mails of Folder: %s"},
+    {231, "Subject: %s"},
     {232, "Yes"},
     {237, "Stop"},
     {240, "No"},
     {243, "From"},
+    {246, "Wait while stopping process..."},
     {249, "Please wait while loading items..."},
     {250, "Subject"},
     {252, "GoTo"},
@@ -90,6 +99,7 @@ constexpr StringEntry kStrings[] = {
      "want to stop the current process?"},
     {282, "Another instance of this application is already running."},
     {283, "Scan end time"},
+    {290, "Saving mails of folder: Lost&&Found"},
     {304, "Folder"},
     {306, "Importance"},
     {308, "Message Type"},
@@ -155,6 +165,7 @@ constexpr StringEntry kStrings[] = {
     {470, "Tasks"},
     {471, "Notes"},
     {472, "Journal"},
+    {475, "Repaired File Saved at : \n\n%s \n\n Repaired File Size : %s "},
     // The summary dialog's two lines.
     {478, "Select Outlook File"},
     {479, "Find Outlook File"},
@@ -162,6 +173,7 @@ constexpr StringEntry kStrings[] = {
     {484,
      "2. If your contacts are in *.pab (Personal Address Book) then you have to import them "
      "manually."},
+    {485, "Select Destination:"},
     {1048, "Scanning of selected PST file completed."},
     {1083,
      "In case, you are unable to view most of your mail items, you may scan the PST file using "
@@ -205,6 +217,26 @@ constexpr StringEntry kStrings[] = {
      "The attachment \"%s\" is a kind of file that can run a program or a script on this "
      "computer. A file from a damaged or unknown mailbox may do harm.\n\nOpen it only if you "
      "trust its sender. Do you want to open it?"},
+    // PST save result: first line of a save the user stopped that kept a file.
+    {20045, "The save was stopped. The file holds only the items saved before the stop."},
+    // Save results: a save the user stopped before anything was saved.
+    {20046, "The save was stopped. Nothing was saved."},
+    // PST save result: the line after the path and size when items were not saved (%d).
+    {20047, "Items not saved: %d"},
+    // PST save result: a save that failed (%s is the reason); no file was left.
+    {20048, "The repaired file could not be saved. %s"},
+    // Save failure reason: the output file could not be made.
+    {20049, "The new file could not be created."},
+    // Save failure reason: writing or finishing the output failed.
+    {20050, "Writing the new file failed."},
+    // Save failure reason: the ANSI layout's size limit.
+    {20051, "The file would be larger than the 2 GB that the older (ANSI) PST layout can hold."},
+    // Save failure reason: the new store has no top folder.
+    {20052, "The new file has no top folder."},
+    // Save failure reason: the dated folder of a save as files could not be made.
+    {20053, "The folder for the saved messages could not be created."},
+    // Files save result: how many mails were written (%d).
+    {20054, "Messages saved: %d"},
     // Summary of a load the user stopped.
     {20055,
      "Scanning of selected PST file was stopped. The folders shown are partial: they hold only "
@@ -220,6 +252,22 @@ constexpr StringEntry kStrings[] = {
     {20059, "All files"},
     // A chosen path that is not taken (%s is the path).
     {20060, "The file \"%s\" is not taken: only Outlook data files (.pst or .ost) can be scanned."},
+    // Files save result: how many mails were not written (%d).
+    {20061, "Messages not saved: %d"},
+    // Files save result: a save that failed (%s is the reason).
+    {20062, "The messages could not be saved. %s"},
+    // One-mail save result: a save that failed (%s is the reason).
+    {20063, "The message could not be saved. %s"},
+    // One-mail save failure reason: the mail's handle names no item of this scan.
+    {20064, "The message is no longer part of the scanned file."},
+    // One-mail save failure reason: the mail could not be read again from the source.
+    {20065, "The message could not be read from the source file."},
+    // One-mail save failure reason: the item is not a mail, or the format does not fit it.
+    {20066, "The item cannot be saved in this format."},
+    // One-mail save result: what a file saved in part lacks (%s).
+    {20067, "Left out of the file: %s"},
+    // Files save result: a save the user stopped, with the mails written before (%d).
+    {20068, "The save was stopped. Messages saved before the stop: %d"},
     {32773, "Stop\nClick to Stop Current Process"},
     {32775, "Update Wizard\nUpdate Wizard"},
     {32778, "Switch Reading Pane\nSwitch Reading Pane"},

@@ -102,6 +102,10 @@ class MainFrameTest : public GuiCallFixture {
         options.wrapDetectionObserver = wrapDetectionObserver;
         options.wrapRepairDecoder = wrapRepairDecoder;
         options.wrapEngineSink = wrapEngineSink;
+        options.saveHousekeeping = saveHousekeeping;
+        options.chooseSaveFolder = chooseSaveFolder;
+        options.saveClock = saveClock;
+        options.wrapSaveOutput = wrapSaveOutput;
         options.openUrl = [this](const QUrl& url) {
             opened.push_back(url.toString().toStdString());
             return true;
@@ -132,6 +136,11 @@ class MainFrameTest : public GuiCallFixture {
     decltype(app::MainFrameOptions::wrapDetectionObserver) wrapDetectionObserver;
     engine::NodeDecodingWrapper wrapRepairDecoder;
     decltype(app::MainFrameOptions::wrapEngineSink) wrapEngineSink;
+    // The save's seams: its checks, its folder browser, its clock and its output.
+    app::ISaveHousekeeping* saveHousekeeping = nullptr;
+    decltype(app::MainFrameOptions::chooseSaveFolder) chooseSaveFolder;
+    decltype(app::MainFrameOptions::saveClock) saveClock;
+    store::OutputWrap wrapSaveOutput;
     std::unique_ptr<app::CMainFrame> frame;
 };
 

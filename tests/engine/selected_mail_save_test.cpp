@@ -185,5 +185,38 @@ TEST(SelectedMailSave, BothEnginesSaveFromTheSource) {
     }
 }
 
+// A stop requested before the save writes leaves nothing: no file and no dated folder.
+TEST(SelectedMailSave, AStopBeforeWritingSavesNothing) {
+    const fs::path source = velmarq::test::fixturePath("unicode/pstsdk-sample1.pst");
+    platform::StopToken stop;
+    pst::PstScanIndex index(pst::Layout::unicode());
+    ASSERT_EQ(pst::BuildScanIndex(source.string(), index, stop, nullptr).outcome,
+              platform::ScanOutcome::Ok);
+    CRecoveryEngine engine;
+    RecordingSink loadSink, sink;
+    JobControl loadControl;
+    engine.LoadRecoveredTree(loadSink, index, {source.string(), nullptr}, loadControl);
+    ASSERT_FALSE(loadSink.rows.empty());
+
+    velmarq::test::TempDir dir;
+    JobControl control;
+    control.requestStop();
+    SelectedMailJob job;
+    job.sourcePath = source.string();
+    job.save = saveTo(dir.path(), SAVE_ONE_EML);
+    job.control = &control;
+    const SelectedMailResult result =
+        engine.ProcessSelectedMail(sink, index, loadSink.rows.front().item, job);
+    EXPECT_EQ(result.outcome, SelectedMailOutcome::SaveRan);
+    ASSERT_TRUE(result.saved);
+    EXPECT_EQ(result.saved->outcome, SelectedMailSaveOutcome::Stopped);
+    EXPECT_FALSE(result.saved->file);
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+
+    // A stale handle stays what it is, stop or not.
+    EXPECT_EQ(engine.ProcessSelectedMail(sink, index, ItemHandle{}, job).outcome,
+              SelectedMailOutcome::StaleHandle);
+}
+
 }  // namespace
 }  // namespace velmarq::engine::test
