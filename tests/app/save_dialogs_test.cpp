@@ -192,7 +192,7 @@ struct HeldBody {
 class QuestionOpenAtTheEnd final : public app::IMessageService {
   public:
     explicit QuestionOpenAtTheEnd(HeldBody& body) : m_body(body) {}
-    int ask(const QString&, int, bool, bool, std::uint64_t tiedJob) override {
+    int ask(const QString&, int, bool, bool, std::uint64_t tiedJob, int) override {
         ++asked;
         m_open = tiedJob;
         QEventLoop loop;
