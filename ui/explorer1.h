@@ -43,8 +43,13 @@ class CExplorer1 : public QTextBrowser {
 
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Nothing is ever loaded in place: the shown page changes only through the Show calls.
+    void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override;
 
   private:
+    void ShowPage(const std::string& utf8Html);
+    void OnAnchorClicked(const QUrl& link);
+
     std::function<bool(const QUrl&)> m_open;
     std::filesystem::path m_resourceFolder;
 };
