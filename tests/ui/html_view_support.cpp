@@ -27,12 +27,16 @@ WatchedView::~WatchedView() {
 
 void WatchedView::Settle(int milliseconds) {
     m_view->grab();
+    SettleEvents(milliseconds);
+    m_view->grab();
+}
+
+void WatchedView::SettleEvents(int milliseconds) {
     QElapsedTimer timer;
     timer.start();
     do
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     while (timer.elapsed() < milliseconds);
-    m_view->grab();
 }
 
 QSize ImageResourceSize(const QVariant& resource) {

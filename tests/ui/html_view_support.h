@@ -30,6 +30,7 @@ class WatchedView {
 
     // Lets the view lay out and paint, and the event loop run for `milliseconds`.
     void Settle(int milliseconds = 50);
+    static void SettleEvents(int milliseconds);
 
   private:
     std::unique_ptr<CExplorer1> m_view;
