@@ -2,8 +2,10 @@
 
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QHelpEvent>
 #include <QImage>
 #include <QTextDocument>
+#include <QToolTip>
 
 #include <optional>
 
@@ -147,6 +149,21 @@ void CExplorer1::SetRefusedResourceHook(std::function<void(const QUrl&)> hook) {
 
 void CExplorer1::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
+}
+
+bool CExplorer1::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QTextBrowser::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString tip = cursorForPosition(help->pos()).charFormat().toolTip();
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(
+            help->globalPos(),
+            QStringLiteral("<p style='white-space:pre-wrap'>%1</p>").arg(tip.toHtmlEscaped()),
+            viewport());
+    return true;
 }
 
 void CExplorer1::doSetSource(const QUrl&, QTextDocument::ResourceType) {}

@@ -43,6 +43,8 @@ class CExplorer1 : public QTextBrowser {
 
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // A page's title= texts are the mail's: shown as the characters they are, never as rich text.
+    bool viewportEvent(QEvent* event) override;
     // Nothing is ever loaded in place: the shown page changes only through the Show calls.
     void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override;
 

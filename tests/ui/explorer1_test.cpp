@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QToolTip>
 
 #include <string>
 
@@ -44,8 +45,8 @@ std::string LinkPage() {
     return page + "</body></html>";
 }
 
-// The centre of the first character of the link with that text, in viewport coordinates.
-QPoint LinkPoint(CExplorer1& view, const QString& text) {
+// The centre of the first character of that text, in viewport coordinates.
+QPoint TextPoint(CExplorer1& view, const QString& text) {
     const int at = view.document()->toPlainText().indexOf(text);
     EXPECT_GE(at, 0) << text.toStdString();
     QTextCursor cursor(view.document());
@@ -60,7 +61,7 @@ TEST(HtmlView, AClickHandsOnlyWebAndMailAddressesToTheOpener) {
     const QString before = shown.view().toHtml();
     for (int i = 0; i < static_cast<int>(std::size(kLinks)); ++i) {
         const QString text = QStringLiteral("link%1").arg(i);
-        const QPoint point = LinkPoint(shown.view(), text);
+        const QPoint point = TextPoint(shown.view(), text);
         ASSERT_EQ(shown.view().anchorAt(point), QString::fromLatin1(kLinks[i])) << kLinks[i];
         QTest::mouseClick(shown.view().viewport(), Qt::LeftButton, {}, point);
         shown.Settle(10);
@@ -99,7 +100,7 @@ TEST(HtmlView, ARightClickOpensNoMenu) {
     WatchedView shown;
     shown.view().ShowHtml("<p><a href=\"http://example.com/\">a link</a> and text</p>");
     shown.Settle();
-    const QPoint point = LinkPoint(shown.view(), QStringLiteral("a link"));
+    const QPoint point = TextPoint(shown.view(), QStringLiteral("a link"));
     QContextMenuEvent event(QContextMenuEvent::Mouse, point,
                             shown.view().viewport()->mapToGlobal(point));
     QApplication::sendEvent(shown.view().viewport(), &event);
@@ -107,6 +108,22 @@ TEST(HtmlView, ARightClickOpensNoMenu) {
     shown.Settle();
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_TRUE(shown.opened().empty());
+}
+
+TEST(HtmlView, ATitleFromTheMailShowsAsItsCharacters) {
+    WatchedView shown;
+    shown.view().ShowHtml(
+        "<p><span title=\"&lt;img src=&quot;file:///etc/passwd&quot;&gt; &lt;b&gt;x\">hover "
+        "here</span></p>");
+    shown.Settle();
+    const QPoint point = TextPoint(shown.view(), QStringLiteral("hover"));
+    QHelpEvent help(QEvent::ToolTip, point, shown.view().viewport()->mapToGlobal(point));
+    QApplication::sendEvent(shown.view().viewport(), &help);
+    ASSERT_TRUE(QToolTip::isVisible());
+    QTextDocument tip;
+    tip.setHtml(QToolTip::text());
+    EXPECT_EQ(tip.toPlainText(), QStringLiteral("<img src=\"file:///etc/passwd\"> <b>x"));
+    QToolTip::hideText();
 }
 
 // A stored body, its item's text as the engine read it, and a word the view must show.
