@@ -27,8 +27,10 @@ class CExplorer1 : public QTextBrowser {
     // The only folder resources may come from; empty: none at all.
     void SetResourceFolder(const std::filesystem::path& folder);
 
-    // An HTML body as stored: decoded by its own "charset=" declaration, else shown from
-    // `fallbackUtf8` (the body the engine read in the item's internet code page).
+    // An HTML body as stored: decoded by its own "charset=" declaration; a body without one, or
+    // whose declaration names UTF-16 (which 8-bit text cannot be), is shown from `fallbackUtf8`
+    // (the body the engine read in the item's internet code page), or, when that is empty, read
+    // in `internetCodePage`.
     void ShowHtmlBytes(std::span<const std::uint8_t> bytes, const std::string& fallbackUtf8,
                        std::int32_t internetCodePage);
     // HTML that is text already (taken out of RTF or made from it); its own "charset=" is
