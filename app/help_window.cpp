@@ -7,23 +7,10 @@
 
 #include "app/app_identity.h"
 #include "app/res_text.h"
+#include "app/web_links.h"
 #include "res/help_page.h"
 
 namespace velmarq::app {
-
-HelpLinkAction ClassifyHelpLink(const QUrl& link) {
-    if (!link.isValid())
-        return HelpLinkAction::Ignore;
-    const QString scheme = link.scheme().toLower();
-    if (link.isRelative() && link.path().isEmpty() && link.hasFragment())
-        return HelpLinkAction::MoveInPage;
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
-        scheme == QLatin1String("mailto"))
-        return link.host().isEmpty() && scheme != QLatin1String("mailto")
-                   ? HelpLinkAction::Ignore
-                   : HelpLinkAction::OpenOutside;
-    return HelpLinkAction::Ignore;
-}
 
 CHelpWindow::CHelpWindow(QWidget* owner, std::function<bool(const QUrl&)> openUrl)
     : QWidget(owner, Qt::Window), m_openUrl(std::move(openUrl)) {

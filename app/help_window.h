@@ -12,10 +12,6 @@ class QTextBrowser;
 
 namespace velmarq::app {
 
-// What a click on a link of the help page does.
-enum class HelpLinkAction { MoveInPage, OpenOutside, Ignore };
-HelpLinkAction ClassifyHelpLink(const QUrl& link);
-
 class CHelpWindow final : public QWidget {
     Q_OBJECT
 

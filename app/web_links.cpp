@@ -1,9 +1,13 @@
 #include "app/web_links.h"
 
+#include <QFile>
 #include <QString>
+
+#include <system_error>
 
 #include "app/app_settings.h"
 #include "app/recovery_state.h"
+#include "platform/mailbox_names.h"
 
 namespace velmarq::app {
 
@@ -26,6 +30,48 @@ bool OpenWebLink(const std::string& address, const std::function<bool(const QUrl
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return false;
     return open && open(url);
+}
+
+HelpLinkAction ClassifyHelpLink(const QUrl& link) {
+    if (!link.isValid())
+        return HelpLinkAction::Ignore;
+    const QString scheme = link.scheme().toLower();
+    if (link.isRelative() && link.path().isEmpty() && link.hasFragment())
+        return HelpLinkAction::MoveInPage;
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+        scheme == QLatin1String("mailto"))
+        return link.host().isEmpty() && scheme != QLatin1String("mailto")
+                   ? HelpLinkAction::Ignore
+                   : HelpLinkAction::OpenOutside;
+    return HelpLinkAction::Ignore;
+}
+
+std::optional<std::filesystem::path> OwnLocalPath(const std::filesystem::path& path,
+                                                  const std::filesystem::path& insideFolder) {
+    namespace fs = std::filesystem;
+    if (path.empty() || insideFolder.empty())
+        return std::nullopt;
+    std::error_code error;
+    const fs::path full = fs::absolute(path, error).lexically_normal();
+    if (error || !platform::isInsideFolder(insideFolder, full))
+        return std::nullopt;
+    const fs::file_status status = fs::symlink_status(full, error);
+    if (error || (!fs::is_regular_file(status) && !fs::is_directory(status)))
+        return std::nullopt;
+    // A folder on the way may itself be a link that leads out.
+    const fs::path real = fs::canonical(full, error);
+    if (error)
+        return std::nullopt;
+    const fs::path realFolder = fs::canonical(insideFolder, error);
+    if (error || !platform::isInsideFolder(realFolder, real))
+        return std::nullopt;
+    return full;
+}
+
+bool OpenLocalPath(const std::filesystem::path& path, const std::filesystem::path& insideFolder,
+                   const std::function<bool(const QUrl&)>& open) {
+    const std::optional<std::filesystem::path> own = OwnLocalPath(path, insideFolder);
+    return own && open && open(QUrl::fromLocalFile(QFile::decodeName(own->c_str())));
 }
 
 }  // namespace velmarq::app

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/body_show_timing.h"
 #include "app/app_settings.h"
 #include "app/file_type_icons.h"
 #include "app/job_runner.h"
@@ -203,8 +204,8 @@ int main(int argc, char** argv) {
                 kPages);
     std::printf("peak memory: %ld MB\n", bench::peakRssMb());
 
-    // --- Reading pane bodies: the lead adds the call that times them here. ---
-    // velmarq::bench::ReportBodyShowTimes(std::cout);
+    // The reading pane's bodies: a 10 MB HTML body and a 10 MB text body.
+    velmarq::bench::ReportBodyShowTimes(std::cout);
     std::cout.flush();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "pst/text/utf16.h"
 
@@ -42,6 +43,27 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
 }
 
+// The name after the body's first "charset=", up to the next ">", white space trimmed; nothing
+// when there is no such name.
+std::optional<std::string_view> declaredCharset(std::span<const std::uint8_t> html) {
+    const std::string_view text(reinterpret_cast<const char*>(html.data()), html.size());
+    constexpr std::string_view kKey = "charset=";
+    const std::size_t key = text.find(kKey);
+    if (key == std::string_view::npos)
+        return std::nullopt;
+    const std::size_t close = text.find('>', key);
+    if (close == std::string_view::npos)
+        return std::nullopt;
+    std::string_view name = text.substr(key + kKey.size(), close - key - kKey.size());
+    while (!name.empty() && isBlank(name.front()))
+        name.remove_prefix(1);
+    while (!name.empty() && isBlank(name.back()))
+        name.remove_suffix(1);
+    if (name.empty())
+        return std::nullopt;
+    return name;
+}
+
 }  // namespace
 
 std::uint32_t CharsetToCodePage(std::string_view charset) {
@@ -53,20 +75,12 @@ std::uint32_t CharsetToCodePage(std::string_view charset) {
 }
 
 std::uint32_t HtmlCharsetCodePage(std::span<const std::uint8_t> html) {
-    const std::string_view text(reinterpret_cast<const char*>(html.data()), html.size());
-    constexpr std::string_view kKey = "charset=";
-    const std::size_t key = text.find(kKey);
-    if (key == std::string_view::npos)
-        return pst::kCodePageUtf8;
-    const std::size_t close = text.find('>', key);
-    if (close == std::string_view::npos)
-        return pst::kCodePageUtf8;
-    std::string_view name = text.substr(key + kKey.size(), close - key - kKey.size());
-    while (!name.empty() && isBlank(name.front()))
-        name.remove_prefix(1);
-    while (!name.empty() && isBlank(name.back()))
-        name.remove_suffix(1);
-    return name.empty() ? pst::kCodePageUtf8 : CharsetToCodePage(name);
+    const std::optional<std::string_view> name = declaredCharset(html);
+    return name ? CharsetToCodePage(*name) : pst::kCodePageUtf8;
+}
+
+bool HtmlDeclaresCharset(std::span<const std::uint8_t> html) {
+    return declaredCharset(html).has_value();
 }
 
 std::string HtmlBodyText(std::span<const std::uint8_t> html, std::int32_t internetCodePage,

@@ -19,6 +19,10 @@ std::uint32_t CharsetToCodePage(std::string_view charset);
 // white space trimmed, through CharsetToCodePage; 65001 when there is no such text.
 std::uint32_t HtmlCharsetCodePage(std::span<const std::uint8_t> html);
 
+// Whether the body declares a charset by that same rule: false when it has no "charset=" followed
+// by a name before the next ">", where HtmlCharsetCodePage falls back to 65001.
+bool HtmlDeclaresCharset(std::span<const std::uint8_t> html);
+
 // The HTML body as UTF-8: read in the item's internet code page (0x3FDE) when that is positive,
 // else in the page the body declares.
 std::string HtmlBodyText(std::span<const std::uint8_t> html, std::int32_t internetCodePage,

@@ -27,8 +27,10 @@ class CExplorer1 : public QTextBrowser {
     // The only folder resources may come from; empty: none at all.
     void SetResourceFolder(const std::filesystem::path& folder);
 
-    // An HTML body as stored: decoded by its own "charset=" declaration, else shown from
-    // `fallbackUtf8` (the body the engine read in the item's internet code page).
+    // An HTML body as stored: decoded by its own "charset=" declaration; a body without one, or
+    // whose declaration names UTF-16 (which 8-bit text cannot be), is shown from `fallbackUtf8`
+    // (the body the engine read in the item's internet code page), or, when that is empty, read
+    // in `internetCodePage`.
     void ShowHtmlBytes(std::span<const std::uint8_t> bytes, const std::string& fallbackUtf8,
                        std::int32_t internetCodePage);
     // HTML that is text already (taken out of RTF or made from it); its own "charset=" is
@@ -43,8 +45,15 @@ class CExplorer1 : public QTextBrowser {
 
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // A page's title= texts are the mail's: shown as the characters they are, never as rich text.
+    bool viewportEvent(QEvent* event) override;
+    // Nothing is ever loaded in place: the shown page changes only through the Show calls.
+    void doSetSource(const QUrl& name, QTextDocument::ResourceType type) override;
 
   private:
+    void ShowPage(const std::string& utf8Html);
+    void OnAnchorClicked(const QUrl& link);
+
     std::function<bool(const QUrl&)> m_open;
     std::filesystem::path m_resourceFolder;
 };

@@ -7,6 +7,7 @@
 #include <QTextDocument>
 
 #include "app/help_window.h"
+#include "app/web_links.h"
 #include "res/help_page.h"
 
 namespace velmarq::app {

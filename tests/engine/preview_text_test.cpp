@@ -40,16 +40,24 @@ TEST(PreviewText, HtmlCharset) {
     struct Case {
         const char* html;
         std::uint32_t codePage;
+        bool declared;
     };
     const Case cases[] = {
-        {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">", 1252},
-        {"<meta charset= iso-8859-2 >", 28592},
-        {"<html><body>no declaration</body></html>", 65001},
-        {"charset=windows-1250 without a closing bracket", 65001},
-        {"<meta charset=>", 65001},
+        {"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">", 1252,
+         true},
+        {"<meta charset= iso-8859-2 >", 28592, true},
+        {"<html><body>no declaration</body></html>", 65001, false},
+        {"charset=windows-1250 without a closing bracket", 65001, false},
+        {"<meta charset=>", 65001, false},
+        // An unknown name is a declaration, read as UTF-8; only its absence lets the caller fall
+        // back to a text read otherwise.
+        {"<meta charset=x-unheard-of>", 65001, true},
+        {"<meta charset=utf-8>", 65001, true},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(HtmlCharsetCodePage(bytesOf(c.html)), c.codePage) << c.html;
+        EXPECT_EQ(HtmlDeclaresCharset(bytesOf(c.html)), c.declared) << c.html;
+    }
 }
 
 TEST(PreviewText, HtmlBodyTextPage) {
