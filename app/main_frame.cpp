@@ -672,7 +672,8 @@ void CMainFrame::showEvent(QShowEvent* event) {
     // Without a window manager a maximised window keeps its first size: give it the screen.
     QTimer::singleShot(0, this, [this] { FitToScreenWithoutWindowManager(); });
     // A window sized before it was shown gets no resize once visible: split it at its first show.
-    if (m_bInitialSplitPending)
+    // A maximised one is resized to the screen after this and splits then.
+    if (m_bInitialSplitPending && !isMaximized() && !isFullScreen())
         QTimer::singleShot(0, this, [this] { ApplyInitialSplit(); });
 }
 

@@ -1,28 +1,17 @@
 #include "app/saved_folder_open.h"
 
-#include <algorithm>
 #include <system_error>
+
+#include "app/web_links.h"
 
 namespace velmarq::app {
 
 namespace fs = std::filesystem;
 
 bool IsSavedFolderToOpen(const fs::path& folder, const fs::path& destination) {
+    const std::optional<fs::path> own = OwnLocalPath(folder, destination);
     std::error_code ec;
-    if (folder.empty() || destination.empty())
-        return false;
-    if (!fs::is_directory(fs::symlink_status(folder, ec)) || ec)
-        return false;
-    const fs::path real = fs::canonical(folder, ec);
-    if (ec)
-        return false;
-    const fs::path base = fs::canonical(destination, ec);
-    if (ec || real == base)
-        return false;
-    // Inside: the destination's parts lead the folder's own.
-    const auto [baseEnd, realAt] =
-        std::mismatch(base.begin(), base.end(), real.begin(), real.end());
-    return baseEnd == base.end() && realAt != real.end();
+    return own && fs::is_directory(fs::symlink_status(*own, ec));
 }
 
 bool FolderHoldsEntry(const fs::path& folder) {

@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/body_show_timing.h"
 #include "app/app_settings.h"
 #include "app/file_type_icons.h"
 #include "app/job_runner.h"
@@ -28,6 +27,7 @@
 #include "app/recovery_state.h"
 #include "app/view_frame.h"
 #include "bench/bench_support.h"
+#include "bench/body_show_timing.h"
 #include "engine/item_time.h"
 #include "ui/filter_bar.h"
 #include "ui/mail_group_proxy.h"

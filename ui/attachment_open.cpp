@@ -2,23 +2,15 @@
 
 #include <system_error>
 
-#include "platform/mailbox_names.h"
+#include "app/web_links.h"
 
 namespace velmarq::ui {
 
 bool IsOpenableAttachment(const std::filesystem::path& folder, const std::filesystem::path& file) {
     namespace fs = std::filesystem;
-    if (folder.empty() || file.empty() || !platform::isInsideFolder(folder, file))
-        return false;
+    const std::optional<fs::path> own = app::OwnLocalPath(file, folder);
     std::error_code error;
-    if (!fs::is_regular_file(fs::symlink_status(file, error)))
-        return false;
-    // A linked folder on the way would lead out of the folder while the name stays inside it.
-    const fs::path realFolder = fs::canonical(folder, error);
-    if (error)
-        return false;
-    const fs::path realFile = fs::canonical(file, error);
-    return !error && platform::isInsideFolder(realFolder, realFile);
+    return own && fs::is_regular_file(fs::symlink_status(*own, error));
 }
 
 }  // namespace velmarq::ui

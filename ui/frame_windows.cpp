@@ -4,9 +4,9 @@
 #include "app/frame_windows.h"
 #include "ui/bi_splitter_wnd.h"
 #include "ui/left_tree_ctrl.h"
+#include "ui/mail_view.h"
 #include "ui/outlook_bar.h"
 #include "ui/reading_pane_form_view.h"
-#include "ui/mail_view.h"
 #include "ui/scan_list_form_view.h"
 
 namespace velmarq::ui {

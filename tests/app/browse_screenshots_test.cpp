@@ -69,8 +69,7 @@ TEST_F(BrowseScreenshots, APlainTextMailAndAnRtfMail) {
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         const auto bytes = RtfMailPst();
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<qint64>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
     }
     Open(file.toStdString());
     ASSERT_TRUE(SelectMail([](const auto& row) { return HasSubject(row, kPlainMailSubject); }));
@@ -81,7 +80,7 @@ TEST_F(BrowseScreenshots, APlainTextMailAndAnRtfMail) {
 
 TEST_F(BrowseScreenshots, AnHtmlMailAndTheContactsPage) {
     Open(test::fixturePath("unicode/aspose-source-all-kinds.pst"));
-    ASSERT_TRUE(SelectMail([](const auto& row) { return row.nKind == 1 && row.nAttachments > 0; }));
+    ASSERT_TRUE(SelectMail([](const auto& row) { return HasSubject(row, "HTML body"); }));
     Shoot(QStringLiteral("browse_html_mail.png"));
     auto* pane = dynamic_cast<ui::COutlookBar*>(frame->navigationPane());
     ASSERT_NE(pane, nullptr);

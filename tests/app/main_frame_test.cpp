@@ -47,8 +47,7 @@ TEST_F(MainFrameTest, TheSplitFallsAtAThirdOnceTheWindowIsShown) {
 TEST_F(MainFrameTest, ARoleNobodyRegisteredGetsThePlainStandIn) {
     app::CFrameWindowRegistry::instance().Register(app::kContactsWindow, nullptr);
     app::CFrameWindowRegistry::instance().Register(
-        app::kNotesWindow,
-        [](app::IViewFrame&) { return static_cast<app::IFrameView*>(nullptr); });
+        app::kNotesWindow, [](app::IViewFrame&) { return static_cast<app::IFrameView*>(nullptr); });
     CMainFrame& made = Make();
     EXPECT_NE(dynamic_cast<app::CEmptyView*>(made.frameWindow(app::kContactsWindow)), nullptr);
     EXPECT_NE(dynamic_cast<app::CEmptyView*>(made.frameWindow(app::kNotesWindow)), nullptr);

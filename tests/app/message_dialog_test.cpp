@@ -122,7 +122,7 @@ TEST(MessageDialog, AQuestionAskedWithNoAsItsDefaultTakesEnterAsNo) {
             ASSERT_EQ(dialog->buttons().size(), 2);
             EXPECT_FALSE(dialog->buttons().front()->isDefault());
             EXPECT_TRUE(dialog->buttons().back()->isDefault());
-            EXPECT_EQ(QApplication::focusWidget(), dialog->buttons().back());
+            EXPECT_EQ(dialog->focusWidget(), dialog->buttons().back());
             Perform(dialog, c.act);
         });
         EXPECT_EQ(

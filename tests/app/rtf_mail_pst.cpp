@@ -53,15 +53,16 @@ std::vector<std::uint8_t> RtfMailPst() {
     b.addNode({0x8042, AddFolder(b, "Inbox", 2), 0, 0x8022});
     const std::string rtf = RtfMailDocument();
     const auto wrapped = store::wrapUncompressedRtf(rtf);
-    b.addNode({0x200024,
-               AddContext(b, {Text(0x001A, "IPM.Note"), Text(0x0037, kRtfMailSubject),
-                              Text(0x0042, "Anna Berg"), Text(0x0C1A, "Anna Berg"), Text(0x0E04, "Team"),
-                              Binary(0x1009, {wrapped.begin(), wrapped.end()})}),
-               0, 0x8042});
+    b.addNode(
+        {0x200024,
+         AddContext(b, {Text(0x001A, "IPM.Note"), Text(0x0037, kRtfMailSubject),
+                        Text(0x0042, "Anna Berg"), Text(0x0C1A, "Anna Berg"), Text(0x0E04, "Team"),
+                        Binary(0x1009, {wrapped.begin(), wrapped.end()})}),
+         0, 0x8042});
     b.addNode({0x200044,
                AddContext(b, {Text(0x001A, "IPM.Note"), Text(0x0037, kPlainMailSubject),
-                              Text(0x0042, "Carl Dahl"), Text(0x0C1A, "Carl Dahl"), Text(0x0E04, "Eva Fors"),
-                              Text(0x0E03, "Gustav Holm; Ida Jung"),
+                              Text(0x0042, "Carl Dahl"), Text(0x0C1A, "Carl Dahl"),
+                              Text(0x0E04, "Eva Fors"), Text(0x0E03, "Gustav Holm; Ida Jung"),
                               Text(0x1000,
                                    "Hello Eva,\r\n\r\nthe plain text stays plain: "
                                    "<b>not bold</b>.\r\n\r\nCarl")}),

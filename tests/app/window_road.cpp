@@ -8,9 +8,9 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QPixmap>
-#include <QScreen>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 
 #include <algorithm>
 
