@@ -26,6 +26,7 @@
 #include "app/traverse_pst_file.h"
 #include "tests/app/gated_engine_sink.h"
 #include "tests/app/main_frame_fixture.h"
+#include "tests/app/save_driver.h"
 #include "tests/support/failing_sink.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/job_gates.h"
@@ -62,82 +63,6 @@ class RecordingHousekeeping final : public app::ISaveHousekeeping {
     bool versionFails = false;
     bool ansi = false;
     app::MapiLibraryCheck mapi = app::MapiLibraryCheck::Available;
-};
-
-// Acts on each save dialog as it shows, by its class, and keeps what the results said.
-class SaveDriver {
-  public:
-    SaveDriver() {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
-        m_timer.start();
-    }
-
-    int format = engine::SAVE_ALL_PST;
-    bool closeDestination = false;
-    bool abortOversize = false;
-    std::function<void(app::CSavePstFileDlg&)> onProgress;
-    std::function<void(app::CSaveMsgEmlDlg&)> onWaiting;
-    bool clickLink = false;
-    // Called with each dialog before it is acted on, and with a finished one-mail dialog.
-    std::function<void(QWidget*, const char*)> shoot = [](QWidget*, const char*) {};
-
-    std::vector<QString> pstResults;
-    std::vector<QString> mailResults;
-    std::vector<bool> linkShown;
-    int progressDialogs = 0;
-    int oversizeQuestions = 0;
-
-  private:
-    void Poll() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        if (auto* destination = qobject_cast<app::CChangeDestinationPathDlg*>(modal)) {
-            if (closeDestination) {
-                destination->close();
-                return;
-            }
-            if (QRadioButton* radio = destination->formatButton(format))
-                radio->click();
-            shoot(modal, "save_destination");
-            destination->okButton()->click();
-        } else if (auto* oversize = qobject_cast<app::COversizePSTMsgDlg*>(modal)) {
-            ++oversizeQuestions;
-            (abortOversize ? oversize->abortButton() : oversize->continueButton())->click();
-        } else if (auto* progress = qobject_cast<app::CSavePstFileDlg*>(modal)) {
-            if (modal == m_progress)
-                return;
-            m_progress = modal;
-            ++progressDialogs;
-            if (onProgress)
-                onProgress(*progress);
-        } else if (auto* result = qobject_cast<app::CPstSaveMsgDlg*>(modal)) {
-            shoot(modal, "save_pst_result");
-            pstResults.push_back(result->messageLabel()->text());
-            result->okButton()->click();
-        } else if (auto* mail = qobject_cast<app::CSaveMsgEmlDlg*>(modal)) {
-            if (!mail->finished()) {
-                if (onWaiting && modal != m_waiting) {
-                    m_waiting = modal;
-                    onWaiting(*mail);
-                }
-                return;
-            }
-            shoot(modal,
-                  mail->link()->isVisible() ? "save_message_finished" : "save_message_failed");
-            mailResults.push_back(mail->resultText()->text());
-            linkShown.push_back(mail->link()->isVisible());
-            if (clickLink && mail->link()->isVisible())
-                mail->OnClickedOpenFolder();
-            else
-                mail->close();
-        }
-    }
-
-    QTimer m_timer;
-    QPointer<QWidget> m_progress;
-    QPointer<QWidget> m_waiting;
 };
 
 class SaveFrameTest : public MainFrameTest {

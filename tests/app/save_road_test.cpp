@@ -1,0 +1,317 @@
+// Saving what every sample file's scans recovered through the real window, offscreen: the command,
+// the destination dialog with its folder browser, the progress dialog and the result, as a user
+// meets them; then what independent readers find in what was saved, held against what the window
+// listed.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QSettings>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <set>
+
+#include "app/res_text.h"
+#include "app/size_and_time_texts.h"
+#include "app/velmarq_app.h"
+#include "pst/item/decoded_item.h"
+#include "tests/app/save_driver.h"
+#include "tests/app/window_listing.h"
+#include "tests/app/window_road.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/pffexport.h"
+#include "tests/support/reader_details.h"
+#include "tests/support/reader_items.h"
+#include "tests/support/temp_dir.h"
+
+namespace velmarq::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RoadCase {
+    std::string fixture;
+    bool advance = false;
+};
+
+void PrintTo(const RoadCase& c, std::ostream* os) {
+    *os << c.fixture << (c.advance ? " (Advance Scan)" : " (normal scan)");
+}
+
+std::vector<RoadCase> RoadCases() {
+    std::vector<RoadCase> cases;
+    for (const std::string& fixture : test::fixturePsts({"ansi", "unicode", "damaged"}))
+        for (const bool advance : {false, true})
+            cases.push_back({fixture, advance});
+    return cases;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<RoadCase>& info) {
+    return test::testNameOf(info.param.fixture) + (info.param.advance ? "_Advance" : "_Normal");
+}
+
+class SaveRoadTest : public WindowRoadFixture, public ::testing::WithParamInterface<RoadCase> {
+  public:
+    void SetUp() override {
+        WindowRoadFixture::SetUp();
+        chooseSaveFolder = [this](QWidget*, const QString& title) {
+            browsed.push_back(title);
+            return QString::fromStdString(out.path().string());
+        };
+        saveClock = [] {
+            return engine::SaveStartTime{
+                .day = 13, .month = 12, .year = 2026, .hour = 7, .minute = 8, .second = 9};
+        };
+        Make();
+        ASSERT_TRUE(OpenAndScan(test::fixturePath(GetParam().fixture)));
+        if (GetParam().advance) {
+            ASSERT_TRUE(AdvanceScan());
+        }
+        ASSERT_TRUE(Settle());
+        listing = WindowListing(state());
+    }
+
+    // Command 32793 with every folder checked, the destination chosen through "Browse".
+    void SaveAll(SaveDriver& driver, int format) {
+        driver.format = format;
+        driver.browse = true;
+        frame->command(32793)->trigger();
+        ASSERT_TRUE(Settle());
+    }
+
+    test::TempDir out;
+    std::vector<QString> browsed;
+    Listing listing;
+};
+
+std::string Describe(const Listing& items) {
+    std::string text;
+    for (const auto& [folder, kind, subject] : items)
+        text += "  [" + folder + "] " + std::to_string(kind) + " \"" + subject + "\"\n";
+    return text;
+}
+
+// A folder path without its first name: the window's tree shows the source's top folder under the
+// source's name, the saved file names it "Top of Personal Folders", and readpst names it by the
+// store's display name.
+std::string BelowTop(const std::string& path) {
+    const std::size_t slash = path.find('/');
+    return slash == std::string::npos ? std::string() : path.substr(slash + 1);
+}
+
+// Contacts and lists are named by the window with their display name, by pffexport with their
+// subject and by readpst with their file-as name; notes by the window with their text: those are
+// compared by kind and folder only.
+bool ComparedBySubject(std::uint32_t kind) {
+    return kind != pst::ITEM_KIND_CONTACT && kind != pst::ITEM_KIND_DIST_LIST &&
+           kind != pst::ITEM_KIND_STICKY_NOTE;
+}
+
+ListedItem Compared(const std::string& path, std::uint32_t kind, const std::string& subject) {
+    return {BelowTop(path), kind, ComparedBySubject(kind) ? subject : std::string()};
+}
+
+Listing ReaderListing(const test::ReaderItems& items, const std::set<std::uint32_t>& kinds) {
+    Listing listing;
+    for (const test::ReaderItem& item : items.items) {
+        std::string path;
+        for (const std::string& name : item.folder)
+            path += (path.empty() ? "" : "/") + name;
+        if (kinds.contains(item.kind))
+            listing.insert(Compared(path, item.kind, item.subject));
+    }
+    return listing;
+}
+
+Listing WindowCompared(const Listing& window, const std::set<std::uint32_t>& kinds) {
+    Listing listing;
+    for (const auto& [path, kind, subject] : window)
+        if (kinds.contains(kind))
+            // The window's folders hang below the source's root folder, which has no name.
+            listing.insert(Compared(path.substr(path.starts_with("/") ? 1 : 0), kind, subject));
+    return listing;
+}
+
+std::string Difference(const Listing& window, const Listing& reader) {
+    Listing missing, extra;
+    std::set_difference(window.begin(), window.end(), reader.begin(), reader.end(),
+                        std::inserter(missing, missing.end()));
+    std::set_difference(reader.begin(), reader.end(), window.begin(), window.end(),
+                        std::inserter(extra, extra.end()));
+    std::string text;
+    if (!missing.empty())
+        text += "listed by the window, not by the reader:\n" + Describe(missing);
+    if (!extra.empty())
+        text += "listed by the reader, not by the window:\n" + Describe(extra);
+    return text;
+}
+
+const std::set<std::uint32_t> kEveryKind = {pst::ITEM_KIND_MAIL,        pst::ITEM_KIND_APPOINTMENT,
+                                            pst::ITEM_KIND_CONTACT,     pst::ITEM_KIND_JOURNAL,
+                                            pst::ITEM_KIND_STICKY_NOTE, pst::ITEM_KIND_TASK,
+                                            pst::ITEM_KIND_DIST_LIST};
+// readpst writes tasks, journal entries, notes and distribution lists of these files not at all
+// (it skips an item that lacks its kind's properties): it is held to the other kinds.
+const std::set<std::uint32_t> kReadpstKinds = {pst::ITEM_KIND_MAIL, pst::ITEM_KIND_APPOINTMENT,
+                                               pst::ITEM_KIND_CONTACT};
+
+// Items the window lists that neither reader shows, in the saved file as in the source.
+struct NotShown {
+    const char* fixture;  // null: every file
+    const char* folder;   // below the top folder; "" for a folder beside it
+    const char* subject;
+    const char* reason;
+};
+const NotShown kNotShown[] = {
+    {nullptr, "", "LocalFreebusy",
+     "the free/busy message of the folder \"Freebusy Data\" beside the top folder"},
+    {"ansi/pstsdk-test_ansi.pst", "Folder", "Post", "a post: readpst skips it in the source too"},
+    {"unicode/pstsdk-test_unicode.pst", "Folder", "Post",
+     "a post: readpst skips it in the source too"},
+    {"unicode/pstsdk-test_unicode.pst", "", "Test",
+     "a message of the top folder that readpst skips and pffexport leaves out in the source too"},
+};
+
+bool ShownByReaders(const std::string& fixture, const ListedItem& item) {
+    const auto& [folder, kind, subject] = item;
+    return std::none_of(std::begin(kNotShown), std::end(kNotShown), [&](const NotShown& n) {
+        return (!n.fixture || fixture == n.fixture) && folder == n.folder && subject == n.subject;
+    });
+}
+
+// The window's listing as a reader of the saved file must show it.
+Listing ExpectedOfReader(const std::string& fixture, const Listing& window,
+                         const std::set<std::uint32_t>& kinds) {
+    Listing expected;
+    for (const ListedItem& item : WindowCompared(window, kinds))
+        if (ShownByReaders(fixture, item))
+            expected.insert(item);
+    return expected;
+}
+
+// The folders pffexport exported, below the top folder.
+std::set<std::string> PffexportFolders(const fs::path& pst, const fs::path& work) {
+    const test::PffExport exported = test::runPffexport(pst, work / "folders");
+    EXPECT_TRUE(exported.succeeded);
+    std::set<std::string> folders;
+    test::WalkPffexport(
+        exported.root, [](const fs::path&, std::uint32_t, const std::string&) {},
+        [&](const fs::path& dir) {
+            folders.insert(BelowTop(fs::relative(dir, exported.root).generic_string()));
+        });
+    return folders;
+}
+
+// The window's folders below the top folder.
+std::set<std::string> WindowFoldersBelowTop(const app::RecoveryState& state) {
+    std::set<std::string> folders;
+    for (const std::string& path : WindowFolders(state)) {
+        const std::string below = BelowTop(path.substr(path.starts_with("/") ? 1 : 0));
+        if (!below.empty())
+            folders.insert(below);
+    }
+    return folders;
+}
+
+// The PST header's version: 14 or 15 for the ANSI layout, 23 or more for Unicode.
+std::uint16_t PstVersion(const fs::path& pst) {
+    const std::vector<std::uint8_t> bytes = test::readFile(pst);
+    if (bytes.size() < 12 || bytes[0] != '!' || bytes[1] != 'B' || bytes[2] != 'D' ||
+        bytes[3] != 'N')
+        return 0;
+    return static_cast<std::uint16_t>(bytes[10] | bytes[11] << 8);
+}
+
+// Saves as PST through the window and holds what both readers list against the window's listing;
+// the path written, for the caller's own checks.
+fs::path SaveAsPstAndRead(SaveRoadTest& road) {
+    SaveDriver driver;
+    road.SaveAll(driver, engine::SAVE_ALL_PST);
+    const std::string& fixture = road.GetParam().fixture;
+    const fs::path expectedPath =
+        road.out.path() / (fs::path(fixture).stem().string() + " Repaired.pst");
+    if (road.state().folders().empty()) {
+        // Nothing was loaded: the command is not even offered.
+        EXPECT_FALSE(road.frame->command(32793)->isEnabled());
+        EXPECT_TRUE(road.browsed.empty());
+        EXPECT_TRUE(driver.pstResults.empty());
+        EXPECT_TRUE(road.out.entries().empty());
+        return {};
+    }
+    EXPECT_EQ(road.browsed, std::vector<QString>{app::ResText(485)});
+    EXPECT_EQ(road.state().m_strOutputPath, expectedPath);
+    EXPECT_TRUE(fs::is_regular_file(expectedPath));
+    if (driver.pstResults.size() != 1u || !fs::is_regular_file(expectedPath)) {
+        ADD_FAILURE() << "no result of the save";
+        return {};
+    }
+    const QString size = QString::fromStdString(
+        app::CutSizeText(fs::file_size(expectedPath), app::kSearchSizeForms));
+    EXPECT_EQ(driver.pstResults[0], QStringLiteral("Repaired File Saved at : \n\n") +
+                                        QString::fromStdString(expectedPath.string()) +
+                                        QStringLiteral(" \n\n Repaired File Size : ") + size +
+                                        QStringLiteral(" "));
+
+    const fs::path work = road.out.path() / "readers";
+    const auto pff = test::PffexportItems(expectedPath, work);
+    EXPECT_TRUE(pff.succeeded) << "pffexport fails on " << expectedPath;
+    EXPECT_EQ(Difference(ExpectedOfReader(fixture, road.listing, kEveryKind),
+                         ReaderListing(pff, kEveryKind)),
+              "")
+        << "pffexport";
+    const auto readpst = test::ReadpstItems(expectedPath, work);
+    EXPECT_TRUE(readpst.succeeded) << "readpst fails on " << expectedPath;
+    EXPECT_EQ(Difference(ExpectedOfReader(fixture, road.listing, kReadpstKinds),
+                         ReaderListing(readpst, kReadpstKinds)),
+              "")
+        << "readpst";
+    const std::set<std::string> exported = PffexportFolders(expectedPath, work);
+    for (const std::string& folder : WindowFoldersBelowTop(road.state()))
+        EXPECT_TRUE(exported.contains(folder)) << "folder not saved: " << folder;
+    return expectedPath;
+}
+
+TEST_P(SaveRoadTest, SavedAsPstTheReadersListWhatTheWindowListed) {
+    const fs::path written = SaveAsPstAndRead(*this);
+    if (!written.empty()) {
+        EXPECT_GE(PstVersion(written), 23u);
+    }
+}
+
+// The settings value "PstLayout" = "ANSI" asks for the older layout.
+class SaveRoadAnsiTest : public SaveRoadTest {
+  public:
+    void SetUp() override {
+        QSettings settings(app::CVelmarqApp::instance()->SettingsFilePath(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("PstLayout"), QStringLiteral("ANSI"));
+        settings.sync();
+        SaveRoadTest::SetUp();
+    }
+    void TearDown() override {
+        SaveRoadTest::TearDown();
+        QSettings settings(app::CVelmarqApp::instance()->SettingsFilePath(), QSettings::IniFormat);
+        settings.remove(QStringLiteral("PstLayout"));
+        settings.sync();
+    }
+};
+
+TEST_P(SaveRoadAnsiTest, SavedInTheAnsiLayoutTheReadersListWhatTheWindowListed) {
+    const fs::path written = SaveAsPstAndRead(*this);
+    ASSERT_FALSE(written.empty());
+    const std::uint16_t version = PstVersion(written);
+    EXPECT_TRUE(version == 14 || version == 15) << version;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, SaveRoadAnsiTest,
+                         ::testing::Values(RoadCase{"ansi/pstsdk-sample2.pst", false},
+                                           RoadCase{"unicode/aspose-source-all-kinds.pst", true}),
+                         CaseName);
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, SaveRoadTest, ::testing::ValuesIn(RoadCases()), CaseName);
+
+}  // namespace
+}  // namespace velmarq::testing
