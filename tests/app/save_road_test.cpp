@@ -19,13 +19,17 @@
 #include "app/size_and_time_texts.h"
 #include "app/velmarq_app.h"
 #include "pst/item/decoded_item.h"
+#include "store/model/html_text.h"
 #include "tests/app/save_driver.h"
 #include "tests/app/window_listing.h"
 #include "tests/app/window_road.h"
+#include "tests/engine/saved_file_readers.h"
+#include "tests/platform/pdf/poppler.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/pffexport.h"
 #include "tests/support/reader_details.h"
 #include "tests/support/reader_items.h"
+#include "tests/support/rtf_text_oracle.h"
 #include "tests/support/temp_dir.h"
 
 namespace velmarq::testing {
@@ -60,7 +64,7 @@ class SaveRoadTest : public WindowRoadFixture, public ::testing::WithParamInterf
         WindowRoadFixture::SetUp();
         chooseSaveFolder = [this](QWidget*, const QString& title) {
             browsed.push_back(title);
-            return QString::fromStdString(out.path().string());
+            return QString::fromStdString((browseTo.empty() ? out.path() : browseTo).string());
         };
         saveClock = [] {
             return engine::SaveStartTime{
@@ -84,6 +88,7 @@ class SaveRoadTest : public WindowRoadFixture, public ::testing::WithParamInterf
     }
 
     test::TempDir out;
+    fs::path browseTo;  // what the folder browser answers; empty: out
     std::vector<QString> browsed;
     Listing listing;
 };
@@ -310,6 +315,248 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, SaveRoadAnsiTest,
                          ::testing::Values(RoadCase{"ansi/pstsdk-sample2.pst", false},
                                            RoadCase{"unicode/aspose-source-all-kinds.pst", true}),
                          CaseName);
+
+// ---- every mail as a file ----
+
+std::string Collapsed(std::string_view text) {
+    std::string out;
+    bool blank = false;
+    for (const char c : text) {
+        const bool space = c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+        if (space) {
+            blank = !out.empty();
+            continue;
+        }
+        if (blank)
+            out += ' ';
+        blank = false;
+        out += c;
+    }
+    return out;
+}
+
+bool IsAscii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::string ReadText(const fs::path& path) {
+    const std::vector<std::uint8_t> bytes = test::readFile(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+// The labels of the header block, from the string table.
+std::vector<std::string> HeaderLabels() {
+    std::vector<std::string> labels;
+    for (const int id : {243, 255, 213, 104, 250, 312})
+        labels.push_back(app::ResText(id).toStdString());
+    return labels;
+}
+
+// What a reader made of one saved file: the subject it read (nothing when it reads none), or the
+// visible text of a document, in which the header lines are looked for.
+struct FileReading {
+    std::optional<std::string> subject;
+    std::optional<std::string> text;
+    std::string error;
+};
+
+using FormatReader = std::vector<FileReading> (*)(const std::vector<fs::path>&, const fs::path&);
+
+std::vector<FileReading> ReadMsg(const std::vector<fs::path>& files, const fs::path& work) {
+    std::vector<FileReading> out;
+    for (const engine::test::MsgListing& listing : engine::test::ListMsgFiles(files, work)) {
+        FileReading reading;
+        reading.error = listing.error;
+        const auto subject = listing.texts.find("__substg1.0_0037001F");
+        reading.subject = subject == listing.texts.end() ? std::string() : subject->second;
+        out.push_back(reading);
+    }
+    // msgconvert turns every file into a MIME message.
+    const engine::test::MsgconvertRun converted = engine::test::ConvertWithMsgconvert(files, work);
+    for (const std::string& failure : converted.failures)
+        ADD_FAILURE() << "msgconvert fails on " << failure;
+    return out;
+}
+
+std::vector<FileReading> ReadEml(const std::vector<fs::path>& files, const fs::path& work) {
+    std::vector<FileReading> out;
+    for (const engine::test::EmlFacts& facts : engine::test::ReadEmlFiles(files, work)) {
+        FileReading reading;
+        reading.error = facts.error;
+        const std::vector<std::string> subjects = facts.values("m", "Subject");
+        reading.subject = subjects.empty() ? std::string() : subjects.front();
+        out.push_back(reading);
+    }
+    return out;
+}
+
+std::vector<FileReading> ReadRtf(const std::vector<fs::path>& files, const fs::path&) {
+    std::vector<FileReading> out;
+    for (const fs::path& file : files) {
+        FileReading reading;
+        reading.text = test::unrtfText(file);
+        if (!reading.text)
+            reading.error = "unrtf fails";
+        out.push_back(reading);
+    }
+    return out;
+}
+
+std::vector<FileReading> ReadHtml(const std::vector<fs::path>& files, const fs::path&) {
+    std::vector<FileReading> out;
+    for (const fs::path& file : files) {
+        const std::string content = ReadText(file);
+        FileReading reading;
+        const QString decoded = QString::fromUtf8(content.data(), std::ssize(content));
+        if (decoded.toUtf8().toStdString() != content)
+            reading.error = "not UTF-8";
+        reading.text = store::htmlToText(content);
+        out.push_back(reading);
+    }
+    return out;
+}
+
+std::vector<FileReading> ReadPdf(const std::vector<fs::path>& files, const fs::path& work) {
+    std::vector<FileReading> out;
+    for (const test::ToolRun& run :
+         test::runPopplerOnEach("pdftotext", "-enc UTF-8", files, work)) {
+        FileReading reading;
+        if (run.status != 0)
+            reading.error = "pdftotext fails: " + run.err;
+        reading.text = test::withoutBidiControls(run.out);
+        out.push_back(reading);
+    }
+    return out;
+}
+
+struct FileFormat {
+    int format;
+    const char* name;
+    const char* extension;
+    FormatReader read;
+    bool latin1Text;    // the reader gives Latin-1: non-ASCII subjects are not looked for
+    bool trimsSubject;  // the blanks at the ends of a MIME header's text are not kept
+    // The string table's labels (by number) the header blocks must show: the PDF page has no date
+    // line.
+    std::vector<int> labels;
+};
+
+const FileFormat kFileFormats[] = {
+    {engine::SAVE_ALL_MSG, "MSG", ".msg", ReadMsg, false, false, {}},
+    {engine::SAVE_ALL_EML, "EML", ".eml", ReadEml, false, true, {}},
+    {engine::SAVE_ALL_RTF, "RTF", ".rtf", ReadRtf, true, false, {243, 255, 213, 250}},
+    {engine::SAVE_ALL_HTML, "HTML", ".html", ReadHtml, false, false, {243, 255, 213, 250}},
+    {engine::SAVE_ALL_PDF, "PDF", ".pdf", ReadPdf, false, false, {243, 213, 250}},
+};
+
+// The one sample whose mails carry no date: their header blocks have no date line.
+constexpr const char* kUndatedMail = "unicode/java-libpst-dist-list.pst";
+
+std::string Trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::multiset<std::string> WindowMailSubjects(const Listing& listing, bool trimmed = false) {
+    std::multiset<std::string> subjects;
+    for (const auto& [folder, kind, subject] : listing)
+        if (kind == pst::ITEM_KIND_MAIL)
+            subjects.insert(trimmed ? Trimmed(subject) : subject);
+    return subjects;
+}
+
+std::vector<fs::path> FilesBelow(const fs::path& folder) {
+    std::vector<fs::path> files;
+    if (fs::is_directory(folder))
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (entry.is_regular_file())
+                files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The document's text shows the header line of the subject, and every label of the header block
+// it shows is one of the string table's.
+void ExpectHeaderLines(const FileFormat& format, const fs::path& file, const std::string& text,
+                       const std::multiset<std::string>& subjects,
+                       std::set<std::string>& labelsSeen) {
+    const std::string shown = Collapsed(text);
+    for (const std::string& label : HeaderLabels())
+        if (shown.find(label + ":") != std::string::npos ||
+            shown.find(label + " :") != std::string::npos)
+            labelsSeen.insert(label);
+    bool found = false;
+    for (const std::string& subject : subjects) {
+        if (subject.empty() || (format.latin1Text && !IsAscii(subject)))
+            found = true;
+        else
+            found = shown.find(app::ResText(250).toStdString() + ": " + Collapsed(subject)) !=
+                    std::string::npos;
+        if (found)
+            break;
+    }
+    EXPECT_TRUE(found) << format.name << " " << file
+                       << " shows no subject line of the window's mail:\n"
+                       << shown.substr(0, 600);
+}
+
+TEST_P(SaveRoadTest, EveryMailSavedAsFilesInEachFormat) {
+    if (state().folders().empty()) {
+        EXPECT_FALSE(frame->command(32793)->isEnabled());
+        return;
+    }
+    const std::multiset<std::string> subjects = WindowMailSubjects(listing);
+    for (const FileFormat& format : kFileFormats) {
+        SCOPED_TRACE(format.name);
+        const fs::path destination = out.path() / format.name;
+        fs::create_directory(destination);
+        browseTo = destination;
+        // The save before left the tree unchecked: the user checks it again.
+        auto* tree = const_cast<app::IFolderTree*>(frame->folderTree());
+        if (tree->CheckStates()[state().m_hTreeRoot] != engine::kCheckChecked)
+            tree->ToggleCheck(state().m_hTreeRoot);
+        SaveDriver driver;
+        SaveAll(driver, format.format);
+        ASSERT_EQ(driver.mailResults.size(), 1u);
+        const fs::path dated = destination / "repaired {13_12_2026_7_8_9}";
+        const std::vector<fs::path> files = FilesBelow(dated);
+        EXPECT_EQ(files.size(), subjects.size());
+        if (subjects.empty()) {
+            // Nothing written, no empty dated folder left.
+            EXPECT_FALSE(fs::exists(dated));
+            EXPECT_EQ(driver.linkShown, std::vector<bool>{false});
+            continue;
+        }
+        EXPECT_EQ(driver.mailResults[0], QStringLiteral("Message saved successfully."));
+        EXPECT_EQ(driver.linkShown, std::vector<bool>{true});
+        EXPECT_EQ(state().m_strRepairedFolder, dated);
+        for (const fs::path& file : files)
+            EXPECT_EQ(file.extension(), format.extension) << file;
+
+        const std::vector<FileReading> readings =
+            format.read(files, out.path() / "work" / format.name);
+        ASSERT_EQ(readings.size(), files.size());
+        std::multiset<std::string> read;
+        std::set<std::string> labelsSeen;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            EXPECT_EQ(readings[i].error, "") << files[i];
+            if (readings[i].subject)
+                read.insert(*readings[i].subject);
+            if (readings[i].text)
+                ExpectHeaderLines(format, files[i], *readings[i].text, subjects, labelsSeen);
+        }
+        if (!read.empty()) {
+            EXPECT_EQ(read, WindowMailSubjects(listing, format.trimsSubject));
+        }
+        for (const int label : format.labels)
+            if (label != 255 || GetParam().fixture != kUndatedMail) {
+                EXPECT_TRUE(labelsSeen.contains(app::ResText(label).toStdString())) << label;
+            }
+    }
+}
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SaveRoadTest, ::testing::ValuesIn(RoadCases()), CaseName);
 
