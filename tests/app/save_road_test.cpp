@@ -4,9 +4,12 @@
 // listed.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QSettings>
+#include <QUrl>
 
 #include <algorithm>
 #include <filesystem>
@@ -31,6 +34,8 @@
 #include "tests/support/reader_items.h"
 #include "tests/support/rtf_text_oracle.h"
 #include "tests/support/temp_dir.h"
+#include "ui/mail_report_ctrl.h"
+#include "ui/mail_view.h"
 
 namespace velmarq::testing {
 namespace {
@@ -555,6 +560,122 @@ TEST_P(SaveRoadTest, EveryMailSavedAsFilesInEachFormat) {
             if (label != 255 || GetParam().fixture != kUndatedMail) {
                 EXPECT_TRUE(labelsSeen.contains(app::ResText(label).toStdString())) << label;
             }
+    }
+}
+
+// ---- one mail from the mail view's Save As ----
+
+std::vector<fs::path> Entries(const fs::path& folder) {
+    std::vector<fs::path> entries;
+    for (const auto& entry : fs::directory_iterator(folder))
+        entries.push_back(entry.path());
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+struct SaveAsCommand {
+    int command;                // of the mail view's Save As menu
+    const FileFormat* allMail;  // the format of the same file type, for its reader
+};
+
+const SaveAsCommand kSaveAsCommands[] = {
+    {32817, &kFileFormats[0]}, {32818, &kFileFormats[1]}, {32840, &kFileFormats[2]},
+    {32842, &kFileFormats[3]}, {32844, &kFileFormats[4]},
+};
+
+QAction* FindCommand(QMenu& menu, int id) {
+    for (QAction* action : menu.actions()) {
+        if (action->menu()) {
+            if (QAction* inner = FindCommand(*action->menu(), id))
+                return inner;
+        } else if (!action->isSeparator() && action->data().toInt() == id) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+// Picks the first mail of the first folder that holds one, in the real mail view; false when no
+// folder holds a mail.
+bool SelectFirstMail(SaveRoadTest& road, ui::CMailView& view) {
+    for (const app::itemsintreeview& folder : road.state().folders()) {
+        const auto* rows = std::get_if<app::MailChain>(&folder.pItems);
+        if (!rows || folder.nItemCount == 0)
+            continue;
+        road.frame->ShowFolderItems(folder.hItem);
+        EXPECT_TRUE(road.Settle());
+        QAbstractItemModel* model = view.grid().model();
+        for (int i = 0; i < model->rowCount(); ++i) {
+            view.grid().setCurrentIndex(model->index(i, 0));
+            EXPECT_TRUE(road.Settle());
+            if (view.CurrentRow() && view.CurrentRow()->nKind == pst::ITEM_KIND_MAIL)
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST_P(SaveRoadTest, OneMailFromTheMailViewsSaveAsInEachFormat) {
+    frame->resize(1100, 760);
+    frame->show();
+    auto* view = dynamic_cast<ui::CMailView*>(frame->frameWindow(app::kMailWindow));
+    ASSERT_NE(view, nullptr);
+    if (WindowMailSubjects(listing).empty())
+        return;
+    ASSERT_TRUE(SelectFirstMail(*this, *view));
+    const std::string subject = view->CurrentRow()->strSubject;
+    int chosen = 0;
+    view->SetPopupTracker([&](QMenu& menu, const QPoint&) { return FindCommand(menu, chosen); });
+    const QRect rowArea = view->grid().visualRect(view->grid().currentIndex());
+    const QPoint onRow = view->grid().viewport()->mapToGlobal(rowArea.center());
+
+    for (const SaveAsCommand& command : kSaveAsCommands) {
+        const FileFormat& format = *command.allMail;
+        SCOPED_TRACE(format.name);
+        const fs::path destination = out.path() / format.name;
+        fs::create_directory(destination);
+        browseTo = destination;
+        opened.clear();
+        SaveDriver driver;
+        driver.browse = true;
+        driver.clickLink = true;
+        chosen = command.command;
+        view->OnContextMenu(onRow);
+        ASSERT_TRUE(Settle());
+        // One new dated folder holding one file, which the link opened.
+        const fs::path dated = destination / "repaired {13_12_2026_7_8_9}";
+        ASSERT_EQ(driver.mailResults,
+                  std::vector<QString>{QStringLiteral("Message saved successfully.")});
+        EXPECT_EQ(driver.linkShown, std::vector<bool>{true});
+        EXPECT_EQ(Entries(destination), std::vector<fs::path>{dated});
+        const std::vector<fs::path> first = FilesBelow(dated);
+        ASSERT_EQ(first.size(), 1u);
+        EXPECT_EQ(first[0].parent_path(), dated);
+        EXPECT_EQ(first[0].extension(), format.extension);
+        EXPECT_EQ(opened, std::vector<std::string>{
+                              QUrl::fromLocalFile(QString::fromStdString(dated.string()))
+                                  .toString()
+                                  .toStdString()});
+        const std::vector<FileReading> readings =
+            format.read(first, out.path() / "work" / format.name);
+        ASSERT_EQ(readings.size(), 1u);
+        EXPECT_EQ(readings[0].error, "");
+        if (readings[0].subject) {
+            EXPECT_EQ(*readings[0].subject, format.trimsSubject ? Trimmed(subject) : subject);
+        }
+        std::set<std::string> labelsSeen;
+        if (readings[0].text)
+            ExpectHeaderLines(format, first[0], *readings[0].text, {subject}, labelsSeen);
+
+        // The same mail again, at the same save time: a second file, the first untouched.
+        const std::vector<std::uint8_t> firstBytes = test::readFile(first[0]);
+        view->OnContextMenu(onRow);
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(driver.mailResults.size(), 2u);
+        const std::vector<fs::path> both = FilesBelow(dated);
+        EXPECT_EQ(both.size(), 2u);
+        EXPECT_EQ(test::readFile(first[0]), firstBytes);
+        EXPECT_EQ(Entries(destination), std::vector<fs::path>{dated});
     }
 }
 
