@@ -13,9 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iostream>
 #include <iterator>
-#include <map>
 #include <set>
 
 #include "app/res_text.h"
