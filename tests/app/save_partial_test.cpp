@@ -65,8 +65,7 @@ TEST_F(PartialSaveFrameTest, TheNewPstHoldsExactlyTheItemsOfTheFoldersLeftChecke
         fs::create_directory(place);
         state().m_strOutputPath = place / "x.pst";
         // Everything checked (as after the scan), then the case's folders unchecked.
-        if (tree().CheckStates().at(state().m_hTreeRoot) != app::kChecked)
-            tree().ToggleCheck(state().m_hTreeRoot);
+        CheckAll();
         for (const std::string& name : c.unchecked)
             tree().ToggleCheck(FolderItem(name));
         ASSERT_EQ(tree().CheckStates().at(state().m_hTreeRoot), app::kPartlyChecked);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/folder_tree.h"
+#include "app/item_summary_record.h"
 #include "app/save_housekeeping.h"
 #include "app/traverse_pst_file.h"
 #include "tests/app/gated_engine_sink.h"
@@ -71,6 +72,26 @@ class SaveScanFixture : public MainFrameTest {
                 return folder.hItem;
         ADD_FAILURE() << "no folder " << name;
         return 0;
+    }
+
+    // Checks the whole tree again after a save left it unchecked.
+    void CheckAll() {
+        if (tree().CheckStates().at(state().m_hTreeRoot) != app::kChecked)
+            tree().ToggleCheck(state().m_hTreeRoot);
+    }
+
+    // The item of the first mail row filed, for a one-mail save.
+    app::ItemSummaryRecord FirstMail() const {
+        app::ItemSummaryRecord item;
+        for (const auto& folder : frame->state().folders())
+            if (const auto* rows = std::get_if<app::MailChain>(&folder.pItems))
+                for (const auto& row : *rows)
+                    if (row.nKind == 1) {
+                        item.nItemRef = row.nItemRef;
+                        return item;
+                    }
+        ADD_FAILURE() << "no mail row";
+        return item;
     }
 
     // The texts of the messages shown since the scan (or since `asked` was last set).
