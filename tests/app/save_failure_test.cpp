@@ -76,6 +76,19 @@ TEST_F(SaveFailureTest, AFileWriterFailingEndsTheSaveOfAllMailWithItsReasonAndKe
         {"MSG, the second file on a full disk", engine::SAVE_ALL_MSG, 2, ENOSPC, 1},
     };
     SaveDriver driver;
+    int shown = 0;
+    // A long reason wraps over several lines: the dialog shows all of them.
+    driver.shoot = [&](QWidget* widget, const char* name) {
+        if (std::string(name) != "save_message_failed" &&
+            std::string(name) != "save_message_finished")
+            return;
+        ++shown;
+        QApplication::processEvents();
+        const QLabel* text = qobject_cast<app::CSaveMsgEmlDlg*>(widget)->resultText();
+        EXPECT_GE(text->height(), text->heightForWidth(text->width()))
+            << text->text().toStdString();
+        EXPECT_LE(text->geometry().bottom(), widget->height());
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path place = Place(c.name);
@@ -117,6 +130,7 @@ TEST_F(SaveFailureTest, AFileWriterFailingEndsTheSaveOfAllMailWithItsReasonAndKe
         }
         EXPECT_EQ(files, c.kept);
     }
+    EXPECT_EQ(shown, static_cast<int>(std::size(cases)));
 }
 
 TEST_F(SaveFailureTest, OneMailWhoseFileFailsSaysWhyAndLeavesNothing) {

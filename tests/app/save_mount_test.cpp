@@ -4,6 +4,8 @@
 // own namespace. Where the namespace or the mount is refused, the test skips and says why.
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -196,7 +198,16 @@ TEST_F(SaveOnMountChild, DISABLED_SavesThroughTheFrame) {
     if (!readOnly)
         fill(256 * 1024);
 
-    // Every mail as files.
+    // Every mail as files; the failed result is pictured into the build folder.
+    driver.shoot = [&](QWidget* widget, const char* name) {
+        if (std::string(name) != "save_message_failed")
+            return;
+        const QString folder = QStringLiteral(VELMARQ_SCREENSHOT_DIR);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QApplication::processEvents();
+        EXPECT_TRUE(widget->grab().save(folder + "/save_failed_" + kind + ".png"));
+        driver.shoot = [](QWidget*, const char*) {};
+    };
     CheckAll();
     driver.format = engine::SAVE_ALL_EML;
     Save();
