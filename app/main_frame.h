@@ -60,8 +60,9 @@ struct MainFrameOptions {
     // Shows the summary at a repair's end (after an "Advance Scan"; after a stop); null: the
     // dialog.
     std::function<void(bool advanceScan, bool stopped)> showSummary;
-    // Put in front of the read pass's progress reports and of the repair's decoder, so that a
-    // test can hold either at a chosen point; null: nothing in between.
+    // Put in front of the read pass's progress reports and of the decoder of the repair and of
+    // the one-mail save, so that a test can hold either at a chosen point; null: nothing in
+    // between.
     std::function<std::shared_ptr<platform::ScanObserver>(std::shared_ptr<platform::ScanObserver>)>
         wrapReadPassObserver;
     std::function<std::shared_ptr<platform::ScanObserver>(std::shared_ptr<platform::ScanObserver>)>

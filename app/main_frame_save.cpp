@@ -289,6 +289,7 @@ std::optional<JobHandle> CMainFrame::StartItemSave(CSaveMsgEmlDlg& dialog, engin
     load.singleItemMode = false;
     load.tempRoot = m_options.tempRoot;
     load.save = std::move(save);
+    load.wrapDecoder = m_options.wrapRepairDecoder;
     // The one-mail save reports nothing; the wrapper still sees it, as every job's sink.
     std::shared_ptr<engine::EngineSink> sink = std::make_shared<CSaveEngineSink>(nullptr);
     if (m_options.wrapEngineSink)

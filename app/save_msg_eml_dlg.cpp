@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QStyle>
 
@@ -75,6 +76,12 @@ void CSaveMsgEmlDlg::ShowFinished(const SaveResultText& result,
     m_result->setText(result.text);
     m_result->show();
     m_link->setVisible(result.showLink);
+    // A failure's reason and counts may wrap over more lines than the first size holds: the
+    // dialog grows to show all of them.
+    layout()->activate();
+    const int needed = layout()->totalHeightForWidth(width());
+    if (needed > height())
+        setFixedHeight(needed);
     update();
 }
 

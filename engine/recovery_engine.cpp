@@ -82,12 +82,15 @@ SelectedMailResult showMailFromFile(EngineSink& sink, const pst::PstIndex& index
         unreadable.outcome = SelectedMailOutcome::SourceUnreadable;
         return unreadable;
     }
+    const std::unique_ptr<NodeDecoding> wrapped =
+        job.wrapDecoder ? job.wrapDecoder(source.decoder()) : nullptr;
+    NodeDecoding& decoder = wrapped ? *wrapped : source.decoder();
     if (job.save)
-        return RunSelectedMailSave(index, item, source.decoder(), job,
+        return RunSelectedMailSave(index, item, decoder, job,
                                    procedure == pst::ScanProcedure::Advance);
     const MailPreviewRules rules{.subjectFallsBackToTopic =
                                      procedure != pst::ScanProcedure::Advance};
-    return RunSelectedMailPreview(index, item, source.decoder(), sink, job, rules);
+    return RunSelectedMailPreview(index, item, decoder, sink, job, rules);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/engine_sink.h"
 #include "engine/job_control.h"
 #include "engine/mail_preview.h"
+#include "engine/node_decoding.h"
 #include "engine/one_item_decode.h"
 #include "engine/selected_mail_save.h"
 #include "engine/temp_attachment_files.h"
@@ -28,6 +29,8 @@ struct SelectedMailJob {
     std::optional<SelectedMailSave> save;
     // The job's stop request, asked once before the save writes; null: never stopped.
     const JobControl* control = nullptr;
+    // Put in front of the decoder (a test holds the job there); null: the decoder alone.
+    NodeDecodingWrapper wrapDecoder;
 };
 
 enum class SelectedMailOutcome {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace velmarq::store {
 
@@ -15,14 +16,22 @@ class PstWriteError : public std::runtime_error {
         SizeLimit,  // the file would cross the largest size its layout allows
     };
 
+    // The message ends with the system's words for errorNumber, so that whoever shows it names
+    // the cause (a full or read-only disk), not only the file.
     explicit PstWriteError(const std::string& what, int errorNumber = 0,
                            Reason reason = Reason::Output)
-        : std::runtime_error(what), errorNumber_(errorNumber), reason_(reason) {}
+        : std::runtime_error(errorNumber == 0 ? what : what + ": " + SystemWords(errorNumber)),
+          errorNumber_(errorNumber),
+          reason_(reason) {}
 
     int errorNumber() const { return errorNumber_; }  // errno, or 0 when no call failed
     Reason reason() const { return reason_; }
 
   private:
+    static std::string SystemWords(int errorNumber) {
+        return std::error_code(errorNumber, std::generic_category()).message();
+    }
+
     int errorNumber_;
     Reason reason_;
 };

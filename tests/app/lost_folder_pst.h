@@ -12,4 +12,10 @@ inline constexpr std::uint32_t kLostFolderNid = 0x8062;
 
 std::vector<std::uint8_t> LostFolderPst();
 
+// A Unicode PST with one mail in each folder of "Top of Personal Folders": "Inbox", "Projects"
+// (with the subfolders "Alpha" and "Beta") and "Archive"; and, in the folder kLostFolderNid that is
+// gone, a mail, an appointment and a note. Each subject names where the item lies ("Alpha mail",
+// "Lost appointment").
+std::vector<std::uint8_t> NestedFoldersWithOrphansPst();
+
 }  // namespace velmarq::testing

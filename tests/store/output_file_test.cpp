@@ -113,6 +113,9 @@ TEST(TemporaryOutputFile, AMissingFolderIsReported) {
         ADD_FAILURE();
     } catch (const PstWriteError& e) {
         EXPECT_EQ(e.errorNumber(), ENOENT);
+        // The message names the system's cause, not only the folder.
+        EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos)
+            << e.what();
     }
 }
 
