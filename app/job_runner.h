@@ -21,9 +21,11 @@ class QThread;
 namespace velmarq::app {
 
 enum class JobKind {
-    Progress,  // the read pass, the repair job, the save job: Stop and Close stop them
-    Item,      // one item's load or save: ends by itself
-    Other,     // preview loaders, the search: run under their own modal dialogs
+    Progress,       // the read pass, the repair job, the save job: Stop and Close stop them
+    Item,           // one item's load or save: ends by itself
+    Other,          // the file-type detection and the PST search: run under their own modal dialogs
+    TaskPreview,    // the loader of an appointment, task or journal entry for its preview dialog
+    SearchPreview,  // the loader of a found mail for its preview dialog
 };
 
 // Names one job for as long as the program runs; never reused. 0 is none.

@@ -640,6 +640,9 @@ void CMainFrame::ClearWindows() {
 void CMainFrame::ResetSessionState() {
     assert(m_jobs.RunningCount() == 0);
     m_state.ResetSessionState([this] { ClearWindows(); });
+    // The shown items' files go with the mailbox; those handed to another program stay.
+    m_shownAttachments.reset();
+    m_previewAttachments.clear();
     // The log describes the recovery on screen, so it starts again with it.
     m_app.m_arrLogInfo.clear();
     RefreshCommands();

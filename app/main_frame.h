@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/file_type_icons.h"
 #include "app/folder_tree.h"
@@ -21,6 +22,7 @@
 #include "app/item_filer.h"
 #include "app/job_runner.h"
 #include "app/message_service.h"
+#include "app/preview_loader.h"
 #include "app/recovery_state.h"
 #include "app/velmarq_app.h"
 #include "app/view_frame.h"
@@ -86,6 +88,7 @@ class CMainFrame final : public QMainWindow,
                          public IMainFrameStartup,
                          public IFolderTreeHost,
                          public IViewFrame,
+                         public IPreviewLoader,
                          private IEngineHandlers {
     Q_OBJECT
 
@@ -162,6 +165,14 @@ class CMainFrame final : public QMainWindow,
     // The window's close, asked by the close box or posted by a job's end.
     void OnClose();
 
+    // The preview dialogs' loaders (in main_frame_preview.cpp).
+    bool StartPreviewTasksJournalThread(engine::ItemHandle item, ItemPreviewEnd ended) override;
+    bool StartPreviewSearchedItemThread(engine::ItemHandle item, MailPreviewEnd ended) override;
+    bool KeepPreviewAttachment(const std::filesystem::path& file) override;
+    // The running loaders, none once their ends have run.
+    const std::optional<JobHandle>& taskPreviewThread() const { return m_pTaskPreviewThread; }
+    const std::optional<JobHandle>& searchPreviewThread() const { return m_pSearchPreviewThread; }
+
     // No menu of the bars and docks.
     QMenu* createPopupMenu() override { return nullptr; }
 
@@ -195,6 +206,8 @@ class CMainFrame final : public QMainWindow,
     void OnRepairComplete(bool showSavePane);
     void OnScanFinished();
     void ShowFolderCount(const std::optional<FolderCountText>& count);
+    void OnPreviewLoaderEnded();
+    void KeepPreviewFiles(std::optional<engine::TempAttachmentFiles> files);
 
     // The engine's reports, on the GUI thread.
     engine::TreeItem OnResetFolderTree() override;
@@ -248,6 +261,11 @@ class CMainFrame final : public QMainWindow,
     std::shared_ptr<pst::PstIndex> m_jobIndex;
     // The attachment files of the mail shown in the reading pane.
     std::optional<engine::TempAttachmentFiles> m_shownAttachments;
+    // The running preview loaders.
+    std::optional<JobHandle> m_pTaskPreviewThread;
+    std::optional<JobHandle> m_pSearchPreviewThread;
+    // The attachment files of the previews shown this session.
+    std::vector<engine::TempAttachmentFiles> m_previewAttachments;
     bool m_bWaitCursor = false;
     std::string m_tempFolderError;
     bool m_bInitialSplitPending = true;

@@ -27,6 +27,7 @@
 #include "tests/app/gated_engine_sink.h"
 #include "tests/app/main_frame_fixture.h"
 #include "tests/app/save_driver.h"
+#include "tests/app/selection_scan.h"
 #include "tests/support/failing_sink.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/job_gates.h"
@@ -74,15 +75,9 @@ class SaveFrameTest : public MainFrameTest {
                 .day = 13, .month = 12, .year = 2026, .hour = 7, .minute = 8, .second = 9};
         };
         Make();
-        chosenFile = QString::fromStdString(test::fixturePath(fixture).string());
-        WhenModalShows([&](QWidget* widget) {
-            auto* dialog = qobject_cast<app::CTraversePstFile*>(widget);
-            ASSERT_NE(dialog, nullptr);
-            dialog->selectButton()->click();
-            dialog->startButton()->click();
-        });
-        frame->command(32784)->trigger();
-        ASSERT_TRUE(ProcessEventsUntil([&] { return frame->jobs().RunningCount() == 0; }));
+        ScanThroughSelection(*this, test::fixturePath(fixture));
+        if (::testing::Test::HasFatalFailure())
+            return;
         ASSERT_TRUE(state().m_bEnableSave);
         state().m_strOutputPath = out.path() / "chosen.pst";
         asked = messages.scripted.asked().size();

@@ -16,6 +16,7 @@
 #include "app/traverse_pst_file.h"
 #include "tests/app/gated_engine_sink.h"
 #include "tests/app/main_frame_fixture.h"
+#include "tests/app/selection_scan.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/temp_dir.h"
 
@@ -38,15 +39,9 @@ class SaveScanFixture : public MainFrameTest {
                 std::make_shared<GatedEngineSink>(m_saveGate, std::move(inner)));
         };
         Make();
-        chosenFile = QString::fromStdString(file.string());
-        WhenModalShows([&](QWidget* widget) {
-            auto* dialog = qobject_cast<app::CTraversePstFile*>(widget);
-            ASSERT_NE(dialog, nullptr);
-            dialog->selectButton()->click();
-            dialog->startButton()->click();
-        });
-        frame->command(32784)->trigger();
-        ASSERT_TRUE(ProcessEventsUntil([&] { return frame->jobs().RunningCount() == 0; }));
+        ScanThroughSelection(*this, file);
+        if (::testing::Test::HasFatalFailure())
+            return;
         ASSERT_TRUE(state().m_bEnableSave);
         state().m_strOutputPath = out.path() / "chosen.pst";
         asked = messages.scripted.asked().size();

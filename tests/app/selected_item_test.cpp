@@ -9,6 +9,7 @@
 #include "app/item_show.h"
 #include "app/traverse_pst_file.h"
 #include "tests/app/main_frame_fixture.h"
+#include "tests/app/selection_scan.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/modal_driver.h"
 
@@ -34,15 +35,7 @@ class SelectedItemTest : public MainFrameTest {
     void ScanFixture(const char* fixture) {
         Make();
         state().m_hReadingPane = &pane;
-        chosenFile = QString::fromStdString(test::fixturePath(fixture).string());
-        WhenModalShows([&](QWidget* widget) {
-            auto* dialog = qobject_cast<app::CTraversePstFile*>(widget);
-            ASSERT_NE(dialog, nullptr);
-            dialog->selectButton()->click();
-            dialog->startButton()->click();
-        });
-        frame->command(32784)->trigger();
-        ASSERT_TRUE(ProcessEventsUntil([&] { return frame->jobs().RunningCount() == 0; }));
+        ScanThroughSelection(*this, test::fixturePath(fixture));
     }
 
     const app::MailItemSummary* FirstMailRow() const {
