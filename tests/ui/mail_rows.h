@@ -9,6 +9,7 @@
 
 #include "app/recovered_folders.h"
 #include "engine/item_time.h"
+#include "tests/support/scoped_time_zone.h"
 
 namespace velmarq::testing {
 
@@ -44,28 +45,5 @@ inline app::MailItemSummary MailRow(const MailRowSpec& spec, std::uint64_t nid =
         row.nItemRef = engine::ItemHandle{static_cast<pst::NodeIndex>(nid), nid, 1};
     return row;
 }
-
-// The local time zone for as long as it lives (a POSIX rule such as "JST-9").
-class ScopedTimeZone {
-  public:
-    explicit ScopedTimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ"))
-            m_old = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ScopedTimeZone() {
-        if (m_old)
-            setenv("TZ", m_old->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    ScopedTimeZone(const ScopedTimeZone&) = delete;
-    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
-
-  private:
-    std::optional<std::string> m_old;
-};
 
 }  // namespace velmarq::testing
