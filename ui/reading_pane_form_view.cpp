@@ -6,25 +6,18 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeDatabase>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QUrl>
 
 #include <algorithm>
-#include <system_error>
 
 #include "app/dialog_look.h"
 #include "app/file_type_icons.h"
-#include "app/message_pictures.h"
-#include "app/message_service.h"
 #include "app/recovery_state.h"
 #include "app/res_text.h"
 #include "app/view_frame.h"
-#include "platform/unicode_chars.h"
 #include "store/rtf/rtf_reader.h"
-#include "ui/attachment_open.h"
-#include "ui/attachment_risk.h"
+#include "ui/attachment_rows.h"
 #include "ui/explorer1.h"
 #include "ui/list_ctrl_hidden_sb.h"
 
@@ -36,7 +29,6 @@ constexpr int kFromLabelText = 20026;
 constexpr int kToLabelText = 20027;
 constexpr int kCcLabelText = 20028;
 constexpr int kAttachmentsLabelText = 20029;
-constexpr int kRiskyAttachmentQuestion = 20030;
 
 // The places of the pane in dialog units: the header's margin, the attachment list's height and
 // the gap above the body.
@@ -89,12 +81,6 @@ QLineEdit* AddressField(const char* name, QWidget* parent) {
 
 QString FromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// The part of a file name the icon table is asked about: from its last ".", or the whole name.
-QString IconKey(const QString& fileName) {
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? fileName : fileName.mid(dot);
 }
 
 }  // namespace
@@ -184,24 +170,7 @@ CReadingPaneFormView::CReadingPaneFormView(app::IViewFrame& frame, QWidget* pare
 CReadingPaneFormView::~CReadingPaneFormView() = default;
 
 QString CReadingPaneFormView::AttachmentListName(const std::string& name) {
-    std::string kept;
-    kept.reserve(name.size());
-    std::string_view rest = name;
-    while (!rest.empty()) {
-        char32_t code = 0;
-        const std::size_t length = platform::DecodeUtf8Char(rest, code);
-        if (length == 0) {
-            // A byte that starts no character is shown as the replacement character.
-            kept += "\xEF\xBF\xBD";
-            rest.remove_prefix(1);
-            continue;
-        }
-        const bool control = code < 0x20 || (code >= 0x7F && code <= 0x9F);
-        if (!control && !platform::IsBidiControl(code))
-            kept.append(rest.substr(0, length));
-        rest.remove_prefix(length);
-    }
-    return FromUtf8(kept);
+    return ui::AttachmentListName(name);
 }
 
 void CReadingPaneFormView::ShowMailItem(const engine::ItemContentRecord& content) {
@@ -269,60 +238,23 @@ void CReadingPaneFormView::ShowHtmlBody() {
     m_bodyHtml->show();
 }
 
-int CReadingPaneFormView::AttachmentIcon(int index, const QString& name) const {
-    const app::FileTypeIcons& icons = m_frame.fileTypeIcons();
+void CReadingPaneFormView::AddAttachmentRow(int index, const QString& name) {
     const std::filesystem::path file = static_cast<std::size_t>(index) < m_attachmentFiles.size()
                                            ? m_attachmentFiles[static_cast<std::size_t>(index)]
                                            : std::filesystem::path();
-    // The file written tells its type; the mailbox's name is only the fallback.
-    const QString fileName = file.empty() ? name : QString::fromStdString(file.filename().string());
-    int icon = icons.FindExtensionIconIndex(IconKey(fileName));
-    std::error_code error;
-    if (icon < 0 &&
-        std::filesystem::is_regular_file(std::filesystem::symlink_status(file, error))) {
-        const QMimeType type = QMimeDatabase().mimeTypeForFile(
-            QString::fromStdString(file.string()), QMimeDatabase::MatchContent);
-        if (type.isValid() && !type.isDefault())
-            for (const QString& suffix : type.suffixes())
-                if ((icon = icons.FindExtensionIconIndex(suffix)) >= 0)
-                    break;
-    }
-    return icon >= 0 ? icon : icons.attachIconBase();
-}
-
-void CReadingPaneFormView::AddAttachmentRow(int index, const QString& name) {
-    auto* item = new QListWidgetItem(name);
-    const int icon = AttachmentIcon(index, name);
-    const QList<QIcon>& icons = m_frame.fileTypeIcons().icons();
-    if (icon >= 0 && icon < icons.size())
-        item->setIcon(icons[icon]);
-    item->setData(Qt::UserRole, icon);
-    m_attachments->insertItem(index, item);
+    AddAttachmentListRow(*m_attachments, m_frame.fileTypeIcons(), index, name, file);
 }
 
 void CReadingPaneFormView::OnDblclkAttachmentList(int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= m_attachmentFiles.size())
         return;
     const std::filesystem::path file = m_attachmentFiles[static_cast<std::size_t>(row)];
-    if (!IsOpenableAttachment(m_frame.state().m_szTempFolder, file))
-        return;
-    if (IsRiskyAttachment(file)) {
-        const QString question = app::ResTextWith(kRiskyAttachmentQuestion,
-                                                  QString::fromStdString(file.filename().string()));
-        const QPointer<CReadingPaneFormView> alive(this);
-        const int answer = m_frame.messages().ask(question, app::kMessageWarning, false, true,
-                                                  app::kNoTiedJob, app::kAnswerNo);
-        if (!alive || answer != app::kAnswerYes)
-            return;
-        // While the question was open, another mail may have taken the pane and its files gone.
-        if (std::ranges::find(m_attachmentFiles, file) == m_attachmentFiles.end() ||
-            !IsOpenableAttachment(m_frame.state().m_szTempFolder, file))
-            return;
-    }
-    // The other program may read the file after the next mail is shown: it stays until exit.
-    m_frame.KeepShownAttachment(file);
-    // A file nothing opens is not reported, as the desktop would not report it either.
-    m_frame.OpenUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+    OpenListedAttachment(
+        m_frame, this, file,
+        [this, file] {
+            return std::ranges::find(m_attachmentFiles, file) != m_attachmentFiles.end();
+        },
+        [this](const std::filesystem::path& kept) { m_frame.KeepShownAttachment(kept); });
 }
 
 void CReadingPaneFormView::ClearItem() {

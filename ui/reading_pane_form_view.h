@@ -73,7 +73,6 @@ class CReadingPaneFormView final : public QWidget, public app::IFrameView, publi
     void WatchKeys(QObject* object);
     void ShowPlainBody(const QString& text);
     void ShowHtmlBody();
-    int AttachmentIcon(int index, const QString& name) const;
 
     app::IViewFrame& m_frame;
     bool m_bInitialUpdateDone = false;

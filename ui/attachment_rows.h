@@ -1,0 +1,43 @@
+// What the windows that list an item's attachments share: the name a row shows, the icon it
+// gets, and the opening of its file on a double click.
+#pragma once
+
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+class QObject;
+
+namespace velmarq::app {
+class FileTypeIcons;
+class IViewFrame;
+}  // namespace velmarq::app
+
+namespace velmarq::ui {
+
+class CListCtrlHiddenSB;
+
+// The mailbox's name without the characters that could hide its real end (controls, direction
+// overrides and isolates).
+QString AttachmentListName(const std::string& name);
+
+// The icon of a row: by the type of the file written, by the listed name when there is no
+// file, and the attachments' base icon when neither is known.
+int AttachmentIconIndex(const app::FileTypeIcons& icons, const std::filesystem::path& file,
+                        const QString& name);
+
+// Appends a row with its icon; its icon index is kept as the row's Qt::UserRole data.
+void AddAttachmentListRow(CListCtrlHiddenSB& list, const app::FileTypeIcons& icons, int index,
+                          const QString& name, const std::filesystem::path& file);
+
+// Hands the file to the desktop when it lies in the private temporary folder and, for a file
+// that may run code, after the user said yes. `owner` is the window asking: nothing happens when
+// it is gone after the question, or when `stillListed` says the file went meanwhile. `keep` marks
+// the file as handed over, so that it stays until exit.
+void OpenListedAttachment(app::IViewFrame& frame, QObject* owner, const std::filesystem::path& file,
+                          const std::function<bool()>& stillListed,
+                          const std::function<void(const std::filesystem::path&)>& keep);
+
+}  // namespace velmarq::ui
