@@ -26,6 +26,7 @@
 #include "app/recovery_state.h"
 #include "app/velmarq_app.h"
 #include "app/view_frame.h"
+#include "app/wait_cursor.h"
 #include "engine/node_decoding.h"
 #include "engine/save_job.h"
 #include "engine/selected_mail_save.h"
@@ -266,7 +267,7 @@ class CMainFrame final : public QMainWindow,
     std::optional<JobHandle> m_pSearchPreviewThread;
     // The attachment files of the previews shown this session.
     std::vector<engine::TempAttachmentFiles> m_previewAttachments;
-    bool m_bWaitCursor = false;
+    WaitCursorHold m_waitCursor;
     std::string m_tempFolderError;
     bool m_bInitialSplitPending = true;
     bool m_bExiting = false;

@@ -1,6 +1,5 @@
 // The frame's side of a repair and of one item's load: the jobs that run the engine, and the
 // handlers of the engine's reports, which file what it found and show it.
-#include <QGuiApplication>
 #include <QTimer>
 
 #include <ctime>
@@ -112,13 +111,7 @@ void CMainFrame::EndProgressJob() {
 }
 
 void CMainFrame::SetWaitCursor(bool on) {
-    if (on == m_bWaitCursor)
-        return;
-    m_bWaitCursor = on;
-    if (on)
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QGuiApplication::restoreOverrideCursor();
+    m_waitCursor.Set(on);
 }
 
 // ---- One item loaded for the reading pane ----

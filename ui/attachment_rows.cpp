@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <algorithm>
 #include <system_error>
 
 #include "app/file_type_icons.h"
@@ -70,6 +71,19 @@ int AttachmentIconIndex(const app::FileTypeIcons& icons, const std::filesystem::
     return icon >= 0 ? icon : icons.attachIconBase();
 }
 
+CListCtrlHiddenSB* MakeAttachmentList(QWidget* parent) {
+    auto* list = new CListCtrlHiddenSB(parent);
+    list->setObjectName(QStringLiteral("attachmentList"));
+    list->setViewMode(QListView::ListMode);
+    list->setFlow(QListView::LeftToRight);
+    list->setWrapping(true);
+    list->setResizeMode(QListView::Adjust);
+    list->setIconSize(QSize(16, 16));
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return list;
+}
+
 void AddAttachmentListRow(CListCtrlHiddenSB& list, const app::FileTypeIcons& icons, int index,
                           const QString& name, const std::filesystem::path& file) {
     auto* item = new QListWidgetItem(name);
@@ -81,9 +95,12 @@ void AddAttachmentListRow(CListCtrlHiddenSB& list, const app::FileTypeIcons& ico
     list.insertItem(index, item);
 }
 
-void OpenListedAttachment(app::IViewFrame& frame, QObject* owner, const std::filesystem::path& file,
-                          const std::function<bool()>& stillListed,
+void OpenListedAttachment(app::IViewFrame& frame, QObject* owner,
+                          const std::vector<std::filesystem::path>& files, int row,
                           const std::function<void(const std::filesystem::path&)>& keep) {
+    if (row < 0 || static_cast<std::size_t>(row) >= files.size())
+        return;
+    const std::filesystem::path file = files[static_cast<std::size_t>(row)];
     if (!IsOpenableAttachment(frame.state().m_szTempFolder, file))
         return;
     if (IsRiskyAttachment(file)) {
@@ -95,7 +112,8 @@ void OpenListedAttachment(app::IViewFrame& frame, QObject* owner, const std::fil
         if (!alive || answer != app::kAnswerYes)
             return;
         // While the question was open, another item may have taken the window and its files gone.
-        if (!stillListed() || !IsOpenableAttachment(frame.state().m_szTempFolder, file))
+        if (std::ranges::find(files, file) == files.end() ||
+            !IsOpenableAttachment(frame.state().m_szTempFolder, file))
             return;
     }
     // The other program may read the file after the window shows something else: it stays.

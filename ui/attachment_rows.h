@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QObject;
+class QWidget;
 
 namespace velmarq::app {
 class FileTypeIcons;
@@ -28,16 +30,20 @@ QString AttachmentListName(const std::string& name);
 int AttachmentIconIndex(const app::FileTypeIcons& icons, const std::filesystem::path& file,
                         const QString& name);
 
+// An empty list of attachment rows, left to right with small icons, one row selectable.
+CListCtrlHiddenSB* MakeAttachmentList(QWidget* parent);
+
 // Appends a row with its icon; its icon index is kept as the row's Qt::UserRole data.
 void AddAttachmentListRow(CListCtrlHiddenSB& list, const app::FileTypeIcons& icons, int index,
                           const QString& name, const std::filesystem::path& file);
 
-// Hands the file to the desktop when it lies in the private temporary folder and, for a file
-// that may run code, after the user said yes. `owner` is the window asking: nothing happens when
-// it is gone after the question, or when `stillListed` says the file went meanwhile. `keep` marks
-// the file as handed over, so that it stays until exit.
-void OpenListedAttachment(app::IViewFrame& frame, QObject* owner, const std::filesystem::path& file,
-                          const std::function<bool()>& stillListed,
+// Hands the file of row `row` of `files` (a member of `owner`, the window asking) to the desktop
+// when it lies in the private temporary folder and, for a file that may run code, after the user
+// said yes. Nothing happens for a row out of range, when the window is gone after the question,
+// or when the file left `files` meanwhile. `keep` marks the file as handed over, so that it stays
+// until exit.
+void OpenListedAttachment(app::IViewFrame& frame, QObject* owner,
+                          const std::vector<std::filesystem::path>& files, int row,
                           const std::function<void(const std::filesystem::path&)>& keep);
 
 }  // namespace velmarq::ui

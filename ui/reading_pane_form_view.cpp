@@ -16,10 +16,11 @@
 #include "app/recovery_state.h"
 #include "app/res_text.h"
 #include "app/view_frame.h"
-#include "store/rtf/rtf_reader.h"
 #include "ui/attachment_rows.h"
 #include "ui/explorer1.h"
+#include "ui/item_body_view.h"
 #include "ui/list_ctrl_hidden_sb.h"
+#include "ui/window_event_filter.h"
 
 namespace velmarq::ui {
 namespace {
@@ -117,15 +118,7 @@ CReadingPaneFormView::CReadingPaneFormView(app::IViewFrame& frame, QWidget* pare
 
     m_attachmentLabel = BoldLabel(kAttachmentsLabelText, this);
     m_attachmentLabel->setObjectName(QStringLiteral("attachmentLabel"));
-    m_attachments = new CListCtrlHiddenSB(this);
-    m_attachments->setObjectName(QStringLiteral("attachmentList"));
-    m_attachments->setViewMode(QListView::ListMode);
-    m_attachments->setFlow(QListView::LeftToRight);
-    m_attachments->setWrapping(true);
-    m_attachments->setResizeMode(QListView::Adjust);
-    m_attachments->setIconSize(QSize(16, 16));
-    m_attachments->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_attachments->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_attachments = MakeAttachmentList(this);
     m_attachments->setFixedHeight(app::DialogUnitsToPixels(0, kAttachmentListUnits, this).height());
     for (QWidget* part :
          {static_cast<QWidget*>(m_attachmentLabel), static_cast<QWidget*>(m_attachments)}) {
@@ -140,22 +133,14 @@ CReadingPaneFormView::CReadingPaneFormView(app::IViewFrame& frame, QWidget* pare
     connect(m_attachments, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem* item) { OnDblclkAttachmentList(m_attachments->row(item)); });
 
-    m_bodyText = new QPlainTextEdit(this);
-    m_bodyText->setObjectName(QStringLiteral("bodyText"));
-    m_bodyText->setReadOnly(true);
-    m_bodyText->setContextMenuPolicy(Qt::NoContextMenu);
-    m_bodyText->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_bodyText->hide();
-    m_bodyHtml = new CExplorer1(this);
-    m_bodyHtml->setObjectName(QStringLiteral("bodyHtml"));
-    m_bodyHtml->setContextMenuPolicy(Qt::NoContextMenu);
+    m_body = new CItemBodyView(this);
+    m_bodyText = m_body->textView();
+    m_bodyHtml = m_body->htmlView();
     m_bodyHtml->SetOpener([this](const QUrl& url) { return m_frame.OpenUrl(url); });
-    // Both views take the one body place; only one shows at a time.
     auto* body = new QGridLayout;
     body->setContentsMargins(kBodyLeftPixels,
                              app::DialogUnitsToPixels(0, kBodyGapUnits, this).height(), 0, 0);
-    body->addWidget(m_bodyText, 0, 0);
-    body->addWidget(m_bodyHtml, 0, 0);
+    body->addWidget(m_body, 0, 0);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -193,17 +178,8 @@ void CReadingPaneFormView::ShowMailItem(const engine::ItemContentRecord& content
         // The record carries no internet code page: a page without its own declaration is shown
         // from the text the engine read in that page.
         m_bodyHtml->ShowHtmlBytes(content.strHtmlBytes, content.strHtml, 0);
-    } else if (!content.strRtf.empty()) {
-        const store::RtfContent rtf = store::readRtfForDisplay(content.strRtf);
-        if (rtf.kind == store::RtfContentKind::Text) {
-            ShowPlainBody(FromUtf8(rtf.text));
-        } else {
-            ShowHtmlBody();
-            m_bodyHtml->ShowHtml(rtf.text);
-        }
     } else {
-        ShowHtmlBody();
-        m_bodyHtml->ShowEmptyPage();
+        m_body->ShowTextOrRtf({}, content.strRtf);
     }
 
     m_attachments->clear();
@@ -226,16 +202,11 @@ void CReadingPaneFormView::ShowMailItem(const engine::ItemContentRecord& content
 }
 
 void CReadingPaneFormView::ShowPlainBody(const QString& text) {
-    m_bodyHtml->hide();
-    m_bodyHtml->ShowEmptyPage();
-    m_bodyText->show();
-    m_bodyText->setPlainText(text);
+    m_body->ShowPlain(text);
 }
 
 void CReadingPaneFormView::ShowHtmlBody() {
-    m_bodyText->clear();
-    m_bodyText->hide();
-    m_bodyHtml->show();
+    m_body->ShowHtmlView();
 }
 
 void CReadingPaneFormView::AddAttachmentRow(int index, const QString& name) {
@@ -246,14 +217,8 @@ void CReadingPaneFormView::AddAttachmentRow(int index, const QString& name) {
 }
 
 void CReadingPaneFormView::OnDblclkAttachmentList(int row) {
-    if (row < 0 || static_cast<std::size_t>(row) >= m_attachmentFiles.size())
-        return;
-    const std::filesystem::path file = m_attachmentFiles[static_cast<std::size_t>(row)];
     OpenListedAttachment(
-        m_frame, this, file,
-        [this, file] {
-            return std::ranges::find(m_attachmentFiles, file) != m_attachmentFiles.end();
-        },
+        m_frame, this, m_attachmentFiles, row,
         [this](const std::filesystem::path& kept) { m_frame.KeepShownAttachment(kept); });
 }
 
@@ -286,31 +251,12 @@ void CReadingPaneFormView::showEvent(QShowEvent* event) {
 }
 
 void CReadingPaneFormView::WatchKeys(QObject* object) {
-    object->installEventFilter(this);
-    for (QObject* child : object->findChildren<QObject*>())
-        child->installEventFilter(this);
+    WatchObjectTree(object, this);
 }
 
 bool CReadingPaneFormView::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
-        case QEvent::ChildAdded:
-            // Controls added later (the views' own parts among them) are filtered too.
-            WatchKeys(static_cast<QChildEvent*>(event)->child());
-            break;
-        case QEvent::ShortcutOverride:
-            // Taken here so that no shortcut of the window acts on the key either.
-            if (IsSwallowedKey(*static_cast<QKeyEvent*>(event))) {
-                event->accept();
-                return true;
-            }
-            break;
-        case QEvent::KeyPress:
-            if (IsSwallowedKey(*static_cast<QKeyEvent*>(event)))
-                return true;
-            break;
-        default:
-            break;
-    }
+    if (TakeSwallowedKey(this, event, IsSwallowedKey))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 

@@ -26,6 +26,7 @@ class IViewFrame;
 namespace velmarq::ui {
 
 class CExplorer1;
+class CItemBodyView;
 class CListCtrlHiddenSB;
 
 class CReadingPaneFormView final : public QWidget, public app::IFrameView, public app::IItemShow {
@@ -83,6 +84,7 @@ class CReadingPaneFormView final : public QWidget, public app::IFrameView, publi
     QLineEdit* m_cc = nullptr;
     QLabel* m_attachmentLabel = nullptr;
     CListCtrlHiddenSB* m_attachments = nullptr;
+    CItemBodyView* m_body = nullptr;
     QPlainTextEdit* m_bodyText = nullptr;
     CExplorer1* m_bodyHtml = nullptr;
     std::vector<QString> m_attachmentNames;

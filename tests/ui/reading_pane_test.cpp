@@ -199,9 +199,13 @@ TEST_F(ReadingPane, TheCcRowShowsOnlyForAMailWithCc) {
 }
 
 TEST_F(ReadingPane, TheBodyStartsBelowTheAttachmentRowAndFillsThePane) {
+    // The body's place in the pane, whatever holds it.
+    const auto bodyRect = [&] {
+        return QRect(pane->htmlView()->mapTo(pane.get(), QPoint(0, 0)), pane->htmlView()->size());
+    };
     const auto bodyTop = [&] {
         QCoreApplication::processEvents();
-        return pane->htmlView()->geometry().top();
+        return bodyRect().top();
     };
     pane->ShowMailItem(Html("<p>x</p>"));
     const int withoutAttachments = bodyTop();
@@ -212,7 +216,7 @@ TEST_F(ReadingPane, TheBodyStartsBelowTheAttachmentRowAndFillsThePane) {
     mail.arrAttachmentPaths = {Write("0a.pdf", "%PDF-1.4\n")};
     pane->ShowMailItem(mail);
     EXPECT_EQ(bodyTop(), withoutAttachments);
-    const QRect body = pane->htmlView()->geometry();
+    const QRect body = bodyRect();
     EXPECT_EQ(body.right(), pane->rect().right());
     EXPECT_EQ(body.bottom(), pane->rect().bottom());
     EXPECT_EQ(Field("toText")->geometry().right(), pane->rect().right());
