@@ -65,4 +65,15 @@ void CItemBodyView::ShowTextOrRtf(const std::string& text, const std::string& rt
         ShowEmpty();
 }
 
+void CItemBodyView::ShowMailBody(const engine::ItemContentRecord& content) {
+    if (content.strText.empty() && (!content.strHtml.empty() || !content.strHtmlBytes.empty())) {
+        ShowHtmlView();
+        // The record carries no internet code page: a page without its own declaration is shown
+        // from the text the engine read in that page.
+        m_html->ShowHtmlBytes(content.strHtmlBytes, content.strHtml, 0);
+        return;
+    }
+    ShowTextOrRtf(content.strText, content.strRtf);
+}
+
 }  // namespace velmarq::ui

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "engine/engine_records.h"
+
 class QPlainTextEdit;
 class QUrl;
 
@@ -32,6 +34,9 @@ class CItemBodyView final : public QWidget {
     void ShowEmpty();
     // Plain text when there is some, else the RTF, else an empty page.
     void ShowTextOrRtf(const std::string& text, const std::string& rtf);
+
+    // A mail's body: its text, else its HTML as stored, else its RTF, else an empty page.
+    void ShowMailBody(const engine::ItemContentRecord& content);
 
   private:
     QPlainTextEdit* m_text = nullptr;

@@ -171,16 +171,7 @@ void CReadingPaneFormView::ShowMailItem(const engine::ItemContentRecord& content
     m_cc->setVisible(hasCc);
 
     m_bodyHtml->SetResourceFolder(m_frame.state().m_szTempFolder);
-    if (!content.strText.empty()) {
-        ShowPlainBody(FromUtf8(content.strText));
-    } else if (!content.strHtml.empty() || !content.strHtmlBytes.empty()) {
-        ShowHtmlBody();
-        // The record carries no internet code page: a page without its own declaration is shown
-        // from the text the engine read in that page.
-        m_bodyHtml->ShowHtmlBytes(content.strHtmlBytes, content.strHtml, 0);
-    } else {
-        m_body->ShowTextOrRtf({}, content.strRtf);
-    }
+    m_body->ShowMailBody(content);
 
     m_attachments->clear();
     m_attachmentNames.clear();
@@ -199,14 +190,6 @@ void CReadingPaneFormView::ShowMailItem(const engine::ItemContentRecord& content
         AddAttachmentRow(static_cast<int>(i), name);
         m_attachmentNames.push_back(name);
     }
-}
-
-void CReadingPaneFormView::ShowPlainBody(const QString& text) {
-    m_body->ShowPlain(text);
-}
-
-void CReadingPaneFormView::ShowHtmlBody() {
-    m_body->ShowHtmlView();
 }
 
 void CReadingPaneFormView::AddAttachmentRow(int index, const QString& name) {

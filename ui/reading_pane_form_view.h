@@ -72,8 +72,6 @@ class CReadingPaneFormView final : public QWidget, public app::IFrameView, publi
     void OnInitialUpdate();
     // Puts the key filter on the object and everything in it.
     void WatchKeys(QObject* object);
-    void ShowPlainBody(const QString& text);
-    void ShowHtmlBody();
 
     app::IViewFrame& m_frame;
     bool m_bInitialUpdateDone = false;

@@ -23,6 +23,8 @@
 #include "ui/calendar_preview_dlg.h"
 #include "ui/explorer1.h"
 #include "ui/list_ctrl_hidden_sb.h"
+#include "ui/my_rich_edit_ctrl.h"
+#include "ui/preview_message_dlg.h"
 #include "ui/tasks_journal_preview_dlg.h"
 
 namespace velmarq::ui {
@@ -54,6 +56,13 @@ class RecordingLoader final : public app::IPreviewLoader {
         itemEnd = nullptr;
         if (end)
             end(engine::ItemPreviewResult{outcome, std::nullopt, {}});
+    }
+
+    void EndMail(engine::SelectedMailOutcome outcome) {
+        auto end = std::move(mailEnd);
+        mailEnd = nullptr;
+        if (end)
+            end(engine::SelectedMailResult{outcome, std::nullopt, {}, std::nullopt});
     }
 
     std::vector<engine::ItemHandle> started;
@@ -312,6 +321,71 @@ TEST_F(PreviewDialogTest, AJournalRelabelsItsDialogOnlyAndATaskFillsTheTaskForm)
         EXPECT_EQ(tasks().fieldLabel(i)->text().toStdString(), taskLabels[i]);
         EXPECT_EQ(tasks().fieldText(i)->text().toStdString(), taskValues[i]);
     }
+}
+
+class MessageDialogTest : public PreviewDialogTest {
+  protected:
+    CPreviewMessageDlg& OpenHit(int kind, engine::ItemHandle item = kItem) {
+        app::ItemSummaryRecord hit;
+        hit.nKind = kind;
+        hit.nItemRef = item;
+        dialog = std::make_unique<CPreviewMessageDlg>(frame, loader, hit);
+        dialog->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        QCoreApplication::processEvents();
+        return static_cast<CPreviewMessageDlg&>(*dialog);
+    }
+};
+
+TEST_F(MessageDialogTest, AFoundMailShowsItsHeaderBodyAndAttachments) {
+    CPreviewMessageDlg& dlg = OpenHit(1);
+    ASSERT_EQ(loader.started, std::vector<engine::ItemHandle>{kItem});
+    ASSERT_TRUE(loader.mailEnd);
+    engine::ItemContentRecord mail;
+    mail.strFrom = "Ana <ana@example.org>";
+    mail.strTo = "Bo; Cy";
+    mail.strSubject = "<b>Plans</b>";
+    mail.strHtml = "<p>Hello <b>there</b></p>";
+    mail.arrAttachmentNames = {"report.pdf"};
+    mail.arrAttachmentPaths = {Write("0report.pdf", QByteArray(64, '\0'))};
+    dlg.ShowMailItem(mail);
+    loader.EndMail(engine::SelectedMailOutcome::Shown);
+    EXPECT_EQ(dlg.previewState(), Dlg::PreviewState::Shown);
+    EXPECT_EQ(dlg.windowTitle(), "<b>Plans</b>");
+    EXPECT_EQ(dlg.subjectText()->text(), "<b>Plans</b>");
+    EXPECT_EQ(dlg.fromText()->text(), "Ana <ana@example.org>");
+    EXPECT_EQ(dlg.toText()->toPlainText(), "Bo; Cy");
+    // Without Cc only its label goes.
+    EXPECT_FALSE(dlg.ccLabel()->isVisibleTo(&dlg));
+    EXPECT_TRUE(dlg.ccText()->isVisibleTo(&dlg));
+    EXPECT_TRUE(dlg.htmlView()->isVisibleTo(&dlg));
+    EXPECT_EQ(dlg.htmlView()->toPlainText().trimmed(), "Hello there");
+    EXPECT_EQ(dlg.attachmentList()->count(), 1);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MessageDialogTest, AHitOfAnotherKindOrOfNoNodeLoadsNothingAndStaysEmpty) {
+    for (const auto& [kind, item] : {std::pair{8, kItem}, std::pair{1, engine::ItemHandle{}}}) {
+        loader.started.clear();
+        CPreviewMessageDlg& dlg = OpenHit(kind, item);
+        EXPECT_TRUE(loader.started.empty());
+        EXPECT_EQ(dlg.previewState(), Dlg::PreviewState::NotLoaded);
+        EXPECT_FALSE(dlg.textView()->isVisibleTo(&dlg));
+        EXPECT_TRUE(dlg.htmlView()->toPlainText().trimmed().isEmpty());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        dlg.close();
+        EXPECT_FALSE(dlg.isVisible());
+    }
+}
+
+TEST_F(MessageDialogTest, AMailThatDidNotComeShowsWhy) {
+    CPreviewMessageDlg& dlg = OpenHit(1);
+    // A record of another kind is not this dialog's.
+    dlg.ShowAppointment(engine::AppointmentPreviewRecord{});
+    loader.EndMail(engine::SelectedMailOutcome::StaleHandle);
+    EXPECT_EQ(dlg.previewState(), Dlg::PreviewState::NotLoaded);
+    EXPECT_EQ(dlg.textView()->toPlainText(),
+              "This item is no longer in the recovered mailbox. Scan the file again to open it.");
 }
 
 }  // namespace
