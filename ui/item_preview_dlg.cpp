@@ -237,6 +237,13 @@ void CItemPreviewDlg::ShowAttachments(const engine::PreviewAttachmentList& list,
     m_attachmentRow->show();
 }
 
+void CItemPreviewDlg::SetAttachmentLabel(const QString& text, bool bold) {
+    m_attachmentLabel->setText(text);
+    QFont font = m_attachmentLabel->font();
+    font.setBold(bold);
+    m_attachmentLabel->setFont(font);
+}
+
 void CItemPreviewDlg::ShowAttachmentError(const std::string& why) {
     m_attachments->hide();
     m_attachmentError->setText(app::ResTextWith(kTempFolderErrorLine, PreviewText(why)));

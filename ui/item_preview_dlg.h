@@ -84,6 +84,8 @@ class CItemPreviewDlg : public QDialog, public app::IItemShow {
     // The attachment row: a label and the list; both hidden when there are none.
     QWidget* AttachmentRow() const { return m_attachmentRow; }
     void ShowAttachments(const engine::PreviewAttachmentList& list, bool hideHorizontalBar);
+    // The attachments label of a dialog whose labels differ from the bold "Attachments:".
+    void SetAttachmentLabel(const QString& text, bool bold);
     // The temporary folder could not be used: the label and why, instead of no row at all.
     void ShowAttachmentError(const std::string& why);
     app::IViewFrame& frame() const { return m_frame; }

@@ -47,6 +47,8 @@ CPreviewMessageDlg::CPreviewMessageDlg(app::IViewFrame& frame, app::IPreviewLoad
     fields->addWidget(m_cc, 2, 1);
     fields->addWidget(PreviewFieldLabel(QStringLiteral("Subject :"), false, this), 3, 0);
     fields->addWidget(m_subject, 3, 1);
+    // Every label of this dialog is in the normal font.
+    SetAttachmentLabel(QStringLiteral("Attachments :"), false);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addWidget(AttachmentRow());

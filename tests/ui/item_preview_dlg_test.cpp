@@ -289,6 +289,8 @@ TEST_F(PreviewDialogTest, AnAppointmentShowsItsFieldsAsPlainText) {
 
 TEST_F(PreviewDialogTest, AJournalRelabelsItsDialogOnlyAndATaskFillsTheTaskForm) {
     Open(Kind::Tasks);
+    // The task and journal dialog is white.
+    EXPECT_EQ(dialog->palette().color(QPalette::Window), QColor(Qt::white));
     engine::JournalPreviewRecord journal;
     journal.subject = "Call";
     journal.type = "Phone call";

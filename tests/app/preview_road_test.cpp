@@ -1,0 +1,121 @@
+// The preview dialogs over a real scan, on the frame's loaders: the item decoded again arrives in
+// its dialog, and pictures of each kind of dialog are kept for looking at. Run on an X server
+// (VELMARQ_TEST_PLATFORM=xcb under xvfb-run) they are taken from the screen.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "tests/app/main_frame_fixture.h"
+#include "tests/app/selection_scan.h"
+#include "tests/app/window_road.h"
+#include "tests/support/fixtures.h"
+#include "ui/calendar_preview_dlg.h"
+#include "ui/list_ctrl_hidden_sb.h"
+#include "ui/preview_message_dlg.h"
+#include "ui/tasks_journal_preview_dlg.h"
+
+namespace velmarq::testing {
+namespace {
+
+using Dlg = ui::CItemPreviewDlg;
+
+class PreviewRoadTest : public MainFrameTest {
+  public:
+    void Scan(const char* fixture) {
+        Make();
+        ScanThroughSelection(*this, test::fixturePath(fixture));
+    }
+
+    // The first filed item of that kind whose subject is `subject`.
+    template <class Items>
+    engine::ItemHandle Find(const std::string& subject) const {
+        for (const auto& folder : frame->state().folders())
+            if (const auto* rows = std::get_if<Items>(&folder.pItems))
+                for (const auto& row : *rows)
+                    if (row.fields.strSubject == subject)
+                        return row.nItemRef;
+        ADD_FAILURE() << "no item " << subject;
+        return {};
+    }
+
+    // Shows the dialog where the frame forwards its kind, and waits for its load to end.
+    void ShowLoaded(Dlg& dialog, QPointer<QWidget>& target) {
+        target = &dialog;
+        dialog.setGeometry(60, 60, 640, 420);
+        dialog.show();
+        EXPECT_TRUE(ProcessEventsUntil([&] {
+            return dialog.previewState() == Dlg::PreviewState::Shown ||
+                   dialog.previewState() == Dlg::PreviewState::NotLoaded;
+        }));
+        EXPECT_EQ(frame->jobs().RunningCount(), 0u);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+};
+
+TEST_F(PreviewRoadTest, AnAppointmentOpensInTheCalendarPreview) {
+    Scan("unicode/aspose-source-all-kinds.pst");
+    const engine::ItemHandle item = Find<app::CalendarItems>("Weekly meeting");
+    ui::CCalendarPreviewDlg dialog(*frame, *frame, item, frame.get());
+    ShowLoaded(dialog, state().m_hCalendarPreviewDlg);
+    EXPECT_EQ(dialog.previewState(), Dlg::PreviewState::Shown);
+    EXPECT_EQ(dialog.subjectText()->text(), "Weekly meeting");
+    EXPECT_EQ(dialog.locationText()->text(), "Room 5");
+    EXPECT_FALSE(dialog.startText()->text().isEmpty());
+    ShootWindow(dialog, dialog.frameGeometry(), QStringLiteral("preview-appointment.png"));
+}
+
+TEST_F(PreviewRoadTest, ATaskOpensInTheTaskPreview) {
+    Scan("unicode/iped-test_sample.pst");
+    const engine::ItemHandle item = Find<app::TaskJournalItems>("Lavar o carro do Senhor Miyazaki");
+    ui::CTasksJournalPreviewDlg dialog(*frame, *frame, item, frame.get());
+    ShowLoaded(dialog, state().m_hTaskJournalPreviewDlg);
+    EXPECT_EQ(dialog.previewState(), Dlg::PreviewState::Shown);
+    EXPECT_EQ(dialog.fieldText(0)->text(), "Lavar o carro do Senhor Miyazaki");
+    EXPECT_EQ(dialog.fieldText(1)->text(), "04/28/2021");
+    EXPECT_EQ(dialog.fieldText(2)->text(), "Completed");
+    EXPECT_EQ(dialog.fieldText(4)->text(), "100 %");
+    ShootWindow(dialog, dialog.frameGeometry(), QStringLiteral("preview-task.png"));
+}
+
+TEST_F(PreviewRoadTest, AFoundMailOpensInTheMessagePreview) {
+    Scan("unicode/aspose-source-all-kinds.pst");
+    // The first mail with attachments, as a search hit names it.
+    app::ItemSummaryRecord hit;
+    for (const auto& folder : state().folders())
+        if (const auto* rows = std::get_if<app::MailChain>(&folder.pItems))
+            for (const auto& row : *rows)
+                if (row.nKind == 1 && row.nAttachments > 0 && hit.nItemRef.node == pst::kNoNode) {
+                    hit.nItemRef = row.nItemRef;
+                    hit.strSubject = row.strSubject;
+                }
+    ASSERT_NE(hit.nItemRef.node, pst::kNoNode);
+    state().m_nSelectedRow = 1;
+    ui::CPreviewMessageDlg dialog(*frame, *frame, hit, frame.get());
+    ShowLoaded(dialog, state().m_hSearchPreviewDlg);
+    EXPECT_EQ(dialog.previewState(), Dlg::PreviewState::Shown);
+    EXPECT_EQ(dialog.subjectText()->text().toStdString(), hit.strSubject);
+    EXPECT_GT(dialog.attachmentList()->count(), 0);
+    EXPECT_EQ(dialog.attachmentLabel()->text(), "Attachments :");
+    EXPECT_FALSE(dialog.attachmentLabel()->font().bold());
+    ShootWindow(dialog, dialog.frameGeometry(), QStringLiteral("preview-mail.png"));
+}
+
+TEST_F(PreviewRoadTest, AnItemOfAnOlderScanShowsWhyNothingCame) {
+    Scan("unicode/aspose-source-all-kinds.pst");
+    engine::ItemHandle item = Find<app::CalendarItems>("Weekly meeting");
+    item.generation += 1;
+    ui::CCalendarPreviewDlg dialog(*frame, *frame, item, frame.get());
+    ShowLoaded(dialog, state().m_hCalendarPreviewDlg);
+    EXPECT_EQ(dialog.previewState(), Dlg::PreviewState::NotLoaded);
+    EXPECT_EQ(dialog.textView()->toPlainText(),
+              "This item is no longer in the recovered mailbox. Scan the file again to open it.");
+    ShootWindow(dialog, dialog.frameGeometry(), QStringLiteral("preview-not-loaded.png"));
+}
+
+}  // namespace
+}  // namespace velmarq::testing
