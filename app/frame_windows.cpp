@@ -33,10 +33,20 @@ void CFrameWindowRegistry::RegisterFolderTree(FolderTreeFactory factory) {
     m_folderTree = std::move(factory);
 }
 
+void CFrameWindowRegistry::RegisterItemPreview(ItemPreviewKind kind, ItemPreviewFactory factory) {
+    m_itemPreviews[static_cast<std::size_t>(kind)] = std::move(factory);
+}
+
+void CFrameWindowRegistry::RegisterMessagePreview(MessagePreviewFactory factory) {
+    m_messagePreview = std::move(factory);
+}
+
 void CFrameWindowRegistry::Clear() {
     m_views = {};
     m_navigationPane = nullptr;
     m_folderTree = nullptr;
+    m_itemPreviews = {};
+    m_messagePreview = nullptr;
 }
 
 IFrameView* CFrameWindowRegistry::Make(int id, IViewFrame& frame) const {
@@ -54,6 +64,19 @@ INavigationPane* CFrameWindowRegistry::MakeNavigationPane(IViewFrame& frame) con
 IFolderTree* CFrameWindowRegistry::MakeFolderTree(IFolderTreeHost& host) const {
     IFolderTree* tree = m_folderTree ? m_folderTree(host) : nullptr;
     return tree ? tree : new CFolderTreeStandIn(host);
+}
+
+QDialog* CFrameWindowRegistry::MakeItemPreview(ItemPreviewKind kind, IViewFrame& frame,
+                                               IPreviewLoader& loader, engine::ItemHandle item,
+                                               QWidget* parent) const {
+    const auto& factory = m_itemPreviews[static_cast<std::size_t>(kind)];
+    return factory ? factory(frame, loader, item, parent) : nullptr;
+}
+
+QDialog* CFrameWindowRegistry::MakeMessagePreview(IViewFrame& frame, IPreviewLoader& loader,
+                                                  const ItemSummaryRecord& hit,
+                                                  QWidget* parent) const {
+    return m_messagePreview ? m_messagePreview(frame, loader, hit, parent) : nullptr;
 }
 
 }  // namespace velmarq::app

@@ -3,7 +3,10 @@
 // for each here before the frame is made; a window nobody registered gets a plain stand-in.
 #pragma once
 
+#include <QDialog>
 #include <QWidget>
+
+#include "engine/item_handle.h"
 
 #include <array>
 #include <functional>
@@ -13,7 +16,9 @@ namespace velmarq::app {
 struct itemsintreeview;
 class IFolderTree;
 class IFolderTreeHost;
+class IPreviewLoader;
 class IViewFrame;
+struct ItemSummaryRecord;
 
 // The control ids of the splitter's windows.
 enum FrameWindowId : int {
@@ -98,6 +103,14 @@ using NavigationPaneFactory = std::function<INavigationPane*(IViewFrame& frame)>
 // Makes the folder tree of the frame that `host` stands for.
 using FolderTreeFactory = std::function<IFolderTree*(IFolderTreeHost& host)>;
 
+// Makes the preview dialog of one item over `parent`; the dialog is an IItemShow and loads the
+// item through `loader` once shown.
+using ItemPreviewFactory = std::function<QDialog*(IViewFrame& frame, IPreviewLoader& loader,
+                                                  engine::ItemHandle item, QWidget* parent)>;
+using MessagePreviewFactory = std::function<QDialog*(
+    IViewFrame& frame, IPreviewLoader& loader, const ItemSummaryRecord& hit, QWidget* parent)>;
+enum class ItemPreviewKind { Appointment, TaskJournal };
+
 // One factory per window role, filled before the frame is made.
 class CFrameWindowRegistry {
   public:
@@ -108,6 +121,8 @@ class CFrameWindowRegistry {
     void Register(int id, FrameViewFactory factory);
     void RegisterNavigationPane(NavigationPaneFactory factory);
     void RegisterFolderTree(FolderTreeFactory factory);
+    void RegisterItemPreview(ItemPreviewKind kind, ItemPreviewFactory factory);
+    void RegisterMessagePreview(MessagePreviewFactory factory);
     // Forgets every factory.
     void Clear();
 
@@ -117,11 +132,18 @@ class CFrameWindowRegistry {
     INavigationPane* MakeNavigationPane(IViewFrame& frame) const;
     // A new folder tree without a parent: the registered one, else a CFolderTreeStandIn.
     IFolderTree* MakeFolderTree(IFolderTreeHost& host) const;
+    // A new preview dialog, or null when none is registered.
+    QDialog* MakeItemPreview(ItemPreviewKind kind, IViewFrame& frame, IPreviewLoader& loader,
+                             engine::ItemHandle item, QWidget* parent) const;
+    QDialog* MakeMessagePreview(IViewFrame& frame, IPreviewLoader& loader,
+                                const ItemSummaryRecord& hit, QWidget* parent) const;
 
   private:
     std::array<FrameViewFactory, kFrameWindowCount> m_views;
     NavigationPaneFactory m_navigationPane;
     FolderTreeFactory m_folderTree;
+    std::array<ItemPreviewFactory, 2> m_itemPreviews;
+    MessagePreviewFactory m_messagePreview;
 };
 
 }  // namespace velmarq::app

@@ -23,6 +23,7 @@
 #include "app/job_runner.h"
 #include "app/message_service.h"
 #include "app/preview_loader.h"
+#include "app/preview_opener.h"
 #include "app/recovery_state.h"
 #include "app/velmarq_app.h"
 #include "app/view_frame.h"
@@ -90,6 +91,7 @@ class CMainFrame final : public QMainWindow,
                          public IFolderTreeHost,
                          public IViewFrame,
                          public IPreviewLoader,
+                         public IPreviewOpener,
                          private IEngineHandlers {
     Q_OBJECT
 
@@ -170,6 +172,11 @@ class CMainFrame final : public QMainWindow,
     bool StartPreviewTasksJournalThread(engine::ItemHandle item, ItemPreviewEnd ended) override;
     bool StartPreviewSearchedItemThread(engine::ItemHandle item, MailPreviewEnd ended) override;
     bool KeepPreviewAttachment(const std::filesystem::path& file) override;
+    // The preview dialogs, run modally over the frame.
+    void OpenAppointmentPreview(engine::ItemHandle item) override;
+    void OpenTaskJournalPreview(engine::ItemHandle item) override;
+    void OpenMessagePreview(const ItemSummaryRecord& hit) override;
+    IPreviewOpener& previews() override { return *this; }
     // The running loaders, none once their ends have run.
     const std::optional<JobHandle>& taskPreviewThread() const { return m_pTaskPreviewThread; }
     const std::optional<JobHandle>& searchPreviewThread() const { return m_pSearchPreviewThread; }
@@ -208,6 +215,7 @@ class CMainFrame final : public QMainWindow,
     void OnScanFinished();
     void ShowFolderCount(const std::optional<FolderCountText>& count);
     void OnPreviewLoaderEnded();
+    void RunPreviewDialog(QDialog* dialog, QPointer<QWidget>& guard);
     void KeepPreviewFiles(std::optional<engine::TempAttachmentFiles> files);
 
     // The engine's reports, on the GUI thread.

@@ -1,6 +1,7 @@
 // The frame's side of the preview dialogs' loaders: each runs one item through the engine on a job
 // of its own kind, outside the enable flags and Stop, and always ends in its end slot here.
 #include "app/main_frame.h"
+#include "app/frame_windows.h"
 #include "app/preview_load.h"
 
 #include <QTimer>
@@ -65,6 +66,37 @@ bool CMainFrame::StartPreviewSearchedItemThread(engine::ItemHandle item, MailPre
         });
     m_pSearchPreviewThread = started;
     return started.has_value();
+}
+
+void CMainFrame::OpenAppointmentPreview(engine::ItemHandle item) {
+    RunPreviewDialog(CFrameWindowRegistry::instance().MakeItemPreview(
+                         ItemPreviewKind::Appointment, *this, *this, item, this),
+                     m_state.m_hCalendarPreviewDlg);
+}
+
+void CMainFrame::OpenTaskJournalPreview(engine::ItemHandle item) {
+    RunPreviewDialog(CFrameWindowRegistry::instance().MakeItemPreview(
+                         ItemPreviewKind::TaskJournal, *this, *this, item, this),
+                     m_state.m_hTaskJournalPreviewDlg);
+}
+
+void CMainFrame::OpenMessagePreview(const ItemSummaryRecord& hit) {
+    if (m_state.m_bWorkerBusy || m_state.m_bItemThreadRunning)
+        return;
+    RunPreviewDialog(
+        CFrameWindowRegistry::instance().MakeMessagePreview(*this, *this, hit, this),
+        m_state.m_hSearchPreviewDlg);
+}
+
+void CMainFrame::RunPreviewDialog(QDialog* dialog, QPointer<QWidget>& guard) {
+    if (!dialog)
+        return;
+    // The guard is set before the load starts, so the engine's record finds the dialog; it turns
+    // null by itself when the dialog goes, whoever deletes it.
+    guard = dialog;
+    const QPointer<QDialog> alive(dialog);
+    dialog->exec();
+    delete alive.data();
 }
 
 void CMainFrame::KeepPreviewFiles(std::optional<engine::TempAttachmentFiles> files) {

@@ -16,6 +16,7 @@ class AppSettings;
 class FileTypeIcons;
 class IFrameView;
 class IMessageService;
+class IPreviewOpener;
 class JobRunner;
 class RecoveryState;
 
@@ -46,6 +47,8 @@ class IViewFrame {
     virtual bool OnChangingActiveTab() const = 0;
     // After the page change to tab id `tabId` (the page index + 1).
     virtual void OnChangeActiveTab(int tabId) = 0;
+    // Opens an item's preview dialog and returns when it closes.
+    virtual IPreviewOpener& previews() = 0;
 };
 
 }  // namespace velmarq::app

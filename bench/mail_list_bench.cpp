@@ -25,6 +25,7 @@
 #include "app/job_runner.h"
 #include "app/message_service.h"
 #include "app/recovery_state.h"
+#include "app/preview_opener.h"
 #include "app/view_frame.h"
 #include "bench/bench_support.h"
 #include "bench/body_show_timing.h"
@@ -41,7 +42,7 @@ namespace {
 using namespace velmarq;
 
 // The frame as the list calls it; nothing is loaded or saved.
-class BenchFrame final : public app::IViewFrame {
+class BenchFrame final : public app::IViewFrame, public app::IPreviewOpener {
   public:
     app::RecoveryState& state() override { return m_state; }
     app::AppSettings& settings() override { return m_settings; }
@@ -55,6 +56,10 @@ class BenchFrame final : public app::IViewFrame {
     app::IFrameView* frameWindow(int) const override { return nullptr; }
     bool OnChangingActiveTab() const override { return false; }
     void OnChangeActiveTab(int) override {}
+    app::IPreviewOpener& previews() override { return *this; }
+    void OpenAppointmentPreview(engine::ItemHandle) override {}
+    void OpenTaskJournalPreview(engine::ItemHandle) override {}
+    void OpenMessagePreview(const app::ItemSummaryRecord&) override {}
 
   private:
     app::RecoveryState m_state;

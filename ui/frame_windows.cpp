@@ -3,11 +3,14 @@
 #include "app/frame_splitter.h"
 #include "app/frame_windows.h"
 #include "ui/bi_splitter_wnd.h"
+#include "ui/calendar_preview_dlg.h"
 #include "ui/left_tree_ctrl.h"
 #include "ui/mail_view.h"
 #include "ui/outlook_bar.h"
+#include "ui/preview_message_dlg.h"
 #include "ui/reading_pane_form_view.h"
 #include "ui/scan_list_form_view.h"
+#include "ui/tasks_journal_preview_dlg.h"
 
 namespace velmarq::ui {
 
@@ -23,6 +26,23 @@ void RegisterFrameWindows() {
         app::kReadingPaneWindow, [](app::IViewFrame& f) { return new CReadingPaneFormView(f); });
     app::CFrameWindowRegistry::instance().Register(
         app::kMailWindow, [](app::IViewFrame& frame) { return new CMailView(frame); });
+    RegisterPreviewDialogs();
+}
+
+void RegisterPreviewDialogs() {
+    auto& registry = app::CFrameWindowRegistry::instance();
+    registry.RegisterItemPreview(
+        app::ItemPreviewKind::Appointment,
+        [](app::IViewFrame& frame, app::IPreviewLoader& loader, engine::ItemHandle item,
+           QWidget* parent) { return new CCalendarPreviewDlg(frame, loader, item, parent); });
+    registry.RegisterItemPreview(
+        app::ItemPreviewKind::TaskJournal,
+        [](app::IViewFrame& frame, app::IPreviewLoader& loader, engine::ItemHandle item,
+           QWidget* parent) { return new CTasksJournalPreviewDlg(frame, loader, item, parent); });
+    registry.RegisterMessagePreview([](app::IViewFrame& frame, app::IPreviewLoader& loader,
+                                       const app::ItemSummaryRecord& hit, QWidget* parent) {
+        return new CPreviewMessageDlg(frame, loader, hit, parent);
+    });
 }
 
 }  // namespace velmarq::ui

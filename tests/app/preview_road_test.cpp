@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -15,6 +18,7 @@
 #include "tests/app/window_road.h"
 #include "tests/support/fixtures.h"
 #include "ui/calendar_preview_dlg.h"
+#include "ui/frame_windows.h"
 #include "ui/list_ctrl_hidden_sb.h"
 #include "ui/preview_message_dlg.h"
 #include "ui/tasks_journal_preview_dlg.h"
@@ -115,6 +119,93 @@ TEST_F(PreviewRoadTest, AnItemOfAnOlderScanShowsWhyNothingCame) {
     EXPECT_EQ(dialog.textView()->toPlainText(),
               "This item is no longer in the recovered mailbox. Scan the file again to open it.");
     ShootWindow(dialog, dialog.frameGeometry(), QStringLiteral("preview-not-loaded.png"));
+}
+
+// The frame's opener runs the registered dialog modally: the item arrives through the guarded
+// pointer it set, and once closed the dialog is gone and the pointer with it.
+class PreviewOpenerTest : public PreviewRoadTest {
+  public:
+    void SetUp() override {
+        PreviewRoadTest::SetUp();
+        ui::RegisterPreviewDialogs();
+    }
+
+    // Runs `open`; while the modal dialog runs, waits for its load to end, lets `look` see it
+    // and closes it. Returns whether a dialog came up.
+    bool RunModal(const std::function<void()>& open, const std::function<void(Dlg&)>& look) {
+        bool seen = false;
+        QElapsedTimer waited;
+        waited.start();
+        // Owned here, so nothing of this call fires after it returns.
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<Dlg*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                if (waited.elapsed() > 10000)
+                    poll.stop();
+                return;
+            }
+            poll.stop();
+            seen = true;
+            EXPECT_TRUE(ProcessEventsUntil([&] {
+                return dialog->previewState() != Dlg::PreviewState::Started &&
+                       dialog->previewState() != Dlg::PreviewState::Loading;
+            }));
+            look(*dialog);
+            dialog->reject();
+        });
+        poll.start();
+        open();
+        return seen;
+    }
+};
+
+TEST_F(PreviewOpenerTest, EachOpenerRunsItsDialogAndForgetsIt) {
+    Scan("unicode/iped-test_sample.pst");
+    const engine::ItemHandle appointment = Find<app::CalendarItems>("TERMINAR TESTE PST");
+    EXPECT_TRUE(RunModal([&] { frame->previews().OpenAppointmentPreview(appointment); },
+                         [&](Dlg& dialog) {
+                             EXPECT_EQ(state().m_hCalendarPreviewDlg.data(), &dialog);
+                             auto& shown = dynamic_cast<ui::CCalendarPreviewDlg&>(dialog);
+                             EXPECT_EQ(shown.subjectText()->text(), "TERMINAR TESTE PST");
+                         }));
+    EXPECT_TRUE(state().m_hCalendarPreviewDlg.isNull());
+
+    const engine::ItemHandle task = Find<app::TaskJournalItems>("Lavar o carro do Senhor Miyazaki");
+    EXPECT_TRUE(RunModal([&] { frame->previews().OpenTaskJournalPreview(task); },
+                         [&](Dlg& dialog) {
+                             EXPECT_EQ(state().m_hTaskJournalPreviewDlg.data(), &dialog);
+                             EXPECT_EQ(dialog.previewState(), Dlg::PreviewState::Shown);
+                         }));
+    EXPECT_TRUE(state().m_hTaskJournalPreviewDlg.isNull());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(PreviewOpenerTest, AFoundMailWaitsForNoOtherLoad) {
+    Scan("unicode/aspose-source-all-kinds.pst");
+    app::ItemSummaryRecord hit;
+    for (const auto& folder : state().folders())
+        if (const auto* rows = std::get_if<app::MailChain>(&folder.pItems))
+            if (!rows->empty() && hit.nItemRef.node == pst::kNoNode) {
+                hit.nItemRef = rows->front().nItemRef;
+                hit.strSubject = rows->front().strSubject;
+                hit.nKind = rows->front().nKind;
+            }
+    ASSERT_NE(hit.nItemRef.node, pst::kNoNode);
+    // The reading pane's load would send its mail to the dialog: nothing opens.
+    state().m_bItemThreadRunning = true;
+    EXPECT_FALSE(RunModal([&] { frame->previews().OpenMessagePreview(hit); }, [](Dlg&) {}));
+    state().m_bItemThreadRunning = false;
+
+    // A hit opened before any selection still reaches its dialog.
+    state().m_nSelectedRow = -1;
+    EXPECT_TRUE(RunModal([&] { frame->previews().OpenMessagePreview(hit); }, [&](Dlg& dialog) {
+        EXPECT_EQ(dialog.previewState(), Dlg::PreviewState::Shown);
+        EXPECT_EQ(dynamic_cast<ui::CPreviewMessageDlg&>(dialog).subjectText()->text().toStdString(),
+                  hit.strSubject);
+    }));
+    EXPECT_TRUE(state().m_hSearchPreviewDlg.isNull());
 }
 
 }  // namespace

@@ -12,11 +12,24 @@
 #include "app/file_type_icons.h"
 #include "app/frame_windows.h"
 #include "app/job_runner.h"
+#include "app/preview_opener.h"
 #include "app/recovery_state.h"
 #include "app/view_frame.h"
 #include "tests/support/scripted_message_service.h"
 
 namespace velmarq::testing {
+
+// Records the previews a view asks for; opens nothing.
+class RecordingPreviewOpener final : public app::IPreviewOpener {
+  public:
+    void OpenAppointmentPreview(engine::ItemHandle item) override { appointments.push_back(item); }
+    void OpenTaskJournalPreview(engine::ItemHandle item) override { tasksJournal.push_back(item); }
+    void OpenMessagePreview(const app::ItemSummaryRecord& hit) override { messages.push_back(hit); }
+
+    std::vector<engine::ItemHandle> appointments;
+    std::vector<engine::ItemHandle> tasksJournal;
+    std::vector<app::ItemSummaryRecord> messages;
+};
 
 class FakeViewFrame final : public app::IViewFrame {
   public:
@@ -47,6 +60,7 @@ class FakeViewFrame final : public app::IViewFrame {
         return refuseTabChange;
     }
     void OnChangeActiveTab(int tabId) override { tabChanges.push_back(tabId); }
+    app::IPreviewOpener& previews() override { return opener; }
 
     struct Saved {
         engine::ItemHandle item;
@@ -58,6 +72,7 @@ class FakeViewFrame final : public app::IViewFrame {
     app::JobRunner runner;
     app::FileTypeIcons icons;
     ScriptedMessageService messageScript;
+    RecordingPreviewOpener opener;
     std::array<app::IFrameView*, app::kFrameWindowCount> windows{};
     bool refuseTabChange = false;
     bool keepAnswer = true;
