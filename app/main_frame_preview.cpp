@@ -1,7 +1,7 @@
 // The frame's side of the preview dialogs' loaders: each runs one item through the engine on a job
 // of its own kind, outside the enable flags and Stop, and always ends in its end slot here.
-#include "app/main_frame.h"
 #include "app/frame_windows.h"
+#include "app/main_frame.h"
 #include "app/preview_load.h"
 
 #include <QTimer>
@@ -69,23 +69,22 @@ bool CMainFrame::StartPreviewSearchedItemThread(engine::ItemHandle item, MailPre
 }
 
 void CMainFrame::OpenAppointmentPreview(engine::ItemHandle item) {
-    RunPreviewDialog(CFrameWindowRegistry::instance().MakeItemPreview(
-                         ItemPreviewKind::Appointment, *this, *this, item, this),
+    RunPreviewDialog(CFrameWindowRegistry::instance().MakeItemPreview(ItemPreviewKind::Appointment,
+                                                                      *this, *this, item, this),
                      m_state.m_hCalendarPreviewDlg);
 }
 
 void CMainFrame::OpenTaskJournalPreview(engine::ItemHandle item) {
-    RunPreviewDialog(CFrameWindowRegistry::instance().MakeItemPreview(
-                         ItemPreviewKind::TaskJournal, *this, *this, item, this),
+    RunPreviewDialog(CFrameWindowRegistry::instance().MakeItemPreview(ItemPreviewKind::TaskJournal,
+                                                                      *this, *this, item, this),
                      m_state.m_hTaskJournalPreviewDlg);
 }
 
 void CMainFrame::OpenMessagePreview(const ItemSummaryRecord& hit) {
     if (m_state.m_bWorkerBusy || m_state.m_bItemThreadRunning)
         return;
-    RunPreviewDialog(
-        CFrameWindowRegistry::instance().MakeMessagePreview(*this, *this, hit, this),
-        m_state.m_hSearchPreviewDlg);
+    RunPreviewDialog(CFrameWindowRegistry::instance().MakeMessagePreview(*this, *this, hit, this),
+                     m_state.m_hSearchPreviewDlg);
 }
 
 void CMainFrame::RunPreviewDialog(QDialog* dialog, QPointer<QWidget>& guard) {

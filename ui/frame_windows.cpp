@@ -39,10 +39,9 @@ void RegisterPreviewDialogs() {
         app::ItemPreviewKind::TaskJournal,
         [](app::IViewFrame& frame, app::IPreviewLoader& loader, engine::ItemHandle item,
            QWidget* parent) { return new CTasksJournalPreviewDlg(frame, loader, item, parent); });
-    registry.RegisterMessagePreview([](app::IViewFrame& frame, app::IPreviewLoader& loader,
-                                       const app::ItemSummaryRecord& hit, QWidget* parent) {
-        return new CPreviewMessageDlg(frame, loader, hit, parent);
-    });
+    registry.RegisterMessagePreview(
+        [](app::IViewFrame& frame, app::IPreviewLoader& loader, const app::ItemSummaryRecord& hit,
+           QWidget* parent) { return new CPreviewMessageDlg(frame, loader, hit, parent); });
 }
 
 }  // namespace velmarq::ui

@@ -3,9 +3,9 @@
 // (VELMARQ_TEST_PLATFORM=xcb under xvfb-run) they are taken from the screen.
 #include <gtest/gtest.h>
 
-#include <QLabel>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTimer>
 
@@ -200,11 +200,14 @@ TEST_F(PreviewOpenerTest, AFoundMailWaitsForNoOtherLoad) {
 
     // A hit opened before any selection still reaches its dialog.
     state().m_nSelectedRow = -1;
-    EXPECT_TRUE(RunModal([&] { frame->previews().OpenMessagePreview(hit); }, [&](Dlg& dialog) {
-        EXPECT_EQ(dialog.previewState(), Dlg::PreviewState::Shown);
-        EXPECT_EQ(dynamic_cast<ui::CPreviewMessageDlg&>(dialog).subjectText()->text().toStdString(),
-                  hit.strSubject);
-    }));
+    EXPECT_TRUE(RunModal(
+        [&] { frame->previews().OpenMessagePreview(hit); },
+        [&](Dlg& dialog) {
+            EXPECT_EQ(dialog.previewState(), Dlg::PreviewState::Shown);
+            EXPECT_EQ(
+                dynamic_cast<ui::CPreviewMessageDlg&>(dialog).subjectText()->text().toStdString(),
+                hit.strSubject);
+        }));
     EXPECT_TRUE(state().m_hSearchPreviewDlg.isNull());
 }
 
