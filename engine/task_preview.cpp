@@ -25,7 +25,8 @@ constexpr std::array<TextLine<ContactRecord>, 2> kContactLines = {{
     {" Billing Information : %s\r\n", &ContactRecord::pszBilling},
 }};
 
-// Task status runs from 0 (not started) to 4 (deferred); anything else shows as 4.
+// Task status runs from 0 (not started) to 4 (deferred); a larger value is kept as 4, and a
+// negative one as it is, for the dialog to show as not started.
 constexpr std::int32_t kLastTaskStatus = 4;
 
 void describeTaskRecord(const TaskRecord& t, PreviewLines& lines, TaskPreview& out) {
@@ -35,8 +36,7 @@ void describeTaskRecord(const TaskRecord& t, PreviewLines& lines, TaskPreview& o
     lines.addTime(kCompletedLine, t.pftTaskDateCompleted);
     lines.addIfPresent(kOwnerLine, t.pszTaskOwner);
     out.record.owner = t.pszTaskOwner.value_or("");
-    const auto status = static_cast<std::uint32_t>(t.nTaskStatus);
-    out.record.status = status > kLastTaskStatus ? kLastTaskStatus : t.nTaskStatus;
+    out.record.status = std::min(t.nTaskStatus, kLastTaskStatus);
     out.record.percent = PercentShown(t.pdPercentComplete);
 }
 

@@ -3,6 +3,8 @@
 // show.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 
 #include "engine/task_preview.h"
@@ -159,11 +161,14 @@ TEST(TaskPreview, DueDateBefore1970IsKept) {
     EXPECT_EQ(dialogRecord(b.take()).dueTime, k1960);
 }
 
-TEST(TaskPreview, StatusOutsideItsRangeShowsAsDeferred) {
-    for (const std::int32_t stored : {5, 100, -1}) {
+TEST(TaskPreview, StatusAboveItsRangeShowsAsDeferredAndANegativeOneStays) {
+    constexpr std::int32_t kLowest = std::numeric_limits<std::int32_t>::min();
+    const std::vector<std::pair<std::int32_t, std::int32_t>> cases = {
+        {5, 4}, {100, 4}, {-1, -1}, {kLowest, kLowest}};
+    for (const auto& [stored, shown] : cases) {
         ItemBuilder b(pst::ITEM_KIND_TASK);
         b.task().nTaskStatus = stored;
-        EXPECT_EQ(dialogRecord(b.take()).status, 4) << stored;
+        EXPECT_EQ(dialogRecord(b.take()).status, shown) << stored;
     }
 }
 
