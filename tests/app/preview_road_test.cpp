@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -13,7 +14,9 @@
 #include <memory>
 #include <string>
 
+#include "app/application_look.h"
 #include "tests/app/main_frame_fixture.h"
+#include "tests/app/preview_show.h"
 #include "tests/app/selection_scan.h"
 #include "tests/app/window_road.h"
 #include "tests/support/fixtures.h"
@@ -35,29 +38,14 @@ class PreviewRoadTest : public MainFrameTest {
         ScanThroughSelection(*this, test::fixturePath(fixture));
     }
 
-    // The first filed item of that kind whose subject is `subject`.
     template <class Items>
     engine::ItemHandle Find(const std::string& subject) const {
-        for (const auto& folder : frame->state().folders())
-            if (const auto* rows = std::get_if<Items>(&folder.pItems))
-                for (const auto& row : *rows)
-                    if (row.fields.strSubject == subject)
-                        return row.nItemRef;
-        ADD_FAILURE() << "no item " << subject;
-        return {};
+        return FindFiled<Items>(frame->state(), subject);
     }
 
     // Shows the dialog where the frame forwards its kind, and waits for its load to end.
     void ShowLoaded(Dlg& dialog, QPointer<QWidget>& target) {
-        target = &dialog;
-        dialog.setGeometry(60, 60, 640, 420);
-        dialog.show();
-        EXPECT_TRUE(ProcessEventsUntil([&] {
-            return dialog.previewState() == Dlg::PreviewState::Shown ||
-                   dialog.previewState() == Dlg::PreviewState::NotLoaded;
-        }));
-        EXPECT_EQ(frame->jobs().RunningCount(), 0u);
-        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        ShowPreviewLoaded(*frame, dialog, target);
     }
 };
 
@@ -75,6 +63,10 @@ TEST_F(PreviewRoadTest, AnAppointmentOpensInTheCalendarPreview) {
 
 TEST_F(PreviewRoadTest, ATaskOpensInTheTaskPreview) {
     Scan("unicode/iped-test_sample.pst");
+    // Under a coloured look the dialog and its parts stay white.
+    const QPalette palette = QApplication::palette();
+    const QString sheet = qApp->styleSheet();
+    ASSERT_TRUE(app::ApplyApplicationLook(*qApp, 32813));
     const engine::ItemHandle item = Find<app::TaskJournalItems>("Lavar o carro do Senhor Miyazaki");
     ui::CTasksJournalPreviewDlg dialog(*frame, *frame, item, frame.get());
     ShowLoaded(dialog, state().m_hTaskJournalPreviewDlg);
@@ -83,7 +75,13 @@ TEST_F(PreviewRoadTest, ATaskOpensInTheTaskPreview) {
     EXPECT_EQ(dialog.fieldText(1)->text(), "04/28/2021");
     EXPECT_EQ(dialog.fieldText(2)->text(), "Completed");
     EXPECT_EQ(dialog.fieldText(4)->text(), "100 %");
+    const QImage shown = dialog.grab().toImage();
+    for (const QPoint at : {QPoint(2, 2), dialog.fieldText(3)->geometry().center(),
+                            QPoint(dialog.width() - 3, dialog.fieldText(0)->y() + 2)})
+        EXPECT_EQ(shown.pixelColor(at), QColor(Qt::white)) << at.x() << "," << at.y();
     ShootWindow(dialog, dialog.frameGeometry(), QStringLiteral("preview-task.png"));
+    qApp->setStyleSheet(sheet);
+    QApplication::setPalette(palette);
 }
 
 TEST_F(PreviewRoadTest, AFoundMailOpensInTheMessagePreview) {

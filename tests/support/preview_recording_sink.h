@@ -1,5 +1,5 @@
-// An engine sink that hands every report on to the frame's sink and keeps a copy of each mail
-// preview, so that a test can hold what the window shows against what the engine sent.
+// An engine sink that hands every report on to the frame's sink and keeps a copy of each preview
+// record, so that a test can hold what the window shows against what the engine sent.
 #pragma once
 
 #include <memory>
@@ -13,10 +13,18 @@ namespace velmarq::testing {
 class PreviewRecordingSink final : public engine::EngineSink {
   public:
     using Records = std::vector<engine::ItemContentRecord>;
+    using Appointments = std::vector<engine::AppointmentPreviewRecord>;
+    using TasksJournal = std::vector<engine::JournalTaskPreviewRecord>;
 
+    // A null list keeps nothing of its kind.
     PreviewRecordingSink(std::shared_ptr<engine::EngineSink> inner,
-                         std::shared_ptr<Records> records)
-        : m_inner(std::move(inner)), m_records(std::move(records)) {}
+                         std::shared_ptr<Records> records,
+                         std::shared_ptr<Appointments> appointments = {},
+                         std::shared_ptr<TasksJournal> tasksJournal = {})
+        : m_inner(std::move(inner)),
+          m_records(std::move(records)),
+          m_appointments(std::move(appointments)),
+          m_tasksJournal(std::move(tasksJournal)) {}
 
     engine::TreeItem TreeLoadStart() override { return m_inner->TreeLoadStart(); }
     engine::TreeItem AddFolderUnicode(const engine::FolderAnnouncement& folder) override {
@@ -36,25 +44,34 @@ class PreviewRecordingSink final : public engine::EngineSink {
     }
     void MailItemDone(const engine::ItemRowRecord& row) override { m_inner->MailItemDone(row); }
     void MailPreviewReady(const engine::ItemContentRecord& content) override {
-        {
-            // The copy is taken on the job's thread; the test reads it after the job's end.
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            m_records->push_back(content);
-        }
+        Keep(m_records, content);
         m_inner->MailPreviewReady(content);
     }
     void AppointmentPreviewReady(const engine::AppointmentPreviewRecord& preview) override {
+        Keep(m_appointments, preview);
         m_inner->AppointmentPreviewReady(preview);
     }
     void JournalTaskPreviewReady(const engine::JournalTaskPreviewRecord& preview) override {
+        Keep(m_tasksJournal, preview);
         m_inner->JournalTaskPreviewReady(preview);
     }
     void ItemCounters() override { m_inner->ItemCounters(); }
     void JobDone() override { m_inner->JobDone(); }
 
   private:
+    // The copy is taken on the job's thread; the test reads it after the job's end.
+    template <class List, class Record>
+    void Keep(const std::shared_ptr<List>& list, const Record& record) {
+        if (!list)
+            return;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        list->push_back(record);
+    }
+
     std::shared_ptr<engine::EngineSink> m_inner;
     std::shared_ptr<Records> m_records;
+    std::shared_ptr<Appointments> m_appointments;
+    std::shared_ptr<TasksJournal> m_tasksJournal;
     std::mutex m_mutex;
 };
 
