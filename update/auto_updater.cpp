@@ -112,7 +112,7 @@ void CAutoUpdater::CheckForUpdate() {
 
 void CAutoUpdater::OnCheckData() {
     // An error page's body is never read as the list.
-    if (!m_checkReply || m_listFull || HttpStatus(m_checkReply) != 200)
+    if (!m_checkReply || m_listFull || !m_checkReply->isOpen() || HttpStatus(m_checkReply) != 200)
         return;
     const qint64 room = static_cast<qint64>(kVersionFileLimit) - m_listBytes.size();
     m_listBytes += m_checkReply->read(room);
@@ -218,7 +218,7 @@ void CAutoUpdater::OnDownloadHeaders() {
 
 void CAutoUpdater::OnDownloadData() {
     QNetworkReply* reply = m_downloadReply;
-    if (!reply || m_failed || HttpStatus(reply) != 200)
+    if (!reply || m_failed || !reply->isOpen() || HttpStatus(reply) != 200)
         return;
     const QByteArray chunk = reply->readAll();
     m_progress.received += chunk.size();
