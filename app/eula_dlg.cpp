@@ -1,7 +1,6 @@
 #include "app/eula_dlg.h"
 
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -26,13 +25,6 @@ QStringList EulaLines(const QByteArray& text) {
         start = next;
     }
     return lines;
-}
-
-QByteArray EulaText() {
-    QFile file(QStringLiteral(":/velmarq/eula.dat"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
 }
 
 CMyEULADlg::CMyEULADlg(QWidget* parent, const QByteArray& text) : QDialog(parent) {

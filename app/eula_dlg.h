@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QStringList>
 
+#include "res/eula_text.h"
+
 class QTreeWidget;
 
 namespace velmarq::app {
@@ -13,14 +15,11 @@ namespace velmarq::app {
 // it dropped. A final LF ends the last line and starts no other.
 QStringList EulaLines(const QByteArray& text);
 
-// The agreement built into the program; empty when it is missing.
-QByteArray EulaText();
-
 class CMyEULADlg final : public QDialog {
     Q_OBJECT
 
   public:
-    explicit CMyEULADlg(QWidget* parent = nullptr, const QByteArray& text = EulaText());
+    explicit CMyEULADlg(QWidget* parent = nullptr, const QByteArray& text = res::EulaText());
     QTreeWidget* list() const { return m_list; }
 
   private:

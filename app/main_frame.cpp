@@ -194,7 +194,7 @@ void CMainFrame::CreateCommands() {
     on(32791, [this] { OpenLink(m_state.m_strSupportUrl); });
     on(32792, [this] { OpenLink(m_state.m_strKnowledgeBaseUrl); });
     on(32781, [this] { OpenLink(m_state.m_strTicketUrl); });
-    on(57664, [this] { m_app.OnAppAbout(m_options.openUrl); });
+    on(57664, [this] { m_app.OnAppAbout(this, m_state, m_options.openUrl); });
     on(32775, [this] { OnUpdateWizard(); });
 }
 

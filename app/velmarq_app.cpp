@@ -61,12 +61,10 @@ bool CVelmarqApp::InitInstance(const std::function<void()>& tellUser) {
     return true;
 }
 
-void CVelmarqApp::OnAppAbout(const std::function<bool(const QUrl&)>& openUrl) {
-    if (!m_pMainFrame)
-        return;
-    const RecoveryState& state = m_pMainFrame->state();
-    CAboutDlg about({state.m_strHomePageUrl, state.m_strTicketUrl, state.m_strSalesUrl}, openUrl,
-                    m_pMainFrame->window());
+void CVelmarqApp::OnAppAbout(QWidget* mainWindow, const RecoveryState& links,
+                             const std::function<bool(const QUrl&)>& openUrl) {
+    CAboutDlg about({links.m_strHomePageUrl, links.m_strTicketUrl, links.m_strSalesUrl}, openUrl,
+                    mainWindow);
     about.exec();
 }
 

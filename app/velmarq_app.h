@@ -74,8 +74,10 @@ class CVelmarqApp : public QApplication, public AppSettings, public UpdaterState
     // The update agent for the whole run, when one is registered; the exit sequence deletes it.
     std::unique_ptr<IUpdateAgent> m_pAutoUpdater;
 
-    // Runs the About dialog modally over the main window, with its links, which `openUrl` opens.
-    void OnAppAbout(const std::function<bool(const QUrl&)>& openUrl);
+    // Runs the About dialog modally over the main window, with the window's links, which
+    // `openUrl` opens.
+    void OnAppAbout(QWidget* mainWindow, const RecoveryState& links,
+                    const std::function<bool(const QUrl&)>& openUrl);
 
   private:
     InstanceLock m_instanceLock;
