@@ -56,6 +56,8 @@ QGridLayout* Rows(std::initializer_list<std::pair<QString, QString>> rows, QWidg
         grid->addWidget(shown, row++, 1);
     }
     grid->setColumnStretch(1, 1);
+    // The values of every section start at one line.
+    grid->setColumnMinimumWidth(0, DialogUnitsToPixels(75, 0, parent).width());
     return grid;
 }
 

@@ -32,7 +32,10 @@ QWidget* MakeSidePanel(QWidget* parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     auto* panel = new QLabel(ResText(20168), column);
     panel->setObjectName(QStringLiteral("sidePanel"));
-    panel->setFont(app::HeadingFont());
+    // The heading's narrow face: the side text fits the panel.
+    QFont side = app::HeadingFont();
+    side.setPixelSize(side.pixelSize() * 3 / 4);
+    panel->setFont(side);
     panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     panel->setAutoFillBackground(true);
     panel->setStyleSheet(QStringLiteral("QLabel#sidePanel { background: %1; color: black; }")
@@ -213,6 +216,7 @@ CUpdateFinalPage::CUpdateFinalPage(const UpdatePageContext& context, QWidget* pa
         line->addWidget(new QLabel(ResText(caption), this));
         value = new QLabel(this);
         value->setObjectName(QString::fromLatin1(name));
+        value->setWordWrap(true);
         line->addWidget(value, 1);
         body()->addLayout(line);
     };

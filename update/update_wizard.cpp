@@ -9,9 +9,9 @@ CUpdatePropertySheet::CUpdatePropertySheet(const UpdatePageContext& context, QWi
     : QWizard(parent) {
     setWindowTitle(app::ResText(20167));
     setWizardStyle(QWizard::ClassicStyle);
-    // Back is hidden on the download page; Next stays there, off, until Finish comes.
-    setOptions(QWizard::NoBackButtonOnLastPage | QWizard::HaveNextButtonOnLastPage |
-               QWizard::NoDefaultButton);
+    // Back is hidden on the download page, where Finish stands in Next's place, off until the
+    // download has ended.
+    setOptions(QWizard::NoBackButtonOnLastPage | QWizard::NoDefaultButton);
     m_start = new CUpdateStartPage(this);
     m_check = new CUpdateProcessPage(context, this);
     m_download = new CUpdateFinalPage(context, this);

@@ -262,6 +262,7 @@ TEST_F(UpdateWizardTest, CancelDuringTheDownloadAnsweredCancelKeepsIt) {
     ASSERT_TRUE(RunUntil([&] { return agent->downloading(); }));
     EXPECT_FALSE(sheet->button(QWizard::BackButton)->isVisible());
     EXPECT_FALSE(Enabled(*sheet, QWizard::NextButton));
+    EXPECT_FALSE(Enabled(*sheet, QWizard::FinishButton));
     messages.script({app::kAnswerNo});
     sheet->reject();
     ASSERT_EQ(messages.asked().size(), 1u);
