@@ -213,12 +213,7 @@ TEST_F(AutoUpdaterTest, FailedDownloadsLeaveNothing) {
 }
 
 TEST_F(AutoUpdaterTest, DownloadWithoutLengthCompletes) {
-    world.Publish("5.0.0.1", kPayload);
-    ScriptedAnswer answer;
-    answer.body = kPayload;
-    answer.sendLength = false;
-    answer.chunkSize = 1000;
-    world.server.Serve("/upgrade/velmarq/velmarq-update.deb", answer);
+    world.PublishSlowly(kPayload, 1000, 0, false);
     auto agent = world.MakeAgent();
     ASSERT_EQ(CheckNow(*agent), UPDATE_CHECK_NEWER);
     DownloadProgress last;
@@ -258,12 +253,7 @@ TEST_F(AutoUpdaterTest, DownloadFolderThatIsALinkIsRefused) {
 }
 
 TEST_F(AutoUpdaterTest, AbortStopsTheDownloadAndRemovesItsPart) {
-    world.Publish("5.0.0.1", kPayload);
-    ScriptedAnswer slow;
-    slow.body = kPayload;
-    slow.chunkSize = 500;
-    slow.chunkDelayMs = 100;
-    world.server.Serve("/upgrade/velmarq/velmarq-update.deb", slow);
+    world.PublishSlowly(kPayload, 500, 100);
     auto agent = world.MakeAgent();
     ASSERT_EQ(CheckNow(*agent), UPDATE_CHECK_NEWER);
     int result = -1;
@@ -279,12 +269,7 @@ TEST_F(AutoUpdaterTest, AbortStopsTheDownloadAndRemovesItsPart) {
 }
 
 TEST_F(AutoUpdaterTest, SecondDownloadWhileOneRunsIsRefused) {
-    world.Publish("5.0.0.1", kPayload);
-    ScriptedAnswer slow;
-    slow.body = kPayload;
-    slow.chunkSize = 2000;
-    slow.chunkDelayMs = 50;
-    world.server.Serve("/upgrade/velmarq/velmarq-update.deb", slow);
+    world.PublishSlowly(kPayload, 2000, 50);
     auto agent = world.MakeAgent();
     ASSERT_EQ(CheckNow(*agent), UPDATE_CHECK_NEWER);
     std::vector<int> results;
@@ -297,12 +282,7 @@ TEST_F(AutoUpdaterTest, SecondDownloadWhileOneRunsIsRefused) {
 }
 
 TEST_F(AutoUpdaterTest, SilentServerTimesOut) {
-    world.Publish("5.0.0.1", kPayload);
-    ScriptedAnswer stalled;
-    stalled.body = kPayload;
-    stalled.chunkSize = 100;
-    stalled.chunkDelayMs = 3000;
-    world.server.Serve("/upgrade/velmarq/velmarq-update.deb", stalled);
+    world.PublishSlowly(kPayload, 100, 3000);
     UpdaterOptions options;
     options.transferTimeoutMs = 300;
     auto agent = world.MakeAgent(options);

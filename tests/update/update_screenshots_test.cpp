@@ -60,12 +60,7 @@ TEST(UpdateScreenshots, WizardPages) {
         sheet.next();
         ASSERT_TRUE(RunUntil([&] { return sheet.checkPage()->result() >= 0; }));
         Save(sheet, "update_check_newer");
-        world.Publish("5.0.0.1", payload);
-        testing::ScriptedAnswer slow;
-        slow.body = payload;
-        slow.chunkSize = 20000;
-        slow.chunkDelayMs = 100;
-        world.server.Serve("/upgrade/velmarq/velmarq-update.deb", slow);
+        world.PublishSlowly(payload, 20000, 100);
         sheet.back();
         sheet.next();
         ASSERT_TRUE(RunUntil([&] { return sheet.checkPage()->result() >= 0; }));

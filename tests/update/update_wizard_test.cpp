@@ -65,13 +65,7 @@ class UpdateWizardTest : public ::testing::Test {
         return sheet.button(which)->isVisible() && sheet.button(which)->isEnabled();
     }
 
-    void SlowDownload() {
-        ScriptedAnswer slow;
-        slow.body = kPayload;
-        slow.chunkSize = 1000;
-        slow.chunkDelayMs = 60;
-        world.server.Serve("/upgrade/velmarq/velmarq-update.deb", slow);
-    }
+    void SlowDownload() { world.PublishSlowly(kPayload, 1000, 60); }
 
     testing::UpdateWorld world;
     std::unique_ptr<CAutoUpdater> agent;
@@ -299,12 +293,7 @@ TEST_F(UpdateWizardTest, CancelDuringTheDownloadAnsweredOkAbortsIt) {
 }
 
 TEST_F(UpdateWizardTest, ProgressWithoutLengthIsABusyBar) {
-    ScriptedAnswer answer;
-    answer.body = kPayload;
-    answer.sendLength = false;
-    answer.chunkSize = 2000;
-    answer.chunkDelayMs = 30;
-    world.server.Serve("/upgrade/velmarq/velmarq-update.deb", answer);
+    world.PublishSlowly(kPayload, 2000, 30, false);
     auto sheet = Open();
     Check(*sheet);
     sheet->next();

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -14,21 +13,14 @@
 #include <memory>
 
 #include "app/app_settings.h"
+#include "tests/app/main_frame_fixture.h"
 #include "tests/support/loopback_http_server.h"
 #include "update/auto_updater.h"
 
 namespace velmarq::testing {
 
-// Runs the event loop until `done` or the time is up.
 inline bool RunUntil(const std::function<bool()>& done, qint64 timeoutMs = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return ProcessEventsUntil(done, timeoutMs);
 }
 
 inline QByteArray Sha256Hex(const QByteArray& bytes) {
@@ -51,6 +43,17 @@ class UpdateWorld {
         PublishList(QStringLiteral("%1 sha256=%2 file=%3\n")
                         .arg(version, QString::fromLatin1(Sha256Hex(bytes)), name)
                         .toLatin1());
+    }
+    // The same download sent in pieces with a pause between them, with or without its length.
+    void PublishSlowly(const QByteArray& bytes, int chunkSize, int chunkDelayMs,
+                       bool sendLength = true) {
+        Publish(QStringLiteral("5.0.0.1"), bytes);
+        ScriptedAnswer slow;
+        slow.body = bytes;
+        slow.chunkSize = chunkSize;
+        slow.chunkDelayMs = chunkDelayMs;
+        slow.sendLength = sendLength;
+        server.Serve(QStringLiteral("/upgrade/velmarq/velmarq-update.deb"), slow);
     }
     void PublishList(const QByteArray& list) {
         ScriptedAnswer answer;
@@ -86,25 +89,25 @@ class UpdateWorld {
     LoopbackHttpServer server;
 };
 
-// The result of one check or download, waited for.
-inline int CheckNow(update::CAutoUpdater& agent) {
+// The result that `finished` reports after `start`, waited for; -1 when none came.
+template <class Signal>
+int ResultOf(update::CAutoUpdater& agent, Signal finished, void (update::CAutoUpdater::*start)()) {
     int result = -1;
     QObject::connect(
-        &agent, &update::CAutoUpdater::checkFinished, &agent, [&result](int r) { result = r; },
-        Qt::SingleShotConnection);
-    agent.CheckForUpdate();
+        &agent, finished, &agent, [&result](int r) { result = r; }, Qt::SingleShotConnection);
+    (agent.*start)();
     RunUntil([&] { return result >= 0; });
     return result;
 }
 
+inline int CheckNow(update::CAutoUpdater& agent) {
+    return ResultOf(agent, &update::CAutoUpdater::checkFinished,
+                    &update::CAutoUpdater::CheckForUpdate);
+}
+
 inline int DownloadNow(update::CAutoUpdater& agent) {
-    int result = -1;
-    QObject::connect(
-        &agent, &update::CAutoUpdater::downloadFinished, &agent, [&result](int r) { result = r; },
-        Qt::SingleShotConnection);
-    agent.DownloadUpdate();
-    RunUntil([&] { return result >= 0; });
-    return result;
+    return ResultOf(agent, &update::CAutoUpdater::downloadFinished,
+                    &update::CAutoUpdater::DownloadUpdate);
 }
 
 }  // namespace velmarq::testing
