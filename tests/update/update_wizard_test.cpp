@@ -80,6 +80,10 @@ TEST_F(UpdateWizardTest, StartPageHasNoBack) {
     EXPECT_FALSE(Enabled(*sheet, QWizard::BackButton));
     EXPECT_TRUE(Enabled(*sheet, QWizard::NextButton));
     EXPECT_FALSE(sheet->button(QWizard::HelpButton)->isVisible());
+    sheet->reject();
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(messages.asked().empty());
+    EXPECT_TRUE(world.server.requests().isEmpty());
 }
 
 TEST_F(UpdateWizardTest, CheckPageShowsEachResult) {

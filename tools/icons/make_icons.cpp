@@ -865,7 +865,10 @@ void drawSeparator(QPainter& p) {
 
 // An orange globe with a download arrow on light orange.
 void drawUpdateGlobe(QPainter& p) {
-    p.fillRect(QRectF(0, 0, 32, 32), QColor(255, 226, 166));
+    // Rounded corners: the picture keeps its transparency at the edge.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 226, 166));
+    p.drawPath(rounded(QRectF(0, 0, 32, 32), 2));
     const QPointF centre(15, 15);
     fillOutlined(p, ellipse(centre, 11, 11), kOrange, kOrangeDark);
     p.setBrush(Qt::NoBrush);
