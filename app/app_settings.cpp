@@ -147,10 +147,14 @@ void AppSettings::SaveNumber(const char* key, int value) {
 }
 
 QString AppSettings::ReadText(const QString& name) const {
+    return ReadTextIfPresent(name).value_or(QString());
+}
+
+std::optional<QString> AppSettings::ReadTextIfPresent(const QString& name) const {
     const QSettings settings(SettingsFilePath(), QSettings::IniFormat);
     if (settings.status() != QSettings::NoError)
-        return {};
-    return TextValue(settings, name).value_or(QString());
+        return std::nullopt;
+    return TextValue(settings, name);
 }
 
 }  // namespace velmarq::app

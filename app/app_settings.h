@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include "app/planner_options.h"
 
 namespace velmarq::app {
@@ -45,6 +47,8 @@ class AppSettings {
     void SaveNavigationPaneWidth(int width);
     // A text value of the file, such as a link address; empty when missing.
     QString ReadText(const QString& name) const;
+    // The same, with a missing value told apart from an empty one.
+    std::optional<QString> ReadTextIfPresent(const QString& name) const;
 
     PlannerOptions m_plannerOptions;
     QString m_strUpdate;      // "Update": read only, environment references expanded

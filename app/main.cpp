@@ -5,6 +5,7 @@
 #include "app/main_frame.h"
 #include "app/velmarq_app.h"
 #include "ui/frame_windows.h"
+#include "update/update_registration.h"
 
 int main(int argc, char** argv) {
     velmarq::app::CVelmarqApp application(argc, argv);
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     // Serves the workers' calls to this thread for as long as the event loop runs.
     velmarq::app::GuiCallHost guiCalls;
     velmarq::ui::RegisterFrameWindows();
+    velmarq::update::RegisterUpdater();
     application.SetMainFrameFactory(
         [](velmarq::app::CVelmarqApp& app) -> std::unique_ptr<velmarq::app::IMainFrameStartup> {
             auto frame = std::make_unique<velmarq::app::CMainFrame>(app);

@@ -194,6 +194,8 @@ void CMainFrame::CreateCommands() {
     on(32791, [this] { OpenLink(m_state.m_strSupportUrl); });
     on(32792, [this] { OpenLink(m_state.m_strKnowledgeBaseUrl); });
     on(32781, [this] { OpenLink(m_state.m_strTicketUrl); });
+    on(57664, [this] { m_app.OnAppAbout(this, m_state, m_options.openUrl); });
+    on(32775, [this] { OnUpdateWizard(); });
 }
 
 bool CMainFrame::CreateClient() {
@@ -654,6 +656,7 @@ void CMainFrame::RunExitSequence() {
     if (m_state.m_bRecoveredTreeReady)
         ResetSessionState();
     m_app.ReleaseInstanceLock();
+    m_app.m_pAutoUpdater.reset();
     m_app.m_nMailView = m_state.m_nReadingPaneLayout;
     m_app.SaveSettings();
     m_app.SaveNavigationPaneWidth(m_navigationDock->width());

@@ -167,6 +167,11 @@ class CMainFrame final : public QMainWindow,
     void OnAppExit();
     // The window's close, asked by the close box or posted by a job's end.
     void OnClose();
+    // Runs the update wizard; after a verified download that the user finished with, hands the
+    // file to the desktop and ends the program when the desktop took it.
+    void OnUpdateWizard();
+    // The update wizard while it runs.
+    QDialog* updateSheet() const { return m_pUpdateSheet; }
 
     // The preview dialogs' loaders (in main_frame_preview.cpp).
     bool StartPreviewTasksJournalThread(engine::ItemHandle item, ItemPreviewEnd ended) override;
@@ -198,6 +203,7 @@ class CMainFrame final : public QMainWindow,
     // The progress or item job that Stop, Close and Exit deal with, if one runs.
     std::optional<JobHandle> StoppableJob() const;
     void RunExitSequence();
+    void HandOverUpdate(const QString& path);
     void ClearWindows();
     void ApplyInitialSplit();
     void FitToScreenWithoutWindowManager();
@@ -280,6 +286,7 @@ class CMainFrame final : public QMainWindow,
     bool m_bInitialSplitPending = true;
     bool m_bExiting = false;
     std::shared_ptr<ISaveHousekeeping> m_ownHousekeeping;
+    QPointer<QDialog> m_pUpdateSheet;
 };
 
 template <class R>

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include "app/about_dlg.h"
 #include "app/app_identity.h"
 #include "app/recovery_state.h"
 
@@ -30,8 +31,9 @@ CVelmarqApp::CVelmarqApp(int& argc, char** argv, const AppFolders& folders)
       m_instanceLock(folders.instanceLock) {}
 
 CVelmarqApp::~CVelmarqApp() {
-    // The window goes while the application object is still whole.
+    // The window and the agent go while the application object is still whole.
     m_pMainFrame.reset();
+    m_pAutoUpdater.reset();
 }
 
 CVelmarqApp* CVelmarqApp::instance() {
@@ -46,6 +48,7 @@ bool CVelmarqApp::InitInstance(const std::function<void()>& tellUser) {
     if (!CheckSingleInstance(m_instanceLock, tellUser))
         return false;
     LoadSettings();
+    m_pAutoUpdater = CUpdaterRegistry::instance().MakeAgent(*this, *this);
 
     m_pMainFrame = m_frameFactory ? m_frameFactory(*this) : std::make_unique<PlainMainFrame>();
     if (!m_pMainFrame || !m_pMainFrame->window())
@@ -56,6 +59,13 @@ bool CVelmarqApp::InitInstance(const std::function<void()>& tellUser) {
     IMainFrameStartup* frame = m_pMainFrame.get();
     QTimer::singleShot(0, frame->window(), [frame] { frame->OnOpenFile(); });
     return true;
+}
+
+void CVelmarqApp::OnAppAbout(QWidget* mainWindow, const RecoveryState& links,
+                             const std::function<bool(const QUrl&)>& openUrl) {
+    CAboutDlg about({links.m_strHomePageUrl, links.m_strTicketUrl, links.m_strSalesUrl}, openUrl,
+                    mainWindow);
+    about.exec();
 }
 
 }  // namespace velmarq::app

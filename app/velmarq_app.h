@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "app/app_settings.h"
 #include "app/instance_lock.h"
 #include "app/log_report.h"
+#include "app/update_hooks.h"
 
 class QWidget;
 
@@ -39,7 +41,7 @@ struct AppFolders {
     QString instanceLock;  // empty: the user's runtime folder
 };
 
-class CVelmarqApp : public QApplication, public AppSettings {
+class CVelmarqApp : public QApplication, public AppSettings, public UpdaterState {
     Q_OBJECT
 
   public:
@@ -54,7 +56,8 @@ class CVelmarqApp : public QApplication, public AppSettings {
 
     // Start-up: refuses a second instance (the refusal is shown by tellUser), loads the settings,
     // makes the main window and shows it maximised, sets its reading pane from the settings and
-    // queues its open command. False ends the program: exit status 1.
+    // queues its open command. The update agent is made after the settings, before the window.
+    // False ends the program: exit status 1.
     bool InitInstance(const std::function<void()>& tellUser = ShowSecondInstanceMessage);
 
     // The lock of the single instance, released by the exit sequence.
@@ -67,6 +70,14 @@ class CVelmarqApp : public QApplication, public AppSettings {
     // The log of the scans and repairs of this run, kept until the program ends or the user
     // clears it; used on the GUI thread only.
     LogRows m_arrLogInfo;
+
+    // The update agent for the whole run, when one is registered; the exit sequence deletes it.
+    std::unique_ptr<IUpdateAgent> m_pAutoUpdater;
+
+    // Runs the About dialog modally over the main window, with the window's links, which
+    // `openUrl` opens.
+    void OnAppAbout(QWidget* mainWindow, const RecoveryState& links,
+                    const std::function<bool(const QUrl&)>& openUrl);
 
   private:
     InstanceLock m_instanceLock;

@@ -27,6 +27,8 @@ inline constexpr int kStatusStopImage = 301;           // 16 x 16, status bar
 inline constexpr int kAttachmentImage = 354;           // 16 x 16, an attachment of no known type
 inline constexpr int kAdvanceScanImage = 20000;        // 32 x 32, the "Advance Scan" button
 inline constexpr int kFileTypeImages = 20001;          // 16 x 16 strip, attachments by kind of file
+inline constexpr int kSeparatorImage = 358;            // 8 x 8, a line drawn across when stretched
+inline constexpr int kUpdateWizardImage = 424;         // 128 x 128, the update wizard's picture
 inline constexpr int kCheckStateImages = 342;  // 16 x 16 strip: none, unchecked, checked, partly
 
 // The folder tree's icons, 16 x 16, in the order of the tree's icon numbers: Inbox, Outbox, Sent

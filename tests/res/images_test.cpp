@@ -57,6 +57,8 @@ constexpr ImageCase kImages[] = {
     {kListImages, 16, 10},
     {kListHeaderImages, 12, 4},
     {kPageImages, 22, 6, kPageImageWidth},
+    {kSeparatorImage, 8, 1},
+    {kUpdateWizardImage, 128, 1},
 };
 
 bool HasVisiblePixels(const QPixmap& pixmap) {

@@ -857,6 +857,33 @@ void drawPageTick(QPainter& p) {
     tick(p, kGreen, 4, {5, 16.5}, {13, 25}, {27.5, 7});
 }
 
+// A grey line with a white one under it, across the middle; shown stretched to any width.
+void drawSeparator(QPainter& p) {
+    p.fillRect(QRectF(0, 12, 32, 4), QColor(0xA0, 0xA0, 0xA0));
+    p.fillRect(QRectF(0, 16, 32, 4), kWhite);
+}
+
+// An orange globe with a download arrow on light orange.
+void drawUpdateGlobe(QPainter& p) {
+    // Rounded corners: the picture keeps its transparency at the edge.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 226, 166));
+    p.drawPath(rounded(QRectF(0, 0, 32, 32), 2));
+    const QPointF centre(15, 15);
+    fillOutlined(p, ellipse(centre, 11, 11), kOrange, kOrangeDark);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(kOrangeDark, 0.8));
+    p.drawEllipse(centre, 5, 11);
+    p.drawLine(QPointF(4, 15), QPointF(26, 15));
+    p.drawLine(QPointF(6, 9.5), QPointF(24, 9.5));
+    p.drawLine(QPointF(6, 20.5), QPointF(24, 20.5));
+    line(p, {24, 14}, {24, 24}, kGreenDark, 4.5);
+    line(p, {24, 14}, {24, 24}, kGreen, 2.8);
+    p.setPen(QPen(kGreenDark, 0.8));
+    p.setBrush(kGreen);
+    p.drawPolygon(QPolygonF({QPointF(24, 30.5), QPointF(18.5, 23.5), QPointF(29.5, 23.5)}));
+}
+
 void blank(QPainter&) {}
 
 struct ImageFile {
@@ -904,6 +931,8 @@ std::vector<ImageFile> imageFiles() {
         {269, 16, {drawSave}},
         {301, 16, {drawStop}},
         {354, 16, {drawAttachment}},
+        {358, 8, {drawSeparator}},
+        {424, 128, {drawUpdateGlobe}},
         {20000, 32, {drawAdvanceScan}},
         {20001, 16, fileTypes},
         {280, 24, {drawStopButton}},
