@@ -293,6 +293,8 @@ constexpr StringEntry kStrings[] = {
     {20071, "This item cannot be shown in this window."},
     // Preview dialogs, under the attachments label: why none could be listed (%s).
     {20072, "The attachments could not be written to the temporary folder: %s"},
+    // The "Go to Date" dialog's label.
+    {20100, "Date :"},
     {32773, "Stop\nClick to Stop Current Process"},
     {32775, "Update Wizard\nUpdate Wizard"},
     {32778, "Switch Reading Pane\nSwitch Reading Pane"},
