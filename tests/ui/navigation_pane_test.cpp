@@ -241,11 +241,11 @@ TEST_F(NavigationPaneTest, TheCalendarBarMarksTheStartsOfTheFoldersAppointments)
     EXPECT_EQ(frame.values.m_plannerOptions.nViewType, 1);
     EXPECT_EQ(state().m_pCurrentFolder, &full);
 
-    // A folder without appointments: no marks, an empty planner.
+    // A folder without appointments: no marks, an empty planner that opens on today.
     log.clear();
     ClickEntry(bar, 1);
     EXPECT_TRUE(pane->calendarPage().m_arrMarkedDates.empty());
-    EXPECT_EQ(log, FrameLog{"clear 3"});
+    EXPECT_EQ(log, (FrameLog{"clear 3", "load 3 Leer"}));
     EXPECT_EQ(state().m_pCurrentFolder->name, "Leer");
 }
 
