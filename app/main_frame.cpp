@@ -55,16 +55,26 @@ struct CommandPlace {
     int category;
 };
 constexpr CommandPlace kCommands[] = {
-    {32784, kFileCategory}, {32794, kFileCategory},
-    {32793, kFileCategory}, {106, kFileCategory},
-    {32785, kFileCategory}, {32778, kViewCategory},
-    {32786, kViewCategory}, {32775, kToolsCategory},
-    {32789, kHelpCategory}, {32791, kHelpCategory},
-    {32792, kHelpCategory}, {32781, kHelpCategory},
-    {57664, kHelpCategory}, {32773, 0},
-    {2001, kCalendarCategory}, {2002, kCalendarCategory},
-    {2003, kCalendarCategory}, {2004, kCalendarCategory},
-    {kGoToButton, kCalendarCategory}, {32821, 0},
+    {32784, kFileCategory},
+    {32794, kFileCategory},
+    {32793, kFileCategory},
+    {106, kFileCategory},
+    {32785, kFileCategory},
+    {32778, kViewCategory},
+    {32786, kViewCategory},
+    {32775, kToolsCategory},
+    {32789, kHelpCategory},
+    {32791, kHelpCategory},
+    {32792, kHelpCategory},
+    {32781, kHelpCategory},
+    {57664, kHelpCategory},
+    {32773, 0},
+    {2001, kCalendarCategory},
+    {2002, kCalendarCategory},
+    {2003, kCalendarCategory},
+    {2004, kCalendarCategory},
+    {kGoToButton, kCalendarCategory},
+    {32821, 0},
     {33021, 0},
 };
 
@@ -257,11 +267,11 @@ void CMainFrame::RefreshCalendarCommands() {
         m_windows[kCalendarWindow] ? AsCalendarCommands(m_windows[kCalendarWindow]) : nullptr;
     const bool active = m_state.m_nActiveView == 2 && calendar;
     for (const auto& command : kLayoutCommands) {
-        m_commands.at(command.id)->setChecked(calendar ? calendar->PlannerType() == command.type
-                                                       : m_app.m_nCalendarView == command.type);
+        m_commands.at(command.id)
+            ->setChecked(calendar ? calendar->PlannerType() == command.type
+                                  : m_app.m_nCalendarView == command.type);
     }
-    m_commands.at(32821)->setEnabled(active &&
-                                     calendar->CurrentDate() != QDate::currentDate());
+    m_commands.at(32821)->setEnabled(active && calendar->CurrentDate() != QDate::currentDate());
     m_commands.at(33021)->setEnabled(active);
 }
 

@@ -12,12 +12,12 @@ namespace {
 constexpr std::int64_t kTicksPerSecond = 10'000'000;
 constexpr std::int64_t kUnixEpochSeconds = 11'644'473'600;
 // Every this many days, one day carries thirty overlapping appointments.
-constexpr int kBusyDayEvery = 23;
+constexpr int kBusyDayEvery = 9;
 constexpr int kBusyDayCount = 30;
 
-const char* const kSubjects[] = {"Team meeting", "Budget review", "Lunch with Ana",
-                                 "Call with Zürich", "Dentist", "Project sync",
-                                 "Training", "Interview", "Release planning"};
+const char* const kSubjects[] = {"Team meeting",     "Budget review", "Lunch with Ana",
+                                 "Call with Zürich", "Dentist",       "Project sync",
+                                 "Training",         "Interview",     "Release planning"};
 const char* const kPlaces[] = {"Room 4", "", "Café Central", "Online", "Building B"};
 
 engine::FileTime Stored(const QDateTime& utc) {
@@ -60,7 +60,7 @@ app::CalendarItems MakePlannerYear(QDate first, std::size_t count) {
             const QDateTime start = midnight.addSecs(14 * 3600);
             add(start, start.addDays(1 + pick(4)), day);  // over several days
         }
-        for (int i = 0, n = 1 + pick(4); i < n && items.size() < count; ++i) {
+        for (int i = 0, n = 8 + pick(8); i < n && items.size() < count; ++i) {
             const QDateTime start = midnight.addSecs((7 * 60 + 30 * pick(22)) * 60);
             add(start, start.addSecs((30 + 30 * pick(4)) * 60), day + i);
         }

@@ -1,5 +1,6 @@
-// A busy year of appointments for the calendar's benchmark and pictures: most days a few, some
-// days thirty that overlap, all-day and multi-day ones, and recurring ones among them.
+// A busy year of appointments for the calendar's benchmark and pictures: most days eight to
+// fifteen, every ninth day thirty that overlap, all-day and multi-day ones, and recurring ones
+// among them.
 #pragma once
 
 #include <QDate>

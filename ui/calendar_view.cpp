@@ -41,7 +41,9 @@ double DaysOfDate(QDate date) {
 }
 
 CCalendarView::CCalendarView(app::IViewFrame& frame, QWidget* parent)
-    : QWidget(parent), m_frame(frame), m_planner(new CPlannerCtrl(this)),
+    : QWidget(parent),
+      m_frame(frame),
+      m_planner(new CPlannerCtrl(this)),
       m_chooseDate(RunGotoDayDialog) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

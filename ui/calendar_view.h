@@ -24,9 +24,7 @@ namespace velmarq::ui {
 QDate DateOfDays(double days);
 double DaysOfDate(QDate date);
 
-class CCalendarView final : public QWidget,
-                            public app::IFrameView,
-                            public app::ICalendarCommands {
+class CCalendarView final : public QWidget, public app::IFrameView, public app::ICalendarCommands {
     Q_OBJECT
 
   public:

@@ -8,8 +8,8 @@
 #include "app/app_settings.h"
 #include "app/frame_windows.h"
 #include "app/recovery_state.h"
-#include "app/view_frame.h"
 #include "app/velmarq_doc.h"
+#include "app/view_frame.h"
 #include "res/image_ids.h"
 #include "ui/calendar_bar.h"
 #include "ui/calendar_view.h"
@@ -46,8 +46,7 @@ const FolderBarKind& FolderBarKindOf(FolderBarOf bar) {
     return kKinds[1 + static_cast<int>(bar)];
 }
 
-CCalendarListBar::CCalendarListBar(app::IViewFrame& frame, CCalendarBarDlg& page,
-                                   QWidget* parent)
+CCalendarListBar::CCalendarListBar(app::IViewFrame& frame, CCalendarBarDlg& page, QWidget* parent)
     : CFolderBar(frame, kKinds[0], parent), m_page(page) {}
 
 void CCalendarListBar::OnClickTask(engine::TreeItem item) {

@@ -19,7 +19,7 @@ constexpr int kHeaderHeight = 22;
 constexpr int kRulerWidth = 54;
 constexpr int kRowHeight = 24;
 constexpr int kLaneHeight = 20;
-constexpr int kLineHeight = 16;
+constexpr int kLineHeight = 18;
 constexpr int kCaptionHeight = 18;
 constexpr int kStripWidth = 22;
 constexpr int kMinMonthRow = 72;
@@ -416,25 +416,31 @@ void CPlannerCtrl::PaintBox(QPainter& painter, const Box& box) const {
         text.setLeft(text.left() + kMarkSize + 2);
     }
     painter.setPen(Qt::black);
-    QString content;
-    if (box.grid) {
-        QString when = ShortTime(item.m_start);
-        if (item.m_finish.isValid())
-            when += QStringLiteral(" - ") + ShortTime(item.m_finish);
-        content = item.m_strSubject + QLatin1Char('\n');
+    QString when = ShortTime(item.m_start);
+    if (item.m_finish.isValid())
+        when += QStringLiteral(" - ") + ShortTime(item.m_finish);
+    const QString place = item.m_strLocation.isEmpty()
+                              ? QString()
+                              : QStringLiteral(" (") + item.m_strLocation + QLatin1Char(')');
+    // A tall box of the time grid takes subject, location and time on lines of their own; every
+    // other box one line, cut with an ellipsis.
+    if (box.grid && box.rect.height() >= 3 * kLineHeight) {
+        QString content = item.m_strSubject + QLatin1Char('\n');
         if (!item.m_strLocation.isEmpty())
             content += item.m_strLocation + QLatin1Char('\n');
-        content += when;
-    } else if (item.allDay) {
-        content = item.m_strSubject;
-        if (!item.m_strLocation.isEmpty())
-            content += QStringLiteral(" (") + item.m_strLocation + QLatin1Char(')');
-    } else {
-        const bool endTimes =
-            m_model.type() == kPlannerWeek ? m_look.weekEndTimes : m_look.monthEndTimes;
-        content = LineText(item, endTimes);
+        painter.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, content + when);
+        return;
     }
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, content);
+    QString line;
+    if (box.grid)
+        line = when + QLatin1Char(' ') + item.m_strSubject + place;
+    else if (item.allDay)
+        line = item.m_strSubject + place;
+    else
+        line = LineText(
+            item, m_model.type() == kPlannerWeek ? m_look.weekEndTimes : m_look.monthEndTimes);
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                     fontMetrics().elidedText(line, Qt::ElideRight, text.width()));
 }
 
 void CPlannerCtrl::PaintTimeGrid(QPainter& painter) const {

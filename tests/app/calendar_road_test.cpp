@@ -122,17 +122,16 @@ TEST_P(CalendarRoad, TheSampleCalendarsInLocalTime) {
 
 INSTANTIATE_TEST_SUITE_P(
     Zones, CalendarRoad,
-    ::testing::Values(
-        ZoneCase{"utc", "UTC0", false, QDate(2004, 8, 19), 1110, QDate(2021, 4, 27),
-                 QDate(2021, 4, 28)},
-        ZoneCase{"sao_paulo", "<-03>3", false, QDate(2004, 8, 19), 930, QDate(2021, 4, 27),
-                 QDate(2021, 4, 27)},
-        ZoneCase{"tokyo", "JST-9", false, QDate(2004, 8, 20), 210, QDate(2021, 4, 27),
-                 QDate(2021, 4, 28)},
-        ZoneCase{"utc_advance", "UTC0", true, QDate(2004, 8, 19), 1110, QDate(2021, 4, 27),
-                 QDate(2021, 4, 28)},
-        ZoneCase{"sao_paulo_advance", "<-03>3", true, QDate(2004, 8, 19), 930,
-                 QDate(2021, 4, 27), QDate(2021, 4, 27)}),
+    ::testing::Values(ZoneCase{"utc", "UTC0", false, QDate(2004, 8, 19), 1110, QDate(2021, 4, 27),
+                               QDate(2021, 4, 28)},
+                      ZoneCase{"sao_paulo", "<-03>3", false, QDate(2004, 8, 19), 930,
+                               QDate(2021, 4, 27), QDate(2021, 4, 27)},
+                      ZoneCase{"tokyo", "JST-9", false, QDate(2004, 8, 20), 210, QDate(2021, 4, 27),
+                               QDate(2021, 4, 28)},
+                      ZoneCase{"utc_advance", "UTC0", true, QDate(2004, 8, 19), 1110,
+                               QDate(2021, 4, 27), QDate(2021, 4, 28)},
+                      ZoneCase{"sao_paulo_advance", "<-03>3", true, QDate(2004, 8, 19), 930,
+                               QDate(2021, 4, 27), QDate(2021, 4, 27)}),
     [](const ::testing::TestParamInfo<ZoneCase>& param) { return param.param.name; });
 
 class CalendarCommands : public CalendarRoad {};

@@ -78,10 +78,10 @@ TEST_F(CalendarShots, TheLayoutsOfTheSampleAndOfABusyYear) {
     std::get<app::CalendarItems>(calendar->pItems) =
         bench::MakePlannerYear(QDate(2024, 1, 1), 5000);
     frame->ShowFolderItems(calendar->hItem);
-    const QDate busyDay(2024, 1, 6);  // one of the days with thirty appointments
+    const QDate busyDay(2024, 1, 15);  // a Monday with thirty appointments
     for (int type = 0; type < 4; ++type) {
         frame->command(2001 + type)->trigger();
-        View().planner().GoTo(type == 3 ? busyDay : QDate(2024, 3, 13));
+        View().planner().GoTo(type == 0 ? QDate(2024, 3, 13) : busyDay);
         View().planner().verticalScrollBar()->setValue(type < 2 ? 7 * 24 : 0);
         Shoot(QStringLiteral("calendar_busy_%1.png").arg(QLatin1String(kLayoutNames[type])));
     }
