@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kHeaderHeight = 22;
 constexpr int kRulerWidth = 54;
-constexpr int kRowHeight = 24;
+constexpr int kRowHeight = 40;
 constexpr int kLaneHeight = 20;
 constexpr int kLineHeight = 18;
 constexpr int kCaptionHeight = 18;
@@ -25,6 +25,8 @@ constexpr int kStripWidth = 22;
 constexpr int kMinMonthRow = 72;
 constexpr int kMinWeekBox = 60;
 constexpr int kMarkSize = 12;
+// A box of a few minutes still shows; longer ones keep to their times.
+constexpr int kMinBoxHeight = 8;
 constexpr int kBarWidth = 5;
 
 const QColor kWorkHours(255, 241, 196);
@@ -133,6 +135,13 @@ void CPlannerCtrl::ScrollHome() {
     Relayout();
 }
 
+void CPlannerCtrl::ScrollToHour(int hour) {
+    EnsureLayout();
+    verticalScrollBar()->setValue(std::max(0, hour - m_look.firstHour) * 60 * kRowHeight /
+                                  m_look.rowMinutes);
+    Relayout();
+}
+
 int CPlannerCtrl::GridTop() const {
     return kHeaderHeight + m_allDayHeight;
 }
@@ -206,7 +215,7 @@ void CPlannerCtrl::LayoutTimeGrid() {
             const int top = MinuteY(place.startMinute);
             const int bottom = MinuteY(place.endMinute);
             const QRect rect(kRulerWidth + column * m_columnWidth + 2 + place.column * width, top,
-                             width - 1, std::max(kLineHeight, bottom - top) - 1);
+                             width - 1, std::max(kMinBoxHeight, bottom - top) - 1);
             m_boxes.push_back({rect, items[place.appointment], true});
         }
     }

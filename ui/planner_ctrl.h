@@ -56,8 +56,9 @@ class CPlannerCtrl final : public QAbstractScrollArea {
     // Lays out again and repaints; while suspended, neither happens until resumed.
     void SetRedraw(bool on);
     void Relayout();
-    // The time grid back to its first shown hour.
+    // The time grid back to its first shown hour, or on to that hour.
     void ScrollHome();
+    void ScrollToHour(int hour);
 
     Hit HitTest(QPoint point) const;
     QString ToolTipAt(QPoint point) const;

@@ -4,7 +4,6 @@
 // Run with VELMARQ_TEST_PLATFORM=xcb under xvfb-run to take them from an X server.
 #include <gtest/gtest.h>
 
-#include <QScrollBar>
 #include <QTest>
 
 #include "app/frame_bars.h"
@@ -66,12 +65,12 @@ TEST_F(CalendarShots, TheLayoutsOfTheSampleAndOfABusyYear) {
         frame->command(2001 + type)->trigger();
         View().planner().GoTo(QDate(2004, 8, 19));
         View().planner().ScrollHome();
-        View().planner().verticalScrollBar()->setValue(type < 2 ? 14 * 24 : 0);
+        View().planner().ScrollToHour(type < 2 ? 12 : 0);
         Shoot(QStringLiteral("calendar_iped_%1.png").arg(QLatin1String(kLayoutNames[type])));
     }
     // The Calendar page: marked days and a selected range, which the planner shows.
     Page().calendar().SelectRange(QDate(2004, 8, 17), QDate(2004, 8, 19));
-    View().planner().verticalScrollBar()->setValue(14 * 24);
+    View().planner().ScrollToHour(12);
     Shoot(QStringLiteral("calendar_iped_navigator_range.png"));
 
     // A busy year in place of the folder's rows.
@@ -82,12 +81,12 @@ TEST_F(CalendarShots, TheLayoutsOfTheSampleAndOfABusyYear) {
     for (int type = 0; type < 4; ++type) {
         frame->command(2001 + type)->trigger();
         View().planner().GoTo(type == 0 ? QDate(2024, 3, 13) : busyDay);
-        View().planner().verticalScrollBar()->setValue(type < 2 ? 7 * 24 : 0);
+        View().planner().ScrollToHour(type < 2 ? 7 : 0);
         Shoot(QStringLiteral("calendar_busy_%1.png").arg(QLatin1String(kLayoutNames[type])));
     }
     frame->command(2001)->trigger();
     View().planner().GoTo(busyDay);
-    View().planner().verticalScrollBar()->setValue(8 * 24);
+    View().planner().ScrollToHour(7);
     Shoot(QStringLiteral("calendar_busy_day_overlaps.png"));
 
     // "Go to Date" over the window.
