@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QWidget>
 
+#include "app/planner_options.h"
 #include "engine/item_handle.h"
 
 #include <array>
@@ -78,6 +79,12 @@ class INavigationPane {
     virtual void ShowFolderTree(bool show) = 0;
     // Lets the folder bar of that view (2 calendar to 6 journal) list its folders.
     virtual void ListFolders(int view) = 0;
+    // The Calendar page's month calendar: no selection, no marked days, no folders listed.
+    virtual void ClearMarkedDates() {}
+    // Marks the local start day of each of the folder's appointments that has a start.
+    virtual void MarkCalendarDays(const itemsintreeview&) {}
+    // The first day of the week and the caption style of the month calendar.
+    virtual void ApplyPlannerOptions(const PlannerOptions&) {}
 };
 
 // The stand-in of the navigation pane: one plain widget, no pages.

@@ -19,6 +19,7 @@
 
 #include "app/app_identity.h"
 #include "app/application_look.h"
+#include "app/calendar_commands.h"
 #include "app/folder_delete.h"
 #include "app/frame_bars.h"
 #include "app/gui_call.h"
@@ -27,6 +28,7 @@
 #include "app/log_report_dlg.h"
 #include "app/mail_view.h"
 #include "app/res_text.h"
+#include "app/ribbon_layout.h"
 #include "app/show_progress_dlg.h"
 #include "app/start_stop_dlg.h"
 #include "app/traverse_pst_file.h"
@@ -53,14 +55,49 @@ struct CommandPlace {
     int category;
 };
 constexpr CommandPlace kCommands[] = {
-    {32784, kFileCategory}, {32794, kFileCategory},
-    {32793, kFileCategory}, {106, kFileCategory},
-    {32785, kFileCategory}, {32778, kViewCategory},
-    {32786, kViewCategory}, {32775, kToolsCategory},
-    {32789, kHelpCategory}, {32791, kHelpCategory},
-    {32792, kHelpCategory}, {32781, kHelpCategory},
-    {57664, kHelpCategory}, {32773, 0},
+    {32784, kFileCategory},
+    {32794, kFileCategory},
+    {32793, kFileCategory},
+    {106, kFileCategory},
+    {32785, kFileCategory},
+    {32778, kViewCategory},
+    {32786, kViewCategory},
+    {32775, kToolsCategory},
+    {32789, kHelpCategory},
+    {32791, kHelpCategory},
+    {32792, kHelpCategory},
+    {32781, kHelpCategory},
+    {57664, kHelpCategory},
+    {32773, 0},
+    {2001, kCalendarCategory},
+    {2002, kCalendarCategory},
+    {2003, kCalendarCategory},
+    {2004, kCalendarCategory},
+    {kGoToButton, kCalendarCategory},
+    {32821, 0},
+    {33021, 0},
 };
+
+// The calendar's layout commands, labelled by the buttons' texts, with their layouts.
+struct LayoutCommand {
+    int id;
+    int label;
+    int type;
+};
+constexpr LayoutCommand kLayoutCommands[] = {
+    {2001, 363, 0},
+    {2002, 366, 1},
+    {2003, 368, 2},
+    {2004, 371, 3},
+};
+
+int ButtonLabel(int id) {
+    for (const auto& command : kLayoutCommands) {
+        if (command.id == id)
+            return command.label;
+    }
+    return id;
+}
 
 // The view each folder type shows, with the window that lists its rows.
 struct FolderView {
@@ -167,7 +204,7 @@ void CMainFrame::CreateCommands() {
         return action;
     };
     for (const auto& place : kCommands) {
-        const QString text = ResText(place.id);
+        const QString text = ResText(ButtonLabel(place.id));
         const qsizetype lineBreak = text.indexOf(QLatin1Char('\n'));
         add(place.id, lineBreak < 0 ? text : text.left(lineBreak),
             lineBreak < 0 ? QString() : text.mid(lineBreak + 1));
@@ -196,6 +233,60 @@ void CMainFrame::CreateCommands() {
     on(32781, [this] { OpenLink(m_state.m_strTicketUrl); });
     on(57664, [this] { m_app.OnAppAbout(this, m_state, m_options.openUrl); });
     on(32775, [this] { OnUpdateWizard(); });
+    CreateCalendarCommands();
+}
+
+void CMainFrame::CreateCalendarCommands() {
+    auto* layouts = new QActionGroup(this);
+    layouts->setExclusive(true);
+    for (const auto& command : kLayoutCommands) {
+        QAction* action = m_commands.at(command.id);
+        action->setCheckable(true);
+        layouts->addAction(action);
+        connect(action, &QAction::triggered, this, [this, type = command.type] {
+            if (ICalendarCommands* calendar = AsCalendarCommands(m_windows[kCalendarWindow]))
+                calendar->OnViewType(type);
+            RefreshCalendarCommands();
+        });
+    }
+    auto* goTo = new QMenu(this);
+    goTo->addAction(m_commands.at(32821));
+    goTo->addAction(m_commands.at(33021));
+    m_commands.at(kGoToButton)->setMenu(goTo);
+    const auto calendarCommand = [this](int id, void (ICalendarCommands::*handler)()) {
+        connect(m_commands.at(id), &QAction::triggered, this, [this, handler] {
+            if (ICalendarCommands* calendar = AsCalendarCommands(m_windows[kCalendarWindow]))
+                (calendar->*handler)();
+            RefreshCalendarCommands();
+        });
+    };
+    calendarCommand(32821, &ICalendarCommands::OnToday);
+    calendarCommand(33021, &ICalendarCommands::OnGoToDate);
+}
+
+void CMainFrame::RefreshCalendarCommands() {
+    const ICalendarCommands* calendar =
+        m_windows[kCalendarWindow] ? AsCalendarCommands(m_windows[kCalendarWindow]) : nullptr;
+    const bool active = m_state.m_nActiveView == 2 && calendar;
+    for (const auto& command : kLayoutCommands) {
+        m_commands.at(command.id)
+            ->setChecked(calendar ? calendar->PlannerType() == command.type
+                                  : m_app.m_nCalendarView == command.type);
+    }
+    m_commands.at(32821)->setEnabled(active && calendar->CurrentDate() != QDate::currentDate());
+    m_commands.at(33021)->setEnabled(active);
+}
+
+void CMainFrame::ApplyPlannerOptions() {
+    if (ICalendarCommands* calendar = AsCalendarCommands(m_windows[kCalendarWindow]))
+        calendar->ApplyCalendarOptions(m_app.m_plannerOptions, true);
+    if (m_navigationPane)
+        m_navigationPane->ApplyPlannerOptions(m_app.m_plannerOptions);
+    RefreshCalendarCommands();
+}
+
+void CMainFrame::OnCalendarChanged() {
+    RefreshCalendarCommands();
 }
 
 bool CMainFrame::CreateClient() {
@@ -319,6 +410,7 @@ void CMainFrame::RefreshCommands() {
         m_commands.at(id)->setEnabled(enabled);
     if (QAction* look = command(m_state.m_nAppLook))
         look->setChecked(true);
+    RefreshCalendarCommands();
 }
 
 void CMainFrame::OnJobStarted(JobKind kind) {
@@ -381,6 +473,7 @@ void CMainFrame::SwitchView(int view) {
     if (view >= 2 && m_navigationPane)
         m_navigationPane->ListFolders(view);
     m_splitter->RecalcLayout();
+    RefreshCalendarCommands();
 }
 
 void CMainFrame::OnSwitchReadingPane() {
@@ -493,7 +586,10 @@ void CMainFrame::ShowFolderItems(engine::TreeItem item) {
         m_state.m_pCurrentFolder = folder;
         m_state.m_bNavPaneLocked = false;
         m_windows[kCalendarWindow]->ClearItems();
-        if (hasRows) {
+        if (m_navigationPane)
+            m_navigationPane->ClearMarkedDates();
+        // An empty calendar is shown too: the planner then opens on today.
+        if (std::holds_alternative<CalendarItems>(folder->pItems)) {
             if (m_navigationPane)
                 m_navigationPane->SetTabMode(kCalendarTabMode);
             ActivateNavigationTab(kCalendarTabIndex);
@@ -502,6 +598,8 @@ void CMainFrame::ShowFolderItems(engine::TreeItem item) {
             SwitchView(2);
             if (m_ribbon)
                 m_ribbon->SetActiveCategory(kCalendarCategory);
+            if (m_navigationPane)
+                m_navigationPane->MarkCalendarDays(*folder);
             m_windows[kCalendarWindow]->LoadItems(*folder);
         }
     } else if (folder->nItemType == kMailFolderType) {
@@ -642,6 +740,7 @@ void CMainFrame::ClearWindows() {
 void CMainFrame::ResetSessionState() {
     assert(m_jobs.RunningCount() == 0);
     m_state.ResetSessionState([this] { ClearWindows(); });
+    m_app.m_plannerOptions.nViewType = m_app.m_nCalendarView;
     // The shown items' files go with the mailbox; those handed to another program stay.
     m_shownAttachments.reset();
     m_previewAttachments.clear();

@@ -26,6 +26,7 @@
 #include "app/preview_opener.h"
 #include "app/recovery_state.h"
 #include "app/velmarq_app.h"
+#include "app/velmarq_doc.h"
 #include "app/view_frame.h"
 #include "app/wait_cursor.h"
 #include "engine/node_decoding.h"
@@ -182,6 +183,10 @@ class CMainFrame final : public QMainWindow,
     void OpenTaskJournalPreview(engine::ItemHandle item) override;
     void OpenMessagePreview(const ItemSummaryRecord& hit) override;
     IPreviewOpener& previews() override { return *this; }
+    CVelmarqDoc* document() override { return &m_document; }
+    // The planner options to the calendar view and the month calendar.
+    void ApplyPlannerOptions() override;
+    void OnCalendarChanged() override;
     // The running loaders, none once their ends have run.
     const std::optional<JobHandle>& taskPreviewThread() const { return m_pTaskPreviewThread; }
     const std::optional<JobHandle>& searchPreviewThread() const { return m_pSearchPreviewThread; }
@@ -196,6 +201,9 @@ class CMainFrame final : public QMainWindow,
 
   private:
     void CreateCommands();
+    void CreateCalendarCommands();
+    // The layout buttons' marks and the enabled state of "Today" and "Go to Date".
+    void RefreshCalendarCommands();
     bool CreateClient();
     void OnJobStarted(JobKind kind);
     void OnJobEnded(JobHandle job, JobKind kind);
@@ -260,6 +268,7 @@ class CMainFrame final : public QMainWindow,
     std::unique_ptr<IMessageService> m_ownMessages;
     IMessageService* m_messages = nullptr;
     RecoveryState m_state;
+    CVelmarqDoc m_document;
     JobRunner m_jobs;
     std::map<int, QAction*> m_commands;
     QActionGroup* m_looks = nullptr;

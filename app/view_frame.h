@@ -13,6 +13,7 @@
 namespace velmarq::app {
 
 class AppSettings;
+class CVelmarqDoc;
 class FileTypeIcons;
 class IFrameView;
 class IMessageService;
@@ -49,6 +50,13 @@ class IViewFrame {
     virtual void OnChangeActiveTab(int tabId) = 0;
     // Opens an item's preview dialog and returns when it closes.
     virtual IPreviewOpener& previews() = 0;
+    // The document with the date range chosen in the month calendar; null when there is none.
+    virtual CVelmarqDoc* document() { return nullptr; }
+    // Gives the planner options to the calendar view and the month calendar, after the
+    // calendar's layout changed.
+    virtual void ApplyPlannerOptions() {}
+    // The calendar's layout or date changed: the calendar commands' marks follow.
+    virtual void OnCalendarChanged() {}
 };
 
 }  // namespace velmarq::app

@@ -307,6 +307,8 @@ constexpr StringEntry kStrings[] = {
     {20071, "This item cannot be shown in this window."},
     // Preview dialogs, under the attachments label: why none could be listed (%s).
     {20072, "The attachments could not be written to the temporary folder: %s"},
+    // The "Go to Date" dialog's label.
+    {20100, "Date :"},
     {20150, "The update information on the server could not be read."},
     {20151, "The installed version is not known."},
     {20152, "The downloaded file did not match the published checksum and was deleted."},

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "app/planner_options.h"
 #include "engine/engine_records.h"
 #include "ui/folder_bar.h"
 
@@ -29,35 +30,52 @@ using CTasksBar = CKindFolderBar<FolderBarOf::Tasks>;
 using CNotesBar = CKindFolderBar<FolderBarOf::Notes>;
 using CJournalBar = CKindFolderBar<FolderBarOf::Journal>;
 
-// The calendar folders. A click forgets the marked days and the calendar's appointments, sets the
-// planner's layout to the saved one, and with a folder found marks the start of each of its
-// appointments that has one and shows them.
+class CCalendarBar;
+class CCalendarBarDlg;
+
+// The calendar folders. A click clears the month calendar's selection, forgets the marked days
+// and the calendar's appointments, sets the planner's layout to the saved one, and with a
+// calendar folder found marks the start of each of its appointments that has one and shows them
+// (an empty calendar too, which opens on today).
 class CCalendarListBar final : public CFolderBar {
     Q_OBJECT
   public:
-    CCalendarListBar(app::IViewFrame& frame, std::vector<engine::FileTime>& markedDates,
-                     QWidget* parent = nullptr);
+    CCalendarListBar(app::IViewFrame& frame, CCalendarBarDlg& page, QWidget* parent = nullptr);
     void OnClickTask(engine::TreeItem item) override;
 
   private:
-    std::vector<engine::FileTime>& m_markedDates;
+    CCalendarBarDlg& m_page;
 };
 
-// The calendar page: the calendar folder list and the days to mark bold in the month calendar.
+// The calendar page: the month calendar above the calendar folder list, and the days to mark
+// bold in it. A change of the selected days is written to the document as its date range.
 class CCalendarBarDlg final : public QWidget {
     Q_OBJECT
   public:
     explicit CCalendarBarDlg(app::IViewFrame& frame, QWidget* parent = nullptr);
 
-    // No marked days and no calendar folders listed.
+    // No selection, no marked days and no calendar folders listed.
     void ClearMarkedDates();
-    CCalendarListBar& calendarListBar() { return *m_listBar; }
+    // No selected day; the document hears of it only when some day was selected.
+    void ClearSelection();
+    // The starts of the folder's appointments that have one become the marked days.
+    void MarkFolderDays(const app::itemsintreeview& folder);
+    // Marks the local days of m_arrMarkedDates in the month calendar.
+    void MarkDates();
+    void ApplyPlannerOptions(const app::PlannerOptions& options);
+    // The selected days, first and last at 00:00, to the document; 0.0 and 0.0 for none.
+    void OnCalendarSelChanged();
+
+    CCalendarListBar& calendarListBar() { return *m_wndFolderList; }
+    CCalendarBar& calendar() { return *m_wndCalendar; }
 
     // The start times of the chosen folder's appointments, in the folder's order.
     std::vector<engine::FileTime> m_arrMarkedDates;
 
   private:
-    CCalendarListBar* m_listBar;
+    app::IViewFrame& m_frame;
+    CCalendarBar* m_wndCalendar;
+    CCalendarListBar* m_wndFolderList;
 };
 
 }  // namespace velmarq::ui

@@ -4,6 +4,7 @@
 #include "app/frame_windows.h"
 #include "ui/bi_splitter_wnd.h"
 #include "ui/calendar_preview_dlg.h"
+#include "ui/calendar_view.h"
 #include "ui/left_tree_ctrl.h"
 #include "ui/mail_view.h"
 #include "ui/outlook_bar.h"
@@ -26,6 +27,8 @@ void RegisterFrameWindows() {
         app::kReadingPaneWindow, [](app::IViewFrame& f) { return new CReadingPaneFormView(f); });
     app::CFrameWindowRegistry::instance().Register(
         app::kMailWindow, [](app::IViewFrame& frame) { return new CMailView(frame); });
+    app::CFrameWindowRegistry::instance().Register(
+        app::kCalendarWindow, [](app::IViewFrame& frame) { return new CCalendarView(frame); });
     RegisterPreviewDialogs();
 }
 

@@ -181,6 +181,18 @@ void COutlookBar::ResetNavigationPane() {
     ShowPage(1);
 }
 
+void COutlookBar::ClearMarkedDates() {
+    m_calendarPage->ClearMarkedDates();
+}
+
+void COutlookBar::MarkCalendarDays(const app::itemsintreeview& folder) {
+    m_calendarPage->MarkFolderDays(folder);
+}
+
+void COutlookBar::ApplyPlannerOptions(const app::PlannerOptions& options) {
+    m_calendarPage->ApplyPlannerOptions(options);
+}
+
 void COutlookBar::ListFolders(int view) {
     if (CFolderBar* bar = folderBar(view))
         bar->LoadFolders();

@@ -46,6 +46,9 @@ class COutlookBar final : public QWidget, public app::INavigationPane {
     bool HasFolderTree() const override { return m_tree != nullptr; }
     void ShowFolderTree(bool show) override;
     void ListFolders(int view) override;
+    void ClearMarkedDates() override;
+    void MarkCalendarDays(const app::itemsintreeview& folder) override;
+    void ApplyPlannerOptions(const app::PlannerOptions& options) override;
 
     COutlookWnd& pageWindow() { return *m_pages; }
     int ActivePage() const { return m_pages->currentIndex(); }

@@ -231,7 +231,7 @@ TEST_F(MainFrameTest, ShowFolderItemsTable) {
         {"contacts without container", 7, 9, -1, {}, 0},
         {"mail with an empty chain", 7, 0, 0, {"clear 1"}, 0},
         {"mail with rows", 7, 0, 2, {"clear 1"}, 1},
-        {"empty calendar", 7, 8, 0, {"clear 3"}, 0},
+        {"empty calendar", 7, 8, 0, {"clear 3", "nav tab 1", "nav list 2", "load 3 F"}, 2},
         {"calendar", 7, 8, 2, {"clear 3", "nav tab 1", "nav list 2", "load 3 F"}, 2},
         {"empty contacts", 7, 9, 0, {"clear 4"}, 0},
         {"contacts", 7, 9, 1, {"clear 4", "nav list 3", "load 4 F"}, 3},

@@ -14,6 +14,7 @@
 #include "app/job_runner.h"
 #include "app/preview_opener.h"
 #include "app/recovery_state.h"
+#include "app/velmarq_doc.h"
 #include "app/view_frame.h"
 #include "tests/support/scripted_message_service.h"
 
@@ -61,6 +62,9 @@ class FakeViewFrame final : public app::IViewFrame {
     }
     void OnChangeActiveTab(int tabId) override { tabChanges.push_back(tabId); }
     app::IPreviewOpener& previews() override { return opener; }
+    app::CVelmarqDoc* document() override { return &doc; }
+    void ApplyPlannerOptions() override { ++optionsApplied; }
+    void OnCalendarChanged() override { ++calendarChanges; }
 
     struct Saved {
         engine::ItemHandle item;
@@ -73,6 +77,9 @@ class FakeViewFrame final : public app::IViewFrame {
     app::FileTypeIcons icons;
     ScriptedMessageService messageScript;
     RecordingPreviewOpener opener;
+    app::CVelmarqDoc doc;
+    int optionsApplied = 0;
+    int calendarChanges = 0;
     std::array<app::IFrameView*, app::kFrameWindowCount> windows{};
     bool refuseTabChange = false;
     bool keepAnswer = true;
