@@ -14,6 +14,7 @@
 #include <string>
 
 #include "tests/app/main_frame_fixture.h"
+#include "tests/app/preview_scan.h"
 #include "tests/app/selection_scan.h"
 #include "tests/app/window_road.h"
 #include "tests/support/fixtures.h"
@@ -35,29 +36,13 @@ class PreviewRoadTest : public MainFrameTest {
         ScanThroughSelection(*this, test::fixturePath(fixture));
     }
 
-    // The first filed item of that kind whose subject is `subject`.
     template <class Items>
     engine::ItemHandle Find(const std::string& subject) const {
-        for (const auto& folder : frame->state().folders())
-            if (const auto* rows = std::get_if<Items>(&folder.pItems))
-                for (const auto& row : *rows)
-                    if (row.fields.strSubject == subject)
-                        return row.nItemRef;
-        ADD_FAILURE() << "no item " << subject;
-        return {};
+        return FiledItemHandle<Items>(frame->state(), subject);
     }
 
-    // Shows the dialog where the frame forwards its kind, and waits for its load to end.
     void ShowLoaded(Dlg& dialog, QPointer<QWidget>& target) {
-        target = &dialog;
-        dialog.setGeometry(60, 60, 640, 420);
-        dialog.show();
-        EXPECT_TRUE(ProcessEventsUntil([&] {
-            return dialog.previewState() == Dlg::PreviewState::Shown ||
-                   dialog.previewState() == Dlg::PreviewState::NotLoaded;
-        }));
-        EXPECT_EQ(frame->jobs().RunningCount(), 0u);
-        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        testing::ShowLoaded(*frame, dialog, target);
     }
 };
 
