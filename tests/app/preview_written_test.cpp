@@ -7,13 +7,12 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
-#include <QHostAddress>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTextDocument>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,6 +26,7 @@
 #include "tests/engine/mail_item_builder.h"
 #include "tests/engine/writer_fixture.h"
 #include "tests/engine/written_item.h"
+#include "tests/support/counting_server.h"
 #include "tests/support/temp_dir.h"
 #include "ui/attachment_rows.h"
 #include "ui/calendar_preview_dlg.h"
@@ -116,7 +116,8 @@ class PreviewWrittenTest : public WindowRoadFixture {
             EXPECT_TRUE(dialog.htmlView()->isVisibleTo(&dialog));
             EXPECT_FALSE(dialog.textView()->isVisibleTo(&dialog));
             const store::RtfContent converted = store::readRtfForDisplay(expected.rtf);
-            EXPECT_EQ(dialog.htmlView()->toPlainText(), PageText(converted.text));
+            EXPECT_EQ(dialog.htmlView()->toPlainText().toStdString(),
+                      PageText(converted.text).toStdString());
             EXPECT_TRUE(dialog.htmlView()->toPlainText().contains(QStringLiteral("final")));
         } else {
             EXPECT_TRUE(dialog.htmlView()->isVisibleTo(&dialog));
@@ -147,6 +148,17 @@ class PreviewWrittenTest : public WindowRoadFixture {
             const std::vector<std::uint8_t> bytes = AttachmentBytes(names[i]);
             EXPECT_EQ(file.readAll(), QByteArray(reinterpret_cast<const char*>(bytes.data()),
                                                  static_cast<qsizetype>(bytes.size())));
+        }
+    }
+
+    // The task and journal dialog's field names and values, top to bottom.
+    using Fields = std::array<QString, ui::CTasksJournalPreviewDlg::kFieldCount>;
+    static void ExpectFields(const ui::CTasksJournalPreviewDlg& dialog, const Fields& labels,
+                             const Fields& values) {
+        for (int i = 0; i < ui::CTasksJournalPreviewDlg::kFieldCount; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            EXPECT_EQ(dialog.fieldLabel(i)->text().toStdString(), labels[at].toStdString()) << i;
+            EXPECT_EQ(dialog.fieldText(i)->text().toStdString(), values[at].toStdString()) << i;
         }
     }
 
@@ -183,8 +195,7 @@ pst::DecodedItem WrittenJournal(const JournalCase& c) {
     item.pJournal->pftLogEnd = StoredFileTime(kEnd);
     item.pJournal->pszLogType = "Phone call";
     item.pJournal->nLogDuration = c.duration;
-    item.pJournal->pbCompanies =
-        pst::RawValue(engine::test::MultiValueUtf16({"Acme", "Globex"}));
+    item.pJournal->pbCompanies = pst::RawValue(engine::test::MultiValueUtf16({"Acme", "Globex"}));
     return item;
 }
 
@@ -202,29 +213,23 @@ TEST_F(PreviewWrittenTest, JournalEntriesShowTheirFieldsBodiesAndAttachments) {
     // The user's clipboard outlives every body shown.
     QGuiApplication::clipboard()->setText(QStringLiteral("the user's own text"));
 
-    const QString labels[] = {app::ResText(234), app::ResText(236), app::ResText(239),
-                              app::ResText(242), app::ResText(245), QString()};
+    const Fields labels = {app::ResText(234), app::ResText(236), app::ResText(239),
+                           app::ResText(242), app::ResText(245), QString()};
     for (const JournalCase& c : kJournals) {
         SCOPED_TRACE(c.subject);
-        const engine::ItemHandle item =
-            FiledItemHandle<app::TaskJournalItems>(state(), c.subject);
+        const engine::ItemHandle item = FiledItemHandle<app::TaskJournalItems>(state(), c.subject);
         ui::CTasksJournalPreviewDlg dialog(*frame, *frame, item, frame.get());
         ShowLoaded(*frame, dialog, state().m_hTaskJournalPreviewDlg);
         ASSERT_EQ(dialog.previewState(), Dlg::PreviewState::Shown);
         EXPECT_EQ(dialog.windowTitle().toStdString(), c.subject);
-        const QString values[] = {QString::fromUtf8(c.subject),
-                                  QStringLiteral("Phone call"),
-                                  QStringLiteral("Acme,Globex"),
-                                  ui::PreviewDateTimeText(engine::FileTime{kStart}),
-                                  ui::JournalDurationText(c.duration),
-                                  QString()};
-        for (int i = 0; i < ui::CTasksJournalPreviewDlg::kFieldCount; ++i) {
-            EXPECT_EQ(dialog.fieldLabel(i)->text(), labels[i]) << i;
-            EXPECT_EQ(dialog.fieldText(i)->text(), values[i]) << i;
-        }
+        const Fields values = {
+            QString::fromUtf8(c.subject),        QStringLiteral("Phone call"),
+            QStringLiteral("Acme,Globex"),       ui::PreviewDateTimeText(engine::FileTime{kStart}),
+            ui::JournalDurationText(c.duration), QString()};
+        ExpectFields(dialog, labels, values);
         EXPECT_EQ(dialog.fieldText(4)->text().toStdString(), c.durationShown);
         ExpectBody(dialog, c.shown);
-        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("the user's own text"));
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "the user's own text");
     }
 }
 
@@ -268,18 +273,15 @@ class WrittenInEachLayout : public PreviewWrittenTest,
         ShowLoaded(*frame, dialog, state().m_hTaskJournalPreviewDlg);
         ASSERT_EQ(dialog.previewState(), Dlg::PreviewState::Shown);
         EXPECT_EQ(dialog.windowTitle(), kTaskSubject);
-        const char* labels[] = {"Subject:",    "Due Date:",   "Status:",
-                                "Start Date:", "% Complete:", "Owner:"};
-        const QString values[] = {kTaskSubject,
-                                  ui::TaskDateText(engine::FileTime{kTaskDue}),
-                                  ui::TaskStatusText(3),
-                                  ui::TaskDateText(engine::FileTime{kTaskStart}),
-                                  ui::TaskPercentText(30),
-                                  QStringLiteral("Ann Berg")};
-        for (int i = 0; i < ui::CTasksJournalPreviewDlg::kFieldCount; ++i) {
-            EXPECT_EQ(dialog.fieldLabel(i)->text(), labels[i]) << i;
-            EXPECT_EQ(dialog.fieldText(i)->text(), values[i]) << i;
-        }
+        const Fields labels = {
+            "Subject:", "Due Date:", "Status:", "Start Date:", "% Complete:", "Owner:"};
+        const Fields values = {kTaskSubject,
+                               ui::TaskDateText(engine::FileTime{kTaskDue}),
+                               ui::TaskStatusText(3),
+                               ui::TaskDateText(engine::FileTime{kTaskStart}),
+                               ui::TaskPercentText(30),
+                               QStringLiteral("Ann Berg")};
+        ExpectFields(dialog, labels, values);
         EXPECT_EQ(dialog.fieldText(1)->text(), "04/28/2021");
         EXPECT_EQ(dialog.fieldText(2)->text(), "Waiting on someone else");
         EXPECT_EQ(dialog.fieldText(3)->text(), "04/20/2021");
@@ -306,9 +308,9 @@ TEST_P(WrittenInEachLayout, ATaskAndAnAppointmentShowAsWrittenAfterEitherScan) {
     const pst::DecodedItem task = WrittenTask();
     const pst::DecodedItem appointment = WrittenAppointment();
     const std::filesystem::path file = written.path() / "kinds.pst";
-    ASSERT_TRUE(engine::test::WriteItemsFile(file, GetParam(),
-                                             {{"Tasks", "IPF.Task", {&task}},
-                                              {"Calendar", "IPF.Appointment", {&appointment}}}));
+    ASSERT_TRUE(engine::test::WriteItemsFile(
+        file, GetParam(),
+        {{"Tasks", "IPF.Task", {&task}}, {"Calendar", "IPF.Appointment", {&appointment}}}));
     Scan(file);
     const int pstKind = GetParam() == store::PstFormat::Ansi ? 1 : 2;
     for (const bool advance : {false, true}) {
@@ -331,38 +333,29 @@ INSTANTIATE_TEST_SUITE_P(Layouts, WrittenInEachLayout,
 
 // ---- Bodies that name a server: nothing reaches it.
 
-// Answers every connection with an empty page and counts them.
-class CountingServer {
+// The addresses the HTML views refused while this lives.
+class RefusedAddresses {
   public:
-    CountingServer() {
-        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost));
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                ++m_connections;
-                socket->disconnectFromHost();
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
+    RefusedAddresses() {
+        ui::CExplorer1::SetRefusedResourceHook([this](const QUrl& url) { urls.push_back(url); });
     }
-    std::string url() const {
-        return QStringLiteral("http://127.0.0.1:%1/x").arg(m_server.serverPort()).toStdString();
-    }
-    int connections() const { return m_connections; }
+    ~RefusedAddresses() { ui::CExplorer1::SetRefusedResourceHook(nullptr); }
+    RefusedAddresses(const RefusedAddresses&) = delete;
+    RefusedAddresses& operator=(const RefusedAddresses&) = delete;
 
-  private:
-    QTcpServer m_server;
-    int m_connections = 0;
+    std::vector<QUrl> urls;
 };
 
 TEST_F(PreviewWrittenTest, BodiesThatNameAServerFetchNothing) {
     CountingServer server;
-    std::vector<QUrl> refused;
-    ui::CExplorer1::SetRefusedResourceHook([&](const QUrl& url) { refused.push_back(url); });
-    const std::string picture = "<img src=\"" + server.url() + "\">";
+    const RefusedAddresses refused;
+    const QUrl address(server.base() + QStringLiteral("/x"));
+    const std::string picture = "<img src=\"" + address.toString().toStdString() + "\">";
     const pst::DecodedItem journal = [&] {
-        const std::string rtf = "{\\rtf1\\ansi\\fromhtml1 {\\*\\htmltag64 <p>}Remote picture"
-                                "{\\*\\htmltag84 " +
-                                picture + "}{\\*\\htmltag72 </p>}}";
+        const std::string rtf =
+            "{\\rtf1\\ansi\\fromhtml1 {\\*\\htmltag64 <p>}Remote picture"
+            "{\\*\\htmltag84 " +
+            picture + "}{\\*\\htmltag72 </p>}}";
         pst::DecodedItem item = WrittenItem(pst::ITEM_KIND_JOURNAL, "Page in RTF", "", rtf, {});
         item.pJournal = std::make_unique<pst::JournalRecord>();
         return item;
@@ -403,11 +396,9 @@ TEST_F(PreviewWrittenTest, BodiesThatNameAServerFetchNothing) {
 
     // Time for a request to arrive, had one been made.
     ProcessEventsUntil([] { return false; }, 300);
-    ui::CExplorer1::SetRefusedResourceHook(nullptr);
     EXPECT_EQ(server.connections(), 0);
     // Both pages asked for the picture, and were refused it.
-    EXPECT_EQ(std::count(refused.begin(), refused.end(), QUrl(QString::fromStdString(server.url()))),
-              2);
+    EXPECT_EQ(std::count(refused.urls.begin(), refused.urls.end(), address), 2);
 }
 
 }  // namespace
