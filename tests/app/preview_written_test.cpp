@@ -136,7 +136,8 @@ class PreviewWrittenTest : public WindowRoadFixture {
         const app::FileTypeIcons& icons = frame->fileTypeIcons();
         for (std::size_t i = 0; i < names.size(); ++i) {
             const int row = static_cast<int>(i);
-            EXPECT_EQ(rows.item(row)->text(), ui::AttachmentListName(names[i]));
+            EXPECT_EQ(rows.item(row)->text().toStdString(),
+                      ui::AttachmentListName(names[i]).toStdString());
             const QString name = QString::fromStdString(names[i]);
             const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
             const int icon = icons.FindExtensionIconIndex(dot < 0 ? name : name.mid(dot));
@@ -179,7 +180,9 @@ const JournalCase kJournals[] = {
     {"Notes in RTF", {"", kRtfBody, {}}, 150, "2 hours"},
     {"Files of the call", {"", "", {"report.pdf", "README", "a.b.c"}}, 7200, "5 days"},
     {"Under an hour", {"Short", "", {}}, 59, "59 minutes"},
+    {"An hour", {"", "", {}}, 60, "1 hour"},
     {"Just under a day", {"", "", {}}, 1439, "23 hours"},
+    {"A day", {"", "", {}}, 1440, "1 day"},
     {"Three days", {"", "", {}}, 4320, "3 days"},
     {"Almost a week", {"", "", {}}, 10079, "6 days"},
     {"A week", {"", "", {}}, 10080, "1 week"},
