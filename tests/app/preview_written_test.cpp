@@ -178,7 +178,7 @@ struct JournalCase {
 const JournalCase kJournals[] = {
     {"Markup in plain text", {"<b>x</b>", "", {}}, 1, "1 minutes"},
     {"Notes in RTF", {"", kRtfBody, {}}, 150, "2 hours"},
-    {"Files of the call", {"", "", {"report.pdf", "README", "a.b.c"}}, 7200, "5 days"},
+    {"Files of the call", {"", kRtfBody, {"report.pdf", "README", "a.b.c"}}, 7200, "5 days"},
     {"Under an hour", {"Short", "", {}}, 59, "59 minutes"},
     {"An hour", {"", "", {}}, 60, "1 hour"},
     {"Just under a day", {"", "", {}}, 1439, "23 hours"},
@@ -233,6 +233,8 @@ TEST_F(PreviewWrittenTest, JournalEntriesShowTheirFieldsBodiesAndAttachments) {
         EXPECT_EQ(dialog.fieldText(4)->text().toStdString(), c.durationShown);
         ExpectBody(dialog, c.shown);
         EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "the user's own text");
+        if (!c.shown.rtf.empty() && !c.shown.attachments.empty())
+            ShootWindow(dialog, dialog.frameGeometry(), QStringLiteral("preview-journal.png"));
     }
 }
 
