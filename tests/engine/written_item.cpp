@@ -12,10 +12,13 @@
 
 namespace velmarq::engine::test {
 
-ItemSaveResult WriteItemFile(const ItemFile& file, const pst::DecodedItem& item) {
+namespace {
+
+// Opens a new file, lets `write` put items through the save walk's writers, and closes it.
+template <class Write>
+void WithNewFile(const std::filesystem::path& path, store::PstFormat format, const Write& write) {
     auto session = store::makePstMailSession();
-    store::IMailStore& st = session->createPstStore(file.path, file.format, "Written");
-    store::IMailFolder& folder = st.topFolder().addFolder(file.folder, file.containerClass);
+    store::IMailStore& st = session->createPstStore(path, format, "Written");
     store::EmbeddedStaging staging;
     RecordingSink sink;
     SaveCounts counts;
@@ -27,10 +30,35 @@ ItemSaveResult WriteItemFile(const ItemFile& file, const pst::DecodedItem& item)
                         .sink = sink,
                         .counts = counts,
                         .reports = reports,
-                        .rules = {.unicodeStore = file.format == store::PstFormat::Unicode}};
-    const ItemSaveResult result = WriteWalkItem(writing, folder, item, ItemHandle{});
+                        .rules = {.unicodeStore = format == store::PstFormat::Unicode}};
+    write(writing, st.topFolder());
     session->finalize();
+}
+
+}  // namespace
+
+ItemSaveResult WriteItemFile(const ItemFile& file, const pst::DecodedItem& item) {
+    ItemSaveResult result;
+    WithNewFile(file.path, file.format, [&](SaveWriting& writing, store::IMailFolder& top) {
+        store::IMailFolder& folder = top.addFolder(file.folder, file.containerClass);
+        result = WriteWalkItem(writing, folder, item, ItemHandle{});
+    });
     return result;
+}
+
+bool WriteItemsFile(const std::filesystem::path& path, store::PstFormat format,
+                    const std::vector<ItemFolder>& folders) {
+    bool whole = true;
+    WithNewFile(path, format, [&](SaveWriting& writing, store::IMailFolder& top) {
+        for (const ItemFolder& wanted : folders) {
+            store::IMailFolder& folder = top.addFolder(wanted.name, wanted.containerClass);
+            for (const pst::DecodedItem* item : wanted.items)
+                whole = WriteWalkItem(writing, folder, *item, ItemHandle{}).status ==
+                            ItemSaveStatus::Written &&
+                        whole;
+        }
+    });
+    return whole;
 }
 
 std::optional<pst::DecodedItem> ReadFirstOfKind(const std::filesystem::path& path,

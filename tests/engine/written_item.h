@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "engine/save_writing.h"
 #include "pst/item/decoded_item.h"
@@ -22,6 +23,18 @@ struct ItemFile {
 
 // Writes the item into the folder of a new file and closes it; the item's save result.
 ItemSaveResult WriteItemFile(const ItemFile& file, const pst::DecodedItem& item);
+
+// A folder under the top of a new file and the items written into it, in order.
+struct ItemFolder {
+    const char* name;
+    const char* containerClass;
+    std::vector<const pst::DecodedItem*> items;
+};
+
+// Writes each folder with its items into a new file and closes it; false when an item was not
+// written whole.
+bool WriteItemsFile(const std::filesystem::path& path, store::PstFormat format,
+                    const std::vector<ItemFolder>& folders);
 
 // Scans the file by either procedure, loads its tree and decodes the first item listed of the
 // kind again, with its attachment contents; nothing (and a test failure) when that fails.

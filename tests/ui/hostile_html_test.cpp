@@ -4,12 +4,9 @@
 // refused.
 #include <gtest/gtest.h>
 
-#include <QHostAddress>
-#include <QTcpServer>
-#include <QTcpSocket>
-
 #include <string>
 
+#include "tests/support/counting_server.h"
 #include "tests/ui/html_view_support.h"
 
 namespace velmarq::ui {
@@ -17,34 +14,7 @@ namespace {
 
 using testing::BytesOf;
 using testing::WatchedView;
-
-// Answers every connection with an empty page and counts them.
-class CountingServer {
-  public:
-    CountingServer() {
-        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost));
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                ++m_connections;
-                socket->write("HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n");
-                socket->disconnectFromHost();
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-
-    QString base() const {
-        return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort());
-    }
-    QString hostAndPort() const {
-        return QStringLiteral("127.0.0.1:%1").arg(m_server.serverPort());
-    }
-    int connections() const { return m_connections; }
-
-  private:
-    QTcpServer m_server;
-    int m_connections = 0;
-};
+using velmarq::testing::CountingServer;
 
 // Every way a page could fetch, run or navigate; "BASE" and "HOST" stand for the server.
 constexpr const char* kHostilePage = R"page(<html><head>
