@@ -293,6 +293,11 @@ constexpr StringEntry kStrings[] = {
     {20071, "This item cannot be shown in this window."},
     // Preview dialogs, under the attachments label: why none could be listed (%s).
     {20072, "The attachments could not be written to the temporary folder: %s"},
+    // The header of the tasks list's date column, and the journal list's.
+    {20120, "Due Date"},
+    {20121, "Start Time"},
+    // Before each number above a sticky note.
+    {20122, "Note No:"},
     {32773, "Stop\nClick to Stop Current Process"},
     {32775, "Update Wizard\nUpdate Wizard"},
     {32778, "Switch Reading Pane\nSwitch Reading Pane"},

@@ -4,13 +4,16 @@
 #include "app/frame_windows.h"
 #include "ui/bi_splitter_wnd.h"
 #include "ui/calendar_preview_dlg.h"
+#include "ui/contact_form_view.h"
 #include "ui/left_tree_ctrl.h"
 #include "ui/mail_view.h"
+#include "ui/notes_form_view.h"
 #include "ui/outlook_bar.h"
 #include "ui/preview_message_dlg.h"
 #include "ui/reading_pane_form_view.h"
 #include "ui/scan_list_form_view.h"
 #include "ui/tasks_journal_preview_dlg.h"
+#include "ui/tasks_journal_view.h"
 
 namespace velmarq::ui {
 
@@ -26,6 +29,14 @@ void RegisterFrameWindows() {
         app::kReadingPaneWindow, [](app::IViewFrame& f) { return new CReadingPaneFormView(f); });
     app::CFrameWindowRegistry::instance().Register(
         app::kMailWindow, [](app::IViewFrame& frame) { return new CMailView(frame); });
+    app::CFrameWindowRegistry::instance().Register(
+        app::kContactsWindow, [](app::IViewFrame&) { return new CContactFormView; });
+    app::CFrameWindowRegistry::instance().Register(
+        app::kTasksWindow, [](app::IViewFrame& frame) { return new CTasksView(frame); });
+    app::CFrameWindowRegistry::instance().Register(
+        app::kNotesWindow, [](app::IViewFrame&) { return new CNotesFormView; });
+    app::CFrameWindowRegistry::instance().Register(
+        app::kJournalWindow, [](app::IViewFrame& frame) { return new CJournalView(frame); });
     RegisterPreviewDialogs();
 }
 
