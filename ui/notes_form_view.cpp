@@ -18,6 +18,9 @@ CNotesFormView::CNotesFormView(QWidget* parent) : QWidget(parent) {
     m_grid->setModel(m_notes);
     m_grid->horizontalHeader()->hide();
     m_grid->verticalHeader()->hide();
+    // The sizes the notes ask for, never the style's larger minimum.
+    m_grid->horizontalHeader()->setMinimumSectionSize(kNarrowestNoteColumn);
+    m_grid->verticalHeader()->setMinimumSectionSize(kNoteHeaderRowHeight);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     m_grid->setFocusPolicy(Qt::NoFocus);

@@ -81,8 +81,11 @@ void CTaskJournalView::LoadRows(const app::TaskJournalItems& items) {
 }
 
 void CTaskJournalView::OnSortRequested(int column, Qt::SortOrder order) {
-    if (column >= 0)
-        m_sorted->sort(column, order);
+    if (column < 0)
+        return;
+    // From the folder's order, so that rows of equal keys keep it whatever was sorted before.
+    m_sorted->sort(-1);
+    m_sorted->sort(column, order);
 }
 
 void CTaskJournalView::OnRowClicked(const QModelIndex& index) {
