@@ -29,6 +29,22 @@ void DrawClipped(QPainter& painter, const QRect& area, int flags, const QString&
     painter.restore();
 }
 
+// As many whole lines as the area holds, each cut at its right edge with an ellipsis: a line is
+// never shown in part, and the text never leaves its area.
+void DrawLines(QPainter& painter, const QRect& area, const QStringList& lines) {
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int step = metrics.lineSpacing();
+    int top = area.top();
+    for (const QString& line : lines) {
+        if (top + metrics.height() > area.bottom() + 1)
+            break;
+        const QRect place(area.left(), top, area.width(), metrics.height());
+        DrawClipped(painter, place, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                    metrics.elidedText(line, Qt::ElideRight, area.width()));
+        top += step;
+    }
+}
+
 }  // namespace
 
 CardAreas CardTextAreas(bool isList) {
@@ -65,10 +81,9 @@ void CContactCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
                 index.data(Qt::DisplayRole).toString());
 
     painter->setFont(option.font);
-    DrawClipped(*painter, areas.header, Qt::AlignLeft | Qt::AlignTop,
-                index.data(kCardHeaderRole).toString());
-    DrawClipped(*painter, areas.details, Qt::AlignLeft | Qt::AlignTop,
-                index.data(kCardDetailsRole).toStringList().join(QLatin1Char('\n')));
+    DrawLines(*painter, areas.header,
+              index.data(kCardHeaderRole).toString().split(QLatin1Char('\n')));
+    DrawLines(*painter, areas.details, index.data(kCardDetailsRole).toStringList());
     painter->restore();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTime>
 
 #include <ctime>
@@ -27,6 +28,13 @@ QString DueDateText(engine::FileTime time) {
     return QLocale().toString(date, QLocale::ShortFormat);
 }
 
+// The locale's short time form without its seconds: some locales (the C locale among them) show
+// them in their short form too.
+QString TimeWithoutSeconds(const QLocale& locale) {
+    static const QRegularExpression seconds(QStringLiteral("[^hHm]s+(\\.z+)?"));
+    return locale.timeFormat(QLocale::ShortFormat).remove(seconds);
+}
+
 QString StartTimeText(const engine::ItemTime& time) {
     const auto seconds = static_cast<std::time_t>(time.unixSeconds);
     std::tm local{};
@@ -38,7 +46,7 @@ QString StartTimeText(const engine::ItemTime& time) {
         return {};
     const QLocale locale;
     return locale.toString(date, QLocale::ShortFormat) + QLatin1Char(' ') +
-           locale.toString(clock, QLocale::ShortFormat);
+           locale.toString(clock, TimeWithoutSeconds(locale));
 }
 
 }  // namespace

@@ -13,6 +13,12 @@
 namespace velmarq::engine::test {
 
 ItemSaveResult WriteItemFile(const ItemFile& file, const pst::DecodedItem& item) {
+    const pst::DecodedItem* items[] = {&item};
+    return WriteItemsFile(file, items).front();
+}
+
+std::vector<ItemSaveResult> WriteItemsFile(const ItemFile& file,
+                                           std::span<const pst::DecodedItem* const> items) {
     auto session = store::makePstMailSession();
     store::IMailStore& st = session->createPstStore(file.path, file.format, "Written");
     store::IMailFolder& folder = st.topFolder().addFolder(file.folder, file.containerClass);
@@ -28,9 +34,11 @@ ItemSaveResult WriteItemFile(const ItemFile& file, const pst::DecodedItem& item)
                         .counts = counts,
                         .reports = reports,
                         .rules = {.unicodeStore = file.format == store::PstFormat::Unicode}};
-    const ItemSaveResult result = WriteWalkItem(writing, folder, item, ItemHandle{});
+    std::vector<ItemSaveResult> results;
+    for (const pst::DecodedItem* item : items)
+        results.push_back(WriteWalkItem(writing, folder, *item, ItemHandle{}));
     session->finalize();
-    return result;
+    return results;
 }
 
 std::optional<pst::DecodedItem> ReadFirstOfKind(const std::filesystem::path& path,

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "engine/save_writing.h"
 #include "pst/item/decoded_item.h"
@@ -22,6 +24,9 @@ struct ItemFile {
 
 // Writes the item into the folder of a new file and closes it; the item's save result.
 ItemSaveResult WriteItemFile(const ItemFile& file, const pst::DecodedItem& item);
+// The same for several items, in order; their save results.
+std::vector<ItemSaveResult> WriteItemsFile(const ItemFile& file,
+                                           std::span<const pst::DecodedItem* const> items);
 
 // Scans the file by either procedure, loads its tree and decodes the first item listed of the
 // kind again, with its attachment contents; nothing (and a test failure) when that fails.

@@ -1,5 +1,6 @@
 // An engine sink that hands every report on to the frame's sink and keeps a copy of each mail
-// preview, so that a test can hold what the window shows against what the engine sent.
+// preview (and, when asked, of each row of another kind), so that a test can hold what the window
+// shows against what the engine sent.
 #pragma once
 
 #include <memory>
@@ -13,10 +14,14 @@ namespace velmarq::testing {
 class PreviewRecordingSink final : public engine::EngineSink {
   public:
     using Records = std::vector<engine::ItemContentRecord>;
+    using SpecialRows = std::vector<engine::SpecialItemRowRecord>;
 
     PreviewRecordingSink(std::shared_ptr<engine::EngineSink> inner,
-                         std::shared_ptr<Records> records)
-        : m_inner(std::move(inner)), m_records(std::move(records)) {}
+                         std::shared_ptr<Records> records,
+                         std::shared_ptr<SpecialRows> specialRows = nullptr)
+        : m_inner(std::move(inner)),
+          m_records(std::move(records)),
+          m_specialRows(std::move(specialRows)) {}
 
     engine::TreeItem TreeLoadStart() override { return m_inner->TreeLoadStart(); }
     engine::TreeItem AddFolderUnicode(const engine::FolderAnnouncement& folder) override {
@@ -32,6 +37,10 @@ class PreviewRecordingSink final : public engine::EngineSink {
     void FolderLevelDone() override { m_inner->FolderLevelDone(); }
     void ItemDone(const engine::ItemDoneRecord& item) override { m_inner->ItemDone(item); }
     void SpecialItemRow(const engine::SpecialItemRowRecord& row) override {
+        if (m_specialRows) {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_specialRows->push_back(row);
+        }
         m_inner->SpecialItemRow(row);
     }
     void MailItemDone(const engine::ItemRowRecord& row) override { m_inner->MailItemDone(row); }
@@ -55,6 +64,7 @@ class PreviewRecordingSink final : public engine::EngineSink {
   private:
     std::shared_ptr<engine::EngineSink> m_inner;
     std::shared_ptr<Records> m_records;
+    std::shared_ptr<SpecialRows> m_specialRows;
     std::mutex m_mutex;
 };
 

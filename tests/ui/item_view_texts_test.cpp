@@ -135,5 +135,24 @@ TEST(TaskJournalDateCell, TasksShowTheStoredDateAndJournalEntriesTheLocalTime) {
     QLocale::setDefault(before);
 }
 
+TEST(TaskJournalDateCell, TheStartTimeNeverShowsSeconds) {
+    const QLocale before;
+    const ScopedTimeZone utc("UTC0");
+    struct LocaleCase {
+        QLocale locale;
+        const char* time;
+    };
+    // The C locale's short time form has seconds; the American one has a 12-hour clock.
+    for (const LocaleCase& c :
+         {LocaleCase{QLocale::c(), "23:30"},
+          LocaleCase{QLocale(QLocale::English, QLocale::UnitedStates), "11:30"}}) {
+        QLocale::setDefault(c.locale);
+        const QString text = TaskJournalDateCell(kJournal, At(1709681405)).text;  // 23:30:05
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.time))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral(":05"))) << text.toStdString();
+    }
+    QLocale::setDefault(before);
+}
+
 }  // namespace
 }  // namespace velmarq::ui
