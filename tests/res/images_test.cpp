@@ -57,6 +57,8 @@ constexpr ImageCase kImages[] = {
     {kListImages, 16, 10},
     {kListHeaderImages, 12, 4},
     {kPageImages, 22, 6, kPageImageWidth},
+    {kListCardImage, 171, 1, 255},
+    {kContactCardImage, 171, 1, 255},
 };
 
 bool HasVisiblePixels(const QPixmap& pixmap) {

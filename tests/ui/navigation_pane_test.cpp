@@ -338,6 +338,10 @@ class NavigationPaneFrameTest : public testing::MainFrameTest {
     void SetUp() override {
         MainFrameTest::SetUp();
         ui::RegisterFrameWindows();
+        // The item views still record what the frame asks of them.
+        for (int id = app::kCalendarWindow; id <= app::kJournalWindow; ++id)
+            app::CFrameWindowRegistry::instance().Register(
+                id, [this, id](app::IViewFrame&) { return new testing::FakeView(log, id); });
     }
 
     COutlookBar& Pane() { return *dynamic_cast<COutlookBar*>(frame->navigationPane()); }
