@@ -309,6 +309,11 @@ constexpr StringEntry kStrings[] = {
     {20072, "The attachments could not be written to the temporary folder: %s"},
     // The "Go to Date" dialog's label.
     {20100, "Date :"},
+    // The header of the tasks list's date column, and the journal list's.
+    {20120, "Due Date"},
+    {20121, "Start Time"},
+    // Before each number above a sticky note.
+    {20122, "Note No:"},
     {20150, "The update information on the server could not be read."},
     {20151, "The installed version is not known."},
     {20152, "The downloaded file did not match the published checksum and was deleted."},

@@ -5,13 +5,16 @@
 #include "ui/bi_splitter_wnd.h"
 #include "ui/calendar_preview_dlg.h"
 #include "ui/calendar_view.h"
+#include "ui/contact_form_view.h"
 #include "ui/left_tree_ctrl.h"
 #include "ui/mail_view.h"
+#include "ui/notes_form_view.h"
 #include "ui/outlook_bar.h"
 #include "ui/preview_message_dlg.h"
 #include "ui/reading_pane_form_view.h"
 #include "ui/scan_list_form_view.h"
 #include "ui/tasks_journal_preview_dlg.h"
+#include "ui/tasks_journal_view.h"
 
 namespace velmarq::ui {
 
@@ -29,6 +32,13 @@ void RegisterFrameWindows() {
         app::kMailWindow, [](app::IViewFrame& frame) { return new CMailView(frame); });
     app::CFrameWindowRegistry::instance().Register(
         app::kCalendarWindow, [](app::IViewFrame& frame) { return new CCalendarView(frame); });
+        app::kContactsWindow, [](app::IViewFrame&) { return new CContactFormView; });
+    app::CFrameWindowRegistry::instance().Register(
+        app::kTasksWindow, [](app::IViewFrame& frame) { return new CTasksView(frame); });
+    app::CFrameWindowRegistry::instance().Register(
+        app::kNotesWindow, [](app::IViewFrame&) { return new CNotesFormView; });
+    app::CFrameWindowRegistry::instance().Register(
+        app::kJournalWindow, [](app::IViewFrame& frame) { return new CJournalView(frame); });
     RegisterPreviewDialogs();
 }
 

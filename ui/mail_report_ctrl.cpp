@@ -6,8 +6,8 @@
 
 #include "app/res_text.h"
 #include "ui/filter_bar.h"
-#include "ui/mail_cell_delegate.h"
 #include "ui/mail_group_proxy.h"
+#include "ui/report_grid.h"
 
 namespace velmarq::ui {
 
@@ -15,26 +15,7 @@ CMailReportCtrl::CMailReportCtrl(QWidget* parent) : QTreeView(parent) {
     m_filterBar = new CFilterBarHeader(
         std::vector<int>(std::begin(kMailFilterColumns), std::end(kMailFilterColumns)),
         app::ResText(226), this);
-    setHeader(m_filterBar);
-    // A flat list of equal rows: no tree decoration, and a folder of any size is laid out by
-    // its row count alone.
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setAllColumnsShowFocus(true);
-    setIconSize(QSize(16, 16));
-    setTextElideMode(Qt::ElideRight);
-    setItemDelegate(new CMailCellDelegate(this));
-
-    m_filterBar->setStretchLastSection(true);
-    m_filterBar->setSectionsMovable(true);
-    m_filterBar->setSectionsClickable(true);
-    m_filterBar->setHighlightSections(false);
-    m_filterBar->setSortIndicatorShown(true);
-    m_filterBar->setMinimumSectionSize(20);
+    SetUpReportGrid(*this, *m_filterBar);
 }
 
 void CMailReportCtrl::SetRowsModel(QAbstractItemModel* model) {

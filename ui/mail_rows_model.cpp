@@ -42,7 +42,7 @@ constexpr int kTypeWords[] = {20009, 20010, 20011, 20012, 20013, 20014, 20015};
 
 }  // namespace
 
-CMailRowsModel::CMailRowsModel(QObject* parent) : QAbstractTableModel(parent) {}
+CMailRowsModel::CMailRowsModel(QObject* parent) : CReportRowsModel(parent) {}
 
 void CMailRowsModel::SetRows(const app::MailChain* rows) {
     beginResetModel();

@@ -3,7 +3,6 @@
 // grouped and filtered by are worked out once per folder, so that none of those builds a string.
 #pragma once
 
-#include <QAbstractTableModel>
 #include <QString>
 
 #include <array>
@@ -13,13 +12,14 @@
 
 #include "app/recovered_folders.h"
 #include "ui/list_icons.h"
+#include "ui/report_rows_model.h"
 
 namespace velmarq::ui {
 
 // The attachment cell's data: the row's attachment count.
 inline constexpr int kMailAttachmentCountRole = Qt::UserRole;
 
-class CMailRowsModel final : public QAbstractTableModel {
+class CMailRowsModel final : public CReportRowsModel {
     Q_OBJECT
   public:
     explicit CMailRowsModel(QObject* parent = nullptr);
@@ -37,7 +37,7 @@ class CMailRowsModel final : public QAbstractTableModel {
     // <0, 0, >0 as row a comes before, beside or after row b in the ascending order of the
     // column: texts folded A to Z, Date by the instant (no time first), Importance high first,
     // Message Type by image, Attachment by count.
-    int Compare(int column, int a, int b) const;
+    int Compare(int column, int a, int b) const override;
     // The same for the groups of the column: 0 when both rows belong to one group (texts folded,
     // Date by local calendar day, Attachment by having any).
     int CompareGroups(int column, int a, int b) const;
@@ -45,7 +45,7 @@ class CMailRowsModel final : public QAbstractTableModel {
     // the time, a word for the icon columns, "(none)" for an empty value.
     QString GroupValueText(int column, int row) const;
     // Whether the text the row shows in that column contains the folded needle.
-    bool Contains(int column, int row, std::string_view foldedNeedle) const;
+    bool Contains(int column, int row, std::string_view foldedNeedle) const override;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

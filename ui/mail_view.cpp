@@ -17,7 +17,7 @@
 #include "ui/mail_group_proxy.h"
 #include "ui/mail_report_ctrl.h"
 #include "ui/mail_rows_model.h"
-#include "ui/mail_sort_filter_proxy.h"
+#include "ui/report_sort_filter_proxy.h"
 #include "ui/report_view_clear.h"
 #include "ui/scan_list_model.h"
 
@@ -70,7 +70,7 @@ CMailView::CMailView(app::IViewFrame& frame, QWidget* parent)
       m_frame(frame),
       m_trackPopup([](QMenu& menu, const QPoint& at) { return menu.exec(at); }) {
     m_rows = new CMailRowsModel(this);
-    m_sorted = new CMailSortFilterProxy(*m_rows, this);
+    m_sorted = new CReportSortFilterProxy(*m_rows, this);
     m_grouped = new CMailGroupProxy(*m_rows, *m_sorted, this);
     m_grid = new CMailReportCtrl(this);
     m_grid->SetRowsModel(m_grouped);
@@ -81,7 +81,7 @@ CMailView::CMailView(app::IViewFrame& frame, QWidget* parent)
     connect(m_grid->header(), &QHeaderView::sortIndicatorChanged, this,
             &CMailView::OnSortRequested);
     connect(&m_grid->filterBar(), &CFilterBarHeader::filterChanged, m_sorted,
-            &CMailSortFilterProxy::SetFilterText);
+            &CReportSortFilterProxy::SetFilterText);
     connect(m_grid, &CMailReportCtrl::rowSelected, this, &CMailView::OnSelChanged);
     connect(&m_frame.jobs(), &app::JobRunner::jobEnded, this, &CMailView::OnJobEnded);
 }

@@ -24,7 +24,7 @@ namespace velmarq::ui {
 class CMailGroupProxy;
 class CMailReportCtrl;
 class CMailRowsModel;
-class CMailSortFilterProxy;
+class CReportSortFilterProxy;
 
 // The command ids of the list's menus.
 inline constexpr int kArrangeByDateCommand = 33012;
@@ -62,7 +62,7 @@ class CMailView final : public QWidget, public app::IFrameView, public app::IMai
     int arrangeCommand() const { return m_nArrangeCommand; }
     CMailReportCtrl& grid() const { return *m_grid; }
     CMailRowsModel& rowsModel() const { return *m_rows; }
-    CMailSortFilterProxy& sortedRows() const { return *m_sorted; }
+    CReportSortFilterProxy& sortedRows() const { return *m_sorted; }
     CMailGroupProxy& groupedRows() const { return *m_grouped; }
 
   protected:
@@ -81,7 +81,7 @@ class CMailView final : public QWidget, public app::IFrameView, public app::IMai
 
     app::IViewFrame& m_frame;
     CMailRowsModel* m_rows = nullptr;
-    CMailSortFilterProxy* m_sorted = nullptr;
+    CReportSortFilterProxy* m_sorted = nullptr;
     CMailGroupProxy* m_grouped = nullptr;
     CMailReportCtrl* m_grid = nullptr;
     PopupTracker m_trackPopup;

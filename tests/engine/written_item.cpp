@@ -46,6 +46,17 @@ ItemSaveResult WriteItemFile(const ItemFile& file, const pst::DecodedItem& item)
     return result;
 }
 
+std::vector<ItemSaveResult> WriteItemsFile(const ItemFile& file,
+                                           std::span<const pst::DecodedItem* const> items) {
+    std::vector<ItemSaveResult> results;
+    WithNewFile(file.path, file.format, [&](SaveWriting& writing, store::IMailFolder& top) {
+        store::IMailFolder& folder = top.addFolder(file.folder, file.containerClass);
+        for (const pst::DecodedItem* item : items)
+            results.push_back(WriteWalkItem(writing, folder, *item, ItemHandle{}));
+    });
+    return results;
+}
+
 bool WriteItemsFile(const std::filesystem::path& path, store::PstFormat format,
                     const std::vector<ItemFolder>& folders) {
     bool whole = true;

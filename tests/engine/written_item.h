@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "engine/save_writing.h"
@@ -23,6 +24,9 @@ struct ItemFile {
 
 // Writes the item into the folder of a new file and closes it; the item's save result.
 ItemSaveResult WriteItemFile(const ItemFile& file, const pst::DecodedItem& item);
+// The same for several items, in order; their save results.
+std::vector<ItemSaveResult> WriteItemsFile(const ItemFile& file,
+                                           std::span<const pst::DecodedItem* const> items);
 
 // A folder under the top of a new file and the items written into it, in order.
 struct ItemFolder {

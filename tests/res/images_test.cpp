@@ -59,6 +59,8 @@ constexpr ImageCase kImages[] = {
     {kPageImages, 22, 6, kPageImageWidth},
     {kSeparatorImage, 8, 1},
     {kUpdateWizardImage, 128, 1},
+    {kListCardImage, 171, 1, 255},
+    {kContactCardImage, 171, 1, 255},
 };
 
 bool HasVisiblePixels(const QPixmap& pixmap) {

@@ -1,5 +1,6 @@
 // An engine sink that hands every report on to the frame's sink and keeps a copy of each preview
-// record, so that a test can hold what the window shows against what the engine sent.
+// record (and, when asked, of each row of another kind), so that a test can hold what the window
+// shows against what the engine sent.
 #pragma once
 
 #include <memory>
@@ -15,16 +16,19 @@ class PreviewRecordingSink final : public engine::EngineSink {
     using Records = std::vector<engine::ItemContentRecord>;
     using Appointments = std::vector<engine::AppointmentPreviewRecord>;
     using TasksJournal = std::vector<engine::JournalTaskPreviewRecord>;
+    using SpecialRows = std::vector<engine::SpecialItemRowRecord>;
 
     // A null list keeps nothing of its kind.
     PreviewRecordingSink(std::shared_ptr<engine::EngineSink> inner,
                          std::shared_ptr<Records> records,
                          std::shared_ptr<Appointments> appointments = {},
-                         std::shared_ptr<TasksJournal> tasksJournal = {})
+                         std::shared_ptr<TasksJournal> tasksJournal = {},
+                         std::shared_ptr<SpecialRows> specialRows = {})
         : m_inner(std::move(inner)),
           m_records(std::move(records)),
           m_appointments(std::move(appointments)),
-          m_tasksJournal(std::move(tasksJournal)) {}
+          m_tasksJournal(std::move(tasksJournal)),
+          m_specialRows(std::move(specialRows)) {}
 
     engine::TreeItem TreeLoadStart() override { return m_inner->TreeLoadStart(); }
     engine::TreeItem AddFolderUnicode(const engine::FolderAnnouncement& folder) override {
@@ -40,6 +44,7 @@ class PreviewRecordingSink final : public engine::EngineSink {
     void FolderLevelDone() override { m_inner->FolderLevelDone(); }
     void ItemDone(const engine::ItemDoneRecord& item) override { m_inner->ItemDone(item); }
     void SpecialItemRow(const engine::SpecialItemRowRecord& row) override {
+        Keep(m_specialRows, row);
         m_inner->SpecialItemRow(row);
     }
     void MailItemDone(const engine::ItemRowRecord& row) override { m_inner->MailItemDone(row); }
@@ -72,6 +77,7 @@ class PreviewRecordingSink final : public engine::EngineSink {
     std::shared_ptr<Records> m_records;
     std::shared_ptr<Appointments> m_appointments;
     std::shared_ptr<TasksJournal> m_tasksJournal;
+    std::shared_ptr<SpecialRows> m_specialRows;
     std::mutex m_mutex;
 };
 

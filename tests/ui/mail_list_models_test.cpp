@@ -18,7 +18,7 @@
 #include "ui/mail_cell_delegate.h"
 #include "ui/mail_group_proxy.h"
 #include "ui/mail_rows_model.h"
-#include "ui/mail_sort_filter_proxy.h"
+#include "ui/report_sort_filter_proxy.h"
 #include "ui/scan_list_model.h"
 
 namespace velmarq::ui {
@@ -35,7 +35,7 @@ constexpr std::int64_t kHour = 3600;
 struct Models {
     Models() : sorted(rows), grouped(rows, sorted) {}
     CMailRowsModel rows;
-    CMailSortFilterProxy sorted;
+    CReportSortFilterProxy sorted;
     CMailGroupProxy grouped;
 
     // What the list shows, top down: a caption by its text, a row as "#" and its folder row.

@@ -886,11 +886,59 @@ void drawUpdateGlobe(QPainter& p) {
 
 void blank(QPainter&) {}
 
+// The cards of the contacts view, 255 x 171 pixels: a white card with a decorated strip at its
+// left, where the texts beside it leave room.
+void cardFrame(QPainter& p, double stripWidth, const QColor& strip, const QColor& edge) {
+    const QRectF card(0.5, 0.5, 254, 170);
+    fillOutlined(p, rounded(card, 6), kWhite, QColor(0xB4, 0xC0, 0xCE), 1.0);
+    QPainterPath band;
+    band.addRoundedRect(QRectF(0.5, 0.5, stripWidth + 6, 170), 6, 6);
+    QPainterPath cut;
+    cut.addRect(QRectF(stripWidth, 0, 12, 171));
+    p.setPen(Qt::NoPen);
+    p.setBrush(strip);
+    p.drawPath(band.subtracted(cut));
+    line(p, {stripWidth, 1}, {stripWidth, 170}, edge, 1.0);
+}
+
+void person(QPainter& p, QPointF head, double scale, const QColor& colour) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(head, 5.5 * scale, 5.5 * scale);
+    QPainterPath body;
+    const double top = head.y() + 7 * scale;
+    body.moveTo(head.x() - 9 * scale, top + 12 * scale);
+    body.cubicTo(head.x() - 9 * scale, top, head.x() + 9 * scale, top, head.x() + 9 * scale,
+                 top + 12 * scale);
+    body.closeSubpath();
+    p.drawPath(body);
+}
+
+// A contact: a narrow blue strip with a column of small rings.
+void drawPersonCard(QPainter& p) {
+    cardFrame(p, 28, QColor(0xD6, 0xE6, 0xF6), kBlue);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(kBlue, 1.2));
+    for (double y = 18; y < 160; y += 18)
+        p.drawEllipse(QPointF(14, y), 4, 4);
+}
+
+// A distribution list: a wider strip with a group of three people.
+void drawListCard(QPainter& p) {
+    cardFrame(p, 54, QColor(0xDD, 0xEE, 0xDD), kGreenDark);
+    person(p, {17, 30}, 1.0, kGreen.lighter(130));
+    person(p, {37, 30}, 1.0, kGreen.lighter(130));
+    person(p, {27, 42}, 1.1, kGreenDark);
+    for (double y : {86.0, 98.0, 110.0})
+        line(p, {12, y}, {42, y}, kGreenDark.lighter(160), 2.0);
+}
+
 struct ImageFile {
     int id;
     int size;                  // of one square, in pixels
     std::vector<Draw> images;  // side by side; a blank square where the program uses none
     int width = 0;             // of one image that is wider than high; 0 for a square
+    bool pixels = false;       // drawn in pixels over the whole image, not in a 32-unit square
     int ImageWidth() const { return width > 0 ? width : size; }
 };
 
@@ -956,6 +1004,8 @@ std::vector<ImageFile> imageFiles() {
         {247, 16, listRows},
         {244, 12, listHeaders},
         {202, 22, pages, 24},
+        {253, 171, {drawListCard}, 255, true},
+        {256, 171, {drawPersonCard}, 255, true},
     };
 }
 
@@ -969,6 +1019,13 @@ QImage render(const ImageFile& file) {
     gStroke = file.size < 32 ? 1.4 : 1.0;
     for (std::size_t i = 0; i < file.images.size(); ++i) {
         p.save();
+        if (file.pixels) {
+            p.translate(static_cast<double>(i) * width, 0);
+            p.setClipRect(QRectF(0, 0, width, file.size));
+            file.images[i](p);
+            p.restore();
+            continue;
+        }
         // A wider image holds its square picture in the middle.
         p.translate(static_cast<double>(i) * width + (width - file.size) / 2.0, 0);
         p.scale(file.size / 32.0, file.size / 32.0);

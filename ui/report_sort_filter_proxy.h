@@ -1,4 +1,4 @@
-// The mail list's order and filter over its rows: a header click or an arrange command sorts by a
+// A report list's order and filter over its rows: a header click or an arrange command sorts by a
 // column (ties keep the folder's order), and the filter fields keep the rows whose shown text
 // contains what was typed in each of them. Both run once per change the user makes, never while
 // rows are listed.
@@ -11,12 +11,12 @@
 
 namespace velmarq::ui {
 
-class CMailRowsModel;
+class CReportRowsModel;
 
-class CMailSortFilterProxy final : public QSortFilterProxyModel {
+class CReportSortFilterProxy final : public QSortFilterProxyModel {
     Q_OBJECT
   public:
-    explicit CMailSortFilterProxy(CMailRowsModel& rows, QObject* parent = nullptr);
+    explicit CReportSortFilterProxy(CReportRowsModel& rows, QObject* parent = nullptr);
 
     // The text a column's filter field holds; an empty text filters nothing. The rows are
     // filtered again at once.
@@ -29,7 +29,7 @@ class CMailSortFilterProxy final : public QSortFilterProxyModel {
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
   private:
-    CMailRowsModel& m_rows;
+    CReportRowsModel& m_rows;
     std::map<int, std::string> m_needles;  // by column, folded, none empty
 };
 

@@ -1,17 +1,17 @@
-#include "ui/mail_sort_filter_proxy.h"
+#include "ui/report_sort_filter_proxy.h"
 
 #include "ui/folded_text.h"
-#include "ui/mail_rows_model.h"
+#include "ui/report_rows_model.h"
 
 namespace velmarq::ui {
 
-CMailSortFilterProxy::CMailSortFilterProxy(CMailRowsModel& rows, QObject* parent)
+CReportSortFilterProxy::CReportSortFilterProxy(CReportRowsModel& rows, QObject* parent)
     : QSortFilterProxyModel(parent), m_rows(rows) {
     setDynamicSortFilter(false);
     setSourceModel(&rows);
 }
 
-void CMailSortFilterProxy::SetFilterText(int column, const QString& text) {
+void CReportSortFilterProxy::SetFilterText(int column, const QString& text) {
     std::string needle = FoldedUtf8(text);
     const auto found = m_needles.find(column);
     if (found != m_needles.end() ? found->second == needle : needle.empty())
@@ -25,18 +25,18 @@ void CMailSortFilterProxy::SetFilterText(int column, const QString& text) {
     invalidate();
 }
 
-void CMailSortFilterProxy::ClearFilters() {
+void CReportSortFilterProxy::ClearFilters() {
     if (m_needles.empty())
         return;
     m_needles.clear();
     invalidate();
 }
 
-bool CMailSortFilterProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+bool CReportSortFilterProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
     return m_rows.Compare(left.column(), left.row(), right.row()) < 0;
 }
 
-bool CMailSortFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
+bool CReportSortFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
     for (const auto& [column, needle] : m_needles) {
         if (!m_rows.Contains(column, sourceRow, needle))
             return false;

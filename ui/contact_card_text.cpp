@@ -1,0 +1,61 @@
+#include "ui/contact_card_text.h"
+
+namespace velmarq::ui {
+namespace {
+
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// CR LF, a lone CR and a lone LF each end a line.
+QString WithLineFeeds(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+}  // namespace
+
+int CharacterCount(const QString& text) {
+    int count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i, ++count) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+    }
+    return count;
+}
+
+QString FirstCharacters(const QString& text, int count) {
+    qsizetype end = 0;
+    for (int kept = 0; kept < count && end < text.size(); ++kept) {
+        if (text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate())
+            ++end;
+        ++end;
+    }
+    return text.left(end);
+}
+
+ContactCardText MakeContactCardText(const engine::ContactsDetailsData& contact) {
+    ContactCardText card;
+    card.bIsDistList = contact.bIsDistList != 0;
+    card.fullName = FromUtf8(contact.strName);
+    const int length = CharacterCount(card.fullName);
+    if (card.bIsDistList)
+        card.name =
+            length > kListNameKept ? FirstCharacters(card.fullName, kListNameKept) : card.fullName;
+    else
+        card.name = length > kContactNameWhole ? FirstCharacters(card.fullName, kContactNameKept)
+                                               : card.fullName;
+    card.header = WithLineFeeds(FromUtf8(contact.strSecondLine));
+    for (const std::string& detail : contact.strDetails) {
+        if (detail.empty())
+            continue;
+        const QString text = FromUtf8(detail);
+        card.details.append(CharacterCount(text) > kDetailKept
+                                ? FirstCharacters(text, kDetailKept) + QStringLiteral("..")
+                                : text);
+    }
+    return card;
+}
+
+}  // namespace velmarq::ui

@@ -1,0 +1,15 @@
+// What every report list shares: a flat list of equal rows under a header with a filter bar, one
+// row selected at a time, each cell an image or one line of plain text, the header's sections
+// movable and sorting on a click.
+#pragma once
+
+class QTreeView;
+
+namespace velmarq::ui {
+
+class CFilterBarHeader;
+
+// Puts `bar` on `grid` as its header and sets both up as a report list.
+void SetUpReportGrid(QTreeView& grid, CFilterBarHeader& bar);
+
+}  // namespace velmarq::ui
