@@ -32,6 +32,7 @@ void RegisterFrameWindows() {
         app::kMailWindow, [](app::IViewFrame& frame) { return new CMailView(frame); });
     app::CFrameWindowRegistry::instance().Register(
         app::kCalendarWindow, [](app::IViewFrame& frame) { return new CCalendarView(frame); });
+    app::CFrameWindowRegistry::instance().Register(
         app::kContactsWindow, [](app::IViewFrame&) { return new CContactFormView; });
     app::CFrameWindowRegistry::instance().Register(
         app::kTasksWindow, [](app::IViewFrame& frame) { return new CTasksView(frame); });
