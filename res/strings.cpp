@@ -293,6 +293,23 @@ constexpr StringEntry kStrings[] = {
     {20071, "This item cannot be shown in this window."},
     // Preview dialogs, under the attachments label: why none could be listed (%s).
     {20072, "The attachments could not be written to the temporary folder: %s"},
+    // "Find Message".
+    {20135, "Find Message"},
+    {20136,
+     "Enter search criteria to search mails. You can enter multiple values of parameters by using "
+     "comma or semi colon as separator. Right click on a mail listed in the results pane and save "
+     "it as 'MSG', 'EML', 'RTF', 'HTML' or 'PDF'."},
+    {20137, "Look For Messages"},
+    {20138, "To :"},
+    {20139, "From :"},
+    {20140, "Subject :"},
+    {20141, "Select Date Field"},
+    {20142, "Date :"},
+    {20143, "Find Now"},
+    {20144, "Stop"},
+    {20145, "In Folder"},
+    {20146, "Total %d record(s) Found."},
+    {20147, "Total %d message(s) found."},
     {32773, "Stop\nClick to Stop Current Process"},
     {32775, "Update Wizard\nUpdate Wizard"},
     {32778, "Switch Reading Pane\nSwitch Reading Pane"},

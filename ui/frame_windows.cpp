@@ -10,6 +10,7 @@
 #include "ui/preview_message_dlg.h"
 #include "ui/reading_pane_form_view.h"
 #include "ui/scan_list_form_view.h"
+#include "ui/search_option_dlg.h"
 #include "ui/tasks_journal_preview_dlg.h"
 
 namespace velmarq::ui {
@@ -27,6 +28,8 @@ void RegisterFrameWindows() {
     app::CFrameWindowRegistry::instance().Register(
         app::kMailWindow, [](app::IViewFrame& frame) { return new CMailView(frame); });
     RegisterPreviewDialogs();
+    app::CFrameWindowRegistry::instance().RegisterSearchDialog(
+        [](app::IViewFrame& frame, QWidget* parent) { return new CSearchOptionDlg(frame, parent); });
 }
 
 void RegisterPreviewDialogs() {
