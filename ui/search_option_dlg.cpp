@@ -11,6 +11,8 @@
 #include <QLocale>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "app/busy_indicator.h"
 #include "app/dialog_key_filter.h"
 #include "app/dialog_look.h"
@@ -164,6 +166,14 @@ CSearchOptionDlg::CSearchOptionDlg(app::IViewFrame& frame, QWidget* parent,
     m_listResults->setColumnWidth(SearchHitModel::kClipColumn, kClipColumnWidth);
     for (int column = SearchHitModel::kFromColumn; column < SearchHitModel::kColumnCount; ++column)
         m_listResults->setColumnWidth(column, kTextColumnWidth);
+    // A date is read whole or not at all: its column fits the text, and the last column takes
+    // the room the list has left.
+    const int dateWidth = m_listResults->fontMetrics().horizontalAdvance(
+                              QStringLiteral("00/00/00 00:00:00 AM")) +
+                          2 * margin;
+    m_listResults->setColumnWidth(SearchHitModel::kDateColumn,
+                                  std::max(kTextColumnWidth, dateWidth));
+    m_listResults->horizontalHeader()->setStretchLastSection(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(margin, margin, margin, margin);
