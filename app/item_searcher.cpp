@@ -170,7 +170,8 @@ std::size_t ItemSearcher::Search(const std::atomic<bool>& stop, ISearchHits& hit
 int CompareHitsAscending(const ItemSummaryRecord& a, const ItemSummaryRecord& b, int column) {
     switch (column) {
         case 0:
-            return a.nAttachments == b.nAttachments ? 0 : (a.nAttachments < b.nAttachments ? -1 : 1);
+            return a.nAttachments == b.nAttachments ? 0
+                                                    : (a.nAttachments < b.nAttachments ? -1 : 1);
         case 1:
             return CompareFolded(a.strFrom, b.strFrom);
         case 2:

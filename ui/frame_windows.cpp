@@ -29,7 +29,9 @@ void RegisterFrameWindows() {
         app::kMailWindow, [](app::IViewFrame& frame) { return new CMailView(frame); });
     RegisterPreviewDialogs();
     app::CFrameWindowRegistry::instance().RegisterSearchDialog(
-        [](app::IViewFrame& frame, QWidget* parent) { return new CSearchOptionDlg(frame, parent); });
+        [](app::IViewFrame& frame, QWidget* parent) {
+            return new CSearchOptionDlg(frame, parent);
+        });
 }
 
 void RegisterPreviewDialogs() {

@@ -9,7 +9,9 @@ namespace velmarq::ui {
 class CMyEditCtrl final : public QLineEdit {
   public:
     static constexpr int kMaxLength = 255;
-    explicit CMyEditCtrl(QWidget* parent = nullptr) : QLineEdit(parent) { setMaxLength(kMaxLength); }
+    explicit CMyEditCtrl(QWidget* parent = nullptr) : QLineEdit(parent) {
+        setMaxLength(kMaxLength);
+    }
 };
 
 }  // namespace velmarq::ui

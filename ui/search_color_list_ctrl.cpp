@@ -85,7 +85,8 @@ void CSearchColorListCtrl::OnRclick(const QPoint& pos) {
 }
 
 int CSearchColorListCtrl::SelectedRow() const {
-    const QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
+    const QModelIndexList rows =
+        selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
     return rows.isEmpty() ? -1 : rows.front().row();
 }
 

@@ -21,8 +21,10 @@ bool CSearchItemThread::Start(const app::ISearchRowSource& rows, app::SearchCrit
     if (m_job)
         return false;
     // The worker only wakes this object; the hits wait in the queue until taken here.
-    auto queue = std::make_shared<app::SearchHitQueue>(
-        [this] { QMetaObject::invokeMethod(this, [this] { emit hitsReady(); }, Qt::QueuedConnection); });
+    auto queue = std::make_shared<app::SearchHitQueue>([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { emit hitsReady(); }, Qt::QueuedConnection);
+    });
     const std::shared_ptr<bool> alive = m_alive;
     const auto started = m_runner.Start<std::size_t>(
         app::JobKind::Other, {},

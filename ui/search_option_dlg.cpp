@@ -168,9 +168,9 @@ CSearchOptionDlg::CSearchOptionDlg(app::IViewFrame& frame, QWidget* parent,
         m_listResults->setColumnWidth(column, kTextColumnWidth);
     // A date is read whole or not at all: its column fits the text, and the last column takes
     // the room the list has left.
-    const int dateWidth = m_listResults->fontMetrics().horizontalAdvance(
-                              QStringLiteral("00/00/00 00:00:00 AM")) +
-                          2 * margin;
+    const int dateWidth =
+        m_listResults->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00 00:00:00 AM")) +
+        2 * margin;
     m_listResults->setColumnWidth(SearchHitModel::kDateColumn,
                                   std::max(kTextColumnWidth, dateWidth));
     m_listResults->horizontalHeader()->setStretchLastSection(true);
@@ -232,8 +232,8 @@ void CSearchOptionDlg::OnBnClickedDateCheck() {
 }
 
 void CSearchOptionDlg::EnableCriteria(bool on) {
-    for (QWidget* control : std::initializer_list<QWidget*>{m_editTo, m_editFrom, m_editSubject,
-                                                            m_dateCheck})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{m_editTo, m_editFrom, m_editSubject, m_dateCheck})
         control->setEnabled(on);
     const bool picker = on && m_dateCheck->isChecked();
     m_datePicker->setEnabled(picker);
@@ -312,8 +312,8 @@ void CSearchOptionDlg::OnSearchFinished() {
 
 bool CSearchOptionDlg::AskStop() {
     const auto job = m_pSearchThread->job();
-    const int answer = m_frame.messages().ask(app::ResText(kTextStopQuestion), kIconQuestion,
-                                              false, true, job ? job->id : app::kNoTiedJob);
+    const int answer = m_frame.messages().ask(app::ResText(kTextStopQuestion), kIconQuestion, false,
+                                              true, job ? job->id : app::kNoTiedJob);
     // A search that ended while the question was open needs nothing more.
     return answer == app::kAnswerYes && searching() && m_pSearchThread->job() == job;
 }

@@ -151,8 +151,7 @@ class StoppingRows final : public ISearchRowSource {
 
 TEST(ItemSearcher, AStopKeepsTheHitsFoundBeforeIt) {
     std::vector<MailItemSummary> rows(10, Mail("ann"));
-    const std::deque<itemsintreeview> folders{MailFolder("Inbox", rows),
-                                              MailFolder("More", rows)};
+    const std::deque<itemsintreeview> folders{MailFolder("Inbox", rows), MailFolder("More", rows)};
     const RecoveredFolderRows source(folders);
     std::atomic<bool> stop{false};
     const StoppingRows stopping(source, 4, stop);
@@ -185,9 +184,15 @@ TEST(ItemSearcher, TheDayIsTheLocalDayTheDateColumnShows) {
         {"UTC0", At(2024, 3, 5, 23, 30), {2024, 3, 5}, true, "03/05/24 23:30:00 PM"},
         {"JST-9", At(2024, 3, 5, 23, 30), {2024, 3, 6}, true, "03/06/24 08:30:00 AM"},
         {"JST-9", At(2024, 3, 5, 23, 30), {2024, 3, 5}, false, "03/06/24 08:30:00 AM"},
-        {"PST8PDT,M3.2.0,M11.1.0", At(2024, 3, 10, 10, 30), {2024, 3, 10}, true,
+        {"PST8PDT,M3.2.0,M11.1.0",
+         At(2024, 3, 10, 10, 30),
+         {2024, 3, 10},
+         true,
          "03/10/24 03:30:00 AM"},
-        {"PST8PDT,M3.2.0,M11.1.0", At(2024, 3, 10, 7, 30), {2024, 3, 9}, true,
+        {"PST8PDT,M3.2.0,M11.1.0",
+         At(2024, 3, 10, 7, 30),
+         {2024, 3, 9},
+         true,
          "03/09/24 23:30:00 PM"},
         {"UTC0", At(1969, 7, 20, 20, 17), {1969, 7, 20}, true, "07/20/69 20:17:00 PM"},
         {"UTC0", std::nullopt, {2024, 3, 5}, false, ""},
@@ -196,8 +201,7 @@ TEST(ItemSearcher, TheDayIsTheLocalDayTheDateColumnShows) {
         const ScopedTimeZone zone(c.zone);
         SearchCriteria criteria;
         criteria.day = c.picker;
-        const std::deque<itemsintreeview> folders{
-            MailFolder("Inbox", {Mail("a", "", c.time)})};
+        const std::deque<itemsintreeview> folders{MailFolder("Inbox", {Mail("a", "", c.time)})};
         EXPECT_EQ(Search(folders, criteria).size(), c.hit ? 1U : 0U) << c.zone << " " << c.shown;
         const auto time = c.time ? std::optional(testing::TimeAt(*c.time)) : std::nullopt;
         EXPECT_EQ(HitDateText(time), c.shown) << c.zone;

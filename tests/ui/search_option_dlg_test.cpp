@@ -93,6 +93,14 @@ class SearchOptionDlgTest : public ::testing::Test {
         dialog->findNowButton()->click();
     }
 
+    // A search of `count` mails from "ann", held before the `holdAt`-th row read.
+    void StartHeld(int count, std::size_t holdAt) {
+        FillInbox(count);
+        Make(holdAt);
+        FindFrom(QStringLiteral("ann"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate->IsHeld(); }));
+    }
+
     bool WaitUntilEnded() {
         return QTest::qWaitFor([&] { return !dialog->searching(); }, 10000);
     }
@@ -179,10 +187,7 @@ TEST_F(SearchOptionDlgTest, HitsShowWhileTheSearchRunsAndTheEndCountsThem) {
 }
 
 TEST_F(SearchOptionDlgTest, StopWithYesKeepsTheHitsFoundAndCountsThemAlike) {
-    FillInbox(8);
-    Make(4);
-    FindFrom(QStringLiteral("ann"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->IsHeld(); }));
+    StartHeld(8, 4);
     frame.messageScript.script({app::kAnswerYes});
     dialog->stopButton()->click();
     gate->Release();
@@ -195,10 +200,7 @@ TEST_F(SearchOptionDlgTest, StopWithYesKeepsTheHitsFoundAndCountsThemAlike) {
 }
 
 TEST_F(SearchOptionDlgTest, StopWithNoLetsTheSearchRunToItsEnd) {
-    FillInbox(6);
-    Make(3);
-    FindFrom(QStringLiteral("ann"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->IsHeld(); }));
+    StartHeld(6, 3);
     frame.messageScript.script({app::kAnswerNo});
     dialog->stopButton()->click();
     gate->Release();
@@ -207,10 +209,7 @@ TEST_F(SearchOptionDlgTest, StopWithNoLetsTheSearchRunToItsEnd) {
 }
 
 TEST_F(SearchOptionDlgTest, ASearchThatEndsWhileStopIsAskedNeedsNothingMore) {
-    FillInbox(3);
-    Make(2);
-    FindFrom(QStringLiteral("ann"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->IsHeld(); }));
+    StartHeld(3, 2);
     frame.messageScript.script({app::kAnswerYes});
     frame.messageScript.whileNextQuestion([&] {
         gate->Release();
@@ -223,10 +222,7 @@ TEST_F(SearchOptionDlgTest, ASearchThatEndsWhileStopIsAskedNeedsNothingMore) {
 }
 
 TEST_F(SearchOptionDlgTest, CloseDuringASearchWaitsForTheWorkerAndShowsNoEndMessage) {
-    FillInbox(6);
-    Make(3);
-    FindFrom(QStringLiteral("ann"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->IsHeld(); }));
+    StartHeld(6, 3);
     frame.messageScript.script({app::kAnswerYes});
     EXPECT_FALSE(dialog->close());  // asks, stops, and stays
     EXPECT_TRUE(dialog->isVisible());
@@ -240,10 +236,7 @@ TEST_F(SearchOptionDlgTest, CloseDuringASearchWaitsForTheWorkerAndShowsNoEndMess
 }
 
 TEST_F(SearchOptionDlgTest, CloseWithNoLetsTheSearchRunOnAndAnIdleDialogClosesAtOnce) {
-    FillInbox(4);
-    Make(2);
-    FindFrom(QStringLiteral("ann"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gate->IsHeld(); }));
+    StartHeld(4, 2);
     frame.messageScript.script({app::kAnswerNo});
     EXPECT_FALSE(dialog->close());
     gate->Release();
@@ -278,8 +271,7 @@ TEST_F(SearchOptionDlgTest, HeaderClicksTurnOneDirectionForAllColumns) {
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
     EXPECT_EQ(click(SearchHitModel::kDateColumn), (std::vector<std::string>{"s0", "s1", "s2"}));
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
-    EXPECT_EQ(click(SearchHitModel::kSubjectColumn),
-              (std::vector<std::string>{"s0", "s1", "s2"}));
+    EXPECT_EQ(click(SearchHitModel::kSubjectColumn), (std::vector<std::string>{"s0", "s1", "s2"}));
     EXPECT_EQ(header->sortIndicatorSection(), SearchHitModel::kSubjectColumn);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
     // The attachment column sorts and leaves the indicator where it was.
