@@ -3,6 +3,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QStyledItemDelegate>
 
 #include "app/recovery_state.h"
 #include "app/res_text.h"
@@ -12,20 +13,35 @@
 
 namespace velmarq::ui {
 
-CColoredListCtrl::CColoredListCtrl(QWidget* parent) : QTableView(parent) {
-    setAlternatingRowColors(true);
-    QPalette colours = palette();
-    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        colours.setColor(group, QPalette::Base, m_clrEven);
-        colours.setColor(group, QPalette::AlternateBase, m_clrOdd);
-        colours.setColor(group, QPalette::Text, Qt::black);
+namespace {
+
+// Paints each row's background by its parity and keeps the selection as visible when the list
+// has lost the focus: in the cells themselves, since a dialog may hand its palette to every part.
+class RowColourDelegate final : public QStyledItemDelegate {
+  public:
+    explicit RowColourDelegate(CColoredListCtrl& list) : QStyledItemDelegate(&list), m_list(list) {}
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->backgroundBrush = index.row() % 2 == 0 ? m_list.m_clrEven : m_list.m_clrOdd;
+        for (const auto group : {QPalette::Active, QPalette::Inactive})
+            option->palette.setColor(group, QPalette::Text, Qt::black);
+        option->palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                                 option->palette.color(QPalette::Active, QPalette::Highlight));
+        option->palette.setColor(
+            QPalette::Inactive, QPalette::HighlightedText,
+            option->palette.color(QPalette::Active, QPalette::HighlightedText));
     }
-    // The selection stays as visible when the list loses the focus.
-    colours.setColor(QPalette::Inactive, QPalette::Highlight,
-                     colours.color(QPalette::Active, QPalette::Highlight));
-    colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                     colours.color(QPalette::Active, QPalette::HighlightedText));
-    setPalette(colours);
+
+  private:
+    CColoredListCtrl& m_list;
+};
+
+}  // namespace
+
+CColoredListCtrl::CColoredListCtrl(QWidget* parent) : QTableView(parent) {
+    setItemDelegate(new RowColourDelegate(*this));
     setShowGrid(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);

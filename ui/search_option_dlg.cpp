@@ -286,10 +286,10 @@ void CSearchOptionDlg::OnHitsReady() {
 void CSearchOptionDlg::OnSearchFinished() {
     OnHitsReady();
     m_listResults->m_bSearching = false;
-    m_busy->Stop();
     if (m_bCloseWhenEnded) {
         // A close was asked for while the stop wound down: close without the closing message.
         m_bCloseWhenEnded = false;
+        m_busy->Stop();
         emit searchFinished();
         QDialog::reject();
         return;
@@ -297,6 +297,7 @@ void CSearchOptionDlg::OnSearchFinished() {
     const auto found = static_cast<std::size_t>(m_hits->rowCount());
     m_strStatus->setText(CountText(kTextMessagesFound, found));
     EnableCriteria(true);
+    m_busy->Stop();
     if (found >= 1) {
         m_listResults->scrollToTop();
         m_frame.messages().ask(CountText(kTextRecordsFound, found), kIconInformation, true, false);

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -278,6 +279,23 @@ TEST_F(SearchOptionDlgTest, HeaderClicksTurnOneDirectionForAllColumns) {
     click(SearchHitModel::kClipColumn);
     EXPECT_EQ(header->sortIndicatorSection(), SearchHitModel::kSubjectColumn);
     dialog->hits().Clear();
+}
+
+TEST_F(SearchOptionDlgTest, RowsAlternateTheirColoursInsideTheDialog) {
+    FillInbox(3);
+    Make();
+    FindFrom(QStringLiteral("ann"));
+    ASSERT_TRUE(WaitUntilEnded());
+    CSearchColorListCtrl& list = *dialog->resultList();
+    const QImage shot = list.viewport()->grab().toImage();
+    const auto colourOfRow = [&](int row) {
+        const QRect cell =
+            list.visualRect(dialog->hits().index(row, SearchHitModel::kFolderColumn));
+        return shot.pixelColor(cell.right() - 3, cell.center().y());
+    };
+    EXPECT_EQ(colourOfRow(0), QColor(247, 247, 254));
+    EXPECT_EQ(colourOfRow(1), QColor(Qt::white));
+    EXPECT_EQ(colourOfRow(2), QColor(247, 247, 254));
 }
 
 TEST_F(SearchOptionDlgTest, TheMenuSavesTheHitUnderTheClickAndOnlyThere) {
