@@ -17,7 +17,8 @@ CSearchItemThread::~CSearchItemThread() {
         m_runner.RequestStop(*m_job);
 }
 
-bool CSearchItemThread::Start(const app::ISearchRowSource& rows, app::SearchCriteria criteria) {
+bool CSearchItemThread::Start(std::shared_ptr<const app::ISearchRowSource> rows,
+                              app::SearchCriteria criteria) {
     if (m_job)
         return false;
     // The worker only wakes this object; the hits wait in the queue until taken here.
@@ -28,9 +29,10 @@ bool CSearchItemThread::Start(const app::ISearchRowSource& rows, app::SearchCrit
     const std::shared_ptr<bool> alive = m_alive;
     const auto started = m_runner.Start<std::size_t>(
         app::JobKind::Other, {},
-        [&rows, criteria = std::move(criteria), queue](engine::JobControl& control) {
+        [rows = std::move(rows), criteria = std::move(criteria),
+         queue](engine::JobControl& control) {
             const std::size_t found =
-                app::ItemSearcher(rows, criteria).Search(control.stopRequested, *queue);
+                app::ItemSearcher(*rows, criteria).Search(control.stopRequested, *queue);
             queue->Flush();
             return found;
         },

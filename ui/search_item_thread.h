@@ -27,9 +27,10 @@ class CSearchItemThread final : public QObject {
     // The job, if still running, may not call back here any more; its end slot finds nothing.
     ~CSearchItemThread() override;
 
-    // Starts a search of `rows`, which must stay unchanged until searchEnded. False when the
-    // runner refuses it (a job of its kind runs) or one of ours runs.
-    bool Start(const app::ISearchRowSource& rows, app::SearchCriteria criteria);
+    // Starts a search of `rows`, whose folders must stay unchanged until searchEnded; the job
+    // keeps the source itself alive. False when the runner refuses it (a job of its kind runs) or
+    // one of ours runs.
+    bool Start(std::shared_ptr<const app::ISearchRowSource> rows, app::SearchCriteria criteria);
     bool running() const { return m_job.has_value(); }
     std::optional<app::JobHandle> job() const { return m_job; }
     // Asks the running search to end at its next check; false when none runs.

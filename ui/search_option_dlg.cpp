@@ -89,12 +89,11 @@ app::LocalDay DayOf(const QDate& date) {
 CSearchOptionDlg::CSearchOptionDlg(app::IViewFrame& frame, QWidget* parent,
                                    const app::ISearchRowSource* rows)
     : QDialog(parent), m_frame(frame), m_icons(std::make_unique<CListIcons>()) {
-    if (rows) {
-        m_rows = rows;
-    } else {
-        m_ownRows = std::make_unique<app::RecoveredFolderRows>(frame.state().folders());
-        m_rows = m_ownRows.get();
-    }
+    // A source given from outside is its owner's to keep; the frame's folders are read through
+    // a source of the dialog's own, which a running search keeps alive.
+    m_rows = rows ? std::shared_ptr<const app::ISearchRowSource>(
+                        std::shared_ptr<const app::ISearchRowSource>(), rows)
+                  : std::make_shared<app::RecoveredFolderRows>(frame.state().folders());
     setWindowTitle(app::ResText(kTextCaption));
     app::SetWhiteBackground(this);
     const int margin = app::DialogMargin(this);
@@ -266,7 +265,7 @@ void CSearchOptionDlg::OnBnClickedFindNow() {
     criteria.subjectTerms = app::SplitTerms(texts.subject.toStdString());
     if (useDate)
         criteria.day = DayOf(m_datePicker->date());
-    if (!m_pSearchThread->Start(*m_rows, std::move(criteria)))
+    if (!m_pSearchThread->Start(m_rows, std::move(criteria)))
         return;
     m_listResults->m_bSearching = true;
     EnableCriteria(false);

@@ -78,8 +78,7 @@ class CSearchOptionDlg final : public QDialog {
     bool AskStop();
 
     app::IViewFrame& m_frame;
-    std::unique_ptr<app::ISearchRowSource> m_ownRows;
-    const app::ISearchRowSource* m_rows = nullptr;
+    std::shared_ptr<const app::ISearchRowSource> m_rows;
     std::unique_ptr<CListIcons> m_icons;
     SearchHitModel* m_hits = nullptr;
     CSearchItemThread* m_pSearchThread = nullptr;
