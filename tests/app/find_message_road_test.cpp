@@ -14,7 +14,6 @@
 #include "tests/app/selection_scan.h"
 #include "tests/app/window_road.h"
 #include "tests/support/fixtures.h"
-#include "ui/frame_windows.h"
 #include "ui/my_edit_ctrl.h"
 #include "ui/search_color_list_ctrl.h"
 #include "ui/search_hit_model.h"
@@ -23,14 +22,8 @@
 namespace velmarq::testing {
 namespace {
 
-class FindMessageRoadTest : public MainFrameTest {
+class FindMessageRoadTest : public WindowRoadFixture {
   public:
-    void SetUp() override {
-        MainFrameTest::SetUp();
-        app::CFrameWindowRegistry::instance().Clear();
-        ui::RegisterFrameWindows();
-    }
-
     // The first mail filed in a mail folder with a subject, and its folder's name.
     const app::MailItemSummary* FirstMail(std::string& folderName) const {
         for (const auto& folder : frame->state().folders())
@@ -68,12 +61,15 @@ class FindMessageRoadTest : public MainFrameTest {
 TEST_F(FindMessageRoadTest, TheCommandFindsAScannedMailInItsFolderAndKeepsAPicture) {
     Make();
     ScanThroughSelection(*this, test::fixturePath("unicode/aspose-source-all-kinds.pst"));
+    // The mail list's first row, selected after the scan, loads in a job of its own first.
+    ASSERT_TRUE(Settle());
     ASSERT_TRUE(frame->command(106)->isEnabled());
     std::string folderName;
     const app::MailItemSummary* mail = FirstMail(folderName);
     ASSERT_NE(mail, nullptr);
 
     RunFindMessage([&](ui::CSearchOptionDlg& dialog) {
+        const bool openEnabled = frame->command(32784)->isEnabled();
         Search(dialog, QString(), QString::fromStdString(mail->strSubject));
         bool found = false;
         for (const auto& hit : dialog.hits().hits()) {
@@ -83,7 +79,7 @@ TEST_F(FindMessageRoadTest, TheCommandFindsAScannedMailInItsFolderAndKeepsAPictu
         EXPECT_TRUE(found);
         // The search is no job of the frame's: its commands stayed as they were.
         EXPECT_TRUE(frame->command(106)->isEnabled());
-        EXPECT_TRUE(frame->command(32784)->isEnabled());
+        EXPECT_EQ(frame->command(32784)->isEnabled(), openEnabled);
 
         Search(dialog, QStringLiteral("saqib"), QString());
         EXPECT_GT(dialog.hits().rowCount(), 1);
