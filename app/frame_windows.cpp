@@ -41,12 +41,17 @@ void CFrameWindowRegistry::RegisterMessagePreview(MessagePreviewFactory factory)
     m_messagePreview = std::move(factory);
 }
 
+void CFrameWindowRegistry::RegisterSearchDialog(SearchDialogFactory factory) {
+    m_searchDialog = std::move(factory);
+}
+
 void CFrameWindowRegistry::Clear() {
     m_views = {};
     m_navigationPane = nullptr;
     m_folderTree = nullptr;
     m_itemPreviews = {};
     m_messagePreview = nullptr;
+    m_searchDialog = nullptr;
 }
 
 IFrameView* CFrameWindowRegistry::Make(int id, IViewFrame& frame) const {
@@ -77,6 +82,10 @@ QDialog* CFrameWindowRegistry::MakeMessagePreview(IViewFrame& frame, IPreviewLoa
                                                   const ItemSummaryRecord& hit,
                                                   QWidget* parent) const {
     return m_messagePreview ? m_messagePreview(frame, loader, hit, parent) : nullptr;
+}
+
+QDialog* CFrameWindowRegistry::MakeSearchDialog(IViewFrame& frame, QWidget* parent) const {
+    return m_searchDialog ? m_searchDialog(frame, parent) : nullptr;
 }
 
 }  // namespace velmarq::app

@@ -117,6 +117,8 @@ using ItemPreviewFactory = std::function<QDialog*(IViewFrame& frame, IPreviewLoa
 using MessagePreviewFactory = std::function<QDialog*(
     IViewFrame& frame, IPreviewLoader& loader, const ItemSummaryRecord& hit, QWidget* parent)>;
 enum class ItemPreviewKind { Appointment, TaskJournal };
+// Makes the "Find Message" dialog over `parent`; the frame runs it modally.
+using SearchDialogFactory = std::function<QDialog*(IViewFrame& frame, QWidget* parent)>;
 
 // One factory per window role, filled before the frame is made.
 class CFrameWindowRegistry {
@@ -130,6 +132,7 @@ class CFrameWindowRegistry {
     void RegisterFolderTree(FolderTreeFactory factory);
     void RegisterItemPreview(ItemPreviewKind kind, ItemPreviewFactory factory);
     void RegisterMessagePreview(MessagePreviewFactory factory);
+    void RegisterSearchDialog(SearchDialogFactory factory);
     // Forgets every factory.
     void Clear();
 
@@ -144,6 +147,8 @@ class CFrameWindowRegistry {
                              engine::ItemHandle item, QWidget* parent) const;
     QDialog* MakeMessagePreview(IViewFrame& frame, IPreviewLoader& loader,
                                 const ItemSummaryRecord& hit, QWidget* parent) const;
+    // A new "Find Message" dialog, or null when none is registered.
+    QDialog* MakeSearchDialog(IViewFrame& frame, QWidget* parent) const;
 
   private:
     std::array<FrameViewFactory, kFrameWindowCount> m_views;
@@ -151,6 +156,7 @@ class CFrameWindowRegistry {
     FolderTreeFactory m_folderTree;
     std::array<ItemPreviewFactory, 2> m_itemPreviews;
     MessagePreviewFactory m_messagePreview;
+    SearchDialogFactory m_searchDialog;
 };
 
 }  // namespace velmarq::app

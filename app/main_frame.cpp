@@ -225,6 +225,7 @@ void CMainFrame::CreateCommands() {
     on(32793, [this] { OnSaveRepairedFile(); });
     on(32778, [this] { OnSwitchReadingPane(); });
     on(32786, [this] { OnViewLogReport(); });
+    on(106, [this] { OnFindMessage(); });
     on(32785, [this] { OnAppExit(); });
     on(32773, [this] { OnStop(); });
     on(32789, [this] { ShowHelpTopics(); });

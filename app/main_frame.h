@@ -164,6 +164,8 @@ class CMainFrame final : public QMainWindow,
 
     // Shows the log in its window, modally.
     void OnViewLogReport();
+    // "Find Message": the search dialog, run modally while no job runs.
+    void OnFindMessage();
     void OnStop();
     void OnAppExit();
     // The window's close, asked by the close box or posted by a job's end.

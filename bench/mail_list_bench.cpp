@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_frame.h"
 #include "bench/bench_support.h"
-#include "bench/bench_view_frame.h"
 #include "bench/body_show_timing.h"
 #include "engine/item_time.h"
 #include "ui/filter_bar.h"
@@ -34,6 +34,8 @@
 namespace {
 
 using namespace velmarq;
+
+using bench::BenchFrame;
 
 const char* const kWords[] = {
     "quarterly", "report", "meeting", "invoice", "Re:",     "Fwd:",  "project",  "update", "budget",
@@ -100,7 +102,7 @@ int main(int argc, char** argv) {
     const std::size_t rows = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 250'000;
 
     const app::MailChain folder = MakeFolder(rows);
-    bench::BenchViewFrame frame;
+    bench::BenchFrame frame;
     ui::CMailView view(frame);
     view.resize(1200, 800);
     view.show();

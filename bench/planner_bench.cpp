@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-#include "bench/bench_view_frame.h"
+#include "bench/bench_frame.h"
 #include "bench/planner_appointments.h"
 #include "ui/calendar_view.h"
 
@@ -31,7 +31,7 @@ double Ms(const QElapsedTimer& clock) {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    bench::BenchViewFrame frame;
+    bench::BenchFrame frame;
     frame.state().m_nActiveView = 2;
     ui::CCalendarView view(frame);
     view.resize(1200, 800);

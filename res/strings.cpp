@@ -314,6 +314,23 @@ constexpr StringEntry kStrings[] = {
     {20121, "Start Time"},
     // Before each number above a sticky note.
     {20122, "Note No:"},
+    // "Find Message".
+    {20135, "Find Message"},
+    {20136,
+     "Enter search criteria to search mails. You can enter multiple values of parameters by using "
+     "comma or semi colon as separator. Right click on a mail listed in the results pane and save "
+     "it as 'MSG', 'EML', 'RTF', 'HTML' or 'PDF'."},
+    {20137, "Look For Messages"},
+    {20138, "To :"},
+    {20139, "From :"},
+    {20140, "Subject :"},
+    {20141, "Select Date Field"},
+    {20142, "Date :"},
+    {20143, "Find Now"},
+    {20144, "Stop"},
+    {20145, "In Folder"},
+    {20146, "Total %d record(s) Found."},
+    {20147, "Total %d message(s) found."},
     {20150, "The update information on the server could not be read."},
     {20151, "The installed version is not known."},
     {20152, "The downloaded file did not match the published checksum and was deleted."},

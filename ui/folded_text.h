@@ -1,25 +1,20 @@
-// Text compared the program's way: the letters A to Z fold to a to z, every other byte stays as
-// it is. Works on the UTF-8 bytes in place, so sorting and filtering a list build no strings.
+// Text compared the program's way (letters A to Z folded, see app/folded_compare.h), with the
+// form a filter field's text takes.
 #pragma once
 
 #include <QString>
 
 #include <string>
-#include <string_view>
+
+#include "app/folded_compare.h"
 
 namespace velmarq::ui {
 
-inline char FoldAZ(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// <0, 0 or >0 as a is before, the same as or after b, byte by byte once folded.
-int CompareFolded(std::string_view a, std::string_view b);
+using app::CompareFolded;
+using app::ContainsFolded;
+using app::FoldAZ;
 
 // The text folded, as UTF-8: the form ContainsFolded takes a needle in.
 std::string FoldedUtf8(const QString& text);
-
-// Whether the folded needle occurs in the haystack once that is folded (an empty needle always).
-bool ContainsFolded(std::string_view haystack, std::string_view foldedNeedle);
 
 }  // namespace velmarq::ui

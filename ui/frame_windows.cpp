@@ -13,6 +13,7 @@
 #include "ui/preview_message_dlg.h"
 #include "ui/reading_pane_form_view.h"
 #include "ui/scan_list_form_view.h"
+#include "ui/search_option_dlg.h"
 #include "ui/tasks_journal_preview_dlg.h"
 #include "ui/tasks_journal_view.h"
 
@@ -41,6 +42,10 @@ void RegisterFrameWindows() {
     app::CFrameWindowRegistry::instance().Register(
         app::kJournalWindow, [](app::IViewFrame& frame) { return new CJournalView(frame); });
     RegisterPreviewDialogs();
+    app::CFrameWindowRegistry::instance().RegisterSearchDialog(
+        [](app::IViewFrame& frame, QWidget* parent) {
+            return new CSearchOptionDlg(frame, parent);
+        });
 }
 
 void RegisterPreviewDialogs() {

@@ -19,6 +19,7 @@
 #include "ui/mail_rows_model.h"
 #include "ui/report_sort_filter_proxy.h"
 #include "ui/report_view_clear.h"
+#include "ui/save_commands.h"
 #include "ui/scan_list_model.h"
 
 namespace velmarq::ui {
@@ -37,15 +38,6 @@ constexpr ArrangeCommand kArrangeCommands[] = {
     {33015, kTypeColumn},
     {33018, kAttachmentColumn},
     {33019, kImportanceColumn},
-};
-
-struct SaveCommand {
-    int id;
-    engine::SaveFormat format;
-};
-constexpr SaveCommand kSaveCommands[] = {
-    {32817, engine::SAVE_ONE_MSG},  {32818, engine::SAVE_ONE_EML}, {32840, engine::SAVE_ONE_RTF},
-    {32842, engine::SAVE_ONE_HTML}, {32844, engine::SAVE_ONE_PDF},
 };
 
 // The column an arrange command groups by; Date for any other id.

@@ -1,6 +1,10 @@
-// The main frame as a view calls it in a benchmark: real state, settings and document, and
-// nothing that loads, saves or opens.
+// The frame as a window under measurement calls it: a recovery state and a job runner, nothing
+// loaded, saved or opened, and every message answered at once without showing it.
 #pragma once
+
+#include <QUrl>
+
+#include <filesystem>
 
 #include "app/app_settings.h"
 #include "app/file_type_icons.h"
@@ -8,12 +12,23 @@
 #include "app/message_service.h"
 #include "app/preview_opener.h"
 #include "app/recovery_state.h"
+#include "app/start_stop_dlg.h"
 #include "app/velmarq_doc.h"
 #include "app/view_frame.h"
 
 namespace velmarq::bench {
 
-class BenchViewFrame final : public app::IViewFrame, public app::IPreviewOpener {
+class QuietMessages final : public app::IMessageService {
+  public:
+    int ask(const QString&, int, bool okOnly, bool, std::uint64_t, int) override {
+        ++asked;
+        return okOnly ? app::kAnswerNone : app::kAnswerNo;
+    }
+    void CloseQuestionsOf(std::uint64_t) override {}
+    int asked = 0;
+};
+
+class BenchFrame final : public app::IViewFrame, public app::IPreviewOpener {
   public:
     app::RecoveryState& state() override { return m_state; }
     app::AppSettings& settings() override { return m_settings; }
@@ -33,12 +48,14 @@ class BenchViewFrame final : public app::IViewFrame, public app::IPreviewOpener 
     void OpenTaskJournalPreview(engine::ItemHandle) override {}
     void OpenMessagePreview(const app::ItemSummaryRecord&) override {}
 
+    QuietMessages& quietMessages() { return m_messages; }
+
   private:
     app::RecoveryState m_state;
     app::AppSettings m_settings;
     app::JobRunner m_jobs;
     app::FileTypeIcons m_icons;
-    app::MessageDialogService m_messages;
+    QuietMessages m_messages;
     app::CVelmarqDoc m_document;
 };
 
