@@ -1,7 +1,15 @@
-// The engine's reports during a job, as the frame receives them: each call of the engine's worker
+// The engine's reports during a job, as the frame receives them: a call of the engine's worker
 // runs the frame's handler on the GUI thread while the worker waits, as a sent window message did.
 // A record is valid for the call only; the handler copies what it keeps.
+//
+// The reports that return nothing (items found, folder texts, selections, counters) are gathered
+// and cross to the GUI thread together: every few hundred items, a few times a second, and before
+// any other report, so that the handlers see every report in the engine's order while the GUI
+// thread is called once for a whole batch instead of several times per item.
 #pragma once
+
+#include <chrono>
+#include <memory>
 
 #include "engine/engine_sink.h"
 
@@ -26,9 +34,16 @@ class IEngineHandlers {
     virtual void OnShowTaskJournal(const engine::JournalTaskPreviewRecord& preview) = 0;
 };
 
+class EngineReportBatch;
+
 class CFrameEngineSink final : public engine::EngineSink {
   public:
-    explicit CFrameEngineSink(IEngineHandlers& handlers) : m_handlers(handlers) {}
+    // Items a batch holds at most, and how long its first report waits at most.
+    static constexpr std::size_t kItemsPerBatch = 256;
+    static constexpr std::chrono::milliseconds kLongestWait{200};
+
+    explicit CFrameEngineSink(IEngineHandlers& handlers);
+    ~CFrameEngineSink() override;
 
     engine::TreeItem TreeLoadStart() override;
     engine::TreeItem AddFolderUnicode(const engine::FolderAnnouncement& folder) override;
@@ -46,7 +61,14 @@ class CFrameEngineSink final : public engine::EngineSink {
     void JobDone() override;
 
   private:
+    template <class Add>
+    void Gather(Add&& add);
+    // Hands the gathered reports to the GUI thread, if any.
+    void Flush();
+
     IEngineHandlers& m_handlers;
+    std::unique_ptr<EngineReportBatch> m_batch;
+    std::chrono::steady_clock::time_point m_batchStart;
 };
 
 }  // namespace velmarq::app

@@ -35,6 +35,7 @@ struct GuiCallChannel {
     bool closed = false;
     QObject* context = nullptr;  // lives on the GUI thread; null once closed
     std::set<PendingCall*> pending;
+    std::uint64_t served = 0;  // calls of workers run
 
     // Under the mutex: a call that has not started ends as "not run".
     void EndUnrun(PendingCall& call) {
@@ -78,6 +79,7 @@ void Deliver(const std::shared_ptr<UnrunGuard>& guard,
     if (call.state != CallState::Pending)
         return;  // the worker has stopped waiting
     call.state = CallState::Running;
+    ++channel.served;
     lock.unlock();
     // The worker waits until Done, so `body` (on its stack) is alive throughout.
     body();
@@ -111,6 +113,11 @@ GuiCallHost::~GuiCallHost() {
 std::size_t GuiCallHost::PendingCalls() const {
     std::lock_guard lock(m_channel->mutex);
     return m_channel->pending.size();
+}
+
+std::uint64_t GuiCallHost::CallsServed() const {
+    std::lock_guard lock(m_channel->mutex);
+    return m_channel->served;
 }
 
 void GuiCallHost::Close() {

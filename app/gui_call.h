@@ -7,6 +7,7 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +30,8 @@ class GuiCallHost : public QObject {
 
     // Calls posted and neither run nor ended yet.
     std::size_t PendingCalls() const;
+    // Calls of workers run so far, for measuring how often workers stop the GUI thread.
+    std::uint64_t CallsServed() const;
 
   public slots:
     // Ends every waiting call as "not run" and refuses the calls that follow.

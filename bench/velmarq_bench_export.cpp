@@ -2,9 +2,12 @@
 // loaded once, then the save runs for each format asked for, in the order given, each into a
 // fresh folder of its own. One row a format: the files written, the time, files and megabytes
 // (the sizes of the files found in the dated folder) a second, the peak memory during that save
-// and how much more memory the process held after it than before, and the outcome.
+// and how much more memory the process held after it than before, and the outcome. With
+// --baseline, the files a second of an earlier run (e.g. msg=120,eml=95) are given per format, and
+// each row adds its files a second as a multiple of that figure.
 //
 //   velmarq_bench_export FILE OUTDIR [--advance] [--formats msg,eml,rtf,html,pdf] [--keep]
+//                        [--baseline FORMAT=FILES_PER_S,...]
 //
 // The peak of each save is its own: the kernel's high-water mark is lowered to the memory held
 // before each save starts (when it cannot be, the peak is the process's so far, and the note
@@ -16,9 +19,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,20 +47,44 @@ struct Options {
     bool advance = false;
     bool keep = false;
     std::vector<std::string> formats{"msg", "eml", "rtf", "html", "pdf"};
+    std::map<std::string, double> baseline;  // files a second of an earlier run, by format
 };
+
+// Calls take(item) for each item of "a,b,c"; false when the list is empty or take refuses one.
+template <class Take>
+bool eachOfList(std::string_view list, Take&& take) {
+    if (list.empty())
+        return false;
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        if (!take(list.substr(0, comma)))
+            return false;
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+    }
+    return true;
+}
 
 // "a,b,c" as its names; false when a name is not a format of the save as files.
 bool parseFormats(std::string_view list, std::vector<std::string>& formats) {
     formats.clear();
-    while (!list.empty()) {
-        const std::size_t comma = list.find(',');
-        const std::string name(list.substr(0, comma));
-        if (!bench::FileSaveJob("", name, "."))
-            return false;
+    return eachOfList(list, [&](std::string_view item) {
+        const std::string name(item);
         formats.push_back(name);
-        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
-    }
-    return !formats.empty();
+        return bench::FileSaveJob("", name, ".").has_value();
+    });
+}
+
+// "msg=120,eml=95": a format's files a second, each above 0.
+bool parseBaseline(std::string_view list, std::map<std::string, double>& baseline) {
+    return eachOfList(list, [&](std::string_view item) {
+        const std::size_t equals = item.find('=');
+        if (equals == std::string_view::npos)
+            return false;
+        const std::string name(item.substr(0, equals));
+        const double perSecond = std::atof(std::string(item.substr(equals + 1)).c_str());
+        baseline[name] = perSecond;
+        return perSecond > 0 && bench::FileSaveJob("", name, ".").has_value();
+    });
 }
 
 bool parse(int argc, char** argv, Options& options) {
@@ -67,6 +96,8 @@ bool parse(int argc, char** argv, Options& options) {
                 options.keep = true;
             else if (arg == "--formats")
                 return i + 1 < argc && parseFormats(argv[++i], options.formats);
+            else if (arg == "--baseline")
+                return i + 1 < argc && parseBaseline(argv[++i], options.baseline);
             else
                 return false;
             return true;
@@ -136,7 +167,8 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: velmarq_bench_export FILE OUTDIR [--advance] "
-                     "[--formats msg,eml,rtf,html,pdf] [--keep]\n");
+                     "[--formats msg,eml,rtf,html,pdf] [--keep] "
+                     "[--baseline FORMAT=FILES_PER_S,...]\n");
         return 2;
     }
     const bench::SourceAndWork run = bench::openSourceAndWork(options.file, options.outDir,
@@ -156,8 +188,8 @@ int main(int argc, char** argv) {
     if (!source)
         return bench::failRun(kProgram, failure);
 
-    std::printf("\n%-6s %8s %9s %9s %9s %8s %9s %11s %11s   %s\n", "format", "files", "seconds",
-                "files/s", "MB", "MB/s", "flush s", "peak KiB", "growth KiB", "outcome");
+    std::printf("\n%-6s %8s %9s %9s %8s %9s %8s %9s %11s %11s   %s\n", "format", "files", "seconds",
+                "files/s", "x base", "MB", "MB/s", "flush s", "peak KiB", "growth KiB", "outcome");
     bool peaksOwn = true;
     bool allCompleted = true;
     for (const std::string& format : options.formats) {
@@ -181,10 +213,15 @@ int main(int argc, char** argv) {
             saved.repairedFolder.empty() ? WrittenFiles{} : walk(saved.repairedFolder);
         const double mb = bench::mbOf(written.bytes);
         const std::uint64_t files = saved.counts.filesWritten;
-        std::printf("%-6s %8llu %9.2f %9.0f %9.1f %8.1f %9.2f %11ld %11ld   %s\n", format.c_str(),
-                    static_cast<unsigned long long>(files), seconds,
-                    perSecond(static_cast<double>(files), seconds), mb, perSecond(mb, seconds),
-                    flush, peak, growth, bench::SaveOutcomeName(saved.outcome));
+        const double filesPerSecond = perSecond(static_cast<double>(files), seconds);
+        const auto base = options.baseline.find(format);
+        char ratio[16] = "-";
+        if (base != options.baseline.end())
+            std::snprintf(ratio, sizeof ratio, "%.2f", filesPerSecond / base->second);
+        std::printf("%-6s %8llu %9.2f %9.0f %8s %9.1f %8.1f %9.2f %11ld %11ld   %s\n",
+                    format.c_str(), static_cast<unsigned long long>(files), seconds, filesPerSecond,
+                    ratio, mb, perSecond(mb, seconds), flush, peak, growth,
+                    bench::SaveOutcomeName(saved.outcome));
         if (written.pdfPages != 0)
             std::printf("       %llu pages, %.0f pages/s\n",
                         static_cast<unsigned long long>(written.pdfPages),

@@ -3,8 +3,9 @@
 // the longest gap between its ticks in each phase: the format detection (from Start to the
 // detection dialog's end), the scan (to the read pass's end slot), the tree load (from the load
 // job's start to the engine's end report) and the rest until the summary shows. Prints each
-// phase's seconds and longest gap, the items found, the engine's reports handed to the GUI thread,
-// the items per second and the peak memory, beside the time of velmarq-probe on the same file.
+// phase's seconds and longest gap, the items found, the engine's reports and the calls the load
+// handed to the GUI thread, the items per second and the peak memory, beside the time of
+// velmarq-probe on the same file and the ratio of the two.
 //
 //   velmarq_bench_window_scan FILE [--advance]
 //
@@ -383,18 +384,23 @@ int main(int argc, char** argv) {
     // The phases follow the jobs: the detection (the only job of its kind here), then the read
     // pass and the load, both progress jobs.
     int progressJobsStarted = 0;
+    std::uint64_t guiCallsBeforeLoad = 0, guiCallsAfterLoad = 0;
     QObject::connect(&frame.jobs(), &app::JobRunner::jobEnded,
                      [&](app::JobHandle, app::JobKind kind) {
                          if (kind == app::JobKind::Other && phases.current == kDetection)
                              phases.enter(kScan);
                          // The load has ended, with its summary or with a message instead.
-                         if (kind == app::JobKind::Progress && progressJobsStarted == 2)
+                         if (kind == app::JobKind::Progress && progressJobsStarted == 2) {
+                             guiCallsAfterLoad = guiCalls.CallsServed();
                              QTimer::singleShot(0, &waitForSummary, &QEventLoop::quit);
+                         }
                      });
     QObject::connect(&frame.jobs(), &app::JobRunner::jobStarted,
                      [&](app::JobHandle, app::JobKind kind) {
-                         if (kind == app::JobKind::Progress && ++progressJobsStarted == 2)
+                         if (kind == app::JobKind::Progress && ++progressJobsStarted == 2) {
+                             guiCallsBeforeLoad = guiCalls.CallsServed();
                              phases.enter(kLoad);
+                         }
                      });
 
     GapMeter gaps(phases);
@@ -458,9 +464,15 @@ int main(int argc, char** argv) {
         static_cast<unsigned long long>(counts.m_nTaskCount),
         static_cast<unsigned long long>(counts.m_nJournalCount),
         static_cast<unsigned long long>(counts.m_nNoteCount), frame.state().folders().size());
-    std::printf("  engine reports handed to the GUI thread %llu (%.1f per item)\n",
+    std::printf("  engine reports %llu (%.1f per item)\n",
                 static_cast<unsigned long long>(reports.total),
                 items ? static_cast<double>(reports.total) / static_cast<double>(items) : 0.0);
+    if (guiCallsAfterLoad == 0)  // the summary showed before the load job's end
+        guiCallsAfterLoad = guiCalls.CallsServed();
+    const std::uint64_t loadCalls = guiCallsAfterLoad - guiCallsBeforeLoad;
+    std::printf("  calls handed to the GUI thread by the load %llu (one per %.1f items)\n",
+                static_cast<unsigned long long>(loadCalls),
+                loadCalls ? static_cast<double>(items) / static_cast<double>(loadCalls) : 0.0);
     for (int report = 0; report < kReportCount; ++report) {
         const auto at = static_cast<std::size_t>(report);
         if (reports.calls[at])
@@ -482,5 +494,10 @@ int main(int argc, char** argv) {
         probe.wallSeconds, NumberAfter(probe.totals, "seconds"),
         NumberAfter(probe.totals, "peak_rss_kib") / 1024.0);
     std::printf("  %s\n", probe.totals.c_str());
+    const double scanToLoad =
+        phases.seconds(kDetection) + phases.seconds(kScan) + phases.seconds(kLoad);
+    if (probe.wallSeconds > 0)
+        std::printf("window's detection, scan and load %.3f s = %.2f times the probe's wall time\n",
+                    scanToLoad, scanToLoad / probe.wallSeconds);
     return summaryShown ? 0 : 1;
 }

@@ -33,7 +33,7 @@ void putInlineMarker(ItemWrite& write) {
 
 void writeOne(ItemWrite& write, const pst::AttachmentRecord& attachment, const std::string& name) {
     const std::string what = "attachment " + name;
-    if (attachment.bDataNotRead) {
+    if (attachment.bDataNotRead && !write.writing.rules.attachmentNamesOnly) {
         write.leftOut.push_back(what + ": its content was not read");
         return;
     }

@@ -56,10 +56,10 @@ TreeLoadOutcome loadFromFile(EngineSink& sink, pst::PstIndex& index, pst::ScanPr
 SaveJobResult saveFromFile(EngineSink& sink, pst::PstIndex& index, pst::ScanProcedure procedure,
                            const SaveJob& job, JobControl& control,
                            const NodeDecodingWrapper& wrap) {
-    // The save writes attachment contents: they are read this time.
+    // The save writes attachment contents, except in the formats that only name them.
     TreeJobSource source;
     if (!source.open(job.sourcePath, index, procedure, job.converter,
-                     /*skipAttachmentData=*/false, wrap)) {
+                     NamesAttachmentsOnly(job.format), wrap)) {
         SaveJobResult unreadable;
         unreadable.outcome = SaveOutcome::SourceUnreadable;
         return unreadable;

@@ -55,6 +55,11 @@ bool IsMailFileSave(SaveFormat format) {
     return format >= SAVE_ALL_MSG && format <= SAVE_ALL_PDF;
 }
 
+bool NamesAttachmentsOnly(SaveFormat format) {
+    return format == SAVE_ALL_RTF || format == SAVE_ALL_HTML || format == SAVE_ONE_RTF ||
+           format == SAVE_ONE_HTML;
+}
+
 std::uint64_t SaveCounts::written() const {
     std::uint64_t total = 0;
     for (std::uint64_t n : writtenByKind)

@@ -100,6 +100,8 @@ struct SaveJob {
 
 // The all-mail saves as files: MSG, EML, RTF, HTML and PDF.
 bool IsMailFileSave(SaveFormat format);
+// Formats that name a mail's attachments without their contents (RTF and HTML).
+bool NamesAttachmentsOnly(SaveFormat format);
 
 enum class SaveOutcome {
     Completed,                     // every item the walk reached was written

@@ -92,6 +92,7 @@ class SaveWalk {
                            WriterRules{.advanceRules = rules_.advanceRules,
                                        .ansiSource = rules_.ansiSource,
                                        .unicodeStore = unicodeStore,
+                                       .attachmentNamesOnly = NamesAttachmentsOnly(job_.format),
                                        .converter = job_.converter}};
     }
     SaveOutcome runFiles();

@@ -19,6 +19,8 @@ struct WriterRules {
     bool advanceRules = false;  // the "Advance Scan": the subject comes from 0x0037 only
     bool ansiSource = false;
     bool unicodeStore = true;  // the new store's layout
+    // The output names attachments only: their contents were left unread on purpose.
+    bool attachmentNamesOnly = false;
     // Reads HTML bodies in their code page; null: a converter of the default page.
     const pst::CodePageConverter* converter = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "pst/detect/header_layout.h"
+
 namespace velmarq::pst {
 
 namespace {
@@ -73,18 +75,25 @@ void CountNbtLeafFooters(platform::SourceFile& file, std::uint64_t startOffset,
     }
 }
 
-DetectResult DetectPstFormat(const std::string& path, const platform::StopToken& stop,
-                             platform::ScanObserver* observer) {
-    DetectResult result;
-    platform::SourceFile file;
-    if (!file.open(path)) {
-        result.outcome = platform::ScanOutcome::OpenFailed;
-        result.openError = file.openError();
-        return result;
-    }
-    CountNbtLeafFooters(file, kDetectionStart, result.counts, stop, observer);
-    file.close();
+namespace {
 
+void CountPage(DetectionCounts& counts, const Layout& layout) {
+    ++counts.total;
+    if (layout.isAnsi())
+        ++counts.ansi;
+    else if (layout.isUnicode4k())
+        ++counts.unicode4k;
+    else
+        ++counts.unicode;
+}
+
+void TakeLayout(DetectResult& result, const Layout& layout) {
+    result.kind = layout.pstKind();
+    result.unicode4kPages = layout.isUnicode4k();
+    result.fromHeader = true;
+}
+
+void TakeVerdictOfCounts(DetectResult& result) {
     const DetectionCounts& c = result.counts;
     if (c.unicode4k > 0) {
         result.kind = PST_KIND_UNICODE;
@@ -92,11 +101,63 @@ DetectResult DetectPstFormat(const std::string& path, const platform::StopToken&
     } else if (c.total > 0) {
         result.kind = c.ansi <= c.unicode ? PST_KIND_UNICODE : PST_KIND_ANSI;  // a tie: Unicode
     }
-    // A stopped sampling still reports its counts' verdict; the shell discards it.
+}
+
+// A stopped detection still reports its verdict; the shell discards it.
+void SetOutcome(DetectResult& result, const platform::StopToken& stop) {
     if (stop.stopRequested())
         result.outcome = platform::ScanOutcome::Stopped;
     else
-        result.outcome = c.total == 0 ? platform::ScanOutcome::NotPst : platform::ScanOutcome::Ok;
+        result.outcome = result.kind == PST_KIND_NONE ? platform::ScanOutcome::NotPst
+                                                      : platform::ScanOutcome::Ok;
+}
+
+bool OpenSource(platform::SourceFile& file, const std::string& path, DetectResult& result) {
+    if (file.open(path))
+        return true;
+    result.outcome = platform::ScanOutcome::OpenFailed;
+    result.openError = file.openError();
+    return false;
+}
+
+}  // namespace
+
+DetectResult DetectFromLeafPages(const std::string& path, const platform::StopToken& stop,
+                                 platform::ScanObserver* observer) {
+    DetectResult result;
+    platform::SourceFile file;
+    if (!OpenSource(file, path, result))
+        return result;
+    CountNbtLeafFooters(file, kDetectionStart, result.counts, stop, observer);
+    TakeVerdictOfCounts(result);
+    SetOutcome(result, stop);
+    return result;
+}
+
+DetectResult DetectPstFormat(const std::string& path, const platform::StopToken& stop,
+                             platform::ScanObserver* observer) {
+    DetectResult result;
+    platform::SourceFile file;
+    if (!OpenSource(file, path, result))
+        return result;
+    const HeaderLayout header = ReadHeaderLayout(file);
+    if (header.rootsConfirmed) {
+        // The two roots vote for the layout their header names.
+        for (int page = 0; page < 2; ++page) {
+            CountPage(result.counts, *header.layout);
+            if (observer)
+                observer->step(platform::ProgressBar::Main);
+        }
+        TakeLayout(result, *header.layout);
+    } else {
+        CountNbtLeafFooters(file, kDetectionStart, result.counts, stop, observer);
+        TakeVerdictOfCounts(result);
+        // Every node page lost but the header whole: still a PST of the header's layout, in
+        // which the scan then finds what there is (nothing, or blocks without nodes).
+        if (result.counts.total == 0 && header.headerIntact)
+            TakeLayout(result, *header.layout);
+    }
+    SetOutcome(result, stop);
     return result;
 }
 

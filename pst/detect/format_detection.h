@@ -1,5 +1,6 @@
-// Format detection: which of the three layouts a file has, told from the trailing bytes of the
-// node-tree leaf pages it holds (the header is not trusted). The first six pages found vote.
+// Format detection: which of the three layouts a file has. An intact header whose root pages are
+// found whole at their offsets says it in a few reads; otherwise the trailing bytes of the
+// node-tree leaf pages the file holds tell it, the first six pages found voting.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@ inline constexpr std::uint64_t kDetectionStart = 0x47F0;
 inline constexpr std::size_t kDetectionWindow = 32;
 inline constexpr int kDetectionVotes = 6;
 
+// The pages that voted: leaf pages the count found, or the two roots an intact header named.
 struct DetectionCounts {
     int total = 0;
     int ansi = 0;
@@ -32,6 +34,7 @@ struct DetectResult {
     platform::ScanOutcome outcome = platform::ScanOutcome::NotPst;
     int openError = 0;  // with OpenFailed: the system's cause (an errno value)
     DetectionCounts counts;
+    bool fromHeader = false;  // the layout is the one an intact header names
 };
 
 // Which leaf-page pattern a 32-byte window at a multiple of 16 matches, tested in this order:
@@ -45,7 +48,13 @@ void CountNbtLeafFooters(platform::SourceFile& file, std::uint64_t startOffset,
                          DetectionCounts& counts, const platform::StopToken& stop,
                          platform::ScanObserver* observer);
 
-// Opens the file read-only, samples it and gives the verdict.
+// Opens the file read-only and gives the verdict of the leaf pages alone, header unread.
+DetectResult DetectFromLeafPages(const std::string& path, const platform::StopToken& stop,
+                                 platform::ScanObserver* observer);
+
+// Opens the file read-only and gives the verdict: the intact header's where its roots confirm
+// it, else the leaf pages'; a file with an intact header but no leaf page left keeps the
+// header's layout.
 DetectResult DetectPstFormat(const std::string& path, const platform::StopToken& stop,
                              platform::ScanObserver* observer);
 

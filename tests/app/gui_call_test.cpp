@@ -17,17 +17,7 @@
 namespace velmarq::app {
 namespace {
 
-// Keeps the GUI thread's event loop running until `done` or a time-out that only guards
-// against a hang.
-bool ServeUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using testing::ServeUntil;
 
 using GuiCallTest = testing::GuiCallFixture;
 

@@ -61,7 +61,8 @@ TEST(WindowScanBench, PrintsEveryPhaseAndEndsWithOrWithoutTheSummary) {
         EXPECT_GE(numberAfter(run.output, "velmarq-probe on the same file: "), 0.0) << run.output;
         if (c.summary) {
             EXPECT_GT(numberAfter(run.output, "  items "), 0.0) << run.output;
-            EXPECT_GT(numberAfter(run.output, "engine reports handed to the GUI thread "), 0.0)
+            EXPECT_GT(numberAfter(run.output, "engine reports "), 0.0) << run.output;
+            EXPECT_GT(numberAfter(run.output, "calls handed to the GUI thread by the load "), 0.0)
                 << run.output;
         }
     }

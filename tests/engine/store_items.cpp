@@ -177,10 +177,11 @@ TreeLoadOutcome ScannedPst::load(EngineSink& sink, JobControl& control) {
     return CRecoveryEngine().LoadRecoveredTree(sink, *scanIndex_, job, control);
 }
 
-SaveJobResult ScannedPst::save(EngineSink& sink, const SaveJob& job, JobControl& control) {
+SaveJobResult ScannedPst::save(EngineSink& sink, const SaveJob& job, JobControl& control,
+                               const NodeDecodingWrapper& wrap) {
     if (advance_)
-        return CAdvanceRecoveryEngine().RunSaveJob(sink, *treeIndex_, job, control);
-    return CRecoveryEngine().RunSaveJob(sink, *scanIndex_, job, control);
+        return CAdvanceRecoveryEngine().RunSaveJob(sink, *treeIndex_, job, control, wrap);
+    return CRecoveryEngine().RunSaveJob(sink, *scanIndex_, job, control, wrap);
 }
 
 SaveJobResult ScannedPst::saveWhole(const std::filesystem::path& output, bool unicodeOutput) {

@@ -61,7 +61,8 @@ class ScannedPst {
     const std::string& path() const { return path_; }
     pst::PstIndex& index();
     TreeLoadOutcome load(EngineSink& sink, JobControl& control);
-    SaveJobResult save(EngineSink& sink, const SaveJob& job, JobControl& control);
+    SaveJobResult save(EngineSink& sink, const SaveJob& job, JobControl& control,
+                       const NodeDecodingWrapper& wrap = {});
     // Everything saved into a new PST at output (the older ANSI layout when unicodeOutput is
     // false), with a recording sink of its own.
     SaveJobResult saveWhole(const std::filesystem::path& output, bool unicodeOutput = true);

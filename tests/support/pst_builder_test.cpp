@@ -294,10 +294,14 @@ TEST_P(BuiltFile, DataTreesReadBackAsTheirBytes) {
 TEST_P(BuiltFile, FormatDetectionTellsTheLayout) {
     TempDir dir;
     platform::StopToken stop;
-    const auto r = pst::DetectPstFormat(dir.write("built.pst", file_).string(), stop, nullptr);
-    EXPECT_EQ(r.kind, layout_->pstKind());
-    EXPECT_EQ(r.unicode4kPages, layout_->isUnicode4k());
-    EXPECT_EQ(r.counts.total, static_cast<int>(map_.pagesAt(BTree::Node, 0).size()));
+    const std::string path = dir.write("built.pst", file_).string();
+    for (const auto& r : {pst::DetectPstFormat(path, stop, nullptr),
+                          pst::DetectFromLeafPages(path, stop, nullptr)}) {
+        EXPECT_EQ(r.kind, layout_->pstKind());
+        EXPECT_EQ(r.unicode4kPages, layout_->isUnicode4k());
+    }
+    EXPECT_EQ(pst::DetectFromLeafPages(path, stop, nullptr).counts.total,
+              static_cast<int>(map_.pagesAt(BTree::Node, 0).size()));
 }
 
 // The placement rule of pst_builder.h, which tests that damage a chosen structure rely on.

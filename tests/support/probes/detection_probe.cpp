@@ -52,7 +52,7 @@ void probeFormatDetection(const ProbeInput& input, ProbeReport& report) {
     const char* scope = "detection";
     platform::StopToken stop;
     StepCounter observer;
-    const auto result = pst::DetectPstFormat(input.path, stop, &observer);
+    const auto result = pst::DetectFromLeafPages(input.path, stop, &observer);
     const auto& c = result.counts;
 
     const auto expectedOutcome =
@@ -71,6 +71,20 @@ void probeFormatDetection(const ProbeInput& input, ProbeReport& report) {
         votes[static_cast<std::size_t>(LeafPattern::Unicode)] != c.unicode ||
         votes[static_cast<std::size_t>(LeafPattern::Unicode4k)] != c.unicode4k)
         report.fail(scope, "votes from the file differ from the votes in memory", 0);
+
+    // The detection the program runs: the page count's verdict unless an intact header gave it.
+    StepCounter fastObserver;
+    const auto fast = pst::DetectPstFormat(input.path, stop, &fastObserver);
+    if (fastObserver.steps != fast.counts.total)
+        report.fail(scope, std::to_string(fastObserver.steps) + " progress steps from the header",
+                    0);
+    if (!fast.fromHeader &&
+        (fast.kind != result.kind || fast.unicode4kPages != result.unicode4kPages ||
+         fast.outcome != result.outcome || fast.counts.total != c.total))
+        report.fail(scope, "verdict without the header differs from the page count's", 0);
+    if (fast.fromHeader &&
+        (fast.outcome != platform::ScanOutcome::Ok || fast.kind == pst::PST_KIND_NONE))
+        report.fail(scope, "verdict from the header names no layout", 0);
 }
 
 }  // namespace velmarq::test
