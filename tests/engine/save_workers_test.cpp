@@ -1,7 +1,7 @@
 // The save with items decoded ahead on eight workers against the save on the walk's thread alone:
-// each sample file through both scans, saved whole and stopped part way, gives the same reports to
-// the sink in the same order, the same counts, and a file whose items and values read back the
-// same.
+// each sample file through both scans, saved whole, stopped part way and by a partial selection of
+// its folders, gives the same reports to the sink in the same order, the same counts, and a file
+// whose items and values read back the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,10 +15,15 @@
 namespace velmarq::engine::test {
 namespace {
 
+enum class Run { Whole, Stopped, Partial };
+
 struct WorkersCase {
     SampleScan scan;
-    std::size_t stopAfter = 0;  // items reported before the sink asks to stop; 0: never
+    Run run = Run::Whole;
 };
+
+// Items reported before the sink asks to stop.
+constexpr std::size_t kStopAfter = 3;
 
 struct Saved {
     SaveJobResult result;
@@ -26,14 +31,26 @@ struct Saved {
     std::vector<std::string> items;  // what our reader reads back from the new file
 };
 
-Saved saveWith(ScannedPst& source, const std::filesystem::path& output, unsigned workers,
-               std::size_t stopAfter) {
+// Every other folder the load announces checked, the rest unchecked.
+PartialSelection everyOtherFolder(ScannedPst& source) {
+    PartialSelection selection;
+    bool checked = true;
+    for (const SeenFolder& folder : ReadStore(source).folders) {
+        selection.add(folder.nodeId, checked ? kCheckChecked : kCheckUnchecked);
+        checked = !checked;
+    }
+    return selection;
+}
+
+Saved saveWith(ScannedPst& source, const std::filesystem::path& output, unsigned workers, Run run) {
     Saved saved;
     RecordingSink sink;
     JobControl control;
-    if (stopAfter > 0)
-        sink.stopAfterItems(control, stopAfter);
+    if (run == Run::Stopped)
+        sink.stopAfterItems(control, kStopAfter);
     SaveJob job;
+    if (run == Run::Partial)
+        job.partialSelection = everyOtherFolder(source);
     job.sourcePath = source.path();
     job.outputPath = output;
     job.startTime = {7, 3, 2024, 9, 5, 3};
@@ -51,8 +68,8 @@ Saved saveWith(ScannedPst& source, const std::filesystem::path& output, unsigned
 std::vector<WorkersCase> Cases() {
     std::vector<WorkersCase> out;
     for (const SampleScan& scan : SampleScans({"ansi", "unicode", "damaged"}))
-        for (const std::size_t stopAfter : {std::size_t{0}, std::size_t{3}})
-            out.push_back({scan, stopAfter});
+        for (const Run run : {Run::Whole, Run::Stopped, Run::Partial})
+            out.push_back({scan, run});
     return out;
 }
 
@@ -65,8 +82,8 @@ TEST_P(SaveWorkers, EightWorkersSaveWhatOneSaves) {
     if (source.scan() != platform::ScanOutcome::Ok)
         GTEST_SKIP() << "the scan finds no mailbox";
     velmarq::test::TempDir dir;
-    const Saved one = saveWith(source, dir.path() / "one.pst", 1, c.stopAfter);
-    const Saved eight = saveWith(source, dir.path() / "eight.pst", 8, c.stopAfter);
+    const Saved one = saveWith(source, dir.path() / "one.pst", 1, c.run);
+    const Saved eight = saveWith(source, dir.path() / "eight.pst", 8, c.run);
 
     EXPECT_EQ(one.result.outcome, eight.result.outcome);
     EXPECT_EQ(one.result.failure, eight.result.failure);
@@ -78,14 +95,16 @@ TEST_P(SaveWorkers, EightWorkersSaveWhatOneSaves) {
     EXPECT_EQ(one.result.items.size(), eight.result.items.size());
     EXPECT_EQ(one.trace, eight.trace) << "the sink hears the same, in the same order";
     EXPECT_EQ(one.items, eight.items) << "the two files hold the same items and values";
-    if (c.stopAfter == 0 && one.result.counts.written() > 0) {
+    EXPECT_EQ(one.result.counts.notSelected, eight.result.counts.notSelected);
+    if (c.run == Run::Whole && one.result.counts.written() > 0) {
         EXPECT_FALSE(one.items.empty()) << "the comparison has items to compare";
     }
 }
 
 std::string CaseName(const ::testing::TestParamInfo<WorkersCase>& info) {
+    constexpr const char* kRunNames[] = {"_Whole", "_Stopped", "_Partial"};
     return SampleScanName({info.param.scan, info.index}) +
-           (info.param.stopAfter ? "_Stopped" : "_Whole");
+           kRunNames[static_cast<int>(info.param.run)];
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleFiles, SaveWorkers, ::testing::ValuesIn(Cases()), CaseName);
