@@ -1,11 +1,13 @@
 // Measures a whole recovery that ends in a new PST: format detection, the scan, the tree load and
 // the save, each timed against the size of the source, with the peak memory after each. With
-// --readpst it then runs `readpst -S` on the same file as a child and compares.
+// --readpst the whole run is alternated three times with two peers run as children on the same
+// file, `readpst -S -j 0` and `cp` of the file, and the medians of the ratios are printed.
+// --workers=N sets the save's decoding threads (0, the default: one per core; 1: none).
 //
-//   velmarq_bench_save FILE OUTDIR [--advance] [--ansi] [--readpst]
+//   velmarq_bench_save FILE OUTDIR [--advance] [--ansi] [--readpst] [--workers=N]
 //
 // The file is read once sequentially first, which warms the page cache. The new PST (ANSI layout
-// with --ansi) and readpst's output go into a private folder made inside OUTDIR and removed at
+// with --ansi) and the peers' output go into a private folder made inside OUTDIR and removed at
 // the end. Exits 0 when the save completed, 1 when the run failed, 2 on a usage error.
 #include <fcntl.h>
 #include <spawn.h>
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -37,6 +40,7 @@ namespace fs = std::filesystem;
 using bench::Clock;
 
 constexpr char kProgram[] = "velmarq_bench_save";
+constexpr int kRounds = 3;
 using bench::mbOf;
 using bench::PrintPhase;
 
@@ -46,19 +50,26 @@ struct Options {
     bool advance = false;
     bool ansi = false;
     bool readpst = false;
+    unsigned workers = 0;  // 0: one per core
 };
 
 bool parse(int argc, char** argv, Options& options) {
-    return bench::parseFileAndFolder(argc, argv, options.file, options.outDir,
-                                     [&](std::string_view arg, int&) {
-                                         bool* const flag = arg == "--advance"   ? &options.advance
-                                                            : arg == "--ansi"    ? &options.ansi
-                                                            : arg == "--readpst" ? &options.readpst
-                                                                                 : nullptr;
-                                         if (flag)
-                                             *flag = true;
-                                         return flag != nullptr;
-                                     });
+    return bench::parseFileAndFolder(
+        argc, argv, options.file, options.outDir, [&](std::string_view arg, int&) {
+            bool* const flag = arg == "--advance"   ? &options.advance
+                               : arg == "--ansi"    ? &options.ansi
+                               : arg == "--readpst" ? &options.readpst
+                                                    : nullptr;
+            if (flag)
+                *flag = true;
+            if (!flag && arg.starts_with("--workers=")) {
+                const auto digits = arg.substr(10);
+                const auto [end, error] =
+                    std::from_chars(digits.data(), digits.data() + digits.size(), options.workers);
+                return error == std::errc{} && end == digits.data() + digits.size();
+            }
+            return flag != nullptr;
+        });
 }
 
 struct ChildRun {
@@ -69,21 +80,32 @@ struct ChildRun {
     long peakRssMb = 0;
 };
 
-// Runs readpst as a child with its output thrown away, and reads its peak memory from the
-// child's resource usage.
-ChildRun runReadpst(const std::string& file, const fs::path& target) {
+// The peers the save is measured against, each run as a child with its output thrown away.
+enum class Peer : char { Readpst = 'r', Copy = 'c' };
+
+// readpst at its fastest setting: -j 0 exports in one process (without -j it forks a process
+// per folder, several times slower); cp copies the file, the least any save can take.
+std::vector<std::string> peerCommand(Peer peer, const std::string& file, const fs::path& target) {
+    if (peer == Peer::Readpst)
+        return {"readpst", "-S", "-j", "0", "-o", target.string(), file};
+    return {"cp", "--reflink=never", file, (target / "copy.pst").string()};
+}
+
+// Runs the peer and reads its peak memory from the child's resource usage.
+ChildRun runPeer(Peer peer, const std::string& file, const fs::path& target) {
     ChildRun run;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::string program = "readpst", separate = "-S", out = "-o", targetArg = target.string(),
-                source = file;
-    char* argv[] = {program.data(),   separate.data(), out.data(),
-                    targetArg.data(), source.data(),   nullptr};
+    std::vector<std::string> args = peerCommand(peer, file, target);
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
     const auto start = Clock::now();
     pid_t child = 0;
-    const int spawned = posix_spawnp(&child, "readpst", &actions, nullptr, argv, environ);
+    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return run;
@@ -92,8 +114,8 @@ ChildRun runReadpst(const std::string& file, const fs::path& target) {
     while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     run.seconds = bench::seconds(start);
-    // readpst leaves its output to the page cache; the save flushes its file before it renames
-    // it. Time the flush apart so both can be compared alike.
+    // The peers leave their output to the page cache; the save flushes its file before it
+    // renames it. Time the flush apart so both can be compared alike.
     if (const int folder = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         folder >= 0) {
         const auto flushStart = Clock::now();
@@ -108,12 +130,12 @@ ChildRun runReadpst(const std::string& file, const fs::path& target) {
 }
 
 // The kernel starts a new process's peak memory from that of the process it was spawned from, so
-// readpst spawned after the save would report our own peak as its own. It is spawned instead by
-// a helper forked at the start, while this process is still small; the helper waits until it is
-// told to go and hands back what the run took.
-class ReadpstHelper {
+// a peer spawned after the save would report our own peak as its own. The peers are spawned
+// instead by a helper forked at the start, while this process is still small; the helper waits
+// until it is told which peer to run and hands back what the run took, as often as asked.
+class PeerHelper {
   public:
-    ReadpstHelper(const std::string& file, const fs::path& target) {
+    PeerHelper(const std::string& file, const fs::path& target) {
         int go[2], result[2];
         if (::pipe(go) != 0)
             return;
@@ -126,10 +148,11 @@ class ReadpstHelper {
         if (pid_ == 0) {
             ::close(go[1]);
             ::close(result[0]);
-            char byte = 0;
-            if (::read(go[0], &byte, 1) == 1) {
-                const ChildRun run = runReadpst(file, target);
-                [[maybe_unused]] const auto written = ::write(result[1], &run, sizeof run);
+            char which = 0;
+            while (::read(go[0], &which, 1) == 1) {
+                const ChildRun run = runPeer(static_cast<Peer>(which), file, target);
+                if (::write(result[1], &run, sizeof run) != static_cast<ssize_t>(sizeof run))
+                    break;
             }
             ::_exit(0);
         }
@@ -143,21 +166,21 @@ class ReadpstHelper {
             go_ = result_ = -1;
         }
     }
-    ~ReadpstHelper() {
+    ~PeerHelper() {
         if (go_ >= 0)
-            ::close(go_);  // a helper not told to go ends on its own
+            ::close(go_);  // the helper ends when it is told nothing more
         if (result_ >= 0)
             ::close(result_);
         if (pid_ > 0)
             ::waitpid(pid_, nullptr, 0);
     }
-    ReadpstHelper(const ReadpstHelper&) = delete;
-    ReadpstHelper& operator=(const ReadpstHelper&) = delete;
+    PeerHelper(const PeerHelper&) = delete;
+    PeerHelper& operator=(const PeerHelper&) = delete;
 
-    ChildRun run() {
+    ChildRun run(Peer peer) {
         ChildRun run;
-        const char byte = 1;
-        if (go_ < 0 || ::write(go_, &byte, 1) != 1)
+        const char which = static_cast<char>(peer);
+        if (go_ < 0 || ::write(go_, &which, 1) != 1)
             return run;
         if (::read(result_, &run, sizeof run) != static_cast<ssize_t>(sizeof run))
             return ChildRun{};
@@ -169,6 +192,11 @@ class ReadpstHelper {
     int go_ = -1;
     int result_ = -1;
 };
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
 
 std::string countsText(const engine::SaveCounts& counts, std::uint64_t outputBytes) {
     char text[256];
@@ -183,13 +211,62 @@ std::string countsText(const engine::SaveCounts& counts, std::uint64_t outputByt
     return text;
 }
 
+// One whole run: detection, scan, tree load and save, each phase printed.
+struct OwnRun {
+    bool ran = false;
+    double wholeSeconds = 0;
+    double saveSeconds = 0;
+    engine::SaveOutcome outcome = engine::SaveOutcome::Failed;
+};
+
+OwnRun runOwn(const Options& options, const fs::path& workPath, double sourceMb,
+              std::string& failure) {
+    OwnRun own;
+    const auto runStart = Clock::now();
+    const auto source = bench::DetectScanAndLoad(options.file, options.advance, sourceMb, failure);
+    if (!source)
+        return own;
+    bench::ProbeSink saveSink(nullptr);
+    engine::JobControl saveControl;
+    const auto phaseStart = Clock::now();
+    engine::SaveJob saveJob = bench::PstSaveJob(
+        options.file, bench::RepairedPstPath(options.file, workPath), !options.ansi);
+    saveJob.decodeWorkers = options.workers;
+    const engine::SaveJobResult saved = source->save(saveSink, saveJob, saveControl);
+    own.saveSeconds = bench::seconds(phaseStart);
+    own.wholeSeconds = bench::seconds(runStart);
+    own.outcome = saved.outcome;
+    own.ran = true;
+    std::error_code error;
+    const std::uint64_t outputBytes =
+        saved.pstPath.empty() ? 0 : fs::file_size(saved.pstPath, error);
+    PrintPhase("save", own.saveSeconds, sourceMb,
+               countsText(saved.counts, error ? 0 : outputBytes));
+    PrintPhase("whole run", own.wholeSeconds, sourceMb, bench::SaveOutcomeName(saved.outcome));
+    if (saved.outcome != engine::SaveOutcome::Completed)
+        std::printf("the save ended %s: %s\n", bench::SaveOutcomeName(saved.outcome),
+                    saved.reason.c_str());
+    if (!saved.pstPath.empty())
+        fs::remove(saved.pstPath, error);
+    return own;
+}
+
+void printPeer(const char* name, const ChildRun& child, double sourceMb) {
+    std::printf("%-12s %9.2f %9.0f %8s %8ld   exit %d\n", name, child.seconds,
+                sourceMb / child.seconds, "", child.peakRssMb, child.exitCode);
+    std::printf("%-12s %9.2f %9.0f %8s %8s   its output flushed to disk\n", "  + flush",
+                child.seconds + child.flushSeconds, sourceMb / (child.seconds + child.flushSeconds),
+                "", "");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr,
-                     "usage: velmarq_bench_save FILE OUTDIR [--advance] [--ansi] [--readpst]\n");
+                     "usage: velmarq_bench_save FILE OUTDIR [--advance] [--ansi] [--readpst] "
+                     "[--workers=N]\n");
         return 2;
     }
     const bench::SourceAndWork run =
@@ -199,65 +276,78 @@ int main(int argc, char** argv) {
     const std::uint64_t sourceBytes = run.sourceBytes;
     const fs::path& workPath = run.work->path();
     std::error_code error;
-    const fs::path readpstTarget = workPath / "readpst";
-    std::optional<ReadpstHelper> readpst;
+    const fs::path peerTarget = workPath / "peer";
+    std::optional<PeerHelper> peers;
     if (options.readpst) {
-        if (!fs::create_directory(readpstTarget, error))
-            return bench::failRun(kProgram, readpstTarget.string() + ": cannot be made");
-        readpst.emplace(options.file, readpstTarget);
+        if (!fs::create_directory(peerTarget, error))
+            return bench::failRun(kProgram, peerTarget.string() + ": cannot be made");
+        peers.emplace(options.file, peerTarget);
     }
     const double sourceMb = mbOf(sourceBytes);
 
     bench::PrintSourceLines(options.file, sourceBytes, options.advance,
                             options.ansi ? "ANSI output" : "Unicode output");
+    if (options.readpst)
+        std::printf(
+            "peers: `readpst -S -j 0` (its fastest setting: one process) and `cp` of the "
+            "file, alternated with the whole run %d times\n",
+            kRounds);
     bench::PrintPhaseHeader();
 
-    // Neither run inherits the other's (or an earlier program's) pending writes.
-    ::sync();
-    const auto runStart = Clock::now();
-    std::string failure;
-    const auto source = bench::DetectScanAndLoad(options.file, options.advance, sourceMb, failure);
-    if (!source)
-        return bench::failRun(kProgram, failure);
-
-    bench::ProbeSink saveSink(nullptr);
-    engine::JobControl saveControl;
-    const auto phaseStart = Clock::now();
-    const engine::SaveJobResult saved =
-        source->save(saveSink,
-                     bench::PstSaveJob(options.file, bench::RepairedPstPath(options.file, workPath),
-                                       !options.ansi),
-                     saveControl);
-    const double saveSeconds = bench::seconds(phaseStart);
-    const double wholeSeconds = bench::seconds(runStart);
-    std::error_code sizeError;
-    const std::uint64_t outputBytes =
-        saved.pstPath.empty() ? 0 : fs::file_size(saved.pstPath, sizeError);
-    PrintPhase("save", saveSeconds, sourceMb,
-               countsText(saved.counts, sizeError ? 0 : outputBytes));
-    PrintPhase("whole run", wholeSeconds, sourceMb, bench::SaveOutcomeName(saved.outcome));
-    if (saved.outcome != engine::SaveOutcome::Completed)
-        std::printf("the save ended %s: %s\n", bench::SaveOutcomeName(saved.outcome),
-                    saved.reason.c_str());
-    if (!saved.pstPath.empty())
-        fs::remove(saved.pstPath, error);
-
-    if (readpst) {
+    // Ratios are the medians of the rounds: the whole run, then each peer, alternated.
+    const int rounds = options.readpst ? kRounds : 1;
+    std::vector<double> toReadpst, toReadpstFlushed, toCopy, toCopyFlushed, saveMbs, copyMbs;
+    long peerPeakMb = 0;
+    bool completed = true;
+    for (int round = 0; round < rounds; ++round) {
+        if (rounds > 1)
+            std::printf("-- round %d\n", round + 1);
+        // No run inherits another's (or an earlier program's) pending writes.
         ::sync();
-        const ChildRun child = readpst->run();
-        if (!child.ran)
-            return bench::failRun(kProgram, "readpst could not be run");
-        std::printf("%-12s %9.2f %9.0f %8s %8ld   exit %d\n", "readpst -S", child.seconds,
-                    sourceMb / child.seconds, "", child.peakRssMb, child.exitCode);
-        std::printf("%-12s %9.2f %9.0f %8s %8s   its output flushed to disk\n", "  + flush",
-                    child.seconds + child.flushSeconds,
-                    sourceMb / (child.seconds + child.flushSeconds), "", "");
-        std::printf(
-            "\nreadpst -S / velmarq: %.2fx the time (%.2fx with its output flushed), %.2fx "
-            "the peak memory\n",
-            child.seconds / wholeSeconds, (child.seconds + child.flushSeconds) / wholeSeconds,
-            static_cast<double>(child.peakRssMb) /
-                static_cast<double>(std::max(1L, bench::peakRssMb())));
+        std::string failure;
+        const OwnRun own = runOwn(options, workPath, sourceMb, failure);
+        if (!own.ran)
+            return bench::failRun(kProgram, failure);
+        completed &= own.outcome == engine::SaveOutcome::Completed;
+        saveMbs.push_back(sourceMb / own.saveSeconds);
+        if (!peers)
+            continue;
+        for (const Peer peer : {Peer::Readpst, Peer::Copy}) {
+            fs::remove_all(peerTarget, error);
+            fs::create_directory(peerTarget, error);
+            ::sync();
+            const ChildRun child = peers->run(peer);
+            if (!child.ran)
+                return bench::failRun(kProgram, peer == Peer::Readpst ? "readpst could not be run"
+                                                                      : "cp could not be run");
+            const bool readpst = peer == Peer::Readpst;
+            printPeer(readpst ? "readpst -S -j 0" : "cp", child, sourceMb);
+            (readpst ? toReadpst : toCopy).push_back(own.wholeSeconds / child.seconds);
+            (readpst ? toReadpstFlushed : toCopyFlushed)
+                .push_back(own.wholeSeconds / (child.seconds + child.flushSeconds));
+            if (readpst)
+                peerPeakMb = std::max(peerPeakMb, child.peakRssMb);
+            else
+                copyMbs.push_back(sourceMb / (child.seconds + child.flushSeconds));
+        }
+        fs::remove_all(peerTarget, error);
+        fs::create_directory(peerTarget, error);
     }
-    return saved.outcome == engine::SaveOutcome::Completed ? 0 : 1;
+    if (peers) {
+        std::printf("\nmedians of %d alternated rounds (the whole run's time over the peer's):\n",
+                    rounds);
+        std::printf(
+            "  velmarq / readpst -S -j 0: %.2fx (%.2fx against it with its output "
+            "flushed)\n",
+            median(toReadpst), median(toReadpstFlushed));
+        std::printf(
+            "  velmarq / cp:              %.2fx (%.2fx against it with its output "
+            "flushed)\n",
+            median(toCopy), median(toCopyFlushed));
+        std::printf("  save phase %.0f MB/s of source, cp %.0f MB/s with its flush\n",
+                    median(saveMbs), median(copyMbs));
+        std::printf("  peak memory: velmarq %ld MB, readpst %ld MB\n", bench::peakRssMb(),
+                    peerPeakMb);
+    }
+    return completed ? 0 : 1;
 }

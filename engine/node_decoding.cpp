@@ -19,4 +19,28 @@ std::optional<pst::DecodedItem> IndexNodeDecoding::decode(const pst::NodeRecord&
     return std::move(*item);
 }
 
+namespace {
+
+class OwnReaderDecoding final : public NodeDecoding {
+  public:
+    OwnReaderDecoding(platform::SourceFile& file, const pst::PstIndex& index,
+                      const pst::ItemDecodeSettings& settings)
+        : reader_(file, index), decoding_(reader_, settings) {}
+    std::optional<pst::DecodedItem> decode(const pst::NodeRecord& node) override {
+        return decoding_.decode(node);
+    }
+
+  private:
+    pst::BlockReader reader_;
+    IndexNodeDecoding decoding_;
+};
+
+}  // namespace
+
+std::unique_ptr<NodeDecoding> MakeOwnReaderDecoding(platform::SourceFile& file,
+                                                    const pst::PstIndex& index,
+                                                    const pst::ItemDecodeSettings& settings) {
+    return std::make_unique<OwnReaderDecoding>(file, index, settings);
+}
+
 }  // namespace velmarq::engine

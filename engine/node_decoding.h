@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/source_file.h"
 #include "pst/index/node_tree.h"
 #include "pst/item/decoded_item.h"
 #include "pst/item/node_decoder.h"
@@ -41,5 +42,11 @@ class IndexNodeDecoding : public NodeDecoding {
     pst::BlockReader& reader_;
     const pst::ItemDecodeSettings& settings_;
 };
+
+// An IndexNodeDecoding over a block reader of its own, for a worker thread: the file, the index
+// and the settings are shared and must outlive it.
+std::unique_ptr<NodeDecoding> MakeOwnReaderDecoding(platform::SourceFile& file,
+                                                    const pst::PstIndex& index,
+                                                    const pst::ItemDecodeSettings& settings);
 
 }  // namespace velmarq::engine

@@ -1,5 +1,8 @@
 #include "engine/recovery_engine.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "engine/ipm_subtree.h"
 #include "engine/node_decoding.h"
 #include "engine/save_walk.h"
@@ -29,6 +32,16 @@ class TreeJobSource {
     }
     NodeDecoding& decoder() { return wrapped_ ? *wrapped_ : *decoder_; }
     pst::BlockReader& reader() { return *reader_; }
+    // Decoders of their own for worker threads; none when a wrapper watches every decode.
+    DecodeWorkers workers(const pst::PstIndex& index, unsigned wanted) {
+        if (wrapped_)
+            return {};
+        if (wanted == 0)
+            wanted = std::max(1u, std::thread::hardware_concurrency());
+        return DecodeWorkers{
+            .make = [this, &index] { return MakeOwnReaderDecoding(file_, index, settings_); },
+            .count = wanted};
+    }
 
   private:
     platform::SourceFile file_;
@@ -69,7 +82,8 @@ SaveJobResult saveFromFile(EngineSink& sink, pst::PstIndex& index, pst::ScanProc
                               .ansiSource = index.layout().isAnsi(),
                               .ipmSubtreeId = named.ipmSubtree,
                               .wastebasketId = named.wastebasket};
-    return RunSaveWalk(index, source.decoder(), sink, control, job, rules);
+    return RunSaveWalk(index, source.decoder(), sink, control, job, rules,
+                       source.workers(index, job.decodeWorkers));
 }
 
 SelectedMailResult showMailFromFile(EngineSink& sink, const pst::PstIndex& index,

@@ -96,6 +96,9 @@ struct SaveJob {
     // every file of a save as files) and, when set, a factory used instead of the real writer.
     store::PstSessionOptions sessionOptions;
     MailSessionFactory makeSession;
+    // Threads that decode items ahead of the one that writes them: 0 for one per core, 1 for
+    // none. The output is the same whatever the number.
+    unsigned decodeWorkers = 0;
 };
 
 // The all-mail saves as files: MSG, EML, RTF, HTML and PDF.

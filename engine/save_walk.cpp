@@ -67,13 +67,15 @@ struct ItemPlace {
 class SaveWalk {
   public:
     SaveWalk(const pst::PstIndex& index, NodeDecoding& decoder, EngineSink& sink,
-             JobControl& control, const SaveJob& job, const SaveWalkRules& rules)
+             JobControl& control, const SaveJob& job, const SaveWalkRules& rules,
+             const DecodeWorkers& workers)
         : index_(index),
           walk_(index.nodes(), decoder),
           sink_(sink),
           control_(control),
           job_(job),
-          rules_(rules) {}
+          rules_(rules),
+          workers_(workers) {}
 
     SaveJobResult run();
 
@@ -99,6 +101,7 @@ class SaveWalk {
     // paths: the new store's folders; null when saving files.
     void writeAll(SaveWriting& writing, StoreFolderPaths* paths);
     bool selected(NodeIndex cursor) const;
+    std::optional<pst::DecodedItem> decode(std::optional<DecodeAhead>& ahead, NodeIndex cursor);
     void placeFolder(NodeIndex cursor, const pst::DecodedItem& item, StoreFolderPaths* paths);
     // The export folder of a folder path, made on first use; a folder that cannot be made is
     // reported once. Throws StoreError when the destination itself refuses it.
@@ -137,6 +140,7 @@ class SaveWalk {
     JobControl& control_;
     const SaveJob& job_;
     const SaveWalkRules rules_;
+    const DecodeWorkers& workers_;
     FolderRegistry folders_;
     std::optional<std::uint64_t> mailRoot_;  // the source's mail root, mapped onto the top folder
     store::IMailStore* store_ = nullptr;     // the new store, when saving one
@@ -259,7 +263,23 @@ void SaveWalk::fail(SaveFailure failure, const store::StoreError& error) {
     result_.reason = error.what();
 }
 
+std::optional<pst::DecodedItem> SaveWalk::decode(std::optional<DecodeAhead>& ahead,
+                                                 NodeIndex cursor) {
+    if (ahead)
+        if (auto made = ahead->take(cursor))
+            return std::move(*made);
+    return walk_.decode(cursor);
+}
+
 void SaveWalk::writeAll(SaveWriting& writing, StoreFolderPaths* paths) {
+    // Workers decode what the walk below will ask for; they stop when this returns or throws.
+    std::optional<DecodeAhead> ahead;
+    if (workers_.count >= 2 && workers_.make)
+        ahead.emplace(
+            walk_.tree(), workers_.make,
+            [this](NodeIndex at) { return !job_.partialSelection || selected(at); },
+            DecodeAhead::Limits{.workers = workers_.count,
+                                .items = 4 * std::size_t{workers_.count}});
     NodeIndex cursor = walk_.first();
     while (!control_.stopping() && cursor != kNoNode) {
         const pst::NodeRecord& node = walk_[cursor];
@@ -270,7 +290,7 @@ void SaveWalk::writeAll(SaveWriting& writing, StoreFolderPaths* paths) {
             cursor = walk_.next(cursor);
             continue;
         }
-        std::optional<pst::DecodedItem> item = walk_.decode(cursor);
+        std::optional<pst::DecodedItem> item = decode(ahead, cursor);
         if (!item) {
             if (isMessage) {
                 ++result_.counts.nodesNotDecoded;
@@ -551,8 +571,9 @@ void SaveWalk::notWritten(NodeIndex cursor, const pst::DecodedItem& item, std::s
 }  // namespace
 
 SaveJobResult RunSaveWalk(const pst::PstIndex& index, NodeDecoding& decoder, EngineSink& sink,
-                          JobControl& control, const SaveJob& job, const SaveWalkRules& rules) {
-    return SaveWalk(index, decoder, sink, control, job, rules).run();
+                          JobControl& control, const SaveJob& job, const SaveWalkRules& rules,
+                          const DecodeWorkers& workers) {
+    return SaveWalk(index, decoder, sink, control, job, rules, workers).run();
 }
 
 }  // namespace velmarq::engine

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "engine/decode_ahead.h"
 #include "engine/engine_sink.h"
 #include "engine/job_control.h"
 #include "engine/node_decoding.h"
@@ -31,7 +32,10 @@ struct SaveWalkRules {
 
 // Walks `index`'s node tree, decoding through `decoder`; never changes the index. The job's
 // options decide the output; the sink gets FolderStatus, the writers' messages and JobDone last.
+// With workers, nodes are decoded ahead on them, each through a decoder of its own; the walk,
+// its writes and its reports stay on the calling thread, in the same order.
 SaveJobResult RunSaveWalk(const pst::PstIndex& index, NodeDecoding& decoder, EngineSink& sink,
-                          JobControl& control, const SaveJob& job, const SaveWalkRules& rules);
+                          JobControl& control, const SaveJob& job, const SaveWalkRules& rules,
+                          const DecodeWorkers& workers = {});
 
 }  // namespace velmarq::engine

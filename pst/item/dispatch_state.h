@@ -11,6 +11,9 @@ struct DispatchState {
     DecodedItem& item;
     AttachmentRecord* attachment;  // null for the item's own context
     const ParseSettings& settings;
+    // The row is the caller's to give up: an attachment's content moves into its record instead
+    // of being copied.
+    bool rowGivenUp = false;
     bool classMet = false;  // the first 0x001A of a row wins
     // The appointment's time cells, resolved when the row is done (order-independent).
     const PropertyCell* start = nullptr;      // 0x820D

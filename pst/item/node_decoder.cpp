@@ -161,8 +161,9 @@ class Decoder {
             return;
         }
         noteStats(item.notes, object->stats);
-        const PropertyRow& row = object->rows.front();
-        ParsePropertyContext(row, item, &attachment, settings);
+        // The row is this decode's own: the content moves out of it.
+        PropertyRow& row = object->rows.front();
+        ParsePropertyContextTaking(row, item, &attachment, settings);
 
         const PropertyCell* data = row.find(kAttachDataObject);
         if (!data || data->type != PT_OBJECT)
@@ -214,7 +215,7 @@ class Decoder {
         auto value = ReadSubnodeData(reader_, block, 0, budget);
         if (!value || value->partial || !value->bytes)
             return std::nullopt;
-        return *value->bytes;
+        return std::move(*value->bytes);
     }
 
     void decodeEmbedded(const SubnodeList& subs, std::uint32_t entry, std::uint32_t depth,

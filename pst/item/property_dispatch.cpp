@@ -214,14 +214,26 @@ void dispatchCell(const PropertyCell& cell, DispatchState& st) {
     applyRoute(*route, cell, st);
 }
 
+void dispatchRow(const PropertyRow& row, DispatchState& st) {
+    for (const PropertyCell& cell : row.cells)
+        dispatchCell(cell, st);
+    ResolveAppointmentTimes(st);
+}
+
 }  // namespace
 
 void ParsePropertyContext(const PropertyRow& row, DecodedItem& item,
                           AttachmentRecord* currentAttachment, const ParseSettings& settings) {
     DispatchState st{item, currentAttachment, settings};
-    for (const PropertyCell& cell : row.cells)
-        dispatchCell(cell, st);
-    ResolveAppointmentTimes(st);
+    dispatchRow(row, st);
+}
+
+void ParsePropertyContextTaking(PropertyRow& row, DecodedItem& item,
+                                AttachmentRecord* currentAttachment,
+                                const ParseSettings& settings) {
+    DispatchState st{item, currentAttachment, settings};
+    st.rowGivenUp = true;
+    dispatchRow(row, st);
 }
 
 void ParseRecipientRow(const PropertyRow& row, RecipientRecord& recipient,

@@ -24,6 +24,9 @@ struct ParseSettings {
 // dispatched only when it is "Keywords", the categories.
 void ParsePropertyContext(const PropertyRow& row, DecodedItem& item,
                           AttachmentRecord* currentAttachment, const ParseSettings& settings);
+// The same for a row the caller no longer needs as it was: large values move out of it.
+void ParsePropertyContextTaking(PropertyRow& row, DecodedItem& item,
+                                AttachmentRecord* currentAttachment, const ParseSettings& settings);
 
 // One recipient-table row into a recipient record.
 void ParseRecipientRow(const PropertyRow& row, RecipientRecord& recipient, const TextContext& text);

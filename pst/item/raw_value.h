@@ -18,6 +18,11 @@ class RawValue {
         buffer_.push_back(0);
     }
 
+    // Takes the buffer; its spare room usually holds the terminator without a new allocation.
+    explicit RawValue(std::vector<std::uint8_t>&& bytes) : buffer_(std::move(bytes)) {
+        buffer_.push_back(0);
+    }
+
     std::size_t size() const { return buffer_.size() - 1; }
     bool empty() const { return size() == 0; }
     const std::uint8_t* data() const { return buffer_.data(); }

@@ -141,7 +141,12 @@ void ApplyAttachData(const PropertyCell& cell, DispatchState& st) {
         return;
     }
     attachment.cbData = static_cast<std::uint32_t>(cell.value.size());
-    if (hasValue(cell))
+    if (!hasValue(cell))
+        return;
+    // An object's cell is read again by the node decoder; other contents are not.
+    if (st.rowGivenUp && cell.type != PT_OBJECT)
+        attachment.pbData = RawValue(std::move(const_cast<PropertyCell&>(cell).value));
+    else
         attachment.pbData = RawValue(cell.value);
 }
 

@@ -129,6 +129,15 @@ CellOutcome fetchByHnid(ParseContext& ctx, PropertyCell& cell, std::uint32_t hni
         return CellOutcome::Keep;
     }
     ctx.out.stats.partial |= range->partial;
+    if (range->owner && range->bytes.size() == range->owner->size()) {
+        // A sub-node's whole data: held, not copied; the parse hands it over when it ends.
+        if (!ctx.budget.charge(range->bytes.size()))
+            return CellOutcome::OverBudget;
+        cell.value.clear();
+        cell.subnodeBytes = std::move(range->owner);
+        cell.state = ValueState::Present;
+        return CellOutcome::Keep;
+    }
     if (setBytes(ctx, cell, range->bytes) == CellOutcome::OverBudget)
         return CellOutcome::OverBudget;
     return heapId && cell.type == PT_OBJECT ? resolveObject(ctx, cell) : CellOutcome::Keep;

@@ -97,6 +97,7 @@ class NodeValueSource final : public ValueSource {
     }
 
     std::uint32_t reads() const { return reads_; }
+    void releaseSubnodeData() override { cache_.clear(); }
 
   private:
     BlockReader& reader_;
@@ -169,6 +170,22 @@ Expected<SubnodeValue> ReadSubnodeData(BlockReader& reader, BlockHandle dataBloc
         return ParseError{ErrorCode::SubnodeMissing, 0, 0, 0};
     auto bytes = std::make_shared<std::vector<std::uint8_t>>();
     SubnodeValue out;
+    const auto tree = dataTreeLeaves(reader, dataBlock);
+    if (!tree) {
+        // One block: its buffer is the value, whole rows of it.
+        const BlockRef& ref = reader.index().block(dataBlock);
+        BlockData data = readLeaf(reader, dataBlock);
+        if (data.empty() && ref.cb != 0)
+            return ParseError{ErrorCode::SubnodeMissing, ref.ib, ref.bid, ref.cb};
+        const std::size_t keep = rowSize > 0 ? data.size() - data.size() % rowSize : data.size();
+        if (!budget.charge(keep))
+            return capReached(budget);
+        out.partial = data.damaged;
+        data.bytes.resize(keep);
+        *bytes = std::move(data.bytes);
+        out.bytes = std::move(bytes);
+        return out;
+    }
     // Keeps the whole rows of one block; false when the cap is reached.
     auto append = [&](BlockData&& data) {
         std::size_t keep = data.size();
@@ -181,15 +198,7 @@ Expected<SubnodeValue> ReadSubnodeData(BlockReader& reader, BlockHandle dataBloc
         return true;
     };
 
-    const auto tree = dataTreeLeaves(reader, dataBlock);
-    if (!tree) {
-        const BlockRef& ref = reader.index().block(dataBlock);
-        BlockData data = readLeaf(reader, dataBlock);
-        if (data.empty() && ref.cb != 0)
-            return ParseError{ErrorCode::SubnodeMissing, ref.ib, ref.bid, ref.cb};
-        if (!append(std::move(data)))
-            return capReached(budget);
-    } else {
+    {
         out.partial = tree->partial;
         // Large values (attachments) span hundreds of blocks: size the buffer once from the
         // stored sizes, never beyond what the budget still allows.
@@ -197,7 +206,9 @@ Expected<SubnodeValue> ReadSubnodeData(BlockReader& reader, BlockHandle dataBloc
         for (const BlockHandle leaf : tree->leaves)
             if (leaf != kNoBlock)
                 stored += reader.index().block(leaf).cb;
-        bytes->reserve(static_cast<std::size_t>(std::min(stored, budget.limit() - budget.used())));
+        // One more byte: the value's record ends it with a zero.
+        bytes->reserve(
+            static_cast<std::size_t>(std::min(stored, budget.limit() - budget.used()) + 1));
         for (const BlockHandle leaf : tree->leaves) {
             BlockData data = leaf == kNoBlock ? BlockData{} : readLeaf(reader, leaf);
             if (data.empty()) {

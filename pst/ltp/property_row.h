@@ -40,6 +40,9 @@ struct PropertyCell {
     const NamedPropEntry* named = nullptr;  // the map's entry; lives as long as the map
     ValueState state = ValueState::Present;
     std::vector<std::uint8_t> value;
+    // A sub-node's bytes, shared with the parse's cache of sub-node reads while the parse runs;
+    // the parse moves (or, when still shared, copies) them into value before it returns.
+    std::shared_ptr<std::vector<std::uint8_t>> subnodeBytes;
     // dwValueHnid or the cell's first 4 bytes: an inline value, or the HNID the value came from.
     std::uint32_t stored = 0;
     std::optional<ObjectRef> object;

@@ -16,8 +16,8 @@ namespace velmarq::pst {
 // shared with the node's cache of sub-node reads).
 struct HeapItemRange {
     std::span<const std::uint8_t> bytes;
-    std::shared_ptr<const std::vector<std::uint8_t>> owner;  // set for a sub-node's data
-    bool partial = false;                                    // a sub-node's data tree read in part
+    std::shared_ptr<std::vector<std::uint8_t>> owner;  // set for a sub-node's data
+    bool partial = false;                              // a sub-node's data tree read in part
 
     bool fromSubnode() const { return owner != nullptr; }
 };

@@ -36,7 +36,9 @@ class WorkBudget {
 };
 
 struct SubnodeValue {
-    std::shared_ptr<const std::vector<std::uint8_t>> bytes;  // shared: one read per sub-node
+    // Shared: one read per sub-node. Once the parse is done and the source has let go of it, the
+    // one cell left holding it takes the buffer itself.
+    std::shared_ptr<std::vector<std::uint8_t>> bytes;
     bool partial = false;  // a data tree of which only part could be read
 };
 
@@ -55,6 +57,8 @@ class ValueSource {
     virtual Expected<SubnodeValue> subnodeData(std::uint32_t nid, std::uint32_t rowSize) = 0;
     // The bytes of the block with this id, decoded and expanded; nothing when the file has none.
     virtual std::optional<std::vector<std::uint8_t>> blockBytes(std::uint64_t bid) = 0;
+    // Lets go of the sub-node data kept for later cells: the parse is over.
+    virtual void releaseSubnodeData() {}
 };
 
 }  // namespace velmarq::pst

@@ -25,6 +25,15 @@ void put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
 }
 
 std::string narrow(std::span<const std::uint8_t> utf16) {
+    // Text that is all ASCII reads the same in the store's code page: each unit's low byte, as
+    // the conversion would give it, without two passes through iconv.
+    const std::size_t units = utf16.size() / 2;
+    std::string ascii;
+    ascii.reserve(units);
+    for (std::size_t i = 0; i < units && utf16[2 * i + 1] == 0 && utf16[2 * i] < 0x80; ++i)
+        ascii.push_back(static_cast<char>(utf16[2 * i]));
+    if (ascii.size() == units)
+        return ascii;
     static const pst::CodePageConverter converter(kAnsiStoreCodePage);
     return converter.fromUtf8(pst::utf16LeToUtf8(utf16), kAnsiStoreCodePage);
 }

@@ -28,8 +28,8 @@ class FakeValueSource final : public pst::ValueSource {
         auto bytes = it->second;
         if (rowSize)
             bytes.resize(bytes.size() - bytes.size() % rowSize);
-        return pst::SubnodeValue{
-            std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), false};
+        return pst::SubnodeValue{std::make_shared<std::vector<std::uint8_t>>(std::move(bytes)),
+                                 false};
     }
     std::optional<std::vector<std::uint8_t>> blockBytes(std::uint64_t bid) override {
         auto it = blocks.find(bid);

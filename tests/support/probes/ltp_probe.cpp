@@ -249,8 +249,7 @@ class SlicedValues final : public pst::ValueSource {
         auto slice = cut(nid);
         if (rowSize)
             slice.resize(slice.size() - slice.size() % rowSize);
-        return pst::SubnodeValue{std::make_shared<const std::vector<std::uint8_t>>(slice),
-                                 nid % 11 == 0};
+        return pst::SubnodeValue{std::make_shared<std::vector<std::uint8_t>>(slice), nid % 11 == 0};
     }
     std::optional<std::vector<std::uint8_t>> blockBytes(std::uint64_t bid) override {
         if (bytes_.empty() || bid % 2)

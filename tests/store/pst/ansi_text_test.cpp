@@ -1,0 +1,69 @@
+// Text values written into an ANSI store: whatever the text, the stored bytes are those the code
+// page converter gives for it, plain ASCII included, and lists keep their entries.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pst/text/code_page.h"
+#include "store/pst/ansi_text.h"
+
+namespace velmarq::store {
+namespace {
+
+constexpr std::uint16_t PT_UNICODE = 0x001F;
+constexpr std::uint16_t PT_MV_UNICODE = 0x101F;
+
+std::vector<std::uint8_t> utf16Of(const std::u16string& text) {
+    std::vector<std::uint8_t> out;
+    for (const char16_t unit : text) {
+        out.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+        out.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> expectedOf(const std::string& utf8) {
+    const std::string bytes =
+        pst::CodePageConverter(kAnsiStoreCodePage).fromUtf8(utf8, kAnsiStoreCodePage);
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST(AnsiText, TextIsStoredAsTheConverterGivesIt) {
+    struct Case {
+        std::u16string text;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {u"", ""},
+        {u"Plain subject", "Plain subject"},
+        {std::u16string(u"nul\0inside", 10), std::string("nul\0inside", 10)},
+        {u"\x7F edge", "\x7F edge"},
+        {u"caf\u00E9", "caf\xC3\xA9"},
+        {u"\u20AC sign", "\xE2\x82\xAC sign"},
+        {u"\u041F\u0440\u0438\u0432\u0435\u0442",
+         "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
+        {u"ascii then \u00FC", "ascii then \xC3\xBC"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ansiBytes(PT_UNICODE, utf16Of(c.text)), expectedOf(c.utf8)) << c.utf8;
+    // A stray last byte is no character.
+    std::vector<std::uint8_t> odd = utf16Of(u"odd");
+    odd.push_back('x');
+    EXPECT_EQ(ansiBytes(PT_UNICODE, odd), expectedOf("odd"));
+}
+
+TEST(AnsiText, ListEntriesAreEachConverted) {
+    const std::vector<std::uint8_t> a = utf16Of(u"one"), b = utf16Of(u"t\u00F6o");
+    std::vector<std::uint8_t> list = {2, 0, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0};
+    list[8] = static_cast<std::uint8_t>(12 + a.size());
+    list.insert(list.end(), a.begin(), a.end());
+    list.insert(list.end(), b.begin(), b.end());
+    std::vector<std::uint8_t> expected = {2, 0, 0, 0, 12, 0, 0, 0, 15, 0, 0, 0, 'o', 'n', 'e'};
+    const std::vector<std::uint8_t> second = expectedOf("t\xC3\xB6o");
+    expected.insert(expected.end(), second.begin(), second.end());
+    EXPECT_EQ(ansiBytes(PT_MV_UNICODE, list), expected);
+}
+
+}  // namespace
+}  // namespace velmarq::store
