@@ -27,9 +27,9 @@
 #include "ui/filter_bar.h"
 #include "ui/mail_group_proxy.h"
 #include "ui/mail_report_ctrl.h"
-#include "ui/report_sort_filter_proxy.h"
 #include "ui/mail_view.h"
 #include "ui/my_grid_filter_edit.h"
+#include "ui/report_sort_filter_proxy.h"
 
 namespace {
 

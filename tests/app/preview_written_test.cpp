@@ -272,8 +272,7 @@ class WrittenInEachLayout : public PreviewWrittenTest,
                             public ::testing::WithParamInterface<store::PstFormat> {
   public:
     void ExpectTask() {
-        const engine::ItemHandle item =
-            FindFiled<app::TaskJournalItems>(state(), kTaskSubject);
+        const engine::ItemHandle item = FindFiled<app::TaskJournalItems>(state(), kTaskSubject);
         ui::CTasksJournalPreviewDlg dialog(*frame, *frame, item, frame.get());
         ShowPreviewLoaded(*frame, dialog, state().m_hTaskJournalPreviewDlg);
         ASSERT_EQ(dialog.previewState(), Dlg::PreviewState::Shown);
@@ -295,8 +294,7 @@ class WrittenInEachLayout : public PreviewWrittenTest,
     }
 
     void ExpectAppointment() {
-        const engine::ItemHandle item =
-            FindFiled<app::CalendarItems>(state(), kAppointmentSubject);
+        const engine::ItemHandle item = FindFiled<app::CalendarItems>(state(), kAppointmentSubject);
         ui::CCalendarPreviewDlg dialog(*frame, *frame, item, frame.get());
         ShowPreviewLoaded(*frame, dialog, state().m_hCalendarPreviewDlg);
         ASSERT_EQ(dialog.previewState(), Dlg::PreviewState::Shown);
@@ -377,8 +375,7 @@ TEST_F(PreviewWrittenTest, BodiesThatNameAServerFetchNothing) {
     Scan(file);
 
     ui::CTasksJournalPreviewDlg journalDialog(
-        *frame, *frame, FindFiled<app::TaskJournalItems>(state(), "Page in RTF"),
-        frame.get());
+        *frame, *frame, FindFiled<app::TaskJournalItems>(state(), "Page in RTF"), frame.get());
     ShowPreviewLoaded(*frame, journalDialog, state().m_hTaskJournalPreviewDlg);
     EXPECT_EQ(journalDialog.previewState(), Dlg::PreviewState::Shown);
     EXPECT_TRUE(journalDialog.htmlView()->toPlainText().contains(QStringLiteral("Remote picture")));

@@ -241,11 +241,11 @@ TEST_F(NavigationPaneTest, TheCalendarBarMarksTheStartsOfTheFoldersAppointments)
     EXPECT_EQ(frame.values.m_plannerOptions.nViewType, 1);
     EXPECT_EQ(state().m_pCurrentFolder, &full);
 
-    // A folder without appointments: no marks, an empty planner.
+    // A folder without appointments: no marks, an empty planner that opens on today.
     log.clear();
     ClickEntry(bar, 1);
     EXPECT_TRUE(pane->calendarPage().m_arrMarkedDates.empty());
-    EXPECT_EQ(log, FrameLog{"clear 3"});
+    EXPECT_EQ(log, (FrameLog{"clear 3", "load 3 Leer"}));
     EXPECT_EQ(state().m_pCurrentFolder->name, "Leer");
 }
 
@@ -424,13 +424,14 @@ TEST_F(NavigationPaneFrameTest, APageChangeOpensTheFirstFolderAPickInTheTreeDoes
     EXPECT_TRUE(LogHas({"load 4 Kunden"}));
 
     // A calendar folder picked in the tree turns to the Calendar page without telling the frame,
-    // relists the calendar folders and marks nothing of the bar's first folder.
+    // relists the calendar folders without opening the bar's first folder, and marks the days of
+    // the folder picked.
     log.clear();
     frame->ShowFolderItems(63);
     EXPECT_EQ(pane.ActivePage(), 1);
     EXPECT_EQ(EntryTexts(*pane.folderBar(2)),
               (std::vector<std::string>{"Kalender (1)", "Kalender 2"}));
-    EXPECT_TRUE(pane.calendarPage().m_arrMarkedDates.empty());
+    EXPECT_EQ(pane.calendarPage().m_arrMarkedDates, (std::vector<engine::FileTime>{99}));
     EXPECT_EQ(std::count(log.begin(), log.end(), "load 3 Kalender"), 1);
     EXPECT_FALSE(state().m_bFillFolderBars);
 }
