@@ -13,6 +13,9 @@ fi
 echo "== format check"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
+echo "== layer check"
+bash tools/check-layers.sh
+
 jobs=$(nproc)
 run_build() {
   local dir=$1; shift
