@@ -287,6 +287,11 @@ void CMainFrame::ApplyPlannerOptions() {
 }
 
 void CMainFrame::OnCalendarChanged() {
+    // "Today", "Go to Date" and a loaded folder move the planner; the month calendar follows.
+    ICalendarCommands* calendar =
+        m_windows[kCalendarWindow] ? AsCalendarCommands(m_windows[kCalendarWindow]) : nullptr;
+    if (calendar && m_navigationPane)
+        m_navigationPane->ShowCalendarDay(calendar->CurrentDate());
     RefreshCalendarCommands();
 }
 
