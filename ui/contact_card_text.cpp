@@ -41,9 +41,13 @@ bool SaysTheSame(const QString& headerLine, const QString& detail) {
 
 QStringList CardLines(const QString& header, const QStringList& details) {
     QStringList lines;
+    // A label without a value ("Company Name :") says nothing and takes a line.
+    const auto saysSomething = [](const QString& text) {
+        return !text.isEmpty() && !text.endsWith(QLatin1Char(':'));
+    };
     for (const QString& line : header.split(QLatin1Char('\n'))) {
         const QString shown = line.trimmed();
-        if (!shown.isEmpty())
+        if (saysSomething(shown))
             lines.append(shown);
     }
     const qsizetype headerLines = lines.size();
@@ -51,7 +55,7 @@ QStringList CardLines(const QString& header, const QStringList& details) {
         const bool said =
             std::any_of(lines.begin(), lines.begin() + headerLines,
                         [&](const QString& line) { return SaysTheSame(line, detail); });
-        if (!said)
+        if (!said && saysSomething(detail.trimmed()))
             lines.append(detail);
     }
     return lines;

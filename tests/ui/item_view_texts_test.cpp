@@ -80,7 +80,8 @@ TEST(ContactCardText, TheCardSaysEachValueOnce) {
     contact.strSecondLine =
         " Fullname : Ann Lee\r\n Address1 : ann@example.com\r\n Company Name : ACME Ltd\r\n"
         " Business Address : 1 Long Street, Somewhere Far\r\n Business Phone : +1 555 0100\r\n"
-        " Job Title : Buyer\r\n Mobile Phone : +1 555 0199\r\n Subject : Ann\r\n";
+        " Job Title : Buyer\r\n Mobile Phone : +1 555 0199\r\n Account Name : \r\n"
+        " Subject : Ann\r\n";
     // The short forms of the first seven lines; the card cuts the long one.
     contact.strDetails = {
         "Fullname : Ann Lee",           "Address1 : ann@example.com",
@@ -93,7 +94,8 @@ TEST(ContactCardText, TheCardSaysEachValueOnce) {
                   "Fullname : Ann Lee", "Address1 : ann@example.com", "Company Name : ACME Ltd",
                   "Business Address : 1 Long Street, Somewhere Far", "Business Phone : +1 555 0100",
                   "Job Title : Buyer", "Mobile Phone : +1 555 0199", "Subject : Ann"}));
-    // A detail the header does not hold is shown after the header's lines.
+    // A label without a value takes no line; a detail the header does not hold is shown after
+    // the header's lines.
     EXPECT_EQ(MakeContactCardText(Contact(true, "Team", {"member@example.com"})).lines,
               (QStringList{"Header", "member@example.com"}));
 }
