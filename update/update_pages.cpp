@@ -24,6 +24,7 @@ namespace {
 using app::ResText;
 
 const QColor kPanelColour(255, 226, 166);
+constexpr const char* kDownloadFailedTitle = "The download failed";
 
 // The panel at the left of every page: the side text on light orange over the wizard's picture.
 QWidget* MakeSidePanel(QWidget* parent) {
@@ -241,6 +242,7 @@ CUpdateFinalPage::~CUpdateFinalPage() {
 }
 
 void CUpdateFinalPage::initializePage() {
+    title()->setText(ResText(20176));
     m_ended = false;
     m_verifiedPath.clear();
     m_status->setText(ResText(20177));
@@ -302,6 +304,7 @@ void CUpdateFinalPage::OnDownloadEnded(int result) {
                          : why.isEmpty()                        ? ResText(172)
                                                                 : why;
     // The page no longer reads as if the download ran.
+    title()->setText(QString::fromLatin1(kDownloadFailedTitle));
     m_status->setText(text);
     m_source->clear();
     m_progress->setRange(0, 1);

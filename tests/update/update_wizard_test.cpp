@@ -262,6 +262,7 @@ TEST_F(UpdateWizardTest, FailedDownloadsAreShownAsFailures) {
         EXPECT_TRUE(messages.asked().back().okOnly);
         // The page tells the failure; Finish is not offered, Cancel closes at once.
         EXPECT_EQ(sheet->downloadPage()->status()->text(), c.message);
+        EXPECT_EQ(sheet->downloadPage()->title()->text(), "The download failed");
         EXPECT_FALSE(Enabled(*sheet, QWizard::FinishButton));
         EXPECT_TRUE(Enabled(*sheet, QWizard::CancelButton));
         sheet->accept();
