@@ -3,6 +3,7 @@
 // for each here before the frame is made; a window nobody registered gets a plain stand-in.
 #pragma once
 
+#include <QDate>
 #include <QDialog>
 #include <QWidget>
 
@@ -85,6 +86,8 @@ class INavigationPane {
     virtual void MarkCalendarDays(const itemsintreeview&) {}
     // The first day of the week and the caption style of the month calendar.
     virtual void ApplyPlannerOptions(const PlannerOptions&) {}
+    // Turns the month calendar to the planner's day when that day's month is not shown.
+    virtual void ShowCalendarDay(QDate) {}
 };
 
 // The stand-in of the navigation pane: one plain widget, no pages.

@@ -287,6 +287,11 @@ void CMainFrame::ApplyPlannerOptions() {
 }
 
 void CMainFrame::OnCalendarChanged() {
+    // "Today", "Go to Date" and a loaded folder move the planner; the month calendar follows.
+    ICalendarCommands* calendar =
+        m_windows[kCalendarWindow] ? AsCalendarCommands(m_windows[kCalendarWindow]) : nullptr;
+    if (calendar && m_navigationPane)
+        m_navigationPane->ShowCalendarDay(calendar->CurrentDate());
     RefreshCalendarCommands();
 }
 
@@ -322,6 +327,11 @@ bool CMainFrame::CreateClient() {
     else
         m_tempFolderError = temp.error;
     ReadWebLinks(m_app, m_state);
+    // A link the settings do not give leads nowhere: its command is not offered.
+    for (const auto& [id, address] : {std::pair{32791, &m_state.m_strSupportUrl},
+                                      std::pair{32792, &m_state.m_strKnowledgeBaseUrl},
+                                      std::pair{32781, &m_state.m_strTicketUrl}})
+        m_commands.at(id)->setVisible(IsWebLink(*address));
     m_state.m_strProgramFolder = QCoreApplication::applicationDirPath().toStdString();
     return true;
 }

@@ -55,6 +55,9 @@ RibbonLargeButton::RibbonLargeButton(QAction* action, QWidget* parent) : QToolBu
     setIconSize({kLargeIcon, kLargeIcon});
     setAutoRaise(true);
     setDefaultAction(action);
+    // A command that is not offered has no button.
+    if (!action->isVisible())
+        hide();
     if (action->menu()) {
         setPopupMode(QToolButton::InstantPopup);
     }
@@ -73,6 +76,7 @@ QSize RibbonLargeButton::sizeHint() const {
 void RibbonLargeButton::actionEvent(QActionEvent* event) {
     QToolButton::actionEvent(event);
     if (event->type() == QEvent::ActionChanged && event->action() == defaultAction()) {
+        setVisible(defaultAction()->isVisible());
         ShowActionLabel();
     }
 }

@@ -22,14 +22,18 @@ void ReadWebLinks(const AppSettings& settings, RecoveryState& state) {
     state.m_strKnowledgeBaseUrl = read("KB");
 }
 
-bool OpenWebLink(const std::string& address, const std::function<bool(const QUrl&)>& open) {
+bool IsWebLink(const std::string& address) {
     const QUrl url(QString::fromStdString(address).trimmed(), QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         return false;
     const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+bool OpenWebLink(const std::string& address, const std::function<bool(const QUrl&)>& open) {
+    if (!IsWebLink(address))
         return false;
-    return open && open(url);
+    return open && open(QUrl(QString::fromStdString(address).trimmed(), QUrl::StrictMode));
 }
 
 HelpLinkAction ClassifyHelpLink(const QUrl& link) {

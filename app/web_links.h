@@ -22,6 +22,8 @@ void ReadWebLinks(const AppSettings& settings, RecoveryState& state);
 
 // Opens the address with `open` when it is an http or https address; true when it was opened.
 bool OpenWebLink(const std::string& address, const std::function<bool(const QUrl&)>& open);
+// True for an http or https address with a host: one OpenWebLink hands on.
+bool IsWebLink(const std::string& address);
 
 // What a click on a link of a shown page does: a link to a place in the same page moves there;
 // http and https addresses with a host and mailto addresses leave the program; every other link

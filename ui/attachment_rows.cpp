@@ -97,6 +97,7 @@ void AddAttachmentListRow(CListCtrlHiddenSB& list, const app::FileTypeIcons& ico
 
 void OpenListedAttachment(app::IViewFrame& frame, QObject* owner,
                           const std::vector<std::filesystem::path>& files, int row,
+                          const QString& name,
                           const std::function<void(const std::filesystem::path&)>& keep) {
     if (row < 0 || static_cast<std::size_t>(row) >= files.size())
         return;
@@ -104,8 +105,10 @@ void OpenListedAttachment(app::IViewFrame& frame, QObject* owner,
     if (!IsOpenableAttachment(frame.state().m_szTempFolder, file))
         return;
     if (IsRiskyAttachment(file)) {
-        const QString question = app::ResTextWith(kRiskyAttachmentQuestion,
-                                                  QString::fromStdString(file.filename().string()));
+        // The written file's name carries the row's number; the user knows the attachment's own.
+        const QString question = app::ResTextWith(
+            kRiskyAttachmentQuestion,
+            name.isEmpty() ? QString::fromStdString(file.filename().string()) : name);
         const QPointer<QObject> alive(owner);
         const int answer = frame.messages().ask(question, app::kMessageWarning, false, true,
                                                 app::kNoTiedJob, app::kAnswerNo);

@@ -39,11 +39,12 @@ void AddAttachmentListRow(CListCtrlHiddenSB& list, const app::FileTypeIcons& ico
 
 // Hands the file of row `row` of `files` (a member of `owner`, the window asking) to the desktop
 // when it lies in the private temporary folder and, for a file that may run code, after the user
-// said yes. Nothing happens for a row out of range, when the window is gone after the question,
-// or when the file left `files` meanwhile. `keep` marks the file as handed over, so that it stays
-// until exit.
+// said yes to a question that calls it `name`, as the list shows it. Nothing happens for a row out
+// of range, when the window is gone after the question, or when the file left `files` meanwhile.
+// `keep` marks the file as handed over, so that it stays until exit.
 void OpenListedAttachment(app::IViewFrame& frame, QObject* owner,
                           const std::vector<std::filesystem::path>& files, int row,
+                          const QString& name,
                           const std::function<void(const std::filesystem::path&)>& keep);
 
 }  // namespace velmarq::ui

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "ui/locale_texts.h"
+
 namespace velmarq::ui {
 namespace {
 
@@ -19,7 +21,6 @@ constexpr int kMonthWidth = 7 * kCellWidth + 2 * kMargin;
 constexpr int kMonthHeight = kCaptionHeight + kCellHeight * 7 + kMargin;
 
 const QColor kCaptionFill(246, 200, 96);
-const QColor kSelectionFill(120, 150, 220);
 const QColor kTodayFrame(200, 80, 0);
 
 QDate FirstOfMonth(QDate day) {
@@ -151,10 +152,23 @@ void CCalendarBar::ShowMonth(QDate month) {
     update();
 }
 
+void CCalendarBar::EnsureShown(QDate day) {
+    if (!day.isValid())
+        return;
+    const QDate first = FirstOfMonth(day);
+    if (first >= m_firstMonth && first < m_firstMonth.addMonths(MonthCount()))
+        return;
+    ShowMonth(first);
+}
+
 void CCalendarBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().base());
-    const QLocale locale;
+    const QLocale locale = ShownLocale();
+    // The days are written in the look's text colour on its base; the caption keeps its fill.
+    const QColor text = palette().color(QPalette::Text);
+    const QColor selectedFill = palette().color(QPalette::Highlight);
+    const QColor selectedText = palette().color(QPalette::HighlightedText);
     const QDate today = QDate::currentDate();
     const std::vector<QDate> selected = SelectedDays();
     const QDate first = selected.empty() ? QDate() : selected.front();
@@ -182,6 +196,7 @@ void CCalendarBar::paintEvent(QPaintEvent*) {
             painter.drawText(PreviousArrow(), Qt::AlignCenter, QStringLiteral("\u25C0"));
         if (index == std::max(1, width() / kMonthWidth) - 1)
             painter.drawText(NextArrow(), Qt::AlignCenter, QStringLiteral("\u25B6"));
+        painter.setPen(text);
         for (int column = 0; column < 7; ++column) {
             const int dayOfWeek = (m_firstDay - 1 + column) % 7 + 1;
             painter.drawText(QRect(area.left() + kMargin + column * kCellWidth,
@@ -195,9 +210,9 @@ void CCalendarBar::paintEvent(QPaintEvent*) {
             const QRect cell = DayRect(day);
             const bool isSelected = first.isValid() && day >= first && day <= last;
             if (isSelected)
-                painter.fillRect(cell, kSelectionFill);
+                painter.fillRect(cell, selectedFill);
             painter.setFont(m_marked.count(day) ? bold : font());
-            painter.setPen(isSelected ? Qt::white : Qt::black);
+            painter.setPen(isSelected ? selectedText : text);
             painter.drawText(cell, Qt::AlignCenter, QString::number(day.day()));
             if (day == today) {
                 painter.setPen(QPen(kTodayFrame, 1));

@@ -37,6 +37,8 @@ class CCalendarBar final : public QWidget {
     QDate firstMonth() const { return m_firstMonth; }
     int MonthCount() const;
     void ShowMonth(QDate month);
+    // Shows the day's month first unless one of the months shown holds the day.
+    void EnsureShown(QDate day);
     // The day drawn at a point, if any; the month arrows at their points.
     std::optional<QDate> DayAt(QPoint point) const;
     QRect DayRect(QDate day) const;

@@ -80,10 +80,10 @@ void CContactCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     DrawClipped(*painter, areas.name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                 index.data(Qt::DisplayRole).toString());
 
+    // Each value once, from the top of the header's place to the foot of the details'.
     painter->setFont(option.font);
-    DrawLines(*painter, areas.header,
-              index.data(kCardHeaderRole).toString().split(QLatin1Char('\n')));
-    DrawLines(*painter, areas.details, index.data(kCardDetailsRole).toStringList());
+    DrawLines(*painter, areas.header.united(areas.details),
+              index.data(kCardLinesRole).toStringList());
     painter->restore();
 }
 

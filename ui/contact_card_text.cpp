@@ -1,5 +1,7 @@
 #include "ui/contact_card_text.h"
 
+#include <algorithm>
+
 namespace velmarq::ui {
 namespace {
 
@@ -12,6 +14,51 @@ QString WithLineFeeds(QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
+}
+
+// The text without its blanks: a header line and the detail said of one value differ only in
+// the blanks around the colon.
+QString Squeezed(const QString& text) {
+    QString squeezed;
+    for (const QChar c : text)
+        if (!c.isSpace())
+            squeezed += c;
+    return squeezed;
+}
+
+// True when a header line says what the detail says; a cut detail by its kept start.
+bool SaysTheSame(const QString& headerLine, const QString& detail) {
+    const QString line = Squeezed(headerLine);
+    QString said = Squeezed(detail);
+    if (said == line)
+        return true;
+    if (said.endsWith(QStringLiteral("..")) && said.size() > 2) {
+        said.chop(2);
+        return line.startsWith(said);
+    }
+    return false;
+}
+
+QStringList CardLines(const QString& header, const QStringList& details) {
+    QStringList lines;
+    // A label without a value ("Company Name :") says nothing and takes a line.
+    const auto saysSomething = [](const QString& text) {
+        return !text.isEmpty() && !text.endsWith(QLatin1Char(':'));
+    };
+    for (const QString& line : header.split(QLatin1Char('\n'))) {
+        const QString shown = line.trimmed();
+        if (saysSomething(shown))
+            lines.append(shown);
+    }
+    const qsizetype headerLines = lines.size();
+    for (const QString& detail : details) {
+        const bool said =
+            std::any_of(lines.begin(), lines.begin() + headerLines,
+                        [&](const QString& line) { return SaysTheSame(line, detail); });
+        if (!said && saysSomething(detail.trimmed()))
+            lines.append(detail);
+    }
+    return lines;
 }
 
 }  // namespace
@@ -55,6 +102,7 @@ ContactCardText MakeContactCardText(const engine::ContactsDetailsData& contact) 
                                 ? FirstCharacters(text, kDetailKept) + QStringLiteral("..")
                                 : text);
     }
+    card.lines = CardLines(card.header, card.details);
     return card;
 }
 

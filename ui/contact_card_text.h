@@ -16,6 +16,10 @@ struct ContactCardText {
     QString fullName;  // uncut, for the card's tooltip
     QString header;    // every line end a '\n'
     QStringList details;
+    // What the card shows under the name, each value once: the header's lines, then a detail
+    // only when no header line already says it (a contact's details are the short forms of its
+    // first header lines).
+    QStringList lines;
 };
 
 // The longest name a card shows whole, and how much of a longer one it keeps.

@@ -32,6 +32,8 @@ QVariant CContactTilesModel::data(const QModelIndex& index, int role) const {
             return card.details;
         case kCardIsListRole:
             return card.bIsDistList;
+        case kCardLinesRole:
+            return card.lines;
         default:
             return {};
     }

@@ -16,6 +16,7 @@ namespace velmarq::ui {
 inline constexpr int kCardHeaderRole = Qt::UserRole;
 inline constexpr int kCardDetailsRole = Qt::UserRole + 1;
 inline constexpr int kCardIsListRole = Qt::UserRole + 2;
+inline constexpr int kCardLinesRole = Qt::UserRole + 3;
 
 class CContactTilesModel final : public QAbstractListModel {
     Q_OBJECT

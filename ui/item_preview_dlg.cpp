@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidgetItem>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
@@ -256,9 +257,11 @@ void CItemPreviewDlg::OnDblclkAttachmentList() {
     // The list's selection names the row; a double click beside the rows opens nothing.
     if (m_attachments->selectedItems().isEmpty())
         return;
-    OpenListedAttachment(
-        m_frame, this, m_attachmentFiles, m_attachments->currentRow(),
-        [this](const std::filesystem::path& kept) { m_loader.KeepPreviewAttachment(kept); });
+    const QListWidgetItem* row = m_attachments->item(m_attachments->currentRow());
+    OpenListedAttachment(m_frame, this, m_attachmentFiles, m_attachments->currentRow(),
+                         row ? row->text() : QString(), [this](const std::filesystem::path& kept) {
+                             m_loader.KeepPreviewAttachment(kept);
+                         });
 }
 
 void CItemPreviewDlg::WatchEvents(QObject* object) {

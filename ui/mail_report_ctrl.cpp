@@ -20,8 +20,9 @@ CMailReportCtrl::CMailReportCtrl(QWidget* parent) : QTreeView(parent) {
 
 void CMailReportCtrl::SetRowsModel(QAbstractItemModel* model) {
     setModel(model);
-    for (int column = 0; column < static_cast<int>(std::size(kMailColumnWidths)); ++column)
-        m_filterBar->resizeSection(column, kMailColumnWidths[column]);
+    // The list's dates have one English form; this is its widest.
+    SetReportColumnWidths(*this, *m_filterBar, kMailColumnWidths, kMailSubjectColumn,
+                          kMailDateColumn, QStringLiteral("Wed Sep 28 23:59:59 2000"));
     // The folder's own order until the user asks for another.
     m_filterBar->setSortIndicator(-1, Qt::AscendingOrder);
 }

@@ -11,6 +11,9 @@ class CFilterBarHeader;
 // The columns with a filter field, and each column's width.
 inline constexpr int kMailFilterColumns[] = {3, 4, 5, 6};
 inline constexpr int kMailColumnWidths[] = {20, 20, 20, 160, 160, 210, 120};
+// The subject takes the spare width; the date column is as wide as its texts.
+inline constexpr int kMailSubjectColumn = 5;
+inline constexpr int kMailDateColumn = 6;
 
 class CMailReportCtrl final : public QTreeView {
     Q_OBJECT

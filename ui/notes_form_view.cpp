@@ -24,9 +24,9 @@ CNotesFormView::CNotesFormView(QWidget* parent) : QWidget(parent) {
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     m_grid->setFocusPolicy(Qt::NoFocus);
-    // A note keeps its own line breaks and is clipped by its cell, never wrapped or cut short
-    // with an ellipsis.
-    m_grid->setWordWrap(false);
+    // A note keeps its own line breaks, is wrapped to its cell's width and clipped at its foot,
+    // never cut short with an ellipsis.
+    m_grid->setWordWrap(true);
     m_grid->setTextElideMode(Qt::ElideNone);
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 

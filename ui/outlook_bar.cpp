@@ -10,6 +10,7 @@
 #include "app/view_frame.h"
 #include "res/image_ids.h"
 #include "res/pixmaps.h"
+#include "ui/calendar_bar.h"
 #include "ui/folder_bars.h"
 
 namespace velmarq::ui {
@@ -187,6 +188,10 @@ void COutlookBar::ClearMarkedDates() {
 
 void COutlookBar::MarkCalendarDays(const app::itemsintreeview& folder) {
     m_calendarPage->MarkFolderDays(folder);
+}
+
+void COutlookBar::ShowCalendarDay(QDate day) {
+    m_calendarPage->calendar().EnsureShown(day);
 }
 
 void COutlookBar::ApplyPlannerOptions(const app::PlannerOptions& options) {

@@ -49,6 +49,7 @@ class COutlookBar final : public QWidget, public app::INavigationPane {
     void ClearMarkedDates() override;
     void MarkCalendarDays(const app::itemsintreeview& folder) override;
     void ApplyPlannerOptions(const app::PlannerOptions& options) override;
+    void ShowCalendarDay(QDate day) override;
 
     COutlookWnd& pageWindow() { return *m_pages; }
     int ActivePage() const { return m_pages->currentIndex(); }

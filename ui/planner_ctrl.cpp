@@ -12,11 +12,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/locale_texts.h"
+
 namespace velmarq::ui {
 namespace {
 
 constexpr int kHeaderHeight = 22;
-constexpr int kRulerWidth = 54;
+// The narrowest the time ruler gets, and the room right of its times.
+constexpr int kMinRulerWidth = 54;
+constexpr int kRulerGap = 4;
 constexpr int kRowHeight = 40;
 constexpr int kLaneHeight = 20;
 constexpr int kLineHeight = 18;
@@ -40,7 +44,7 @@ const QColor kSelectedBorder(30, 60, 160);
 const QColor kTodayFrame(200, 80, 0);
 
 QString ShortTime(const QDateTime& time) {
-    return QLocale().toString(time.time(), QLocale::ShortFormat);
+    return ShortTimeText(time.time());
 }
 
 // The circling arrows in front of a recurring appointment's subject.
@@ -181,7 +185,8 @@ void CPlannerCtrl::LayoutTimeGrid() {
     const DaySpan days = m_model.days();
     const int columns = static_cast<int>(std::max<qint64>(1, days.count()));
     const QSize size = viewport()->size();
-    m_columnWidth = std::max(1, (size.width() - kRulerWidth) / columns);
+    const int ruler = RulerWidth();
+    m_columnWidth = std::max(1, (size.width() - ruler) / columns);
 
     const auto allDay = m_model.AllDayAppointmentsIn(days);
     const std::vector<int> lanes = AllDayLanes(allDay, days);
@@ -199,22 +204,22 @@ void CPlannerCtrl::LayoutTimeGrid() {
         const CAppointment* item = allDay[i];
         const qint64 first = days.first.daysTo(std::max(item->days.first, days.first));
         const qint64 last = days.first.daysTo(std::min(item->days.last, days.last));
-        const QRect rect(kRulerWidth + static_cast<int>(first) * m_columnWidth + 2,
+        const QRect rect(ruler + static_cast<int>(first) * m_columnWidth + 2,
                          kHeaderHeight + 2 + lanes[i] * kLaneHeight,
                          static_cast<int>(last - first + 1) * m_columnWidth - 4, kLaneHeight - 2);
         m_boxes.push_back({rect, item, false});
     }
     for (int column = 0; column < columns; ++column) {
         const QDate day = days.first.addDays(column);
-        m_cells.push_back(
-            {QRect(kRulerWidth + column * m_columnWidth, 0, m_columnWidth, size.height()), day,
-             QRect(kRulerWidth + column * m_columnWidth, 0, m_columnWidth, kHeaderHeight)});
+        m_cells.push_back({QRect(ruler + column * m_columnWidth, 0, m_columnWidth, size.height()),
+                           day,
+                           QRect(ruler + column * m_columnWidth, 0, m_columnWidth, kHeaderHeight)});
         const auto items = m_model.GridAppointmentsOn(day);
         for (const GridPlace& place : PlaceInGrid(items, m_look.rowMinutes)) {
             const int width = std::max(1, (m_columnWidth - 8) / place.columns);
             const int top = MinuteY(place.startMinute);
             const int bottom = MinuteY(place.endMinute);
-            const QRect rect(kRulerWidth + column * m_columnWidth + 2 + place.column * width, top,
+            const QRect rect(ruler + column * m_columnWidth + 2 + place.column * width, top,
                              width - 1, std::max(kMinBoxHeight, bottom - top) - 1);
             m_boxes.push_back({rect, items[place.appointment], true});
         }
@@ -385,7 +390,7 @@ QString CPlannerCtrl::ToolTipAt(QPoint point) const {
     if (!hit.appointment)
         return {};
     const CAppointment& item = *hit.appointment;
-    const QLocale locale;
+    const QLocale locale = ShownLocale();
     QStringList lines{item.m_strSubject};
     if (!item.m_strLocation.isEmpty())
         lines << item.m_strLocation;
@@ -452,10 +457,19 @@ void CPlannerCtrl::PaintBox(QPainter& painter, const Box& box) const {
                      fontMetrics().elidedText(line, Qt::ElideRight, text.width()));
 }
 
+int CPlannerCtrl::RulerWidth() const {
+    // Wide enough for the widest hour the locale writes, "10:00 AM" and the like.
+    int widest = 0;
+    for (int hour = 0; hour < 24; ++hour)
+        widest = std::max(widest, fontMetrics().horizontalAdvance(ShortTimeText(QTime(hour, 0))));
+    return std::max(kMinRulerWidth, widest + 2 * kRulerGap);
+}
+
 void CPlannerCtrl::PaintTimeGrid(QPainter& painter) const {
     const QSize size = viewport()->size();
+    const int ruler = RulerWidth();
     const int top = GridTop();
-    const QLocale locale;
+    const QLocale locale = ShownLocale();
     painter.save();
     painter.setClipRect(QRect(0, top, size.width(), size.height() - top));
     const int workStart = static_cast<int>(m_look.workStart * 60);
@@ -475,12 +489,12 @@ void CPlannerCtrl::PaintTimeGrid(QPainter& painter) const {
         if (y > size.height())
             break;
         painter.setPen(minute % 60 == 0 ? kLines : kLines.lighter(112));
-        painter.drawLine(kRulerWidth, y, size.width(), y);
+        painter.drawLine(ruler, y, size.width(), y);
         if (minute % 60 == 0 || m_look.rowMinutes >= 15) {
             painter.setPen(Qt::black);
-            painter.drawText(
-                QRect(0, y, kRulerWidth - 4, kRowHeight), Qt::AlignRight | Qt::AlignTop,
-                locale.toString(QTime(minute / 60, minute % 60), QLocale::ShortFormat));
+            painter.drawText(QRect(0, y, ruler - kRulerGap, kRowHeight),
+                             Qt::AlignRight | Qt::AlignTop,
+                             ShortTimeText(QTime(minute / 60, minute % 60)));
         }
     }
     painter.setPen(kLines);
@@ -519,7 +533,7 @@ void CPlannerCtrl::PaintTimeGrid(QPainter& painter) const {
 }
 
 void CPlannerCtrl::PaintCells(QPainter& painter) const {
-    const QLocale locale;
+    const QLocale locale = ShownLocale();
     const QDate today = QDate::currentDate();
     const bool month = m_model.type() == kPlannerMonth;
     if (month) {

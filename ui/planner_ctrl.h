@@ -61,6 +61,8 @@ class CPlannerCtrl final : public QAbstractScrollArea {
     void ScrollToHour(int hour);
 
     Hit HitTest(QPoint point) const;
+    // The width of the day and work week views' time ruler.
+    int RulerWidth() const;
     QString ToolTipAt(QPoint point) const;
     const CAppointment* selected() const { return m_selected; }
     // The rectangle of an appointment's first box, empty when it is not shown.

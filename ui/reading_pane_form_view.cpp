@@ -202,6 +202,9 @@ void CReadingPaneFormView::AddAttachmentRow(int index, const QString& name) {
 void CReadingPaneFormView::OnDblclkAttachmentList(int row) {
     OpenListedAttachment(
         m_frame, this, m_attachmentFiles, row,
+        row >= 0 && static_cast<std::size_t>(row) < m_attachmentNames.size()
+            ? m_attachmentNames[static_cast<std::size_t>(row)]
+            : QString(),
         [this](const std::filesystem::path& kept) { m_frame.KeepShownAttachment(kept); });
 }
 

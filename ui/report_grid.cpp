@@ -1,6 +1,9 @@
 #include "ui/report_grid.h"
 
+#include <QHeaderView>
 #include <QTreeView>
+
+#include <algorithm>
 
 #include "ui/filter_bar.h"
 #include "ui/mail_cell_delegate.h"
@@ -28,6 +31,24 @@ void SetUpReportGrid(QTreeView& grid, CFilterBarHeader& bar) {
     bar.setHighlightSections(false);
     bar.setSortIndicatorShown(true);
     bar.setMinimumSectionSize(20);
+}
+
+void SetReportColumnWidths(QTreeView& grid, CFilterBarHeader& bar, std::span<const int> widths,
+                           int stretchColumn, int dateColumn, const QString& widestDate) {
+    // The last column would take all the spare width; the subject takes it instead.
+    bar.setStretchLastSection(false);
+    for (int column = 0; column < static_cast<int>(widths.size()); ++column)
+        bar.resizeSection(column, widths[static_cast<std::size_t>(column)]);
+    // Room for the cell's margins and the header's sort mark beside the text.
+    constexpr int kTextRoom = 24;
+    const QString caption =
+        grid.model() ? grid.model()->headerData(dateColumn, Qt::Horizontal).toString() : QString();
+    const QFontMetrics metrics = grid.fontMetrics();
+    const int dateWidth =
+        std::max(metrics.horizontalAdvance(widestDate), metrics.horizontalAdvance(caption)) +
+        kTextRoom;
+    bar.resizeSection(dateColumn, dateWidth);
+    bar.setSectionResizeMode(stretchColumn, QHeaderView::Stretch);
 }
 
 }  // namespace velmarq::ui

@@ -31,10 +31,10 @@ CTaskJournalReportCtrl::CTaskJournalReportCtrl(QWidget* parent) : QTreeView(pare
     }
 }
 
-void CTaskJournalReportCtrl::SetRowsModel(QAbstractItemModel* model) {
+void CTaskJournalReportCtrl::SetRowsModel(QAbstractItemModel* model, const QString& widestDate) {
     setModel(model);
-    for (int column = 0; column < static_cast<int>(std::size(kTaskJournalColumnWidths)); ++column)
-        m_filterBar->resizeSection(column, kTaskJournalColumnWidths[column]);
+    SetReportColumnWidths(*this, *m_filterBar, kTaskJournalColumnWidths, kTaskSubjectColumn,
+                          kTaskDateColumn, widestDate);
     m_filterBar->setSortIndicator(-1, Qt::AscendingOrder);
 }
 
@@ -44,7 +44,10 @@ CTaskJournalView::CTaskJournalView(app::IViewFrame& frame, TaskJournalKind kind,
     m_rows = new CTaskJournalRowsModel(kind, this);
     m_sorted = new CReportSortFilterProxy(*m_rows, this);
     m_grid->setParent(this);
-    m_grid->SetRowsModel(m_sorted);
+    // 28 December 2000, 22:58 UTC: two-digit days and months and a late hour, as wide as a date
+    // of the locale gets.
+    constexpr engine::FileTime kWideDate = (978044280ULL + 11644473600ULL) * 10000000ULL;
+    m_grid->SetRowsModel(m_sorted, TaskJournalDateCell(kind, kWideDate).text);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_grid);

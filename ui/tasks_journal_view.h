@@ -33,7 +33,8 @@ class CTaskJournalReportCtrl : public QTreeView {
     explicit CTaskJournalReportCtrl(QWidget* parent = nullptr);
 
     CFilterBarHeader& filterBar() const { return *m_filterBar; }
-    void SetRowsModel(QAbstractItemModel* model);
+    // `widestDate`: the widest text of the date column, which gets the room for it.
+    void SetRowsModel(QAbstractItemModel* model, const QString& widestDate);
 
   private:
     CFilterBarHeader* m_filterBar = nullptr;

@@ -29,6 +29,16 @@ int HttpStatus(const QNetworkReply* reply) {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
+// The failure a finished reply shows: its error, else an error status.
+TransferFailure ReplyFailure(const QNetworkReply& reply, int status) {
+    const TransferFailure failure = FailureOfReply(reply.error());
+    if (failure != TransferFailure::kNone)
+        return failure;
+    if (status >= 300 && status < 400)
+        return TransferFailure::kRedirected;
+    return TransferFailure::kHttpStatus;
+}
+
 // Files an earlier download left behind, links included, never what they point to.
 void RemoveLeftovers(const QString& folder) {
     const QDir dir(folder);
@@ -63,6 +73,21 @@ QString CAutoUpdater::downloadFolder() const {
            QStringLiteral("/velmarq/updates");
 }
 
+void CAutoUpdater::Fail(TransferFailure failure, int status) {
+    if (m_failure != TransferFailure::kNone)
+        return;
+    m_failure = failure;
+    m_failureStatus = status;
+}
+
+std::optional<QUrl> CAutoUpdater::ServerRoot() {
+    const QString text = m_settings.ReadText(QStringLiteral("UpdateServer"));
+    auto root = UpdateServerRoot(text);
+    if (!root)
+        Fail(text.trimmed().isEmpty() ? TransferFailure::kNoServer : TransferFailure::kBadServer);
+    return root;
+}
+
 QNetworkReply* CAutoUpdater::Get(const QUrl& url) {
     QNetworkRequest request(url);
     // The bytes counted and hashed are the bytes sent.
@@ -85,7 +110,11 @@ void CAutoUpdater::CheckForUpdate() {
     }
     m_offer.reset();
     m_szNewVersion.clear();
-    const auto root = UpdateServerRoot(m_settings.ReadText(QStringLiteral("UpdateServer")));
+    m_failure = TransferFailure::kNone;
+    m_failureStatus = 0;
+    // A new check starts over: an earlier download is no longer the one offered.
+    m_state.m_strInstallerPath.clear();
+    const auto root = ServerRoot();
     if (!root) {
         emit checkFinished(UPDATE_CHECK_OFFLINE);
         return;
@@ -98,6 +127,7 @@ void CAutoUpdater::CheckForUpdate() {
     m_installed = installed.toStdString();
     m_szExeName = Setting("ExeName", QString::fromLatin1(kDefaultExeName));
     if (!IsPlainName(m_szExeName.toStdString())) {
+        Fail(TransferFailure::kBadName);
         emit checkFinished(UPDATE_CHECK_FETCH_FAILED);
         return;
     }
@@ -133,6 +163,7 @@ void CAutoUpdater::OnCheckDone() {
     const bool fetched =
         m_listFull || (reply->error() == QNetworkReply::NoError && HttpStatus(reply) == 200);
     if (!fetched) {
+        Fail(ReplyFailure(*reply, HttpStatus(reply)), HttpStatus(reply));
         emit checkFinished(UPDATE_CHECK_FETCH_FAILED);
         return;
     }
@@ -151,7 +182,10 @@ void CAutoUpdater::DownloadUpdate() {
         emit downloadFinished(UPDATE_DOWNLOAD_NO_REQUEST);
         return;
     }
-    const auto root = UpdateServerRoot(m_settings.ReadText(QStringLiteral("UpdateServer")));
+    m_failure = TransferFailure::kNone;
+    m_failureStatus = 0;
+    m_state.m_strInstallerPath.clear();
+    const auto root = ServerRoot();
     if (!root) {
         emit downloadFinished(UPDATE_DOWNLOAD_OFFLINE);
         return;
@@ -159,6 +193,7 @@ void CAutoUpdater::DownloadUpdate() {
     m_szExeName = Setting("ExeName", QString::fromLatin1(kDefaultExeName));
     const QString name = QString::fromLatin1(m_offer->file.c_str());
     if (!IsPlainName(m_szExeName.toStdString()) || !IsPlainName(m_offer->file)) {
+        Fail(TransferFailure::kBadName);
         emit downloadFinished(UPDATE_DOWNLOAD_NO_REQUEST);
         return;
     }
@@ -167,6 +202,7 @@ void CAutoUpdater::DownloadUpdate() {
     const QString folder = downloadFolder();
     QDir().mkpath(QFileInfo(folder).path());
     if (!platform::MakePrivateFolder(folder.toStdString()).empty()) {
+        Fail(TransferFailure::kNotWritten);
         emit downloadFinished(UPDATE_DOWNLOAD_FAILED);
         return;
     }
@@ -177,6 +213,7 @@ void CAutoUpdater::DownloadUpdate() {
     m_partFile = ::open(QFile::encodeName(m_partPath).constData(),
                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (m_partFile < 0) {
+        Fail(TransferFailure::kNotWritten);
         emit downloadFinished(UPDATE_DOWNLOAD_FAILED);
         return;
     }
@@ -190,6 +227,8 @@ void CAutoUpdater::DownloadUpdate() {
     QUrl url = *root;
     url.setPath(QStringLiteral("/upgrade/%1/%2").arg(m_szExeName, name));
     m_downloadReply = Get(url);
+    // The network holds a small buffer; the bytes go to the part file as they arrive.
+    m_downloadReply->setReadBufferSize(kDownloadBuffer);
     connect(m_downloadReply, &QNetworkReply::metaDataChanged, this,
             &CAutoUpdater::OnDownloadHeaders);
     connect(m_downloadReply, &QNetworkReply::readyRead, this, &CAutoUpdater::OnDownloadData);
@@ -206,7 +245,8 @@ void CAutoUpdater::OnDownloadHeaders() {
         return;
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     m_progress.length = length.isValid() ? length.toLongLong() : -1;
-    if (status != 200 || m_progress.length > kDownloadLimit) {
+    if (status != 200 || m_progress.length > m_options.downloadLimit) {
+        Fail(status != 200 ? TransferFailure::kHttpStatus : TransferFailure::kTooLarge, status);
         m_failed = true;
         reply->abort();
         return;
@@ -220,22 +260,33 @@ void CAutoUpdater::OnDownloadData() {
     QNetworkReply* reply = m_downloadReply;
     if (!reply || m_failed || !reply->isOpen() || HttpStatus(reply) != 200)
         return;
-    const QByteArray chunk = reply->readAll();
-    m_progress.received += chunk.size();
-    const qint64 limit = m_progress.length >= 0 ? m_progress.length : kDownloadLimit;
-    bool written = m_progress.received <= limit;
-    for (qsizetype done = 0; written && done < chunk.size();) {
-        const ssize_t n = ::write(m_partFile, chunk.constData() + done,
-                                  static_cast<std::size_t>(chunk.size() - done));
-        written = n > 0;
-        done += written ? n : 0;
+    const qint64 limit = m_progress.length >= 0 ? m_progress.length : m_options.downloadLimit;
+    while (reply->bytesAvailable() > 0) {
+        const QByteArray chunk = reply->read(kDownloadBuffer);
+        if (chunk.isEmpty())
+            break;
+        m_progress.received += chunk.size();
+        if (m_progress.received > limit) {
+            Fail(m_progress.length >= 0 ? TransferFailure::kCutShort : TransferFailure::kTooLarge);
+            m_failed = true;
+            reply->abort();
+            return;
+        }
+        bool written = true;
+        for (qsizetype done = 0; written && done < chunk.size();) {
+            const ssize_t n = ::write(m_partFile, chunk.constData() + done,
+                                      static_cast<std::size_t>(chunk.size() - done));
+            written = n > 0;
+            done += written ? n : 0;
+        }
+        if (!written) {
+            Fail(TransferFailure::kNotWritten);
+            m_failed = true;
+            reply->abort();
+            return;
+        }
+        m_hash.addData(chunk);
     }
-    if (!written) {
-        m_failed = true;
-        reply->abort();
-        return;
-    }
-    m_hash.addData(chunk);
     ReportProgress(false);
 }
 
@@ -265,6 +316,9 @@ void CAutoUpdater::OnDownloadDone() {
                           HttpStatus(reply) == 200 &&
                           (m_progress.length < 0 || m_progress.received == m_progress.length);
     if (!complete) {
+        if (reply->error() == QNetworkReply::NoError && HttpStatus(reply) == 200)
+            Fail(TransferFailure::kCutShort);
+        Fail(ReplyFailure(*reply, HttpStatus(reply)), HttpStatus(reply));
         EndDownload(UPDATE_DOWNLOAD_FAILED);
         return;
     }

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app/update_hooks.h"
+#include "update/transfer_failure.h"
 #include "update/update_rules.h"
 
 namespace velmarq::app {
@@ -32,10 +33,14 @@ struct UpdaterOptions {
     std::optional<QSslConfiguration> tls;
     // A request fails after this long without data.
     int transferTimeoutMs = 30000;
+    // The most a download may be.
+    qint64 downloadLimit = qint64(1) << 30;
 };
 
-// The most a download may be.
+// The most a download may be unless the options say less.
 inline constexpr qint64 kDownloadLimit = qint64(1) << 30;
+// What the network may hold for a download before it is written out.
+inline constexpr qint64 kDownloadBuffer = 64 * 1024;
 
 // What the download page shows while a download runs.
 struct DownloadProgress {
@@ -63,6 +68,8 @@ class CAutoUpdater final : public QObject, public app::IUpdateAgent {
     bool checking() const { return m_checkReply != nullptr; }
     bool downloading() const { return m_downloadReply != nullptr; }
     QString downloadFolder() const;
+    // Why the last check or download failed, in words; empty after one that did not.
+    QString failureText() const { return FailureText(m_failure, m_failureStatus); }
 
     QString m_szExeName;     // the product's name on the server, read for each request
     QString m_szNewVersion;  // the version the last check shows
@@ -85,6 +92,10 @@ class CAutoUpdater final : public QObject, public app::IUpdateAgent {
     void OnDownloadDone();
     void EndDownload(int result);
     void ReportProgress(bool force);
+    // Keeps the first reason of a failure.
+    void Fail(TransferFailure failure, int status = 0);
+    // The server's address from the settings, or why there is none.
+    std::optional<QUrl> ServerRoot();
 
     const app::AppSettings& m_settings;
     app::UpdaterState& m_state;
@@ -109,6 +120,8 @@ class CAutoUpdater final : public QObject, public app::IUpdateAgent {
     qint64 m_lastReport = -1;
     bool m_userAbort = false;
     bool m_failed = false;
+    TransferFailure m_failure = TransferFailure::kNone;
+    int m_failureStatus = 0;
 };
 
 }  // namespace velmarq::update

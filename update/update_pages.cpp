@@ -24,6 +24,7 @@ namespace {
 using app::ResText;
 
 const QColor kPanelColour(255, 226, 166);
+constexpr const char* kDownloadFailedTitle = "The download failed";
 
 // The panel at the left of every page: the side text on light orange over the wizard's picture.
 QWidget* MakeSidePanel(QWidget* parent) {
@@ -163,9 +164,11 @@ void CUpdateProcessPage::OnCheckFinished(int result) {
         case UPDATE_CHECK_NO_VERSION:
             m_status->setText(ResText(20151));
             break;
-        default:
-            m_status->setText(ResText(172));
+        default: {
+            const QString why = m_context.agent.failureText();
+            m_status->setText(why.isEmpty() ? ResText(172) : why);
             break;
+        }
     }
     const bool major = result == UPDATE_CHECK_NEW_MAJOR || result == UPDATE_CHECK_NEWER_AND_MAJOR;
     m_note->setVisible(major);
@@ -239,13 +242,19 @@ CUpdateFinalPage::~CUpdateFinalPage() {
 }
 
 void CUpdateFinalPage::initializePage() {
+    title()->setText(ResText(20176));
+    m_ended = false;
+    m_verifiedPath.clear();
+    m_status->setText(ResText(20177));
+    m_source->clear();
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
     m_timer.start(m_context.startDelayMs);
 }
 
 bool CUpdateFinalPage::isComplete() const {
-    return m_ended;
+    // Finish hands over a verified download; after a failure only Cancel closes.
+    return m_ended && !m_verifiedPath.isEmpty();
 }
 
 bool CUpdateFinalPage::OnQueryCancel() {
@@ -290,10 +299,18 @@ void CUpdateFinalPage::OnDownloadEnded(int result) {
     emit completeChanged();
     if (result == UPDATE_DOWNLOAD_OK)
         return;
-    const int text = result == UPDATE_DOWNLOAD_BAD_CHECKSUM ? 20152 : 172;
+    const QString why = m_context.agent.failureText();
+    const QString text = result == UPDATE_DOWNLOAD_BAD_CHECKSUM ? ResText(20152)
+                         : why.isEmpty()                        ? ResText(172)
+                                                                : why;
+    // The page no longer reads as if the download ran.
+    title()->setText(QString::fromLatin1(kDownloadFailedTitle));
+    m_status->setText(text);
+    m_source->clear();
+    m_progress->setRange(0, 1);
+    m_progress->setValue(0);
     // Asked once the network's report has returned, never inside it.
-    QTimer::singleShot(0, this,
-                       [this, text] { m_context.messages.ask(ResText(text), 2, true, false); });
+    QTimer::singleShot(0, this, [this, text] { m_context.messages.ask(text, 2, true, false); });
 }
 
 }  // namespace velmarq::update

@@ -5,12 +5,16 @@
 #include <QApplication>
 #include <QStyle>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <tuple>
 #include <vector>
 
 #include "app/app_settings.h"
 #include "app/application_look.h"
+#include "ui/calendar_bar.h"
+#include "ui/planner_ctrl.h"
 
 namespace velmarq::app {
 namespace {
@@ -118,6 +122,55 @@ TEST_F(ApplicationLookTest, TextIsReadableInEveryLook) {
         const QColor disabled = palette.color(QPalette::Disabled, QPalette::WindowText);
         EXPECT_GE(Contrast(disabled, palette.color(QPalette::Window)), 2.0) << look;
         EXPECT_NE(disabled, palette.color(QPalette::WindowText)) << look;
+    }
+}
+
+// The strongest contrast in `area` of `image` against the area's most common colour, its ground:
+// the text's own colour where the area holds text.
+double TextContrast(const QImage& image, const QRect& area) {
+    std::map<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    if (counts.empty())
+        return 0.0;
+    const QRgb ground = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) {
+                            return a.second < b.second;
+                        })->first;
+    double strongest = 1.0;
+    for (const auto& [colour, count] : counts)
+        strongest = std::max(strongest, Contrast(QColor(colour), QColor(ground)));
+    return strongest;
+}
+
+// The month calendar and the planner, drawn in each look: their digits, day names and times.
+TEST_F(ApplicationLookTest, CalendarTextIsReadableInEveryLook) {
+    const QDate day(2004, 8, 19);
+    for (int look = kFirstLook; look <= kLastLook; ++look) {
+        ASSERT_TRUE(ApplyApplicationLook(*qApp, look));
+        ui::CCalendarBar months;
+        months.resize(220, 190);
+        months.ShowMonth(day);
+        months.SelectRange(day.addDays(1), day.addDays(1));
+        const QImage navigator = months.grab().toImage();
+        for (const QDate shown : {day, day.addDays(1), day.addDays(-7)})
+            EXPECT_GE(TextContrast(navigator, months.DayRect(shown)), 4.5)
+                << look << " " << shown.toString().toStdString();
+        // The row of day names just above the first week.
+        const QRect first = months.DayRect(QDate(2004, 8, 1));
+        const QRect names(first.left(), first.top() - first.height(), first.width() * 7,
+                          first.height() - 1);
+        EXPECT_GE(TextContrast(navigator, names), 4.5) << look << " day names";
+
+        ui::CPlannerCtrl planner;
+        planner.resize(500, 400);
+        planner.SetType(ui::kPlannerDay);
+        planner.GoTo(day);
+        const QImage grid = planner.viewport()->grab().toImage();
+        EXPECT_GE(TextContrast(grid, QRect(0, 60, planner.RulerWidth(), 200)), 4.5)
+            << look << " time ruler";
+        EXPECT_GE(TextContrast(grid, QRect(planner.RulerWidth() + 4, 2, 200, 18)), 4.5)
+            << look << " day caption";
     }
 }
 

@@ -165,9 +165,18 @@ TEST_F(CalendarCommands, TheRibbonsCalendarCommandsActOnTheView) {
     }
     EXPECT_TRUE(frame->command(32821)->isEnabled());
     EXPECT_TRUE(frame->command(33021)->isEnabled());
+    // The month calendar shows the sample's month; "Today" turns it to this month.
+    ui::CCalendarBar& months = Page().calendar();
+    const auto shows = [&months](QDate day) {
+        const QDate month(day.year(), day.month(), 1);
+        return month >= months.firstMonth() &&
+               month < months.firstMonth().addMonths(months.MonthCount());
+    };
+    ASSERT_FALSE(shows(QDate::currentDate()));
     frame->command(32821)->trigger();
     EXPECT_EQ(view.CurrentDate(), QDate::currentDate());
     EXPECT_FALSE(frame->command(32821)->isEnabled());
+    EXPECT_TRUE(shows(QDate::currentDate()));
 
     // "Go to Date": OK moves the planner there, Escape changes nothing.
     WhenModalShows([](QWidget* modal) {
@@ -181,6 +190,7 @@ TEST_F(CalendarCommands, TheRibbonsCalendarCommandsActOnTheView) {
     frame->command(33021)->trigger();
     EXPECT_EQ(view.CurrentDate(), QDate(2004, 8, 19));
     EXPECT_EQ(state().m_dateGoto, ui::DaysOfDate(QDate(2004, 8, 19)));
+    EXPECT_EQ(months.firstMonth(), QDate(2004, 8, 1));
     EXPECT_TRUE(frame->command(32821)->isEnabled());
     WhenModalShows([](QWidget* modal) {
         auto* dialog = qobject_cast<ui::CGotoDayDialog*>(modal);

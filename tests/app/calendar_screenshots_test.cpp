@@ -97,5 +97,32 @@ TEST_F(CalendarShots, TheLayoutsOfTheSampleAndOfABusyYear) {
     frame->command(33021)->trigger();
 }
 
+// The planner's time ruler with twelve-hour times, and the month calendar in the Black look; then
+// the same under the bare C locale.
+TEST_F(CalendarShots, TheRulerAndTheNavigatorInTheBlackLook) {
+    const EnvScope tz("TZ", "UTC0");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    Make();
+    frame->resize(1280, 800);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    ASSERT_TRUE(OpenAndScan(test::fixturePath("unicode/iped-test_sample.pst")));
+    frame->command(32810)->trigger();
+    app::itemsintreeview* calendar = Calendar();
+    ASSERT_NE(calendar, nullptr);
+    frame->ShowFolderItems(calendar->hItem);
+    frame->command(2002)->trigger();
+    Page().calendar().SelectRange(QDate(2004, 8, 17), QDate(2004, 8, 17));
+    View().planner().ScrollToHour(9);
+    Shoot(QStringLiteral("calendar_black_look_us_ruler.png"));
+    QLocale::setDefault(QLocale::c());
+    frame->command(2001)->trigger();
+    View().planner().update();
+    Page().calendar().update();
+    View().planner().ScrollToHour(9);
+    Shoot(QStringLiteral("calendar_black_look_c_locale.png"));
+    frame->command(32809)->trigger();
+}
+
 }  // namespace
 }  // namespace velmarq::testing

@@ -1,5 +1,5 @@
-// The help page says what each scan does and when to take which, and describes only what the
-// program does: nothing of saving or of a reading pane.
+// The help page says what each scan does and when to take which, describes every part of the
+// window in a section of its own, and only what the program does.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -7,6 +7,7 @@
 #include <QTextDocument>
 
 #include <map>
+#include <vector>
 
 #include "res/help_page.h"
 
@@ -68,9 +69,32 @@ TEST(HelpPage, OnlyWhatTheProgramDoesIsDescribed) {
          {"Select Outlook Mailbox", "Select Outlook File", "Find Outlook File", "Start", "Stop",
           "Advance Scan", "check box", "Lost&Found", "Log Report", "Save Log", "Style", "F1"})
         EXPECT_TRUE(page.contains(QLatin1String(does))) << does;
-    for (const char* missing : {"Save Repaired File", "reading pane", "Save As", "saved .pst",
-                                "MSG", "EML", "PDF", "saves them"})
+    for (const char* missing : {"saved .pst", "saves them", "repairs the file in place"})
         EXPECT_FALSE(page.contains(QLatin1String(missing), Qt::CaseInsensitive)) << missing;
+}
+
+// Every view, the previews, saving, "Find Message" and updates have a section of their own.
+TEST(HelpPage, EveryPartOfTheWindowIsDescribed) {
+    const auto sections = Sections();
+    const struct {
+        const char* section;
+        std::vector<const char*> says;
+    } cases[] = {
+        {"views",
+         {"Calendar", "Contacts", "Tasks", "Notes", "Journal", "Switch Reading Pane", "Today",
+          "Go to Date", "read it again from the damaged file"}},
+        {"find", {"Find Message", "sender", "subject", "right-click"}},
+        {"save",
+         {"Save Repaired File", "PST", "MSG", "EML", "RTF", "HTML", "PDF", "never changed"}},
+        {"updates", {"Update Wizard", "Tools", "says why"}},
+        {"more", {"Where the program is set up with their addresses"}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(sections.count(QLatin1String(c.section))) << c.section;
+        const QString& text = sections.at(QLatin1String(c.section));
+        for (const char* says : c.says)
+            EXPECT_TRUE(text.contains(QLatin1String(says))) << c.section << ": " << says;
+    }
 }
 
 }  // namespace

@@ -229,7 +229,9 @@ TEST_F(ItemViewsRoadTest, TheTasksShowTheSubjectsAndDueDatesTheIndependentReader
 }
 
 pst::DecodedItem StickyNote(int number) {
-    const std::string text = "Note " + std::to_string(number) + "\r\nbuy bread and milk";
+    const std::string text = "Note " + std::to_string(number) +
+                             "\r\nbuy bread and milk, then call the plumber about the kitchen tap "
+                             "and book the car in for its service before Friday";
     pst::DecodedItem item = MailItemBuilder()
                                 .kind(pst::ITEM_KIND_STICKY_NOTE)
                                 .messageClass("IPM.StickyNote")

@@ -76,7 +76,7 @@ class MainFrameJobsTest : public MainFrameTest {
         for (int id : {32784, 32775, 32793, 106, 32778, 32786, 32794})
             states.push_back(frame->command(id)->isEnabled() ? 1 : 0);
         // Always enabled.
-        for (int id : {32785, 32789, 32791, 57664, 32773, 32809, 32816})
+        for (int id : {32785, 32789, 57664, 32773, 32809, 32816})
             EXPECT_TRUE(frame->command(id)->isEnabled()) << id;
         return states;
     }

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QSettings>
+#include <QToolButton>
 
 #include "app/frame_bars.h"
 #include "app/help_window.h"
@@ -321,6 +322,21 @@ TEST_F(MainFrameTest, LinksAreReadFromTheSettings) {
     EXPECT_EQ(state().m_strKnowledgeBaseUrl, "https://kb.example");
     made.command(32792)->trigger();
     EXPECT_EQ(opened, std::vector<std::string>{"https://kb.example"});
+    // Only the link the settings give is offered; the others have no button.
+    const auto button = [&made](int id) -> QToolButton* {
+        for (auto* candidate : made.findChildren<QToolButton*>())
+            if (candidate->defaultAction() == made.command(id))
+                return candidate;
+        return nullptr;
+    };
+    EXPECT_TRUE(made.command(32792)->isVisible());
+    ASSERT_NE(button(32792), nullptr);
+    EXPECT_FALSE(button(32792)->isHidden());
+    for (const int id : {32791, 32781}) {
+        EXPECT_FALSE(made.command(id)->isVisible()) << id;
+        ASSERT_NE(button(id), nullptr) << id;
+        EXPECT_TRUE(button(id)->isHidden()) << id;
+    }
     QSettings(app.SettingsFilePath(), QSettings::IniFormat).remove(QStringLiteral("KB"));
 }
 

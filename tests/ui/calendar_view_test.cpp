@@ -14,6 +14,8 @@
 #include "ui/calendar_bar.h"
 #include "ui/calendar_view.h"
 #include "ui/folder_bars.h"
+#include "ui/locale_texts.h"
+#include "ui/planner_ctrl.h"
 
 namespace velmarq::ui {
 namespace {
@@ -356,6 +358,49 @@ TEST(CalendarBar, ClickShiftClickDragAndKeysSelectDays) {
     EXPECT_FALSE(bar.DayAt(bar.PreviousArrow().center()));
     QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.NextArrow().center());
     EXPECT_EQ(bar.firstMonth(), QDate(2024, 4, 1));
+    QLocale::setDefault(QLocale::c());
+}
+
+// Day names and times of the calendar: the locale's, or English names and "HH:mm" under C.
+TEST(CalendarTexts, DayNamesAndTimesFollowTheLocaleOrFallBackUnderC) {
+    const struct {
+        QLocale locale;
+        const char* monday;
+        const char* tenOClock;
+    } cases[] = {
+        {QLocale::c(), "M", "10:00"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "M", "10:00\u202fAM"},
+        {QLocale(QLocale::German, QLocale::Germany), "M", "10:00"},
+        {QLocale(QLocale::French, QLocale::France), "L", "10:00"},
+    };
+    for (const auto& c : cases) {
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(ShownLocale().dayName(Qt::Monday, QLocale::NarrowFormat),
+                  QString::fromUtf8(c.monday))
+            << c.locale.name().toStdString();
+        // Some locales put a narrow space before AM; either space is the locale's own.
+        QString time = ShortTimeText(QTime(10, 0));
+        time.replace(QChar(0x202F), QLatin1Char(' '));
+        QString expected = QString::fromUtf8(c.tenOClock);
+        expected.replace(QChar(0x202F), QLatin1Char(' '));
+        EXPECT_EQ(time, expected) << c.locale.name().toStdString();
+        EXPECT_FALSE(ShortTimeText(QTime(23, 0)).contains(QStringLiteral(":00:00")));
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
+// Every hour of the time ruler fits it, "10:00 AM" included.
+TEST(CalendarTexts, TheTimeRulerFitsEveryHour) {
+    for (const QLocale& locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale::c(),
+                                  QLocale(QLocale::German, QLocale::Germany)}) {
+        QLocale::setDefault(locale);
+        CPlannerCtrl planner;
+        for (int hour = 0; hour < 24; ++hour) {
+            const QString text = ShortTimeText(QTime(hour, 0));
+            EXPECT_LE(planner.fontMetrics().horizontalAdvance(text) + 4, planner.RulerWidth())
+                << text.toStdString();
+        }
+    }
     QLocale::setDefault(QLocale::c());
 }
 

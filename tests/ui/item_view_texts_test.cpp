@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/scoped_time_zone.h"
+#include "ui/contact_card_delegate.h"
 #include "ui/contact_card_text.h"
 #include "ui/notes_grid_model.h"
 #include "ui/task_journal_texts.h"
@@ -71,6 +72,41 @@ TEST(ContactCardText, EveryLineEndOfTheHeaderIsOneLineBreak) {
     engine::ContactsDetailsData contact = Contact(false, "Ann");
     contact.strSecondLine = "one\r\ntwo\rthree\nfour\r\n\r\nsix";
     EXPECT_EQ(MakeContactCardText(contact).header, QStringLiteral("one\ntwo\nthree\nfour\n\nsix"));
+}
+
+// The card says each value once: the details repeat the header's first lines in short form.
+TEST(ContactCardText, TheCardSaysEachValueOnce) {
+    engine::ContactsDetailsData contact = Contact(false, "Ann");
+    contact.strSecondLine =
+        " Fullname : Ann Lee\r\n Address1 : ann@example.com\r\n Company Name : ACME Ltd\r\n"
+        " Business Address : 1 Long Street, Somewhere Far\r\n Business Phone : +1 555 0100\r\n"
+        " Job Title : Buyer\r\n Mobile Phone : +1 555 0199\r\n Account Name : \r\n"
+        " Subject : Ann\r\n";
+    // The short forms of the first seven lines; the card cuts the long one.
+    contact.strDetails = {
+        "Fullname : Ann Lee",           "Address1 : ann@example.com",
+        "Company Name : ACME Ltd",      "Business Address : 1 Long Street, Somewhere Far",
+        "Business Phone : +1 555 0100", "Job Title: Buyer",
+        "Mobile Phone : +1 555 0199"};
+    const ContactCardText card = MakeContactCardText(contact);
+    EXPECT_EQ(card.lines,
+              (QStringList{
+                  "Fullname : Ann Lee", "Address1 : ann@example.com", "Company Name : ACME Ltd",
+                  "Business Address : 1 Long Street, Somewhere Far", "Business Phone : +1 555 0100",
+                  "Job Title : Buyer", "Mobile Phone : +1 555 0199", "Subject : Ann"}));
+    // A label without a value takes no line; a detail the header does not hold is shown after
+    // the header's lines.
+    EXPECT_EQ(MakeContactCardText(Contact(true, "Team", {"member@example.com"})).lines,
+              (QStringList{"Header", "member@example.com"}));
+}
+
+// The card's text place holds seven lines of the list's font under the name.
+TEST(ContactCardText, TheCardHoldsSevenLines) {
+    const QFontMetrics metrics{QFont()};
+    for (const bool list : {false, true}) {
+        const CardAreas areas = CardTextAreas(list);
+        EXPECT_GE(areas.header.united(areas.details).height(), 7 * metrics.lineSpacing()) << list;
+    }
 }
 
 struct BandCase {

@@ -131,6 +131,32 @@ TEST(NotesFormView, BandsOfFiveUnderNumberedHeaders) {
     }
 }
 
+// A long note is wrapped inside its cell: its text runs down the cell, not off its right edge.
+TEST(NotesFormView, ALongNoteIsWrappedInItsCell) {
+    CNotesFormView view;
+    view.resize(1200, 400);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    std::string note;
+    for (int word = 0; word < 40; ++word)
+        note += "word" + std::to_string(word) + " ";
+    view.LoadItems(Folder(app::kNotesFolderType, app::NoteTexts{note}));
+    QCoreApplication::processEvents();
+    const QRect cell = view.grid().visualRect(view.notes().index(1, 0));
+    const QImage image = view.grid().viewport()->grab(cell).toImage();
+    int inkedLines = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (QColor(image.pixel(x, y)).lightness() < 100) {
+                ++inkedLines;
+                break;
+            }
+        }
+    }
+    // Some lines of text, not one.
+    EXPECT_GT(inkedLines, 3 * view.grid().fontMetrics().height()) << inkedLines;
+}
+
 TEST(NotesFormView, HeaderAndTextCellsHaveTheirColoursAndPlaces) {
     CNotesFormView view;
     view.resize(60, 400);
@@ -147,7 +173,7 @@ TEST(NotesFormView, HeaderAndTextCellsHaveTheirColoursAndPlaces) {
     EXPECT_EQ(text.data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
               Qt::AlignLeft | Qt::AlignTop);
     EXPECT_EQ(view.grid().editTriggers(), QAbstractItemView::NoEditTriggers);
-    EXPECT_FALSE(view.grid().wordWrap());
+    EXPECT_TRUE(view.grid().wordWrap());
     // A narrow view: the columns keep 20 pixels, also after a resize.
     for (int column = 0; column < 5; ++column)
         EXPECT_EQ(view.grid().columnWidth(column), 20);
@@ -217,6 +243,21 @@ class TaskJournalViewTest : public ::testing::TestWithParam<TaskJournalKind> {
     std::unique_ptr<QAbstractItemModelTester> modelTester;
     std::unique_ptr<QAbstractItemModelTester> proxyTester;
 };
+
+// The subject gets the spare width; the date column what its text needs, not the rest.
+TEST_P(TaskJournalViewTest, TheSubjectStretchesAndTheDateFitsItsText) {
+    QHeaderView* header = view->grid().header();
+    for (const int width : {600, 1200}) {
+        view->resize(width, 300);
+        QCoreApplication::processEvents();
+        const QString date = Text(Rows().index(0, kTaskDateColumn));
+        ASSERT_FALSE(date.isEmpty());
+        const int needed = view->grid().fontMetrics().horizontalAdvance(date);
+        EXPECT_GE(header->sectionSize(kTaskDateColumn), needed + 8) << width;
+        EXPECT_LE(header->sectionSize(kTaskDateColumn), needed + 80) << width;
+        EXPECT_GT(header->sectionSize(kTaskSubjectColumn), width / 2) << width;
+    }
+}
 
 TEST_P(TaskJournalViewTest, RowsInFolderOrderWithTheKindsImageAndAClipForAnyAttachment) {
     EXPECT_EQ(Subjects(), (std::vector<std::string>{"Call Ann", "report", "call bob", "Budget"}));

@@ -383,6 +383,29 @@ TEST_F(MailViewTest, TheFilterFieldsStayUnderTheirSectionsWhenSectionsMoveOrResi
         EXPECT_TRUE(under(column)) << column;
 }
 
+// The subject gets the spare width and the date what its text needs, at any width of the list.
+TEST_F(MailViewTest, TheSubjectStretchesAndTheDateFitsItsText) {
+    Show();
+    List();
+    QHeaderView* header = view->grid().header();
+    for (const int width : {800, 1400}) {
+        view->resize(width, 300);
+        QCoreApplication::processEvents();
+        const QString date = view->groupedRows().index(1, kDateColumn).data().toString();
+        ASSERT_FALSE(date.isEmpty());
+        const int needed = view->grid().fontMetrics().horizontalAdvance(date);
+        EXPECT_GE(header->sectionSize(kDateColumn), needed + 8) << width;
+        EXPECT_LE(header->sectionSize(kDateColumn), needed + 60) << width;
+        EXPECT_GT(header->sectionSize(kSubjectColumn), header->sectionSize(kDateColumn)) << width;
+        EXPECT_GE(header->sectionSize(kSubjectColumn), 210) << width;
+        // Nothing is left over right of the last column.
+        int total = 0;
+        for (int column = 0; column < header->count(); ++column)
+            total += header->sectionSize(column);
+        EXPECT_EQ(total, header->viewport()->width()) << width;
+    }
+}
+
 TEST_F(MailViewTest, AFilterFieldOpensNoMenu) {
     Show();
     List();

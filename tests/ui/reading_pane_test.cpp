@@ -346,7 +346,9 @@ TEST_F(ReadingPane, OpensOnlyFilesOfTheFolderAndAsksBeforeRiskyOnes) {
         if (!c.content.isNull())
             Write(c.file, c.content);
         engine::ItemContentRecord mail = Text("x");
-        mail.arrAttachmentNames = {"shown name", c.file.filename().string()};
+        // The question names the attachment as the list does, not as the file written.
+        const std::string own = std::string("own name of ") + c.what;
+        mail.arrAttachmentNames = {"shown name", own};
         mail.arrAttachmentPaths = {inner, c.file};
         pane->ClearItem();
         pane->ShowMailItem(mail);
@@ -361,7 +363,9 @@ TEST_F(ReadingPane, OpensOnlyFilesOfTheFolderAndAsksBeforeRiskyOnes) {
         if (c.answer != NotAsked) {
             EXPECT_EQ(asked.back().defaultAnswer, app::kAnswerNo);
             EXPECT_EQ(asked.back().buttons, (QStringList{"Yes", "No"}));
-            EXPECT_TRUE(asked.back().text.contains(QString::fromStdString(c.file.filename())))
+            EXPECT_TRUE(asked.back().text.contains(QString::fromStdString(own)))
+                << asked.back().text.toStdString();
+            EXPECT_FALSE(asked.back().text.contains(QString::fromStdString(c.file.filename())))
                 << asked.back().text.toStdString();
         }
         if (c.opened) {

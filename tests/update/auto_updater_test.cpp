@@ -225,6 +225,34 @@ TEST_F(AutoUpdaterTest, DownloadWithoutLengthCompletes) {
     EXPECT_EQ(world.downloadedFiles(), QStringList{"velmarq-update.deb"});
 }
 
+// A download without a length that runs on: written out as it comes, stopped at the limit.
+TEST_F(AutoUpdaterTest, EndlessDownloadStopsAtTheLimit) {
+    const qint64 limit = 1 << 20;
+    ScriptedAnswer endless;
+    endless.body = QByteArray(8 << 20, 'x');
+    endless.sendLength = false;
+    endless.chunkSize = 64 * 1024;
+    world.Publish("5.0.0.1", endless.body);
+    world.server.Serve("/upgrade/velmarq/velmarq-update.deb", endless);
+    UpdaterOptions options;
+    options.downloadLimit = limit;
+    auto agent = world.MakeAgent(options);
+    ASSERT_EQ(CheckNow(*agent), UPDATE_CHECK_NEWER);
+    qint64 largestGap = 0;
+    qint64 last = 0;
+    QObject::connect(agent.get(), &CAutoUpdater::downloadProgress, [&](const DownloadProgress& p) {
+        const QFileInfo part(world.downloads() + "/velmarq-update.deb.part");
+        largestGap = std::max(largestGap, p.received - part.size());
+        last = p.received;
+    });
+    EXPECT_EQ(DownloadNow(*agent), UPDATE_DOWNLOAD_FAILED);
+    EXPECT_EQ(agent->failureText(), "The download was larger than allowed.");
+    EXPECT_LE(last, limit);
+    EXPECT_EQ(largestGap, 0);
+    EXPECT_TRUE(world.downloadedFiles().isEmpty());
+    EXPECT_TRUE(world.state.m_strInstallerPath.isEmpty());
+}
+
 TEST_F(AutoUpdaterTest, RefusedDownloads) {
     world.Publish("5.0.0.1", kPayload);
     auto agent = world.MakeAgent();

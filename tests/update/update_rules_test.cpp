@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "app/res_text.h"
+#include "update/transfer_failure.h"
 #include "update/update_rules.h"
 
 namespace velmarq::update {
@@ -189,6 +191,49 @@ TEST(UpdateRules, DownloadTexts) {
     EXPECT_EQ(SourceText("a%s.deb", "host"), "a%s.deb from host");
     EXPECT_EQ(NewUpdateText("5.0.0.1"),
               "A new update 5.0.0.1 is available. Click Next to proceed further.");
+}
+
+}  // namespace
+}  // namespace velmarq::update
+
+namespace velmarq::update {
+namespace {
+
+TEST(TransferFailureTest, EachFailureIsToldInItsOwnWords) {
+    const struct {
+        QNetworkReply::NetworkError error;
+        TransferFailure failure;
+    } replies[] = {
+        {QNetworkReply::NoError, TransferFailure::kNone},
+        {QNetworkReply::InsecureRedirectError, TransferFailure::kRedirected},
+        {QNetworkReply::TooManyRedirectsError, TransferFailure::kRedirected},
+        {QNetworkReply::OperationCanceledError, TransferFailure::kTimedOut},
+        {QNetworkReply::SslHandshakeFailedError, TransferFailure::kUntrusted},
+        {QNetworkReply::RemoteHostClosedError, TransferFailure::kCutShort},
+        {QNetworkReply::ContentNotFoundError, TransferFailure::kHttpStatus},
+        {QNetworkReply::InternalServerError, TransferFailure::kHttpStatus},
+        {QNetworkReply::ConnectionRefusedError, TransferFailure::kUnreachable},
+        {QNetworkReply::HostNotFoundError, TransferFailure::kUnreachable},
+    };
+    for (const auto& c : replies)
+        EXPECT_EQ(FailureOfReply(c.error), c.failure) << c.error;
+
+    const QString unreachable = app::ResText(172);
+    EXPECT_TRUE(FailureText(TransferFailure::kNone).isEmpty());
+    EXPECT_EQ(FailureText(TransferFailure::kNoServer), "No update server is set.");
+    EXPECT_EQ(FailureText(TransferFailure::kRedirected),
+              "The server sent the download from another address.");
+    EXPECT_EQ(FailureText(TransferFailure::kTooLarge), "The download was larger than allowed.");
+    EXPECT_EQ(FailureText(TransferFailure::kHttpStatus, 503),
+              "The server answered with error 503.");
+    EXPECT_EQ(FailureText(TransferFailure::kUnreachable), unreachable);
+    // Every other failure has words of its own.
+    for (const TransferFailure failure :
+         {TransferFailure::kBadServer, TransferFailure::kBadName, TransferFailure::kCutShort,
+          TransferFailure::kTimedOut, TransferFailure::kUntrusted, TransferFailure::kNotWritten}) {
+        EXPECT_FALSE(FailureText(failure).isEmpty());
+        EXPECT_NE(FailureText(failure), unreachable);
+    }
 }
 
 }  // namespace

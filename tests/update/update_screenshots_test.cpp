@@ -79,6 +79,24 @@ TEST(UpdateScreenshots, WizardPages) {
         ASSERT_TRUE(RunUntil([&] { return sheet.checkPage()->result() >= 0; }));
         Save(sheet, "update_check_failed");
     }
+    {
+        // A download whose bytes do not match the published checksum: the page says so.
+        world.WriteSettings();
+        QByteArray other = payload;
+        other[0] = 'X';
+        world.Publish("5.0.0.1", payload);
+        testing::ScriptedAnswer answer;
+        answer.body = other;
+        world.server.Serve("/upgrade/velmarq/velmarq-update.deb", answer);
+        CUpdatePropertySheet sheet(context);
+        sheet.show();
+        sheet.next();
+        ASSERT_TRUE(RunUntil([&] { return sheet.checkPage()->result() >= 0; }));
+        sheet.next();
+        ASSERT_TRUE(RunUntil([&] { return sheet.downloadPage()->ended(); }, 30000));
+        QApplication::processEvents();
+        Save(sheet, "update_download_failed");
+    }
 }
 
 }  // namespace

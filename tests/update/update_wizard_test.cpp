@@ -114,12 +114,14 @@ TEST_F(UpdateWizardTest, CheckPageShowsEachResult) {
         {{}, "5.0.0.0\n", "This application is updated.", false, false},
         {{}, "4.9.0.0\n", "This application is updated.", false, false},
         {{}, "5.a.0.1\n", "The update information on the server could not be read.", false, false},
-        {{}, "", "Connection to server could not be established. Please try later.", false, false},
+        {{}, "", "The server answered with error 404.", false, false},
         {{{"UpdateServer", "http://updates.example.com"}},
          "5.0.0.1\n",
-         "Connection to server could not be established. Please try later.",
+         "The update server's address is not one the updater uses (https, or http on this "
+         "computer).",
          false,
          false},
+        {{{"UpdateServer", ""}}, "5.0.0.1\n", "No update server is set.", false, false},
         {{{"Version", ""}}, "5.0.0.1\n", "The installed version is not known.", false, false},
     };
     for (const auto& c : cases) {
@@ -219,14 +221,24 @@ TEST_F(UpdateWizardTest, FailedDownloadsAreShownAsFailures) {
              a.status = 404;
              return a;
          }(),
-         ResText(172)},
+         "The server answered with error 404."},
         {[] {
              ScriptedAnswer a;
              a.body = kPayload;
              a.closeAfter = 500;
              return a;
          }(),
-         ResText(172)},
+         "The download ended before it was complete."},
+        {testing::RedirectTo("http://127.0.0.1:1/upgrade/velmarq/velmarq-update.deb"),
+         "The server sent the download from another address."},
+        {[] {
+             ScriptedAnswer a;
+             a.body = kPayload;
+             a.sendLength = false;
+             a.headers.append(qMakePair(QByteArray("Content-Length"), QByteArray("2000000000")));
+             return a;
+         }(),
+         "The download was larger than allowed."},
         {[] {
              ScriptedAnswer a;
              a.body = kPayload;
@@ -237,15 +249,22 @@ TEST_F(UpdateWizardTest, FailedDownloadsAreShownAsFailures) {
     };
     for (const auto& c : cases) {
         world.server.Serve("/upgrade/velmarq/velmarq-update.deb", c.answer);
+        // An earlier download's path is not offered again by a new check.
+        world.state.m_strInstallerPath = world.downloads() + "/velmarq-update.deb";
         auto sheet = Open();
         Check(*sheet);
+        EXPECT_TRUE(world.state.m_strInstallerPath.isEmpty());
         const std::size_t before = messages.asked().size();
         Download(*sheet);
         ASSERT_TRUE(RunUntil([&] { return messages.asked().size() > before; }));
         EXPECT_EQ(messages.asked().back().text, c.message);
         EXPECT_EQ(messages.asked().back().iconKind, 2);
         EXPECT_TRUE(messages.asked().back().okOnly);
-        EXPECT_TRUE(Enabled(*sheet, QWizard::FinishButton));
+        // The page tells the failure; Finish is not offered, Cancel closes at once.
+        EXPECT_EQ(sheet->downloadPage()->status()->text(), c.message);
+        EXPECT_EQ(sheet->downloadPage()->title()->text(), "The download failed");
+        EXPECT_FALSE(Enabled(*sheet, QWizard::FinishButton));
+        EXPECT_TRUE(Enabled(*sheet, QWizard::CancelButton));
         sheet->accept();
         EXPECT_TRUE(sheet->handOverPath().isEmpty());
         EXPECT_TRUE(world.downloadedFiles().isEmpty());
