@@ -1,0 +1,110 @@
+// The sample files saved whole through both scans, read by pffexport before and after: the
+// importance, priority and sensitivity of every item, and the reminder and recurrence values of
+// appointments, are the source's. Before, appointments of normal importance came back low and
+// gained an urgent priority: the meeting set's month mask and meeting type, numbered 0x0017 and
+// 0x0026 like those tags, were taken for them.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "tests/engine/pffexport_fields.h"
+#include "tests/engine/sample_scans.h"
+#include "tests/support/pffexport.h"
+
+namespace velmarq::engine::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Key = std::pair<std::string, std::string>;  // item file and subject
+
+const std::vector<std::string>& itemFiles() {
+    static const std::vector<std::string> files = {
+        "OutlookHeaders.txt", "Appointment.txt", "Contact.txt",         "Task.txt",
+        "Note.txt",           "Activity.txt",    "DistributionList.txt"};
+    return files;
+}
+
+// The printed values compared, by the item file they are printed in ("" for every file).
+const std::vector<std::pair<std::string, std::string>>& comparedFields() {
+    static const std::vector<std::pair<std::string, std::string>> fields = {
+        {"", "Importance"},
+        {"", "Priority"},
+        {"", "Sensitivity"},
+        {"Appointment.txt", "Reminder time"},
+        {"Appointment.txt", "Recurrence pattern"},
+    };
+    return fields;
+}
+
+// pffexport's items by item file and subject; subjects held twice in one item file are left out.
+std::map<Key, ExportedFields> exportedItems(const fs::path& root) {
+    std::map<Key, ExportedFields> out;
+    std::set<Key> repeated;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_directory())
+            continue;
+        for (const std::string& name : itemFiles()) {
+            const fs::path file = entry.path() / name;
+            if (!fs::exists(file))
+                continue;
+            ExportedFields fields = ReadExportedFields(file);
+            const auto subject = fields.find("Subject");
+            const Key key{name, subject == fields.end() ? "" : subject->second};
+            if (!out.emplace(key, std::move(fields)).second)
+                repeated.insert(key);
+        }
+    }
+    for (const Key& key : repeated)
+        out.erase(key);
+    return out;
+}
+
+class SaveRealKindValues : public ::testing::TestWithParam<SampleScan> {};
+
+INSTANTIATE_TEST_SUITE_P(Samples, SaveRealKindValues,
+                         ::testing::ValuesIn(SampleScans({"ansi", "unicode"})), SampleScanName);
+
+TEST_P(SaveRealKindValues, ImportancePriorityAndAppointmentValuesAreTheSourcesOnes) {
+    const SampleScan& c = GetParam();
+    const SampleSavedWhole sample(c);
+    ASSERT_EQ(sample.source.scan(), platform::ScanOutcome::Ok);
+    ASSERT_EQ(sample.result.outcome, SaveOutcome::Completed) << sample.result.reason;
+
+    const auto sourceExport =
+        velmarq::test::runPffexport(sample.sourcePath, sample.dir.path() / "source");
+    const auto savedExport =
+        velmarq::test::runPffexport(sample.result.pstPath, sample.dir.path() / "saved");
+    ASSERT_TRUE(sourceExport.succeeded && savedExport.succeeded);
+    const auto saved = exportedItems(savedExport.root);
+    std::size_t compared = 0;
+    std::size_t twins = 0;
+    for (const auto& [key, fields] : exportedItems(sourceExport.root)) {
+        const auto twin = saved.find(key);
+        if (twin == saved.end())
+            continue;  // the listing comparisons of the save's other tests find missing items
+        ++twins;
+        for (const auto& [file, name] : comparedFields()) {
+            if (!file.empty() && file != key.first)
+                continue;
+            const auto want = fields.find(name);
+            if (want == fields.end())
+                continue;
+            ++compared;
+            const auto got = twin->second.find(name);
+            EXPECT_EQ(got == twin->second.end() ? "(none)" : got->second, want->second)
+                << key.first << " \"" << key.second << "\", " << name;
+        }
+        // A value the source lacks is not made up.
+        for (const auto& [file, name] : comparedFields())
+            if ((file.empty() || file == key.first) && !fields.contains(name)) {
+                EXPECT_FALSE(twin->second.contains(name))
+                    << key.first << " \"" << key.second << "\" gained " << name;
+            }
+    }
+    // Every item pffexport prints has an importance: nothing passes by having nothing to compare.
+    EXPECT_EQ(compared > 0, twins > 0);
+}
+
+}  // namespace
+}  // namespace velmarq::engine::test
