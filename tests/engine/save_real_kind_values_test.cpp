@@ -37,10 +37,9 @@ const std::vector<std::pair<std::string, std::string>>& comparedFields() {
     return fields;
 }
 
-// pffexport's items by item file and subject; subjects held twice in one item file are left out.
-std::map<Key, ExportedFields> exportedItems(const fs::path& root) {
-    std::map<Key, ExportedFields> out;
-    std::set<Key> repeated;
+// pffexport's items by item file and subject, in export order.
+std::map<Key, std::vector<ExportedFields>> exportedItems(const fs::path& root) {
+    std::map<Key, std::vector<ExportedFields>> out;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (!entry.is_directory())
             continue;
@@ -50,13 +49,29 @@ std::map<Key, ExportedFields> exportedItems(const fs::path& root) {
                 continue;
             ExportedFields fields = ReadExportedFields(file);
             const auto subject = fields.find("Subject");
-            const Key key{name, subject == fields.end() ? "" : subject->second};
-            if (!out.emplace(key, std::move(fields)).second)
-                repeated.insert(key);
+            out[{name, subject == fields.end() ? "" : subject->second}].push_back(
+                std::move(fields));
         }
     }
-    for (const Key& key : repeated)
-        out.erase(key);
+    return out;
+}
+
+// The values one field takes over items of one subject, sorted: items of a subject held more
+// than once need not come out in the same order.
+std::multiset<std::string> valuesOf(const std::vector<ExportedFields>& items,
+                                    const std::string& name) {
+    std::multiset<std::string> out;
+    for (const ExportedFields& fields : items) {
+        const auto value = fields.find(name);
+        out.insert(value == fields.end() ? "(none)" : value->second);
+    }
+    return out;
+}
+
+std::string listed(const std::multiset<std::string>& values) {
+    std::string out;
+    for (const std::string& value : values)
+        out += "[" + value + "] ";
     return out;
 }
 
@@ -79,28 +94,25 @@ TEST_P(SaveRealKindValues, ImportancePriorityAndAppointmentValuesAreTheSourcesOn
     const auto saved = exportedItems(savedExport.root);
     std::size_t compared = 0;
     std::size_t twins = 0;
-    for (const auto& [key, fields] : exportedItems(sourceExport.root)) {
+    for (const auto& [key, items] : exportedItems(sourceExport.root)) {
         const auto twin = saved.find(key);
-        if (twin == saved.end())
+        if (twin == saved.end() || twin->second.size() != items.size())
             continue;  // the listing comparisons of the save's other tests find missing items
         ++twins;
         for (const auto& [file, name] : comparedFields()) {
             if (!file.empty() && file != key.first)
                 continue;
-            const auto want = fields.find(name);
-            if (want == fields.end())
+            const auto want = valuesOf(items, name);
+            if (want.count("(none)") == want.size()) {
+                // A value the source lacks is not made up.
+                EXPECT_EQ(listed(valuesOf(twin->second, name)), listed(want))
+                    << key.first << " \"" << key.second << "\" gained " << name;
                 continue;
+            }
             ++compared;
-            const auto got = twin->second.find(name);
-            EXPECT_EQ(got == twin->second.end() ? "(none)" : got->second, want->second)
+            EXPECT_EQ(listed(valuesOf(twin->second, name)), listed(want))
                 << key.first << " \"" << key.second << "\", " << name;
         }
-        // A value the source lacks is not made up.
-        for (const auto& [file, name] : comparedFields())
-            if ((file.empty() || file == key.first) && !fields.contains(name)) {
-                EXPECT_FALSE(twin->second.contains(name))
-                    << key.first << " \"" << key.second << "\" gained " << name;
-            }
     }
     // Every item pffexport prints has an importance: nothing passes by having nothing to compare.
     EXPECT_EQ(compared > 0, twins > 0);
