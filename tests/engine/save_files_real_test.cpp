@@ -480,6 +480,11 @@ std::vector<FileCase> fileCases() {
         for (const bool advance : {false, true})
             for (const Format& format : kFormats)
                 out.push_back({fixture, advance, format});
+    // The offline file of 4 KB pages, whose items the "Advance Scan" reads. Its synchronization
+    // log's body does not come whole into EML yet: that format is left to its own mend.
+    for (const Format& format : kFormats)
+        if (format.format != SAVE_ALL_EML)
+            out.push_back({"4k/pst-extractor-outlook-com.ost", true, format});
     return out;
 }
 

@@ -1,4 +1,5 @@
-// The sample files saved whole through both scans, read by pffexport before and after: the
+// The sample files saved whole through both scans (the offline file of 4 KB pages through the
+// "Advance Scan"), read by pffexport before and after: the
 // importance, priority and sensitivity of every item, and the reminder and recurrence values of
 // appointments, are the source's. Before, appointments of normal importance came back low and
 // gained an urgent priority: the meeting set's month mask and meeting type, numbered 0x0017 and
@@ -75,10 +76,16 @@ std::string listed(const std::multiset<std::string>& values) {
     return out;
 }
 
+// The offline file of 4 KB pages by the "Advance Scan", which reads its items.
+std::vector<SampleScan> cases() {
+    std::vector<SampleScan> out = SampleScans({"ansi", "unicode"});
+    out.push_back({"4k/pst-extractor-outlook-com.ost", true});
+    return out;
+}
+
 class SaveRealKindValues : public ::testing::TestWithParam<SampleScan> {};
 
-INSTANTIATE_TEST_SUITE_P(Samples, SaveRealKindValues,
-                         ::testing::ValuesIn(SampleScans({"ansi", "unicode"})), SampleScanName);
+INSTANTIATE_TEST_SUITE_P(Samples, SaveRealKindValues, ::testing::ValuesIn(cases()), SampleScanName);
 
 TEST_P(SaveRealKindValues, ImportancePriorityAndAppointmentValuesAreTheSourcesOnes) {
     const SampleScan& c = GetParam();
