@@ -31,8 +31,8 @@ bool recurring(const A& a) {
 }
 
 // The appointment's own map, in the order its properties are written.
-const std::array<Row, 24>& appointmentRows() {
-    static const std::array<Row, 24> rows{{
+const std::array<Row, 27>& appointmentRows() {
+    static const std::array<Row, 27> rows{{
         {"start", nullptr, FromInstant(&A::pftStart),
          NamedLid(PSETID_Appointment, 0x820D, store::PT_SYSTIME)},
         {"end", nullptr, FromInstant(&A::pftEnd),
@@ -50,8 +50,12 @@ const std::array<Row, 24>& appointmentRows() {
          NamedLid(PSETID_Appointment, 0x8223, store::PT_BOOLEAN)},
         {"recurrence pattern", recurring, FromBytes(&A::pbAppointmentRecur),
          NamedLid(PSETID_Appointment, 0x8216, store::PT_BINARY)},
+        {"recurrence description", nullptr, FromText(&A::pszRecurrencePattern),
+         NamedLid(PSETID_Appointment, 0x8232, store::PT_UNICODE)},
         {"location", nullptr, FromText(&A::pszLocation),
          NamedLid(PSETID_Appointment, 0x8208, store::PT_UNICODE)},
+        {"time zone description", nullptr, FromText(&A::pszTimeZoneDescription),
+         NamedLid(PSETID_Appointment, 0x8234, store::PT_UNICODE)},
         // A private appointment: marked private, and the message's own privacy properties.
         {"private", [](const A& a) { return a.nPrivate != 0; }, FromConstant<A>(1),
          NamedLid(PSETID_Common, 0x8506, store::PT_BOOLEAN)},
@@ -73,6 +77,8 @@ const std::array<Row, 24>& appointmentRows() {
          NamedLid(PSETID_Common, 0x8501, store::PT_LONG)},
         {"reminder set", [](const A& a) { return a.nReminderSet != 0; }, FromConstant<A>(1),
          Typed(store::ItemProperty::ReminderSet)},
+        {"reminder signal time", nullptr, FromInstant(&A::pftReminderSignalTime),
+         NamedLid(PSETID_Common, 0x8560, store::PT_SYSTIME)},
         {"conferencing check", [](const A& a) { return a.nConferencingCheck != 0; },
          FromConstant<A>(1), NamedLid(PSETID_Appointment, 0x8240, store::PT_BOOLEAN)},
         // Any stored type, as the type it is; the alias and directory go with NetMeeting (0),
@@ -86,6 +92,18 @@ const std::array<Row, 24>& appointmentRows() {
          FromText(&A::pszDirectory), NamedLid(PSETID_Appointment, 0x8242, store::PT_UNICODE)},
         {"NetShow URL", [](const A& a) { return conferencingType(a) == 1; },
          FromText(&A::pszNetShowUrl), NamedLid(PSETID_Appointment, 0x8248, store::PT_UNICODE)},
+    }};
+    return rows;
+}
+
+// The reminder's time and sound, which the decoder files in the task record of any item.
+const std::array<PropertyRow<pst::TaskRecord>, 2>& reminderRows() {
+    using T = pst::TaskRecord;
+    static const std::array<PropertyRow<T>, 2> rows{{
+        {"reminder time", nullptr, FromInstant(&T::pftReminderTime),
+         Typed(store::ItemProperty::ReminderTime)},
+        {"reminder sound", nullptr, FromText(&T::pszReminderSoundFile),
+         Typed(store::ItemProperty::ReminderSoundFile)},
     }};
     return rows;
 }
@@ -110,6 +128,8 @@ void putRecipients(ItemWrite& write) {
 void PutAppointmentProperties(ItemWrite& write) {
     if (write.item.pAppointment)
         RunPropertyRows<A>(write, *write.item.pAppointment, appointmentRows());
+    if (write.item.pTask)
+        RunPropertyRows<pst::TaskRecord>(write, *write.item.pTask, reminderRows());
     PutKeywords(write, categoriesOf(write.item), kMostKeywords);
     const pst::MessagePropertyRecord* m = write.item.pMessage.get();
     PutLinkedContacts(write, kMostLinkedContacts);

@@ -28,15 +28,9 @@ constexpr std::uint32_t kMostChildren = 19;
 constexpr std::uint32_t kMostProviderEntries = 9;
 constexpr std::int32_t kImportanceHigh = 2;
 
-constexpr std::array<std::string_view, 8> kNotWritten{{
+// The decoder keeps the number 0x80CF without its property set, so no place for it is known.
+constexpr std::array<std::string_view, 1> kNotWritten{{
     "pszLid80CF",
-    "pszKeyword",
-    "bMailPermission",
-    "bSendRichInfo",
-    "pszTransmittableDisplayName",
-    "pszEmail1OriginalDisplayName",
-    "pszEmail2OriginalDisplayName",
-    "pszEmail3OriginalDisplayName",
 }};
 
 Row field(const char* what, TextField source, std::uint32_t classField, std::uint8_t group = 0) {
@@ -52,6 +46,10 @@ Row typed(const char* what, TextField source, store::ItemProperty property) {
 }
 Row address(const char* what, TextField source, std::uint32_t lid) {
     return {what, nullptr, FromText(source), NamedLid(PSETID_Address, lid, store::PT_UNICODE)};
+}
+// A flag the decoder reads as 1 only when it is set: a cleared flag is the store's own default.
+Row flag(const char* what, bool (*set)(const C&), std::uint16_t id) {
+    return {what, set, FromConstant<C>(1), FixedTag(store::makeTag(id, store::PT_BOOLEAN))};
 }
 
 // The contact's own display name, else the item's: only files of the 8-bit layout copy it into
@@ -182,6 +180,15 @@ const std::vector<Row>& contactRows() {
         field("user field 2", &C::pszUserField2, 0x600400D0),
         field("user field 3", &C::pszUserField3, 0x600400D2),
         field("user field 4", &C::pszUserField4, 0x600400D4),
+        tag("keyword", &C::pszKeyword, 0x3A0B),
+        flag(
+            "mail permission", [](const C& c) { return c.bMailPermission != 0; }, 0x3A0E),
+        flag(
+            "send rich information", [](const C& c) { return c.bSendRichInfo != 0; }, 0x3A40),
+        tag("transmittable display name", &C::pszTransmittableDisplayName, 0x3A20),
+        address("e-mail 1 original display name", &C::pszEmail1OriginalDisplayName, 0x8084),
+        address("e-mail 2 original display name", &C::pszEmail2OriginalDisplayName, 0x8094),
+        address("e-mail 3 original display name", &C::pszEmail3OriginalDisplayName, 0x80A4),
     };
     return rows;
 }

@@ -34,6 +34,7 @@ void PutDistListMembersAndName(ItemWrite& write) {
     const pst::MessagePropertyRecord* m = write.item.pMessage.get();
     if (m)
         PutKeywords(write, m->pbCategories, kMostKeywords);
+    PutLinkedContacts(write, kMostLinkedContacts);
     if (m && m->pSubject && m->pSubject->pszText) {
         const std::string name = *m->pSubject->pszText;
         write.guarded("list name", [&] {

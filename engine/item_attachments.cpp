@@ -116,15 +116,6 @@ void WriteAttachments(ItemWrite& write, const AttachmentTaker& takenElsewhere) {
     }
 }
 
-void LeaveOutAttachments(ItemWrite& write, std::string_view why) {
-    std::uint32_t unnamed = 0;
-    for (const pst::AttachmentRecord& attachment : write.item.pAttachments)
-        write.leftOut.push_back((isMessage(attachment)
-                                     ? std::string("embedded message")
-                                     : "attachment " + NameOfAttachment(attachment, unnamed).name) +
-                                ": " + std::string(why));
-}
-
 void AttachStagedItems(ItemWrite& write) {
     SaveWriting& w = write.writing;
     const std::size_t staged = w.staging.pending(write.ownKey);

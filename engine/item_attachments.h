@@ -28,8 +28,6 @@ store::PropertyMap StoredAttachmentValues(const pst::AttachmentRecord& attachmen
 using AttachmentTaker =
     std::function<bool(const pst::AttachmentRecord& attachment, const std::string& name)>;
 void WriteAttachments(ItemWrite& write, const AttachmentTaker& takenElsewhere = {});
-// For a kind that keeps no attachments: names each by-value attachment as left out.
-void LeaveOutAttachments(ItemWrite& write, std::string_view why);
 // Attaches what is staged under the item, in order; each counts as an attachment. One that
 // cannot be attached is left out.
 void AttachStagedItems(ItemWrite& write);

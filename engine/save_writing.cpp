@@ -106,9 +106,7 @@ ItemSaveResult writeWith(SaveWriting& w, const pst::DecodedItem& item, const Ite
                     .kind = kind,
                     .stagedUnder = stagedUnder,
                     .ownKey = w.nextStagingKey++};
-    // Notes keep neither attachments nor embedded items: their writer names them as left out.
-    if (kind != pst::ITEM_KIND_STICKY_NOTE)
-        WriteDecodedItem(w, write, depth, write.leftOut);
+    WriteDecodedItem(w, write, depth, write.leftOut);
     writer(write);
     discardStaged(w, write.ownKey);
     ItemSaveResult result = write.result();

@@ -81,7 +81,8 @@ void WriteStickyNoteItem(ItemWrite& write, store::IMailFolder& folder) {
         return;
     PutStickyNoteProperties(write);
     AddStoredRecipients(write);
-    LeaveOutAttachments(write, "notes keep no attachments");
+    WriteAttachments(write);
+    AttachStagedItems(write);
     SaveAndReport(write);
 }
 

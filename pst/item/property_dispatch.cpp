@@ -204,6 +204,10 @@ void dispatchCell(const PropertyCell& cell, DispatchState& st) {
         // Unresolved ids would put arbitrary values into contact, task and appointment fields.
         if (!cell.named || cell.named->kind != NamedKind::Numeric)
             return;
+        // Numbers below the named range (the meeting set's month mask 0x0017, meeting type
+        // 0x0026, ...) are no tags: taken as tags they would overwrite the message's own values.
+        if (cell.id < kFirstNamedId)
+            return;
         tag = cell.id;
     }
     if (tag > 0xFFFF)

@@ -34,41 +34,74 @@ std::optional<std::string> addressOfType(const PropertyMap& props, PropTag typeT
     return internetAddress(props.text(addressTag));
 }
 
+// The internet address of a mailbox: its stored address when the type allows one, else the SMTP
+// address stored beside an address of another type (Exchange, X.500).
+std::optional<std::string> mailboxAddress(const PropertyMap& props, PropTag typeTag,
+                                          PropTag addressTag, PropTag smtpTag) {
+    if (auto address = addressOfType(props, typeTag, addressTag))
+        return address;
+    return internetAddress(props.text(smtpTag));
+}
+
 struct Mailbox {
     std::string name;
     std::optional<std::string> address;
 };
 
+// A display text "Name[address]" whose bracketed part is the address: name and address again.
+void splitBracketedAddress(Mailbox& mailbox) {
+    const std::size_t open = mailbox.name.rfind('[');
+    if (open == std::string::npos || mailbox.name.back() != ']')
+        return;
+    const auto inside = internetAddress(
+        std::string_view(mailbox.name).substr(open + 1, mailbox.name.size() - open - 2));
+    if (inside && (!mailbox.address || *mailbox.address == *inside)) {
+        mailbox.address = inside;
+        mailbox.name = cleanHeaderText(std::string_view(mailbox.name).substr(0, open));
+    }
+}
+
+// The mailbox the message is sent as (From): the sent-representing one, completed by the
+// sender's where it has no name or no address.
+Mailbox representingOf(const PropertyMap& props) {
+    Mailbox from;
+    from.name = cleanHeaderText(props.text(PR_SENT_REPRESENTING_NAME));
+    if (from.name.empty())
+        from.name = cleanHeaderText(props.text(PR_SENDER_NAME));
+    from.address =
+        mailboxAddress(props, PR_SENT_REPRESENTING_ADDRTYPE, PR_SENT_REPRESENTING_EMAIL_ADDRESS,
+                       PR_SENT_REPRESENTING_SMTP_ADDRESS);
+    if (!from.address)
+        from.address = mailboxAddress(props, PR_SENDER_ADDRTYPE, PR_SENDER_EMAIL_ADDRESS,
+                                      PR_SENDER_SMTP_ADDRESS);
+    splitBracketedAddress(from);
+    return from;
+}
+
+// The mailbox that sent the message (Sender), as stored.
 Mailbox senderOf(const PropertyMap& props) {
     Mailbox sender;
-    sender.name = cleanHeaderText(props.text(PR_SENT_REPRESENTING_NAME));
-    if (sender.name.empty())
-        sender.name = cleanHeaderText(props.text(PR_SENDER_NAME));
+    sender.name = cleanHeaderText(props.text(PR_SENDER_NAME));
     sender.address =
-        addressOfType(props, PR_SENT_REPRESENTING_ADDRTYPE, PR_SENT_REPRESENTING_EMAIL_ADDRESS);
-    if (!sender.address)
-        sender.address = addressOfType(props, PR_SENDER_ADDRTYPE, PR_SENDER_EMAIL_ADDRESS);
-    // A display text "Name[address]" whose bracketed part is the address: name and address again.
-    const std::size_t open = sender.name.rfind('[');
-    if (open != std::string::npos && sender.name.back() == ']') {
-        const auto inside = internetAddress(
-            std::string_view(sender.name).substr(open + 1, sender.name.size() - open - 2));
-        if (inside && (!sender.address || *sender.address == *inside)) {
-            sender.address = inside;
-            sender.name = cleanHeaderText(std::string_view(sender.name).substr(0, open));
-        }
-    }
+        mailboxAddress(props, PR_SENDER_ADDRTYPE, PR_SENDER_EMAIL_ADDRESS, PR_SENDER_SMTP_ADDRESS);
+    splitBracketedAddress(sender);
     return sender;
 }
 
-// A mailbox, or an empty group of its name when there is no address, so that the name is kept
-// and the header stays valid.
-void addMailbox(InternetAddressList* list, const Mailbox& mailbox) {
+bool sameAddress(const std::string& a, const std::string& b) {
+    return utf::equalsIgnoreAsciiCase(a, b);
+}
+
+// A mailbox, or a recipient's name alone as an empty group, so that the name is kept and the
+// header stays valid. A sender is never a group: without an address it keeps its name before an
+// empty address, as readers take a sender.
+void addMailbox(InternetAddressList* list, const Mailbox& mailbox, bool sender = false) {
     InternetAddress* address = nullptr;
     if (mailbox.address)
         address = internet_address_mailbox_new(mailbox.name.c_str(), mailbox.address->c_str());
     else if (!mailbox.name.empty())
-        address = internet_address_group_new(mailbox.name.c_str());
+        address = sender ? internet_address_mailbox_new(mailbox.name.c_str(), "")
+                         : internet_address_group_new(mailbox.name.c_str());
     if (!address)
         return;
     internet_address_set_charset(address, "utf-8");
@@ -127,23 +160,51 @@ void addRecipients(GMimeMessage* mime, const std::vector<PropertyMap>& rows) {
             continue;
         Mailbox mailbox;
         mailbox.name = cleanHeaderText(row.text(PR_DISPLAY_NAME));
-        mailbox.address = internetAddress(row.text(PR_SMTP_ADDRESS));
+        mailbox.address = mailboxAddress(row, PR_ADDRTYPE, PR_EMAIL_ADDRESS, PR_SMTP_ADDRESS);
+        // An address of an internet form under another type is still the one to send to.
         if (!mailbox.address)
             mailbox.address = internetAddress(row.text(PR_EMAIL_ADDRESS));
         addMailbox(g_mime_message_get_addresses(mime, header), mailbox);
     }
 }
 
+bool blankAtAnEnd(const std::string& text) {
+    return !text.empty() && (text.front() == ' ' || text.back() == ' ');
+}
+
 void setSubject(GMimeMessage* mime, const std::string& subject) {
     g_mime_message_set_subject(mime, subject.c_str(), "utf-8");
     // GMime passes text that looks like an encoded word through as it is, and readers would then
-    // decode it; encoding the whole value keeps it literal.
-    if (subject.find("=?") == std::string::npos)
+    // decode it; encoding the whole value keeps it literal. Readers drop blanks at the ends of a
+    // plain value: encoded, they are kept.
+    if (subject.find("=?") == std::string::npos && !blankAtAnEnd(subject))
         return;
     GMimeHeader* header =
         g_mime_header_list_get_header(g_mime_object_get_header_list(GMIME_OBJECT(mime)), "Subject");
     if (header)
         g_mime_header_set_raw_value(header, (" " + encodedWords(subject) + "\n").c_str());
+}
+
+// Importance, priority and sensitivity as mail programs write them, each only when the stored value
+// is one of its own other than the default; a value out of range says nothing and is left out.
+void setUrgencyHeaders(GMimeMessage* mime, const PropertyMap& props) {
+    auto header = [&](const char* name, const char* value) {
+        g_mime_object_set_header(GMIME_OBJECT(mime), name, value, nullptr);
+    };
+    const std::int32_t* importance = props.getAs<std::int32_t>(PR_IMPORTANCE);
+    const std::int32_t* priority = props.getAs<std::int32_t>(PR_PRIORITY);
+    const bool high = importance ? *importance == 2 : priority && *priority == 1;
+    const bool low = importance ? *importance == 0 : priority && *priority == -1;
+    if (importance && (*importance == 0 || *importance == 2))
+        header("Importance", *importance == 2 ? "high" : "low");
+    if (high || low)
+        header("X-Priority", high ? "1 (Highest)" : "5 (Lowest)");
+    if (priority && (*priority == 1 || *priority == -1))
+        header("Priority", *priority == 1 ? "urgent" : "non-urgent");
+    static constexpr const char* kSensitivities[] = {"Personal", "Private", "Company-Confidential"};
+    if (const std::int32_t* sensitivity = props.getAs<std::int32_t>(PR_SENSITIVITY);
+        sensitivity && *sensitivity >= 1 && *sensitivity <= 3)
+        header("Sensitivity", kSensitivities[*sensitivity - 1]);
 }
 
 void setDate(GMimeMessage* mime, const MapiMessage& message) {
@@ -176,21 +237,26 @@ void setMessageIds(GMimeMessage* mime, const PropertyMap& props) {
 
 void setMessageHeaders(GMimeMessage* mime, const MapiMessage& message) {
     const PropertyMap& props = message.props;
-    addMailbox(g_mime_message_get_addresses(mime, GMIME_ADDRESS_TYPE_FROM), senderOf(props));
+    const Mailbox from = representingOf(props);
+    addMailbox(g_mime_message_get_addresses(mime, GMIME_ADDRESS_TYPE_FROM), from, true);
+    // Sent on behalf of another: the mailbox that sent it as the Sender.
+    const Mailbox sender = senderOf(props);
+    if (from.address && sender.address && !sameAddress(*from.address, *sender.address))
+        addMailbox(g_mime_message_get_addresses(mime, GMIME_ADDRESS_TYPE_SENDER), sender, true);
     addRecipients(mime, message.recipients);
     const std::pair<GMimeAddressType, const char*> headers[] = {
-        {GMIME_ADDRESS_TYPE_FROM, "From"},
-        {GMIME_ADDRESS_TYPE_TO, "To"},
-        {GMIME_ADDRESS_TYPE_CC, "Cc"},
+        {GMIME_ADDRESS_TYPE_FROM, "From"}, {GMIME_ADDRESS_TYPE_SENDER, "Sender"},
+        {GMIME_ADDRESS_TYPE_TO, "To"},     {GMIME_ADDRESS_TYPE_CC, "Cc"},
         {GMIME_ADDRESS_TYPE_BCC, "Bcc"},
     };
     for (const auto& [type, name] : headers)
         keepNamesLiteral(mime, type, name);
-    const std::string subject = cleanHeaderText(props.text(PR_SUBJECT));
+    const std::string subject = cleanHeaderLine(props.text(PR_SUBJECT));
     if (!subject.empty())
         setSubject(mime, subject);
     setDate(mime, message);
     setMessageIds(mime, props);
+    setUrgencyHeaders(mime, props);
     g_mime_object_set_header(GMIME_OBJECT(mime), "MIME-Version", "1.0", nullptr);
 }
 

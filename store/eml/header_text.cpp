@@ -37,20 +37,28 @@ char lower(char c) {
 
 }  // namespace
 
-std::string cleanHeaderText(std::string_view text) {
+std::string cleanHeaderLine(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     std::size_t pos = 0;
+    // A tab or line break between words stays a word break; at either end it goes.
+    bool wordBreak = false;
     while (pos < text.size()) {
         const char32_t c = utf::decodeNext(text, pos);
         if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
-            // A tab or line break between words stays a word break.
-            if ((c == '\t' || c == '\r' || c == '\n') && !out.empty() && out.back() != ' ')
-                out += ' ';
+            wordBreak = wordBreak || ((c == '\t' || c == '\r' || c == '\n') && !out.empty());
             continue;
         }
+        if (wordBreak && out.back() != ' ' && c != ' ')
+            out += ' ';
+        wordBreak = false;
         utf::appendUtf8(out, c);
     }
+    return out;
+}
+
+std::string cleanHeaderText(std::string_view text) {
+    const std::string out = cleanHeaderLine(text);
     std::size_t begin = 0;
     while (begin < out.size() && isBlank(out[begin]))
         ++begin;
@@ -75,10 +83,10 @@ std::optional<std::string> validMimeType(std::string_view text) {
 std::optional<std::string> validMessageId(std::string_view text) {
     if (text.size() >= 2 && text.front() == '<' && text.back() == '>')
         text = text.substr(1, text.size() - 2);
+    // Some mail programs put an "@" in the left part too ("...$@user@host"): readers take the
+    // id as the text it is, so only an id without text on both sides of an "@" is refused.
     const std::size_t at = text.find('@');
-    if (at == 0 || at == std::string_view::npos || at + 1 == text.size())
-        return std::nullopt;
-    if (text.find('@', at + 1) != std::string_view::npos)
+    if (at == 0 || at == std::string_view::npos || text.back() == '@')
         return std::nullopt;
     for (char c : text) {
         const auto u = static_cast<unsigned char>(c);

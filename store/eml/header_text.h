@@ -12,13 +12,15 @@ namespace velmarq::store::eml {
 // never start a header line of its own; blanks at both ends trimmed. Malformed UTF-8 becomes
 // U+FFFD, so that GMime always gets UTF-8.
 std::string cleanHeaderText(std::string_view text);
+// The same without the trimming, for a value whose blanks at the ends are part of it.
+std::string cleanHeaderLine(std::string_view text);
 
 // "type/subtype" in lower case when the text is one token, a slash and another token (RFC 2045),
 // else nothing.
 std::optional<std::string> validMimeType(std::string_view text);
 
 // The id without its angle brackets when the text is one message id ("<left@right>", the brackets
-// optional) of printable ASCII, else nothing.
+// optional, more "@" in the left part allowed) of printable ASCII, else nothing.
 std::optional<std::string> validMessageId(std::string_view text);
 
 // The valid message ids of a list separated by blanks or commas, each in angle brackets.

@@ -9,6 +9,8 @@ namespace velmarq::store {
 // Messages.
 inline constexpr PropTag PR_MESSAGE_CLASS = 0x001A001F;
 inline constexpr PropTag PR_IMPORTANCE = 0x00170003;
+inline constexpr PropTag PR_PRIORITY = 0x00260003;
+inline constexpr PropTag PR_SENSITIVITY = 0x00360003;
 inline constexpr PropTag PR_SUBJECT = 0x0037001F;
 inline constexpr PropTag PR_SUBJECT_PREFIX = 0x003D001F;
 inline constexpr PropTag PR_SENT_REPRESENTING_NAME = 0x0042001F;
@@ -17,6 +19,8 @@ inline constexpr PropTag PR_SENT_REPRESENTING_ADDRTYPE = 0x0064001F;
 inline constexpr PropTag PR_SENT_REPRESENTING_EMAIL_ADDRESS = 0x0065001F;
 inline constexpr PropTag PR_SENDER_ADDRTYPE = 0x0C1E001F;
 inline constexpr PropTag PR_SENDER_EMAIL_ADDRESS = 0x0C1F001F;
+inline constexpr PropTag PR_SENDER_SMTP_ADDRESS = 0x5D01001F;
+inline constexpr PropTag PR_SENT_REPRESENTING_SMTP_ADDRESS = 0x5D02001F;
 inline constexpr PropTag PR_CLIENT_SUBMIT_TIME = 0x00390040;
 inline constexpr PropTag PR_MESSAGE_DELIVERY_TIME = 0x0E060040;
 inline constexpr PropTag PR_INTERNET_MESSAGE_ID = 0x1035001F;

@@ -27,6 +27,11 @@ FieldSet Set(std::optional<pst::RawValue>& field, const char* name, int n) {
 }
 template <class Int>
 FieldSet Set(Int& field, const char* name, int n) {
+    // Flags ("bSendRichInfo") hold 0 or 1, as the decoder reads them: a set flag is put as 1.
+    if (std::string_view(name).starts_with("b")) {
+        field = 1;
+        return {name, store::describeValue(std::int32_t{1})};
+    }
     field = static_cast<Int>(1000 + n);
     return {name, store::describeValue(static_cast<std::int32_t>(1000 + n))};
 }

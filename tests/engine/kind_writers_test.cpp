@@ -1,5 +1,5 @@
 // What every kind's writer writes besides its own property map: its class, flags, subject,
-// recipients, bodies, attachments (none for notes) and embedded items, reported with its kind.
+// recipients, bodies, attachments and embedded items, reported with its kind.
 #include <gtest/gtest.h>
 
 #include "tests/engine/mail_item_builder.h"
@@ -33,9 +33,7 @@ TEST_P(KindWriters, WriteWhatEveryKindShares) {
                                       .embeddedMessage("Inner")
                                       .build();
     const ItemSaveResult result = f.write(item);
-    const bool note = c.kind == pst::ITEM_KIND_STICKY_NOTE;
-    EXPECT_EQ(result.status, note ? ItemSaveStatus::WrittenInPart : ItemSaveStatus::Written)
-        << f.session.log().text();
+    EXPECT_EQ(result.status, ItemSaveStatus::Written) << f.session.log().text();
     ASSERT_EQ(f.saved().size(), 1u);
     const store::MapiMessage& m = f.message();
     EXPECT_EQ(TextOf(m.props, 0x001A), c.expectedClass);
@@ -45,21 +43,20 @@ TEST_P(KindWriters, WriteWhatEveryKindShares) {
     EXPECT_TRUE(m.props.has(store::makeTag(0x1013, store::PT_BINARY)));
     ASSERT_EQ(m.recipients.size(), 1u);
     EXPECT_EQ(TextOf(m.recipients[0], 0x3001), "Att");
-    // Notes keep neither the attachment nor the embedded mail.
-    EXPECT_EQ(EmbeddedSubjects(m),
-              note ? std::vector<std::string>{} : std::vector<std::string>{"Inner"});
-    EXPECT_EQ(m.attachments.size(), note ? 0u : 2u);
+    // Notes too keep the attachment and the embedded mail.
+    EXPECT_EQ(EmbeddedSubjects(m), std::vector<std::string>{"Inner"});
+    EXPECT_EQ(m.attachments.size(), 2u);
     EXPECT_EQ(f.deletedCount(), 0u);
     // Only ItemDone for these kinds (the embedded mail sends its own row first).
-    ASSERT_EQ(f.sink.items.size(), note ? 1u : 2u);
-    EXPECT_EQ(f.sink.rows.size(), note ? 0u : 1u);
-    EXPECT_TRUE(note || f.sink.rows[0].save->embedded);
+    ASSERT_EQ(f.sink.items.size(), 2u);
+    ASSERT_EQ(f.sink.rows.size(), 1u);
+    EXPECT_TRUE(f.sink.rows[0].save->embedded);
     const ItemDoneRecord& done = f.sink.items.back();
     EXPECT_EQ(done.kind, c.kind);
     EXPECT_EQ(done.subject, "Item");
-    EXPECT_EQ(done.attachmentCount, note ? 0u : 2u);
+    EXPECT_EQ(done.attachmentCount, 2u);
     EXPECT_EQ(done.save->status, result.status);
-    EXPECT_EQ(note ? f.counts.writtenInPart : f.counts.writtenByKind[c.kind], 1u);
+    EXPECT_EQ(f.counts.writtenByKind[c.kind], 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -92,6 +92,8 @@ pst::DecodedItem singleAppointment(const ItemText& t) {
     a.pszOrganizerAlias = "anne";
     a.pszDirectory = "ils.example.org";
     a.nPrivate = 1;
+    a.pszTimeZoneDescription = t.pick("(UTC+01:00) Берлин", "(UTC+01:00) Paris");
+    a.pftReminderSignalTime = instant(kCetOverlapFirst - 900);
     return item;
 }
 
@@ -138,6 +140,7 @@ pst::DecodedItem recurringAppointment(const ItemText& t) {
     a.nConferencingType = 1;
     a.pszOrganizerAlias = "weekly";
     a.pszNetShowUrl = "http://show.example.org/weekly";
+    a.pszRecurrencePattern = t.pick("каждую неделю", "toutes les semaines");
     return item;
 }
 
@@ -261,6 +264,8 @@ pst::DecodedItem stickyNote(const ItemText& t) {
             .subject(t.pick("Купить молоко", "Acheter du pain"))
             .body(t.pick("Купить молоко\r\nи хлеб", "Acheter du pain\r\net du lait"))
             .iconIndex(0x300)
+            .attachment("list.txt", bytesOf("milk, bread"))
+            .embeddedMessage("The list, as mailed")
             .build();
     item.pMessage->pbCategories = multiValue({"Errands"});
     item.pMessage->pbContacts = multiValue({"Linked"});
@@ -332,6 +337,7 @@ pst::DecodedItem distList(const ItemText& t) {
                                 .internetCodePage(static_cast<std::int32_t>(page))
                                 .build();
     item.pMessage->pbCategories = multiValue({"Teams"});
+    item.pMessage->pbContacts = multiValue({"Team lead"});
     item.pOneOffMembers = std::make_unique<pst::OneOffMemberList>();
     item.pOneOffMembers->wideMembers = {member(t.pick("Ирина", "Irène"), "irina@example.org"),
                                         member(t.pick("Борис", "Boris"), "boris@example.org"),
@@ -390,13 +396,11 @@ std::vector<std::uint8_t> ContactPictureBytes() {
     return bytes;
 }
 
-// What a contact does not get back: the fields its writer names as not written, the decoder's copy
-// of the display name and the submit time.
+// What a contact does not get back: the fields its writer names as not written and the decoder's
+// copy of the display name.
 std::vector<NotBack> contactNotBack() {
     std::vector<NotBack> out = {
         {"pContact.pszDisplayName", "the decoder copies the display name here for ANSI files only"},
-        {"pMessage.pftClientSubmitTime",
-         "contacts keep their creation, delivery and modification times, not the submit time"},
     };
     for (const std::string_view field : ContactFieldsNotWritten())
         out.push_back({"pContact." + std::string(field), "the contact writer does not write it"});

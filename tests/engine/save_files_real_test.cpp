@@ -139,6 +139,10 @@ void checkMsgListing(const SavedMail& mail, const MsgListing& listing) {
     const Sender sender = senderOf(mail.item);
     expectMsgText(mail, listing, {"__substg1.0_0C1A001F", "__substg1.0_0042001F"}, sender.name);
     expectMsgText(mail, listing, {"__substg1.0_0C1F001F", "__substg1.0_0065001F"}, sender.address);
+    if (const pst::MessagePropertyRecord* m = mail.item.pMessage.get()) {
+        expectMsgText(mail, listing, {"__substg1.0_5D01001F"}, m->pszSenderSmtpAddress);
+        expectMsgText(mail, listing, {"__substg1.0_5D02001F"}, m->pszSentRepresentingSmtpAddress);
+    }
 
     const std::vector<SeenRecipient> recipients = storedRecipients(*mail.seen);
     const Storages recipStorages = storagesOf(listing.streams, kRecipientStorage);
@@ -218,11 +222,78 @@ void expectMimeAttachments(const SavedMail& mail, const EmlFacts& facts, bool em
     EXPECT_EQ(nestedSubjects, subjects) << describe(mail);
 }
 
-// Our writer trims blanks at the ends of header text; msgconvert keeps them.
-void expectMimeSubject(const SavedMail& mail, const EmlFacts& facts, bool endsTrimmed) {
-    if (const auto subject = subjectOf(mail.item); holdsText(subject)) {
-        const std::string expected = endsTrimmed ? collapsed(*subject) : *subject;
+// msgconvert keeps the subject as it is; our writer too, blanks at the ends included, but for
+// line breaks and other control characters, which it makes blanks or drops: such a subject is
+// compared with its runs of white space as one blank.
+void expectMimeSubject(const SavedMail& mail, const EmlFacts& facts, bool ours) {
+    const auto subject = subjectOf(mail.item);
+    if (!holdsText(subject))
+        return;
+    const bool plain = std::none_of(subject->begin(), subject->end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+    });
+    if (!ours || !plain) {
+        const std::string expected = ours ? collapsed(*subject) : *subject;
         EXPECT_EQ(facts.values("m", "Subject"), std::vector{expected}) << describe(mail);
+        return;
+    }
+    const auto text = facts.values("m", "subject-text");
+    EXPECT_TRUE(text.size() == 1 && JsonStringText(text.front()) == *subject)
+        << describe(mail) << "\nsubject " << (text.empty() ? "(none)" : text.front());
+}
+
+bool isSmtpType(const std::optional<std::string>& type) {
+    return !type || type->empty() || store::utf::equalsIgnoreAsciiCase(*type, "SMTP");
+}
+
+// The internet address a mailbox is written with: its stored address of type SMTP, else the SMTP
+// address stored beside another type.
+std::optional<std::string> internetAddressOf(const std::optional<std::string>& type,
+                                             const std::optional<std::string>& address,
+                                             const std::optional<std::string>& smtp) {
+    if (isSmtpType(type) && address && address->find('@') != std::string::npos)
+        return address;
+    if (smtp && smtp->find('@') != std::string::npos)
+        return smtp;
+    return std::nullopt;
+}
+
+// The sender: never a group; an Exchange mailbox by its stored SMTP address. Importance,
+// priority and sensitivity other than the defaults in their headers; ids as stored.
+void expectMimeMailbox(const SavedMail& mail, const EmlFacts& facts) {
+    const pst::MessagePropertyRecord* m = mail.item.pMessage.get();
+    if (!m)
+        return;
+    const auto from = facts.values("m", "From");
+    for (const std::string& value : from)
+        EXPECT_FALSE(value.ends_with(":;")) << describe(mail) << "\nFrom is a group: " << value;
+    auto address =
+        internetAddressOf(m->pszSentRepresentingAddrType, m->pszSentRepresentingEmailAddress,
+                          m->pszSentRepresentingSmtpAddress);
+    if (!address)
+        address = internetAddressOf(m->pszSenderAddrType, m->pszSenderEmailAddress,
+                                    m->pszSenderSmtpAddress);
+    if (address && address->find_first_of(" <>,;:\"") == std::string::npos) {
+        EXPECT_TRUE(!from.empty() && from.front().find("<" + *address + ">") != std::string::npos)
+            << describe(mail) << "\nFrom lacks " << *address;
+    }
+    const std::vector<std::string> none;
+    const auto importance = m->nImportance.value_or(1);
+    EXPECT_EQ(facts.values("m", "Importance"), importance == 2   ? std::vector<std::string>{"high"}
+                                               : importance == 0 ? std::vector<std::string>{"low"}
+                                                                 : none)
+        << describe(mail);
+    const auto sensitivity = m->nSensitivity.value_or(0);
+    static const char* const kSensitivities[] = {"Personal", "Private", "Company-Confidential"};
+    EXPECT_EQ(facts.values("m", "Sensitivity"),
+              sensitivity >= 1 && sensitivity <= 3
+                  ? std::vector<std::string>{kSensitivities[sensitivity - 1]}
+                  : none)
+        << describe(mail);
+    const std::string id = m->pszInternetMessageId.value_or("");
+    if (std::count(id.begin(), id.end(), '@') > 1 && id.front() == '<' && id.back() == '>' &&
+        id.find_first_of(" \t\r\n\"") == std::string::npos) {
+        EXPECT_EQ(facts.values("m", "message-id-text"), std::vector{id}) << describe(mail);
     }
 }
 
@@ -236,6 +307,7 @@ void checkEmlFacts(const SavedMail& mail, const EmlFacts& facts) {
         EXPECT_TRUE(!from.empty() && from.front().find(*sender.address) != std::string::npos)
             << describe(mail) << "\nFrom lacks " << *sender.address;
     }
+    expectMimeMailbox(mail, facts);
     for (const SeenRecipient& r : storedRecipients(*mail.seen)) {
         if (r.type == 3 || r.name.empty())
             continue;
@@ -408,6 +480,11 @@ std::vector<FileCase> fileCases() {
         for (const bool advance : {false, true})
             for (const Format& format : kFormats)
                 out.push_back({fixture, advance, format});
+    // The offline file of 4 KB pages, whose items the "Advance Scan" reads. Its synchronization
+    // log's body does not come whole into EML yet: that format is left to its own mend.
+    for (const Format& format : kFormats)
+        if (format.format != SAVE_ALL_EML)
+            out.push_back({"4k/pst-extractor-outlook-com.ost", true, format});
     return out;
 }
 

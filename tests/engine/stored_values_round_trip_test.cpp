@@ -1,8 +1,8 @@
 // The values every kind keeps, as one table of (value, kind) cases: each value is put on an item
 // of each kind, the items are saved into a real PST through the save's own entry, and the saved
 // file is read back by our reader through both scans and, where it prints the value, by
-// pffexport. A recipient stored with an Exchange address and an SMTP one keeps both, each in its
-// place.
+// pffexport. Beside them, the values of one kind's own record that its writer keeps. A recipient
+// stored with an Exchange address and an SMTP one keeps both, each in its place.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +12,7 @@
 #include "tests/engine/calendar_items.h"
 #include "tests/engine/mail_item_builder.h"
 #include "tests/engine/pffexport_fields.h"
+#include "tests/engine/writer_fixture.h"
 #include "tests/support/pffexport.h"
 #include "tests/support/temp_dir.h"
 
@@ -31,10 +32,25 @@ struct ValueCase {
     const char* path;  // the value's path in the item's dump
     std::function<void(pst::DecodedItem&)> put;
     const char* pffexportName = nullptr;  // its line in pffexport's item file, when it prints it
+    std::uint32_t onlyKind = pst::ITEM_KIND_NONE;  // a value of one kind's own record
 };
 
 pst::MessagePropertyRecord& message(pst::DecodedItem& item) {
     return *item.pMessage;
+}
+pst::AppointmentRecord& appointment(pst::DecodedItem& item) {
+    if (!item.pAppointment)
+        item.pAppointment = std::make_unique<pst::AppointmentRecord>();
+    return *item.pAppointment;
+}
+pst::ContactRecord& contact(pst::DecodedItem& item) {
+    if (!item.pContact)
+        item.pContact = std::make_unique<pst::ContactRecord>();
+    return *item.pContact;
+}
+
+bool holds(std::uint32_t kind, const ValueCase& value) {
+    return value.onlyKind == pst::ITEM_KIND_NONE || value.onlyKind == kind;
 }
 
 const std::vector<ValueCase>& valueCases() {
@@ -45,6 +61,10 @@ const std::vector<ValueCase>& valueCases() {
         {"pMessage.pszSenderEmailAddress",
          [](auto& i) { message(i).pszSenderEmailAddress = "/O=ORG/OU=SITE/CN=RECIPIENTS/CN=SAM"; },
          "Sender email address"},
+        {"pMessage.pszSenderSmtpAddress",
+         [](auto& i) { message(i).pszSenderSmtpAddress = "sam@example.org"; }},
+        {"pMessage.pszSentRepresentingSmtpAddress",
+         [](auto& i) { message(i).pszSentRepresentingSmtpAddress = "rita.smtp@example.org"; }},
         {"pMessage.pszSentRepresentingName",
          [](auto& i) { message(i).pszSentRepresentingName = "Rita Represented"; },
          "Sent representing name"},
@@ -93,6 +113,8 @@ const std::vector<ValueCase>& valueCases() {
         {"pMessage.pftReportTime", [](auto& i) { message(i).pftReportTime = instant(120); }},
         {"pMessage.pftOriginalSubmitTime",
          [](auto& i) { message(i).pftOriginalSubmitTime = instant(-60); }},
+        {"pMessage.pftStartDate", [](auto& i) { message(i).pftStartDate = instant(7200); }},
+        {"pMessage.pftEndDate", [](auto& i) { message(i).pftEndDate = instant(9000); }},
         {"pMessage.pszOriginalSubject",
          [](auto& i) { message(i).pszOriginalSubject = "Original subject"; }},
         {"pMessage.pszOriginalDisplayBcc",
@@ -108,6 +130,44 @@ const std::vector<ValueCase>& valueCases() {
         {"pftCreationTime", [](auto& i) { i.pftCreationTime = instant(-3600); }, "Creation time"},
         {"pftLastModificationTime", [](auto& i) { i.pftLastModificationTime = instant(3600); },
          "Modification time"},
+        {"pAppointment.pszTimeZoneDescription",
+         [](auto& i) { appointment(i).pszTimeZoneDescription = "(UTC+01:00) Amsterdam, Berlin"; },
+         nullptr, pst::ITEM_KIND_APPOINTMENT},
+        {"pAppointment.pftReminderSignalTime",
+         [](auto& i) { appointment(i).pftReminderSignalTime = instant(-900); }, nullptr,
+         pst::ITEM_KIND_APPOINTMENT},
+        {"pTask.pftReminderTime",
+         [](auto& i) {
+             i.pTask = std::make_unique<pst::TaskRecord>();
+             i.pTask->pftReminderTime = instant(-600);
+         },
+         nullptr, pst::ITEM_KIND_APPOINTMENT},
+        {"pAppointment.pszRecurrencePattern",
+         [](auto& i) { appointment(i).pszRecurrencePattern = "every Monday from 9:00 to 10:00"; },
+         nullptr, pst::ITEM_KIND_APPOINTMENT},
+        {"pContact.pszKeyword", [](auto& i) { contact(i).pszKeyword = "key word"; }, nullptr,
+         pst::ITEM_KIND_CONTACT},
+        {"pContact.bMailPermission", [](auto& i) { contact(i).bMailPermission = 1; }, nullptr,
+         pst::ITEM_KIND_CONTACT},
+        {"pContact.bSendRichInfo", [](auto& i) { contact(i).bSendRichInfo = 1; }, nullptr,
+         pst::ITEM_KIND_CONTACT},
+        {"pContact.pszTransmittableDisplayName",
+         [](auto& i) { contact(i).pszTransmittableDisplayName = "Carl Contact"; }, nullptr,
+         pst::ITEM_KIND_CONTACT},
+        {"pContact.pszEmail1OriginalDisplayName",
+         [](auto& i) { contact(i).pszEmail1OriginalDisplayName = "carl@example.org"; }, nullptr,
+         pst::ITEM_KIND_CONTACT},
+        {"pContact.pszEmail2OriginalDisplayName",
+         [](auto& i) { contact(i).pszEmail2OriginalDisplayName = "carl@home.example"; }, nullptr,
+         pst::ITEM_KIND_CONTACT},
+        {"pContact.pszEmail3OriginalDisplayName",
+         [](auto& i) { contact(i).pszEmail3OriginalDisplayName = "Carl (work)"; }, nullptr,
+         pst::ITEM_KIND_CONTACT},
+        {"pMessage.pbContacts",
+         [](auto& i) {
+             message(i).pbContacts = pst::RawValue(MultiValueUtf16({"Linked One", "Linked Two"}));
+         },
+         nullptr, pst::ITEM_KIND_DIST_LIST},
     };
     return cases;
 }
@@ -151,7 +211,8 @@ pst::DecodedItem itemOf(const KindCase& kind) {
                                 .body("body")
                                 .build();
     for (const ValueCase& value : valueCases())
-        value.put(item);
+        if (holds(kind.kind, value))
+            value.put(item);
     return item;
 }
 
@@ -197,9 +258,12 @@ TEST(StoredValuesRoundTrip, EveryValueOfEveryKindIsReadBackFromTheSavedFile) {
                 ADD_FAILURE() << kind.name << ": not listed from the saved file";
                 continue;
             }
-            for (const ValueCase& value : valueCases())
-                EXPECT_EQ(dumpLine(back->item, value.path), dumpLine(items[k], value.path))
-                    << kind.name << ", " << value.path;
+            for (const ValueCase& value : valueCases()) {
+                if (holds(kind.kind, value)) {
+                    EXPECT_EQ(dumpLine(back->item, value.path), dumpLine(items[k], value.path))
+                        << kind.name << ", " << value.path;
+                }
+            }
         }
     }
 

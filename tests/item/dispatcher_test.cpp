@@ -185,6 +185,23 @@ TEST(Dispatcher, NamedIdsAreDispatchedOnlyWhenTheMapResolvesThem) {
     EXPECT_FALSE(item.pAppointment);
 }
 
+// The meeting set numbers its properties from 1: its month mask (0x0017) and meeting type
+// (0x0026) are not the importance and priority of the same numbers, whatever the order.
+TEST(Dispatcher, NamedNumbersBelowTheNamedRangeAreNoTags) {
+    const auto monthMask = test::numericName(0x8001, 0x0017);
+    const auto meetingType = test::numericName(0x8002, 0x0026);
+    const PropertyCell importance = longCell(0x0017, 1);
+    const PropertyCell mask = namedCell(longCell(0x8001, 0), monthMask);
+    const PropertyCell type = namedCell(longCell(0x8002, 1), meetingType);
+    for (const auto& cells : {std::vector<PropertyCell>{importance, mask, type},
+                              std::vector<PropertyCell>{mask, type, importance}}) {
+        const DecodedItem item = parsed(cells);
+        ASSERT_TRUE(item.pMessage);
+        EXPECT_EQ(item.pMessage->nImportance, 1);
+        EXPECT_FALSE(item.pMessage->nPriority);
+    }
+}
+
 // 0x8054 as the map resolves it.
 PropertyCell membersCell(std::vector<std::uint8_t> value) {
     static const NamedPropEntry members = test::numericName(0x8054, 0x8054);

@@ -348,7 +348,8 @@ const ShapeCase kShapeCases[] = {
      },
      {"m From: Dora Díaz <dora@example.com>", "m Date: Fri, 31 Dec 1999 23:59:58 +0000"},
      {}},
-    {"an Exchange address is no internet address: the name alone, as an empty group",
+    {"an Exchange address is no internet address: a sender keeps its name before an empty "
+     "address, a recipient its name as an empty group",
      [] {
          MapiMessage m;
          m.props.set(PR_SENT_REPRESENTING_NAME, std::string("Ed"));
@@ -358,7 +359,83 @@ const ShapeCase kShapeCases[] = {
              makeRecipientRow({"Fay", "/O=ORG/CN=FAY", "EX", RecipientType::Bcc}, 0));
          return m;
      },
-     {"m From: Ed:;", "m Bcc: Fay:;"},
+     {"m From: Ed <>", "m Bcc: Fay:;"},
+     {"m From: Ed:;"}},
+    {"Exchange mailboxes with SMTP addresses stored beside: the SMTP addresses, the sender apart",
+     [] {
+         MapiMessage m;
+         m.props.set(PR_SENT_REPRESENTING_NAME, std::string("Ed Boss"));
+         m.props.set(kSentRepresentingAddressType, std::string("EX"));
+         m.props.set(kSentRepresentingAddress, std::string("/O=ORG/OU=X/CN=ED"));
+         m.props.set(PR_SENT_REPRESENTING_SMTP_ADDRESS, std::string("ed@example.org"));
+         m.props.set(PR_SENDER_NAME, std::string("Sue Aide"));
+         m.props.set(PR_SENDER_ADDRTYPE, std::string("EX"));
+         m.props.set(kSenderAddress, std::string("/O=ORG/OU=X/CN=SUE"));
+         m.props.set(PR_SENDER_SMTP_ADDRESS, std::string("sue@example.org"));
+         PropertyMap fay = makeRecipientRow({"Fay", "/O=ORG/CN=FAY", "EX", RecipientType::To}, 0);
+         fay.set(PR_SMTP_ADDRESS, std::string("fay@example.org"));
+         m.recipients.push_back(std::move(fay));
+         return m;
+     },
+     {"m From: Ed Boss <ed@example.org>", "m Sender: Sue Aide <sue@example.org>",
+      "m To: Fay <fay@example.org>"},
+     {}},
+    {"one mailbox that sent as itself: no Sender beside the From",
+     [] {
+         MapiMessage m;
+         m.props.set(PR_SENDER_NAME, std::string("Ed"));
+         m.props.set(PR_SENDER_ADDRTYPE, std::string("EX"));
+         m.props.set(kSenderAddress, std::string("/O=ORG/OU=X/CN=ED"));
+         m.props.set(PR_SENDER_SMTP_ADDRESS, std::string("ed@example.org"));
+         m.props.set(PR_SENT_REPRESENTING_NAME, std::string("Ed"));
+         m.props.set(kSentRepresentingAddressType, std::string("SMTP"));
+         m.props.set(kSentRepresentingAddress, std::string("Ed@Example.org"));
+         return m;
+     },
+     {"m From: Ed <Ed@Example.org>", "m header-names: From,MIME-Version,Content-Type"},
+     {}},
+    {"high importance, urgent, private: the headers mail programs write",
+     [] {
+         MapiMessage m;
+         m.props.set(PR_IMPORTANCE, std::int32_t{2});
+         m.props.set(PR_PRIORITY, std::int32_t{1});
+         m.props.set(PR_SENSITIVITY, std::int32_t{2});
+         return m;
+     },
+     {"m Importance: high", "m X-Priority: 1 (Highest)", "m Priority: urgent",
+      "m Sensitivity: Private"},
+     {}},
+    {"low importance, not urgent, confidential",
+     [] {
+         MapiMessage m;
+         m.props.set(PR_IMPORTANCE, std::int32_t{0});
+         m.props.set(PR_PRIORITY, std::int32_t{-1});
+         m.props.set(PR_SENSITIVITY, std::int32_t{3});
+         return m;
+     },
+     {"m Importance: low", "m X-Priority: 5 (Lowest)", "m Priority: non-urgent",
+      "m Sensitivity: Company-Confidential"},
+     {}},
+    {"the defaults and values out of range say nothing",
+     [] {
+         MapiMessage m;
+         m.props.set(PR_IMPORTANCE, std::int32_t{1});
+         m.props.set(PR_PRIORITY, std::int32_t{0});
+         m.props.set(PR_SENSITIVITY, std::int32_t{7});
+         return m;
+     },
+     {"m header-names: MIME-Version,Content-Type"},
+     {}},
+    {"an id with an \"@\" in its left part and a subject with blanks at its ends, as stored",
+     [] {
+         MapiMessage m;
+         m.props.set(kInternetMessageId,
+                     std::string("<003301cc306d$d7f83c00$87e8b400$@user@host.local>"));
+         m.props.set(PR_SUBJECT, std::string("  two blanks before, one after "));
+         return m;
+     },
+     {"m message-id-text: <003301cc306d$d7f83c00$87e8b400$@user@host.local>",
+      "m subject-text: \"  two blanks before, one after \""},
      {}},
     {"a date past the years a Date header can hold is left out",
      [] {

@@ -23,6 +23,15 @@ TEST(HeaderText, ControlCharactersGoAndLineBreaksBecomeOneBlank) {
         EXPECT_EQ(cleanHeaderText(c.in), c.out) << c.in;
 }
 
+// For a subject: blanks at the ends are kept, breaks at the ends go, breaks between words are one
+// blank.
+TEST(HeaderText, AHeaderLineKeepsItsOwnBlanks) {
+    EXPECT_EQ(cleanHeaderLine("  two and one "), "  two and one ");
+    EXPECT_EQ(cleanHeaderLine("\r\nHello\r\nBcc: x\r\n"), "Hello Bcc: x");
+    EXPECT_EQ(cleanHeaderLine(" a \t b\n"), " a  b");
+    EXPECT_EQ(cleanHeaderLine("a\tb"), "a b");
+}
+
 TEST(HeaderText, MimeTypesAreOneTokenPair) {
     EXPECT_EQ(validMimeType("Image/PNG"), "image/png");
     EXPECT_EQ(validMimeType("application/vnd.ms-excel"), "application/vnd.ms-excel");
@@ -34,7 +43,11 @@ TEST(HeaderText, MimeTypesAreOneTokenPair) {
 TEST(HeaderText, MessageIdsAreCheckedOneByOne) {
     EXPECT_EQ(validMessageId("<a.b@c>"), "a.b@c");
     EXPECT_EQ(validMessageId("a.b@c"), "a.b@c");
-    for (const char* bad : {"", "<>", "no-at", "<a@b@c>", "<a b@c>", "<a@c>\r\nX: y", "@c", "a@"})
+    // An "@" in the left part is kept as the mail program wrote it.
+    EXPECT_EQ(validMessageId("<003301cc306d$d7f83c00$87e8b400$@user@host.local>"),
+              "003301cc306d$d7f83c00$87e8b400$@user@host.local");
+    for (const char* bad :
+         {"", "<>", "no-at", "<a@b@>", "<a b@c>", "<a@c>\r\nX: y", "@c", "a@", "<@a@b>"})
         EXPECT_FALSE(validMessageId(bad)) << bad;
     EXPECT_EQ(validMessageIds(" <a@b>,bad\r\n\t<c@d> x@y "),
               (std::vector<std::string>{"<a@b>", "<c@d>", "<x@y>"}));

@@ -17,18 +17,28 @@ def addresses(header):
         if group.display_name is not None and not group.addresses:
             out.append(group.display_name + ":;")
         for a in group.addresses:
-            out.append(f"{a.display_name} <{a.addr_spec}>" if a.display_name else a.addr_spec)
+            # A name before an empty address ("Name <>") reads as the address "<>".
+            spec = "" if a.addr_spec == "<>" else a.addr_spec
+            out.append(f"{a.display_name} <{spec}>" if a.display_name else spec)
     return "; ".join(out)
 
 
 def show_message(msg, path):
     print(f"{path} header-names: {','.join(msg.keys())}")
-    for name in ("From", "To", "Cc", "Bcc"):
+    for name in ("From", "Sender", "To", "Cc", "Bcc"):
         if msg[name] is not None:
             print(f"{path} {name}: {addresses(msg[name])}")
-    for name in ("Subject", "Date", "Message-ID", "In-Reply-To", "References", "MIME-Version"):
+    for name in ("Subject", "Date", "Message-ID", "In-Reply-To", "References", "MIME-Version",
+                 "Importance", "X-Priority", "Priority", "Sensitivity"):
         if msg[name] is not None:
             print(f"{path} {name}: {msg[name]}")
+    # The id as written, for ids this package's parser cuts (an "@" in the left part).
+    for name, value in msg.raw_items():
+        if name.lower() == "message-id":
+            print(f"{path} message-id-text: {value.strip()}")
+    # The subject as it stands, blanks at the ends included.
+    if msg["Subject"] is not None:
+        print(f"{path} subject-text: {json.dumps(str(msg['Subject']), ensure_ascii=False)}")
     show_part(msg, path)
 
 
