@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidgetItem>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
@@ -258,6 +259,7 @@ void CItemPreviewDlg::OnDblclkAttachmentList() {
         return;
     OpenListedAttachment(
         m_frame, this, m_attachmentFiles, m_attachments->currentRow(),
+        m_attachments->currentItem() ? m_attachments->currentItem()->text() : QString(),
         [this](const std::filesystem::path& kept) { m_loader.KeepPreviewAttachment(kept); });
 }
 

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidgetItem>
 #include <QPlainTextEdit>
 #include <QUrl>
 
@@ -200,8 +201,9 @@ void CReadingPaneFormView::AddAttachmentRow(int index, const QString& name) {
 }
 
 void CReadingPaneFormView::OnDblclkAttachmentList(int row) {
+    const QListWidgetItem* listed = m_attachments->item(row);
     OpenListedAttachment(
-        m_frame, this, m_attachmentFiles, row,
+        m_frame, this, m_attachmentFiles, row, listed ? listed->text() : QString(),
         [this](const std::filesystem::path& kept) { m_frame.KeepShownAttachment(kept); });
 }
 
