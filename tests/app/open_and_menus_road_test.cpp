@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/main_frame.h"
+#include "app/message_pictures.h"
 #include "app/message_service.h"
 #include "app/res_text.h"
 #include "tests/app/window_road.h"
@@ -38,7 +39,8 @@ constexpr const char* kInnerSubject = "This is an embedded message";
 
 // What olefile reads of an MSG file: its lines "text <stream> <value>".
 std::string DumpedMsg(const fs::path& file) {
-    const std::string command = "python3 '" VELMARQ_DUMP_MSG_SCRIPT "' '" + file.string() + "'";
+    const std::string command =
+        "/usr/bin/python3 '" VELMARQ_DUMP_MSG_SCRIPT "' '" + file.string() + "'";
     std::string out;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char buffer[4096];
@@ -115,6 +117,7 @@ TEST_P(EmbeddedMessageRoadTest, OpensAsAnMsgFileNamedFromItsSubject) {
         EXPECT_EQ(file.filename().string(), std::string(kInnerSubject) + ".msg");
 
         opened.clear();
+        const std::size_t asked = AskedTexts().size();
         pane.OnDblclkAttachmentList(0);
         ASSERT_EQ(opened.size(), 1u);
         const fs::path handed = QUrl(QString::fromStdString(opened[0])).toLocalFile().toStdString();
@@ -129,7 +132,7 @@ TEST_P(EmbeddedMessageRoadTest, OpensAsAnMsgFileNamedFromItsSubject) {
         EXPECT_NE(dumped.find(std::string("text __substg1.0_0037001F ") + kInnerSubject),
                   std::string::npos)
             << dumped.substr(0, 2000);
-        EXPECT_TRUE(AskedTexts().empty());
+        EXPECT_EQ(AskedTexts().size(), asked);  // nothing to tell
         if (!advance) {
             pane.attachmentList()->setCurrentRow(0);
             ShootWindow(*frame, frame->frameGeometry(),
@@ -139,7 +142,7 @@ TEST_P(EmbeddedMessageRoadTest, OpensAsAnMsgFileNamedFromItsSubject) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scans, EmbeddedMessageRoadTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Advance" : "Normal"; });
+                         [](const auto& param) { return param.param ? "Advance" : "Normal"; });
 
 TEST_F(OpenAndMenusRoadTest, AFileNoProgramOpensIsToldToTheUser) {
     ASSERT_TRUE(ShowMail(kSubmessage, false, kOuterSubject));
