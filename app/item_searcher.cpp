@@ -81,9 +81,11 @@ std::string HitDateText(const std::optional<engine::ItemTime>& time) {
         return {};
     char text[48];
     const int year = (local->tm_year + 1900) % 100;
+    // A 12-hour clock, as its AM or PM says.
+    const int hour = local->tm_hour % 12 == 0 ? 12 : local->tm_hour % 12;
     std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d %s", local->tm_mon + 1,
-                  local->tm_mday, year < 0 ? year + 100 : year, local->tm_hour, local->tm_min,
-                  local->tm_sec, local->tm_hour < 12 ? "AM" : "PM");
+                  local->tm_mday, year < 0 ? year + 100 : year, hour, local->tm_min, local->tm_sec,
+                  local->tm_hour < 12 ? "AM" : "PM");
     return text;
 }
 

@@ -48,6 +48,7 @@ constexpr int kCalendarTabIndex = 1;
 constexpr int kCalendarTabMode = 5;
 constexpr int kOtherTabMode = 6;
 constexpr int kReadPassStoppedText = 20056;
+constexpr int kEarlierFoldersCleared = 20411;
 
 // The commands: id, the category that shows it (0: the status bar or a menu only).
 struct CommandPlace {
@@ -356,6 +357,8 @@ void CMainFrame::OnAdvanceScan() {
 void CMainFrame::RunMailboxSelection() {
     m_state.m_bReadPassStarted = false;
     bool readPassStopped = false;
+    // A new scan clears what the last one showed; if it finds nothing, the user is told so.
+    const bool hadFolders = !m_state.folders().empty();
     {
         CTraversePstFile dialog(*this, m_options.chooseSourceFile, m_options.findSourceFile);
         dialog.exec();
@@ -369,10 +372,10 @@ void CMainFrame::RunMailboxSelection() {
     if (!index || index->empty()) {
         if (m_state.m_bReadPassActive) {
             // A stopped scan leaves nothing to load; that is not a file without records.
-            if (readPassStopped)
-                m_messages->ask(ResText(kReadPassStoppedText), 1, true, false);
-            else
-                m_messages->ask(ResText(109), 4, true, false);
+            QString text = ResText(readPassStopped ? kReadPassStoppedText : 109);
+            if (hadFolders)
+                text += QStringLiteral("\n\n") + ResText(kEarlierFoldersCleared);
+            m_messages->ask(text, readPassStopped ? 1 : 4, true, false);
             m_state.m_bAdvanceScan = false;
             RefreshCommands();
         }

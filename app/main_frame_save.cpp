@@ -177,7 +177,10 @@ void CMainFrame::OnSaveRepairedFile() {
         CSavePstFileDlg progress(*m_messages, m_jobs, total, this);
         progress.Run([&] { return StartSaveJob(progress, job, result); });
     }
-    m_folderTree->ToggleCheck(m_state.m_hTreeRoot);
+    // A completed save starts the next choice afresh; after a failed or stopped one the same
+    // folders are there to be saved again.
+    if (SaveClearsFolderChecks(*result ? std::optional((*result)->outcome) : std::nullopt))
+        m_folderTree->ToggleCheck(m_state.m_hTreeRoot);
     ShowSaveResult(format, *result);
     m_state.m_nSaveFormat = -1;
 }

@@ -22,14 +22,15 @@ constexpr int kWaitStopping = 246;
 
 }  // namespace
 
-void PrepareSaveDialog(QDialog* dialog, bool closeBox) {
+void PrepareSaveDialog(QDialog* dialog, bool closeBox, bool keysFiltered) {
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (closeBox)
         flags |= Qt::WindowCloseButtonHint;
     dialog->setWindowFlags(flags);
     dialog->setWindowTitle(QString::fromUtf8(kProgramTitle));
     SetWhiteBackground(dialog);
-    DialogKeyFilter::Install(dialog, FilteredKeys::EnterEscape);
+    if (keysFiltered)
+        DialogKeyFilter::Install(dialog, FilteredKeys::EnterEscape);
 }
 
 QVBoxLayout* SaveDialogColumn(QDialog* dialog) {

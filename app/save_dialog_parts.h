@@ -15,9 +15,9 @@ class QWidget;
 
 namespace velmarq::app {
 
-// The caption, the white look, and Enter and Escape kept from the buttons and from closing it.
-// closeBox: the title bar keeps its close button.
-void PrepareSaveDialog(QDialog* dialog, bool closeBox);
+// The caption, the white look, and, with `keysFiltered`, Enter and Escape kept from the buttons and
+// from closing it. closeBox: the title bar keeps its close button.
+void PrepareSaveDialog(QDialog* dialog, bool closeBox, bool keysFiltered = true);
 
 // The dialog's column layout with the usual margins and spacing.
 QVBoxLayout* SaveDialogColumn(QDialog* dialog);

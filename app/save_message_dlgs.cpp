@@ -55,12 +55,14 @@ void COversizePSTMsgDlg::done(int result) {
 
 CPstSaveMsgDlg::CPstSaveMsgDlg(const QString& message, int messageKind, QWidget* parent)
     : QDialog(parent) {
-    PrepareSaveDialog(this, false);
+    // A result only to be read: Enter and Escape close it as OK does.
+    PrepareSaveDialog(this, false, false);
     auto* layout = SaveDialogColumn(this);
     m_message = MakeSaveDialogText(message, this, QStringLiteral("messageText"));
     layout->addLayout(PictureBesideText(this, messageKind, m_message));
     layout->addStretch(1);
     m_ok = MakeSaveDialogButton(QStringLiteral("OK"), this);
+    m_ok->setDefault(true);
     layout->addWidget(m_ok, 0, Qt::AlignHCenter);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     SetDialogSize(this, kResultWidth, kResultHeight);

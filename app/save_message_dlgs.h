@@ -28,7 +28,7 @@ class COversizePSTMsgDlg final : public QDialog {
     QPushButton* m_abort;
 };
 
-// A message with its picture and "OK"; Enter and Escape do nothing.
+// A message with its picture and "OK", which Enter and Escape answer too.
 class CPstSaveMsgDlg final : public QDialog {
     Q_OBJECT
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QStyle>
 
 #include "app/dialog_look.h"
@@ -25,7 +26,9 @@ constexpr int kDialogHeight = 74;
 CSaveMsgEmlDlg::CSaveMsgEmlDlg(IMessageService& messages, JobRunner& jobs, OpenFolderFn openFolder,
                                QWidget* parent)
     : QDialog(parent), m_messages(messages), m_jobs(jobs), m_openFolder(std::move(openFolder)) {
-    PrepareSaveDialog(this, true);
+    // Enter and Escape reach the dialog: they do nothing while the mail is saved (no default
+    // button shows, and the rejection waits) and answer "OK" once the result shows.
+    PrepareSaveDialog(this, true, false);
     auto* layout = SaveDialogColumn(this);
     m_wait = MakeSaveDialogText(QStringLiteral("Please wait while saving message..."), this,
                                 QStringLiteral("waitText"));
@@ -43,9 +46,14 @@ CSaveMsgEmlDlg::CSaveMsgEmlDlg(IMessageService& messages, JobRunner& jobs, OpenF
     m_link->installEventFilter(this);
     layout->addWidget(m_link, 0, Qt::AlignLeft);
     layout->addStretch(1);
+    m_ok = MakeSaveDialogButton(QStringLiteral("OK"), this);
+    m_ok->setObjectName(QStringLiteral("okButton"));
+    layout->addWidget(m_ok, 0, Qt::AlignHCenter);
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     m_picture->hide();
     m_result->hide();
     m_link->hide();
+    m_ok->hide();
     SetDialogSize(this, kDialogWidth, kDialogHeight);
 }
 
@@ -76,6 +84,9 @@ void CSaveMsgEmlDlg::ShowFinished(const SaveResultText& result,
     m_result->setText(result.text);
     m_result->show();
     m_link->setVisible(result.showLink);
+    m_ok->show();
+    m_ok->setDefault(true);
+    m_ok->setFocus();
     // A failure's reason and counts may wrap over more lines than the first size holds: the
     // dialog grows to show all of them.
     layout()->activate();
@@ -102,6 +113,13 @@ bool CSaveMsgEmlDlg::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void CSaveMsgEmlDlg::reject() {
+    // Escape while the mail is saved: the close button is the way to ask for a stop.
+    if (JobRuns())
+        return;
+    QDialog::reject();
 }
 
 void CSaveMsgEmlDlg::closeEvent(QCloseEvent* event) {

@@ -1,6 +1,6 @@
 // The one-mail save's dialog, also the result of a save of every mail as files: a waiting text
 // while the mail is saved, then what happened, with the link "View saved Message" when the dated
-// folder holds a file. The close button asks first while the job runs.
+// folder holds a file, and "OK". The close button asks first while the job runs.
 #pragma once
 
 #include <QDialog>
@@ -13,6 +13,7 @@
 #include "app/save_result_text.h"
 
 class QLabel;
+class QPushButton;
 
 namespace velmarq::app {
 
@@ -43,7 +44,10 @@ class CSaveMsgEmlDlg final : public QDialog {
     QLabel* resultText() const { return m_result; }
     QLabel* picture() const { return m_picture; }
     QLabel* link() const { return m_link; }
+    QPushButton* okButton() const { return m_ok; }
     bool finished() const { return m_bFinished; }
+
+    void reject() override;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -63,6 +67,7 @@ class CSaveMsgEmlDlg final : public QDialog {
     QLabel* m_picture;
     QLabel* m_result;
     QLabel* m_link;
+    QPushButton* m_ok;
 };
 
 }  // namespace velmarq::app

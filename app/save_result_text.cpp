@@ -25,6 +25,7 @@ constexpr int kMessageNotDecoded = 20065;
 constexpr int kMessageNotSavable = 20066;
 constexpr int kLeftOut = 20067;
 constexpr int kStoppedFilesKept = 20068;
+constexpr int kItemsSaved = 20410;
 constexpr int kReasonOfFailure[] = {20050, 20049, 20050, 20051, 20052, 20053};
 
 const char* const kSavedSuccessfully = "Message saved successfully.";
@@ -93,6 +94,9 @@ SaveResultText PstSaveResult(const engine::SaveJobResult& result,
             if (!fileKept)
                 break;
             SaveResultText text = Information(PstSavedAt(result.pstPath, *fileSize));
+            text.text += QLatin1Char('\n') +
+                         ResTextWith(kItemsSaved,
+                                     Number(result.counts.written() + result.counts.writtenInPart));
             if (result.counts.notWritten > 0)
                 text.text += QLatin1Char('\n') +
                              ResTextWith(kItemsNotSaved, Number(result.counts.notWritten));
@@ -122,7 +126,9 @@ SaveResultText MailFilesSaveResult(const engine::SaveJobResult& result, bool fol
     switch (result.outcome) {
         case engine::SaveOutcome::Completed:
             if (result.counts.notWritten == 0) {
-                text = Information(QString::fromLatin1(kSavedSuccessfully));
+                // The count tells the user how much the folder now holds.
+                text = Information(QString::fromLatin1(kSavedSuccessfully) + QLatin1Char('\n') +
+                                   ResTextWith(kMessagesSaved, Number(written)));
                 text.saved = true;
                 break;
             }

@@ -17,7 +17,7 @@ namespace velmarq::app {
 struct SaveResultText {
     QString text;
     MessageKind picture = kMessageInformation;  // information, or error for a failure
-    bool saved = false;                         // "Message saved successfully." stands alone
+    bool saved = false;                         // everything asked for was saved
     bool showLink = false;                      // the dated folder holds a file to show
 };
 

@@ -63,4 +63,9 @@ bool SaveProgressSteps(int counted, int total) {
     return total > 0 && counted < total - 5;
 }
 
+bool SaveClearsFolderChecks(std::optional<engine::SaveOutcome> outcome) {
+    return outcome == engine::SaveOutcome::Completed ||
+           outcome == engine::SaveOutcome::CompletedWithItemsNotWritten;
+}
+
 }  // namespace velmarq::app

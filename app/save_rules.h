@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/recovery_state.h"
+#include "engine/save_job.h"
 
 namespace velmarq::app {
 
@@ -36,5 +37,10 @@ int SaveProgressTotal(bool partialSelection, int partialTotal, const KindCounts&
 // Whether the message counted as `counted` (from 0) moves the bar: the bar stops five steps short
 // of its end, and a total of 0 never moves.
 bool SaveProgressSteps(int counted, int total);
+
+// Whether a save that ended so unchecks the folder tree: only a save that ran to its end does; a
+// failed, refused or stopped save leaves the folders checked for the next try. None: the job gave
+// no result.
+bool SaveClearsFolderChecks(std::optional<engine::SaveOutcome> outcome);
 
 }  // namespace velmarq::app

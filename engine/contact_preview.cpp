@@ -32,9 +32,12 @@ ContactsDetailsData MakeContactPreview(const pst::DecodedItem& item, bool ansiSo
         for (const ContactLine* line : ContactLinesInOrder(ansiSource))
             if (const auto& value = contact->*(line->value))
                 addLine(*line, *value, fields);
-        fields.strName = firstNamed({&contact->pszGivenName, &contact->pszSurname,
-                                     &contact->pszDisplayName, &contact->pszFileUnder})
-                             .value_or("");
+        // The contact's own copy of the display name is kept for 8-bit files only; the item's
+        // serves the others.
+        fields.strName =
+            firstNamed({&contact->pszGivenName, &contact->pszSurname, &contact->pszDisplayName,
+                        &item.pszDisplayName, &contact->pszFileUnder})
+                .value_or("");
     }
     if (const auto subject = SubjectOf(item))
         addLine(ContactSubjectLine(), *subject, fields);

@@ -44,15 +44,18 @@ std::optional<std::string> subjectOf(const pst::MessagePropertyRecord& m,
     return std::nullopt;
 }
 
-// Any stored name is shown: short names ("Bob", "IT") are names too.
+// Any stored name is shown: short names ("Bob", "IT") are names too. A mail that keeps only the
+// sender's name is from that sender.
 std::string fromText(const pst::MessagePropertyRecord& m) {
-    return m.pszSentRepresentingName.value_or(std::string());
+    return firstWithText({&m.pszSentRepresentingName, &m.pszSenderName}).value_or(std::string());
 }
 
-// The submit time, else the time in the conversation index.
+// The submit time, else the delivery time, else the time in the conversation index.
 std::optional<ItemTime> rowTime(const pst::MessagePropertyRecord& m) {
     if (auto submitted = ItemTimeFromStored(m.pftClientSubmitTime))
         return submitted;
+    if (auto delivered = ItemTimeFromStored(m.pftMessageDeliveryTime))
+        return delivered;
     if (m.pbConversationIndex)
         return ConversationIndexTime(m.pbConversationIndex->bytes());
     return std::nullopt;
@@ -119,7 +122,8 @@ ItemContentRecord MakeMailContent(const pst::DecodedItem& item, const MailPrevie
         fillBodies(*m, converter, content);
         content.strFrom = fromText(*m);
     }
-    PreviewAttachmentList attachments = WritePreviewAttachments(item, files);
+    PreviewAttachmentList attachments = WritePreviewAttachments(
+        item, files, {.advanceRules = !rules.subjectFallsBackToTopic, .converter = &converter});
     content.arrAttachmentNames = std::move(attachments.attachmentNames);
     content.arrAttachmentPaths.assign(attachments.attachmentFiles.begin(),
                                       attachments.attachmentFiles.end());

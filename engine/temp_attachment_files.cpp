@@ -107,6 +107,15 @@ void TempAttachmentFiles::DeleteFiles() {
     files_.clear();
 }
 
+TempAttachmentFile TempAttachmentFiles::Adopt(const pst::AttachmentRecord& attachment,
+                                              const std::optional<std::filesystem::path>& file) {
+    const AttachmentName name = NameOfAttachment(attachment, unnamedCount_);
+    if (file)
+        files_.PushNameNode(file->string());
+    return TempAttachmentFile{AttachmentDisplayName(name.name),
+                              file.value_or(std::filesystem::path())};
+}
+
 std::optional<TempAttachmentFile> TempAttachmentFiles::Write(
     const pst::AttachmentRecord& attachment) {
     const AttachmentName name = NameOfAttachment(attachment, unnamedCount_);

@@ -366,6 +366,19 @@ constexpr StringEntry kStrings[] = {
     {20178, "Time elapsed:"},
     {20179, "Transfer rate:"},
     {20180, "%s from %s"},
+    // Save results: how many items a completed save wrote (%d).
+    {20410, "Items saved: %d"},
+    // After a scan that found nothing, when the folders of the scan before it were shown.
+    {20411,
+     "The folders of the earlier scan have been cleared. Scan the file again with \"Select "
+     "Outlook Mailbox\" to see them."},
+    // Opening an attachment: an embedded message that could not be written as a file (%s: its
+    // name).
+    {20412,
+     "The attached message \"%s\" could not be written as an MSG file, so it cannot be "
+     "opened."},
+    // Opening an attachment: no program on this computer took the file (%s: its name).
+    {20413, "No program on this computer opens the attachment \"%s\"."},
     {32773, "Stop\nClick to Stop Current Process"},
     {32775, "Update Wizard\nUpdate Wizard"},
     {32778, "Switch Reading Pane\nSwitch Reading Pane"},

@@ -23,6 +23,8 @@ namespace velmarq::ui {
 namespace {
 
 constexpr int kRiskyAttachmentQuestion = 20030;
+constexpr int kMessageNotWritten = 20412;
+constexpr int kNoProgramOpensIt = 20413;
 
 // The part of a file name the icon table is asked about: from its last ".", or the whole name.
 QString IconKey(const QString& fileName) {
@@ -102,6 +104,12 @@ void OpenListedAttachment(app::IViewFrame& frame, QObject* owner,
     if (row < 0 || static_cast<std::size_t>(row) >= files.size())
         return;
     const std::filesystem::path file = files[static_cast<std::size_t>(row)];
+    if (file.empty()) {
+        // Listed without a file: an embedded message whose MSG file could not be made.
+        frame.messages().ask(app::ResTextWith(kMessageNotWritten, name), app::kMessageError, true,
+                             false);
+        return;
+    }
     if (!IsOpenableAttachment(frame.state().m_szTempFolder, file))
         return;
     if (IsRiskyAttachment(file)) {
@@ -121,8 +129,9 @@ void OpenListedAttachment(app::IViewFrame& frame, QObject* owner,
     }
     // The other program may read the file after the window shows something else: it stays.
     keep(file);
-    // A file nothing opens is not reported, as the desktop would not report it either.
-    frame.OpenUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+    if (!frame.OpenUrl(QUrl::fromLocalFile(QString::fromStdString(file.string()))))
+        frame.messages().ask(app::ResTextWith(kNoProgramOpensIt, name), app::kMessageWarning, true,
+                             false);
 }
 
 }  // namespace velmarq::ui

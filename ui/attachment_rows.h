@@ -41,7 +41,9 @@ void AddAttachmentListRow(CListCtrlHiddenSB& list, const app::FileTypeIcons& ico
 // when it lies in the private temporary folder and, for a file that may run code, after the user
 // said yes to a question that calls it `name`, as the list shows it. Nothing happens for a row out
 // of range, when the window is gone after the question, or when the file left `files` meanwhile.
-// `keep` marks the file as handed over, so that it stays until exit.
+// `keep` marks the file as handed over, so that it stays until exit. A row without a file (an
+// embedded message that could not be written), or a file no program on the desktop takes, is told
+// to the user with the row's `name`.
 void OpenListedAttachment(app::IViewFrame& frame, QObject* owner,
                           const std::vector<std::filesystem::path>& files, int row,
                           const QString& name,

@@ -189,8 +189,9 @@ void CMailView::OnContextMenu(const QPoint& globalPos) {
         groups->setCheckable(true);
         groups->setChecked(m_frame.settings().m_bShowInGroup != 0);
         Track(menu, globalPos);
+        return;
     }
-    // Then, wherever the click was, the saves of the selected mail.
+    // On the rows: the saves of the selected mail.
     const app::MailItemSummary* row = CurrentRow();
     if (!row || row->nKind != 1)
         return;

@@ -63,8 +63,11 @@ QString TaskStatusText(std::int32_t status) {
 }
 
 QString TaskPercentText(std::optional<std::int32_t> percent) {
-    if (!percent || *percent < 10)
+    // A task not begun says so: a blank would read as unknown.
+    if (!percent || *percent < 0)
         return {};
+    if (*percent < 10)
+        return QStringLiteral("0 %");
     const int shown = *percent < 35 ? 25 : *percent < 60 ? 50 : *percent < 85 ? 75 : 100;
     return QStringLiteral("%1 %").arg(shown);
 }

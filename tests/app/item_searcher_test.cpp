@@ -181,7 +181,7 @@ TEST(ItemSearcher, TheDayIsTheLocalDayTheDateColumnShows) {
         bool hit;
         const char* shown;
     } cases[] = {
-        {"UTC0", At(2024, 3, 5, 23, 30), {2024, 3, 5}, true, "03/05/24 23:30:00 PM"},
+        {"UTC0", At(2024, 3, 5, 23, 30), {2024, 3, 5}, true, "03/05/24 11:30:00 PM"},
         {"JST-9", At(2024, 3, 5, 23, 30), {2024, 3, 6}, true, "03/06/24 08:30:00 AM"},
         {"JST-9", At(2024, 3, 5, 23, 30), {2024, 3, 5}, false, "03/06/24 08:30:00 AM"},
         {"PST8PDT,M3.2.0,M11.1.0",
@@ -193,8 +193,10 @@ TEST(ItemSearcher, TheDayIsTheLocalDayTheDateColumnShows) {
          At(2024, 3, 10, 7, 30),
          {2024, 3, 9},
          true,
-         "03/09/24 23:30:00 PM"},
-        {"UTC0", At(1969, 7, 20, 20, 17), {1969, 7, 20}, true, "07/20/69 20:17:00 PM"},
+         "03/09/24 11:30:00 PM"},
+        {"UTC0", At(1969, 7, 20, 20, 17), {1969, 7, 20}, true, "07/20/69 08:17:00 PM"},
+        {"UTC0", At(2024, 3, 5, 0, 5), {2024, 3, 5}, true, "03/05/24 12:05:00 AM"},
+        {"UTC0", At(2024, 3, 5, 12, 5), {2024, 3, 5}, true, "03/05/24 12:05:00 PM"},
         {"UTC0", std::nullopt, {2024, 3, 5}, false, ""},
     };
     for (const auto& c : cases) {

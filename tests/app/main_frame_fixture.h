@@ -108,7 +108,7 @@ class MainFrameTest : public GuiCallFixture {
         options.wrapSaveOutput = wrapSaveOutput;
         options.openUrl = [this](const QUrl& url) {
             opened.push_back(url.toString().toStdString());
-            return true;
+            return desktopOpens;
         };
         frame = std::make_unique<app::CMainFrame>(*app::CVelmarqApp::instance(), options);
         EXPECT_TRUE(frame->Create());
@@ -124,6 +124,8 @@ class MainFrameTest : public GuiCallFixture {
     FakeNavigationPane* navigation = nullptr;
     std::vector<int> quitCodes;
     std::vector<std::string> opened;
+    // What the desktop answers to the files and addresses handed to it.
+    bool desktopOpens = true;
     // What the file dialog and the search give the selection dialog.
     QString chosenFile;
     std::optional<QString> foundFile;

@@ -298,7 +298,8 @@ TEST_F(PreviewFixtureTest, TheSpotValuesOfTheSampleFileInTheirZones) {
         ShowPreviewLoaded(*frame, dialog, state().m_hTaskJournalPreviewDlg);
         EXPECT_EQ(dialog.fieldText(1)->text(), "");
         EXPECT_EQ(dialog.fieldText(2)->text(), "Not Started");
-        EXPECT_EQ(dialog.fieldText(4)->text(), "");
+        // The task stores 0 %: said, not left blank.
+        EXPECT_EQ(dialog.fieldText(4)->text(), "0 %");
     }
     ui::CCalendarPreviewDlg dialog(*frame, *frame, Find<app::CalendarItems>("TERMINAR TESTE PST"),
                                    frame.get());

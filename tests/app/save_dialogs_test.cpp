@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <condition_variable>
@@ -148,20 +149,28 @@ TEST(OversizeDialog, EnterContinuesEscapeAndAbortEnd) {
     }
 }
 
-TEST(PstSaveMessageDialog, OnlyOkEndsIt) {
-    app::CPstSaveMsgDlg dialog(QStringLiteral("Saved <here>"), app::kMessageInformation);
-    EXPECT_EQ(dialog.messageLabel()->text(), QStringLiteral("Saved <here>"));
-    EXPECT_EQ(dialog.messageLabel()->textFormat(), Qt::PlainText);
-    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
-    bool stillOpen = false;
-    WhenModalShows([&](QWidget* widget) {
-        PressKeys(widget);
-        QApplication::processEvents();
-        stillOpen = widget->isVisible();
-        dialog.okButton()->click();
-    });
-    dialog.exec();
-    EXPECT_TRUE(stillOpen);
+TEST(PstSaveMessageDialog, OkEnterAndEscapeEachEndIt) {
+    for (const int key : {0, int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Escape)}) {
+        app::CPstSaveMsgDlg dialog(QStringLiteral("Saved <here>"), app::kMessageInformation);
+        EXPECT_EQ(dialog.messageLabel()->text(), QStringLiteral("Saved <here>"));
+        EXPECT_EQ(dialog.messageLabel()->textFormat(), Qt::PlainText);
+        EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+        bool okShown = false;
+        WhenModalShows([&](QWidget* widget) {
+            okShown = dialog.okButton()->isVisible();
+            if (key == 0)
+                dialog.okButton()->click();
+            else
+                QTest::keyClick(widget->focusWidget() ? widget->focusWidget() : widget,
+                                static_cast<Qt::Key>(key));
+        });
+        QTimer::singleShot(3000, &dialog, [&dialog] {
+            ADD_FAILURE() << "the key did not close the dialog";
+            dialog.done(-1);
+        });
+        dialog.exec();
+        EXPECT_TRUE(okShown) << key;
+    }
 }
 
 // A job body that waits until the test lets it go or a stop is requested, and says which.
@@ -420,14 +429,13 @@ TEST_F(OneMailDialogTest, TheCloseButtonAsksWhileTheJobRunsAndAStopEndsWithoutTh
     messages.script({kAnswerYes});
     QString notice;
     bool finishedWithoutLink = false;
+    bool okShown = false;
     WhenModalShows([&](QWidget*) {
         dialog.close();
         notice = dialog.waitText()->text();
         EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.finished(); }, 5000));
         finishedWithoutLink = dialog.isVisible() && !dialog.link()->isVisible();
-        PressKeys(&dialog);
-        QApplication::processEvents();
-        EXPECT_TRUE(dialog.isVisible());
+        okShown = dialog.okButton()->isVisible() && dialog.okButton()->isDefault();
         dialog.close();  // finished: closes without asking
     });
     dialog.Run([&] {
@@ -441,8 +449,46 @@ TEST_F(OneMailDialogTest, TheCloseButtonAsksWhileTheJobRunsAndAStopEndsWithoutTh
     EXPECT_EQ(notice, QStringLiteral("Wait while stopping process..."));
     EXPECT_TRUE(body.sawStop);
     EXPECT_TRUE(finishedWithoutLink);
+    EXPECT_TRUE(okShown);
     EXPECT_EQ(messages.asked().size(), 1u);
     EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(OneMailDialogTest, WhileTheMailIsSavedKeysDoNothingAndThenOkEnterAndEscapeEachCloseIt) {
+    for (const int key : {0, int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Escape)}) {
+        HeldBody held;
+        app::CSaveMsgEmlDlg dialog(messages, jobs, opener());
+        bool openWhileSaving = false;
+        bool okHiddenWhileSaving = false;
+        WhenModalShows([&](QWidget*) {
+            okHiddenWhileSaving = !dialog.okButton()->isVisible();
+            PressKeys(&dialog);
+            QApplication::processEvents();
+            openWhileSaving = dialog.isVisible() && !dialog.finished();
+            held.release();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.finished(); }, 5000));
+            if (key == 0)
+                dialog.okButton()->click();
+            else
+                QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog,
+                                static_cast<Qt::Key>(key));
+        });
+        QTimer::singleShot(8000, &dialog, [&dialog] {
+            ADD_FAILURE() << "the key did not close the dialog";
+            dialog.done(-1);
+        });
+        dialog.Run([&] {
+            return jobs.Start<int>(
+                app::JobKind::Item, {}, [&held](engine::JobControl& c) { return held.run(c); },
+                [&](app::JobHandle, std::optional<int>) {
+                    dialog.ShowFinished(
+                        {QStringLiteral("Saved."), app::kMessageInformation, true, false}, {});
+                });
+        });
+        EXPECT_TRUE(openWhileSaving) << key;
+        EXPECT_TRUE(okHiddenWhileSaving) << key;
+        EXPECT_TRUE(messages.asked().empty()) << key;
+    }
 }
 
 TEST_F(OneMailDialogTest, DoneOnlyShowsTheResultAtOnce) {

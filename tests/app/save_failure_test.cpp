@@ -98,6 +98,8 @@ TEST_F(SaveFailureTest, AFileWriterFailingEndsTheSaveOfAllMailWithItsReasonAndKe
         driver.mailResults.clear();
         driver.linkShown.clear();
         Save();
+        // The folders stay checked for another try.
+        EXPECT_EQ(tree().CheckStates().at(state().m_hTreeRoot), app::kChecked);
         ASSERT_EQ(driver.mailResults.size(), 1u);
         const QString& text = driver.mailResults[0];
         EXPECT_TRUE(text.startsWith(QStringLiteral("The messages could not be saved. ") +
@@ -164,8 +166,12 @@ TEST_F(SaveFailureTest, AFullDiskUnderAPstSaveLeavesTheOlderFileUntouchedAndUnna
     std::ofstream(older) << "an earlier save";
     planted.plant(1, ENOSPC);
     SaveDriver driver;
+    const app::FolderCheckStates before = tree().CheckStates();
+    ASSERT_EQ(before.at(state().m_hTreeRoot), app::kChecked);
     Save();
     EXPECT_TRUE(driver.pstResults.empty());
+    // The same folders stay checked: the next save needs no new choice.
+    EXPECT_EQ(tree().CheckStates(), before);
     const std::vector<QString> shown = NewMessages();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].startsWith(QStringLiteral("The repaired file could not be saved. ")))
@@ -177,6 +183,13 @@ TEST_F(SaveFailureTest, AFullDiskUnderAPstSaveLeavesTheOlderFileUntouchedAndUnna
     EXPECT_EQ(Tree(place), std::vector<fs::path>{older});
     std::ifstream in(older);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "an earlier save");
+
+    // The next save goes ahead with those folders, and a completed one unchecks them.
+    planted.plant(0, 0);
+    Save();
+    EXPECT_EQ(driver.pstResults.size(), 1u);
+    EXPECT_EQ(NewMessages().size(), 1u);  // no "Please select a folder to save."
+    EXPECT_EQ(tree().CheckStates().at(state().m_hTreeRoot), app::kUnchecked);
 }
 
 }  // namespace

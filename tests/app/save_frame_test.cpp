@@ -165,7 +165,14 @@ TEST_F(SaveFrameTest, AllMailAsFilesEndsInTheDoneOnlyDialogWithTheLink) {
     const fs::path dated = out.path() / "repaired {13_12_2026_7_8_9}";
     ASSERT_TRUE(fs::is_directory(dated));
     ASSERT_EQ(driver.mailResults.size(), 1u);
-    EXPECT_EQ(driver.mailResults[0], QStringLiteral("Message saved successfully."));
+    // Every file in the dated folder is counted.
+    std::size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dated))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_GT(files, 0u);
+    EXPECT_EQ(
+        driver.mailResults[0],
+        QStringLiteral("Message saved successfully.\nMessages saved: ") + QString::number(files));
     EXPECT_EQ(driver.linkShown, std::vector<bool>{true});
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0],

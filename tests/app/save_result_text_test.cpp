@@ -22,6 +22,10 @@ engine::SaveJobResult Pst(SaveOutcome outcome, std::uint64_t notWritten = 0,
     result.failure = failure;
     result.reason = std::move(reason);
     result.counts.notWritten = notWritten;
+    // Five mails and two contacts written whole, one mail written in part.
+    result.counts.writtenByKind[1] = 5;
+    result.counts.writtenByKind[9] = 2;
+    result.counts.writtenInPart = 1;
     if (outcome == SaveOutcome::Completed || outcome == SaveOutcome::CompletedWithItemsNotWritten ||
         outcome == SaveOutcome::Stopped)
         result.pstPath = "/d/outlook Repaired1.pst";
@@ -39,9 +43,11 @@ TEST(SaveResultText, PstOutcomes) {
         MessageKind picture;
         bool saved;
     } cases[] = {
-        {Pst(SaveOutcome::Completed), 1536, kSavedAt, kMessageInformation, true},
+        {Pst(SaveOutcome::Completed), 1536, kSavedAt + QStringLiteral("\nItems saved: 8"),
+         kMessageInformation, true},
         {Pst(SaveOutcome::CompletedWithItemsNotWritten, 2), 1536,
-         kSavedAt + QStringLiteral("\nItems not saved: 2"), kMessageInformation, false},
+         kSavedAt + QStringLiteral("\nItems saved: 8\nItems not saved: 2"), kMessageInformation,
+         false},
         {Pst(SaveOutcome::Stopped), 1536, ResText(20045) + QStringLiteral("\n\n") + kSavedAt,
          kMessageInformation, false},
         {Pst(SaveOutcome::Stopped), std::nullopt, ResText(20046), kMessageInformation, false},
@@ -87,8 +93,9 @@ TEST(SaveResultText, MailFilesOutcomes) {
         bool saved;
         MessageKind picture;
     } cases[] = {
-        {Files(SaveOutcome::Completed, 4, 0), true, QStringLiteral("Message saved successfully."),
-         true, kMessageInformation},
+        {Files(SaveOutcome::Completed, 4, 0), true,
+         QStringLiteral("Message saved successfully.\nMessages saved: 4"), true,
+         kMessageInformation},
         {Files(SaveOutcome::CompletedWithItemsNotWritten, 3, 2), true,
          QStringLiteral("Messages saved: 3\nMessages not saved: 2"), false, kMessageInformation},
         {Files(SaveOutcome::Stopped, 4, 0), true,

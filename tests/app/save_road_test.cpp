@@ -259,10 +259,12 @@ fs::path SaveAsPstAndRead(SaveRoadTest& road) {
     }
     const QString size = QString::fromStdString(
         app::CutSizeText(fs::file_size(expectedPath), app::kSearchSizeForms));
-    EXPECT_EQ(driver.pstResults[0], QStringLiteral("Repaired File Saved at : \n\n") +
-                                        QString::fromStdString(expectedPath.string()) +
-                                        QStringLiteral(" \n\n Repaired File Size : ") + size +
-                                        QStringLiteral(" "));
+    // Then the count of the items written.
+    EXPECT_TRUE(driver.pstResults[0].startsWith(QStringLiteral("Repaired File Saved at : \n\n") +
+                                                QString::fromStdString(expectedPath.string()) +
+                                                QStringLiteral(" \n\n Repaired File Size : ") +
+                                                size + QStringLiteral(" \nItems saved: ")))
+        << driver.pstResults[0].toStdString();
 
     const fs::path work = road.out.path() / "readers";
     const auto pff = test::PffexportItems(expectedPath, work);
@@ -533,7 +535,9 @@ TEST_P(SaveRoadTest, EveryMailSavedAsFilesInEachFormat) {
             EXPECT_EQ(driver.linkShown, std::vector<bool>{false});
             continue;
         }
-        EXPECT_EQ(driver.mailResults[0], QStringLiteral("Message saved successfully."));
+        EXPECT_EQ(driver.mailResults[0],
+                  QStringLiteral("Message saved successfully.\nMessages saved: ") +
+                      QString::number(files.size()));
         EXPECT_EQ(driver.linkShown, std::vector<bool>{true});
         EXPECT_EQ(state().m_strRepairedFolder, dated);
         for (const fs::path& file : files)

@@ -83,6 +83,23 @@ TEST(SaveRules, ProgressStopsFiveStepsShort) {
         EXPECT_EQ(StepsFor(c.messages, c.total), c.steps) << c.messages << "/" << c.total;
 }
 
+TEST(SaveRules, OnlyASaveThatRanToItsEndUnchecksTheFolders) {
+    using engine::SaveOutcome;
+    const std::pair<std::optional<SaveOutcome>, bool> cases[] = {
+        {SaveOutcome::Completed, true},
+        {SaveOutcome::CompletedWithItemsNotWritten, true},
+        {SaveOutcome::Stopped, false},
+        {SaveOutcome::Failed, false},
+        {SaveOutcome::SourceUnreadable, false},
+        {SaveOutcome::NothingToSave, false},
+        {SaveOutcome::FormatNotAvailableYet, false},
+        {std::nullopt, false},
+    };
+    for (const auto& [outcome, clears] : cases)
+        EXPECT_EQ(SaveClearsFolderChecks(outcome), clears)
+            << (outcome ? static_cast<int>(*outcome) : -1);
+}
+
 TEST(SaveRules, ProgressTotalFromThePartialCountOrTheKinds) {
     KindCounts counts;
     counts.m_nMailCount = 7;

@@ -130,11 +130,15 @@ TEST_P(WindowRoadTest, NormalThenAdvanceScanShowWhatTheProbeLists) {
     EXPECT_TRUE(AskedTexts().empty());
     Compare(false);
 
+    const bool hadFolders = !state().folders().empty();
     ASSERT_TRUE(AdvanceScan());
     if (summaries.size() == 1) {
-        // The walk found nothing to load: its message, then "No record found.", no summary.
+        // The walk found nothing to load: its message, then "No record found.", no summary; the
+        // folders of the normal scan are gone, and the message says so.
         ASSERT_FALSE(AskedTexts().empty());
-        EXPECT_EQ(AskedTexts().back(), app::ResText(109));
+        EXPECT_EQ(AskedTexts().back(),
+                  hadFolders ? app::ResText(109) + QStringLiteral("\n\n") + app::ResText(20411)
+                             : app::ResText(109));
         EXPECT_TRUE(ReadTree().folders.empty());
     } else {
         ExpectLogBlocks();
@@ -165,8 +169,10 @@ TEST_F(WindowRoadFixture, ADamagedBlockTreeKeepsItsTaskInTheNormalScanAndLoadsNo
     EXPECT_TRUE(folderShown);
 
     ASSERT_TRUE(AdvanceScan());
-    EXPECT_EQ(AskedTexts(),
-              (std::vector<QString>{app::ResText(224), app::ResText(216), app::ResText(109)}));
+    // The message says plainly that the folders shown before are gone.
+    EXPECT_EQ(AskedTexts(), (std::vector<QString>{
+                                app::ResText(224), app::ResText(216),
+                                app::ResText(109) + QStringLiteral("\n\n") + app::ResText(20411)}));
     EXPECT_TRUE(ReadTree().folders.empty());
     EXPECT_TRUE(state().folders().empty());
     EXPECT_EQ(summaries, std::vector<bool>{false});

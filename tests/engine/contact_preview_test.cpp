@@ -100,6 +100,8 @@ struct NameCase {
     const char* what;
     std::optional<std::string> given, surname, display, fileAs;
     std::string expected;
+    // The item's display name, which a Unicode file keeps without the contact's copy.
+    std::optional<std::string> itemDisplay = std::nullopt;
 };
 
 class ContactName : public ::testing::TestWithParam<NameCase> {};
@@ -111,6 +113,7 @@ TEST_P(ContactName, FollowsThePrecedence) {
     item.pContact->pszSurname = c.surname;
     item.pContact->pszDisplayName = c.display;
     item.pContact->pszFileUnder = c.fileAs;
+    item.pszDisplayName = c.itemDisplay;
     EXPECT_EQ(Listed(item).fields.strName, c.expected);
 }
 
@@ -124,7 +127,13 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"None", std::nullopt, std::nullopt, std::nullopt, std::nullopt, ""},
         // A stored but empty given name does not hide the surname.
         NameCase{"EmptyGiven", "", "Lee", std::nullopt, std::nullopt, "Lee"},
-        NameCase{"AllEmpty", "", "", "", "", ""}),
+        NameCase{"AllEmpty", "", "", "", "", ""},
+        NameCase{"ItemDisplayName", std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                 "Ann Lee", "Ann Lee"},
+        NameCase{"ItemDisplayNameBeforeFileAs", std::nullopt, std::nullopt, std::nullopt,
+                 "Lee, Ann", "Ann Lee", "Ann Lee"},
+        NameCase{"GivenBeforeItemDisplayName", "Ann", std::nullopt, std::nullopt, std::nullopt,
+                 "Ann", "Ann Lee"}),
     [](const auto& param) { return std::string(param.param.what); });
 
 TEST(ContactPreview, ValuesWithoutALineSendNothingButNameTheContact) {

@@ -131,6 +131,11 @@ MailItemBuilder& MailItemBuilder::sentRepresentingAddrType(std::string text) {
     return *this;
 }
 
+MailItemBuilder& MailItemBuilder::senderName(std::string text) {
+    m().pszSenderName = std::move(text);
+    return *this;
+}
+
 MailItemBuilder& MailItemBuilder::senderAddrType(std::string text) {
     m().pszSenderAddrType = std::move(text);
     return *this;

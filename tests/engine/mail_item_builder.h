@@ -39,6 +39,7 @@ class MailItemBuilder {
     MailItemBuilder& sentRepresentingAddress(std::string text);   // 0x0065
     MailItemBuilder& sentRepresentingAddrType(std::string text);  // 0x0064
     MailItemBuilder& senderAddrType(std::string text);            // 0x0C1E
+    MailItemBuilder& senderName(std::string text);                // 0x0C1A
     MailItemBuilder& displayBcc(std::string text);                // 0x0E02
     MailItemBuilder& deliveryTime(std::uint64_t fileTime);        // 0x0E06
     MailItemBuilder& flagStatus(std::int32_t value);              // 0x1090

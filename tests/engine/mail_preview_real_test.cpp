@@ -46,6 +46,7 @@ struct PffMail {
 PffMail readPffMail(const fs::path& dir) {
     PffMail mail;
     mail.where = dir;
+    std::string delivered;
     std::ifstream headers(dir / "OutlookHeaders.txt");
     for (std::string line; std::getline(headers, line);) {
         if (line.starts_with("Subject:"))
@@ -54,7 +55,12 @@ PffMail readPffMail(const fs::path& dir) {
             mail.sender = valueAfter(line, 23);
         else if (line.starts_with("Client submit time:"))
             mail.time = valueAfter(line, 19).substr(0, 21);
+        else if (line.starts_with("Delivery time:"))
+            delivered = valueAfter(line, 14).substr(0, 21);
     }
+    // The submit time, else the delivery time, else the conversation index's.
+    if (mail.time.empty())
+        mail.time = delivered;
     if (mail.time.empty()) {
         std::ifstream index(dir / "ConversationIndex.txt");
         for (std::string line; std::getline(index, line);)

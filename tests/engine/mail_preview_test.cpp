@@ -84,6 +84,28 @@ TEST(MailRow, Texts) {
     EXPECT_FALSE(advance.pszSubject);
 }
 
+TEST(MailRow, FromFallsBackToTheSenderName) {
+    struct Case {
+        const char* name;
+        MailItemBuilder item;
+        const char* from;
+    };
+    Case cases[] = {
+        {"sender only", std::move(MailItemBuilder().senderName("Dan")), "Dan"},
+        {"both", std::move(MailItemBuilder().senderName("Dan").sentRepresentingName("Carol")),
+         "Carol"},
+        {"empty representing",
+         std::move(MailItemBuilder().senderName("Dan").sentRepresentingName("")), "Dan"},
+        {"neither", MailItemBuilder(), ""},
+    };
+    for (Case& c : cases) {
+        pst::DecodedItem item = c.item.build();
+        EXPECT_EQ(MakeMailRow(item, kPlaced, {}).pszFrom, c.from) << c.name;
+        const pst::CodePageConverter converter;
+        EXPECT_EQ(MakeMailContent(item, {}, converter, nullptr).strFrom, c.from) << c.name;
+    }
+}
+
 TEST(MailRow, WithoutMessageRecord) {
     const ItemRowRecord row =
         rowOf(std::move(MailItemBuilder().attachment("a", {'x'}).withoutMessageRecord()));
@@ -119,6 +141,12 @@ TEST(MailRow, Time) {
          TimeText(*ItemTimeFromFileTime(indexed))},
         {"zero submit time", std::move(MailItemBuilder().submitTime(0).conversationIndex(index)),
          indexed, TimeText(*ItemTimeFromFileTime(indexed))},
+        {"delivery time before the index",
+         std::move(MailItemBuilder().deliveryTime(submitted).conversationIndex(index)), submitted,
+         "Tue Jun 21 23:48:10 2011"},
+        {"submit time before the delivery time",
+         std::move(MailItemBuilder().submitTime(submitted).deliveryTime(FileTimeAt(1'000'000'000))),
+         submitted, "Tue Jun 21 23:48:10 2011"},
         {"short index", std::move(MailItemBuilder().conversationIndex({0x01, 0x01, 0xD4})),
          std::nullopt, ""},
         {"before 1970", std::move(MailItemBuilder().submitTime(FileTimeAt(-631'152'000))),
@@ -202,6 +230,39 @@ TEST(MailContent, AttachmentFiles) {
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
     }
+}
+
+TEST(MailContent, AnEmbeddedMessageIsWrittenAsAnMsgFileNamedFromItsSubject) {
+    velmarq::test::TempDir folder;
+    const pst::CodePageConverter converter;
+    std::vector<fs::path> paths;
+    {
+        TempAttachmentFiles files(folder.path());
+        const ItemContentRecord content = MakeMailContent(MailItemBuilder()
+                                                              .subject("Outer")
+                                                              .embeddedMessage("Inner mail")
+                                                              .embeddedNotDecoded()
+                                                              .attachment("a.txt", {'a'})
+                                                              .build(),
+                                                          {}, converter, &files);
+        ASSERT_EQ(content.arrAttachmentNames.size(), 3u);
+        ASSERT_EQ(content.arrAttachmentPaths.size(), 3u);
+        paths = content.arrAttachmentPaths;
+        // Not the stored reference: a compound file of the message, under its subject.
+        const fs::path msg = content.arrAttachmentPaths[0];
+        EXPECT_EQ(msg.filename(), "Inner mail.msg");
+        EXPECT_EQ(msg.parent_path(), folder.path());
+        const std::vector<std::uint8_t> bytes = contentOf(msg);
+        ASSERT_GE(bytes.size(), 512u);
+        EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 8),
+                  (std::vector<std::uint8_t>{0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}));
+        // A message that could not be decoded keeps its row, without a file to open.
+        EXPECT_TRUE(content.arrAttachmentPaths[1].empty());
+        EXPECT_EQ(contentOf(content.arrAttachmentPaths[2]), std::vector<std::uint8_t>{'a'});
+    }
+    // The MSG file goes with the other files.
+    EXPECT_FALSE(fs::exists(paths[0]));
+    EXPECT_FALSE(fs::exists(paths[2]));
 }
 
 TEST(MailContent, Bodies) {

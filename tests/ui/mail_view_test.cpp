@@ -197,14 +197,14 @@ TEST_F(MailViewTest, ArrangeByAndShowInGroupsFromTheHeaderMenu) {
     List();
     EXPECT_EQ(view->arrangeCommand(), 33012);
     Select(0);
-    choices = {33011};  // "Subject" from the header's menu, then no save
+    choices = {33011};  // "Subject" from the header's menu
     view->OnContextMenu(OnHeader());
-    ASSERT_EQ(menus.size(), 3u);  // the arrange commands, the menu that holds them, the saves
+    // The arrange commands and the menu that holds them; no save menu after it.
+    ASSERT_EQ(menus.size(), 2u);
     EXPECT_EQ(menus[0].commands,
               (std::vector<int>{33012, 33014, 33013, 33011, 33015, 33018, 33019, 0, 33022}));
     EXPECT_EQ(menus[0].checked, std::vector<int>{33012});
     EXPECT_EQ(menus[1].commands, std::vector<int>{});
-    EXPECT_EQ(menus[2].commands, (std::vector<int>{32817, 32818, 32840, 32842, 32844}));
     // Not in groups: sorted by Subject, ascending, the header showing it.
     EXPECT_EQ(view->arrangeCommand(), 33011);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"Alpha", "alpha", "beta", "Meeting"}));

@@ -65,7 +65,7 @@ TEST(PreviewTextsTest, StatusTexts) {
 
 TEST(PreviewTextsTest, PercentagesInQuarterSteps) {
     const std::pair<std::optional<std::int32_t>, const char*> cases[] = {
-        {std::nullopt, ""}, {-5, ""},     {0, ""},       {9, ""},
+        {std::nullopt, ""}, {-5, ""},     {0, "0 %"},    {9, "0 %"},
         {10, "25 %"},       {34, "25 %"}, {35, "50 %"},  {59, "50 %"},
         {60, "75 %"},       {84, "75 %"}, {85, "100 %"}, {100, "100 %"}};
     for (const auto& [percent, shown] : cases)

@@ -381,6 +381,21 @@ TEST_F(ReadingPane, OpensOnlyFilesOfTheFolderAndAsksBeforeRiskyOnes) {
     EXPECT_EQ(frame.messageScript.answersLeft(), 0u);
 }
 
+TEST_F(ReadingPane, AnEmbeddedMessageWithoutAFileSaysItCannotBeOpened) {
+    engine::ItemContentRecord mail = Text("x");
+    mail.arrAttachmentNames = {"Inner mail"};
+    mail.arrAttachmentPaths = {""};
+    pane->ShowMailItem(mail);
+    const std::size_t before = frame.messageScript.asked().size();
+    pane->OnDblclkAttachmentList(0);
+    EXPECT_TRUE(frame.opened.empty());
+    EXPECT_TRUE(frame.kept.empty());
+    ASSERT_EQ(frame.messageScript.asked().size(), before + 1);
+    EXPECT_EQ(frame.messageScript.asked().back().text,
+              QStringLiteral("The attached message \"Inner mail\" could not be written as an MSG "
+                             "file, so it cannot be opened."));
+}
+
 TEST_F(ReadingPane, ADoubleClickOpensTheEntryClickedAndNothingElse) {
     engine::ItemContentRecord mail = Text("x");
     mail.arrAttachmentNames = {"a.pdf", "b.png"};
