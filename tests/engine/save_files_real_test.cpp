@@ -404,7 +404,10 @@ std::ostream& operator<<(std::ostream& os, const FileCase& c) {
 
 std::vector<FileCase> fileCases() {
     std::vector<FileCase> out;
-    for (const std::string& fixture : velmarq::test::fixturePsts({"ansi", "unicode", "damaged"}))
+    std::vector<std::string> fixtures = velmarq::test::fixturePsts({"ansi", "unicode", "damaged"});
+    for (const std::string& offline : velmarq::test::fixtureFiles({"4k"}, ".ost"))
+        fixtures.push_back(offline);
+    for (const std::string& fixture : fixtures)
         for (const bool advance : {false, true})
             for (const Format& format : kFormats)
                 out.push_back({fixture, advance, format});
@@ -431,6 +434,7 @@ const std::vector<SampleHolds> kSampleHolds = {
     {"unicode/pstsdk-submessage.pst", false, true},
     {"unicode/ruby-msg-attachAndInline.pst", true, false},
     {"unicode/ruby-msg-msgInMsg.pst", true, true},
+    {"4k/pst-extractor-outlook-com.ost", true, false},
 };
 
 void expectWhatTheSampleHolds(const std::string& fixture, const std::vector<SavedMail>& mails) {

@@ -238,6 +238,8 @@ StoreReading ReadStore(ScannedPst& pst) {
 }
 
 const pst::Layout& LayoutOfFixture(const std::string& name) {
+    if (name.starts_with("4k/"))
+        return pst::Layout::unicode4k();
     return name.starts_with("ansi/") ? pst::Layout::ansi() : pst::Layout::unicode();
 }
 

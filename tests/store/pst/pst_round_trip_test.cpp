@@ -159,15 +159,6 @@ class PstRoundTrip : public ::testing::TestWithParam<Output> {
 
     std::string stored(const std::string& text) const { return asStored(GetParam(), text); }
 
-    // A compressed block of an encoded 4 KB store holds the plain bytes: our readers inflate it
-    // and decode nothing. pffexport and readpst decode what they inflated, so they read only the
-    // unencoded 4 KB stores. Real files have not shown which order Outlook keeps. Nor are the
-    // large items given to them in that layout: both take a heap id's block index from bit 19
-    // there, where ours (and the writer) keep bit 16, so a heap of several blocks reads apart.
-    bool independentReadersRead() const {
-        return !GetParam().unicode4k || GetParam().crypt == pst::NDB_CRYPT_NONE;
-    }
-
     // What the sample should show, to a reader that sees every attachment.
     Seen expected(bool withEmptyAttachments = true) const {
         Seen out;
@@ -397,8 +388,6 @@ SeenItem pffItem(const fs::path& dir) {
 }
 
 TEST_P(PstRoundTrip, PffexportShowsTheSameFoldersItemsAndAttachmentsWithoutComplaint) {
-    if (!independentReadersRead())
-        GTEST_SKIP() << "pffexport decodes inflated blocks";
     TempDir out;
     const auto target = out.path() / "export";
     const auto [status, printed] =
@@ -483,8 +472,6 @@ SeenItem readpstItem(const fs::path& file) {
 }
 
 TEST_P(PstRoundTrip, ReadpstShowsTheSameFoldersItemsAndAttachmentsWithoutComplaint) {
-    if (!independentReadersRead())
-        GTEST_SKIP() << "readpst decodes inflated blocks";
     TempDir out;
     const auto [status, printed] =
         // One process: its parallel jobs now and then skip items of a folder they share.
