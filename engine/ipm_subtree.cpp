@@ -9,7 +9,9 @@ namespace {
 
 constexpr std::uint64_t kMessageStoreNid = 0x21;
 constexpr std::uint16_t kIpmSubtreeEntryId = 0x35E0;
+constexpr std::uint16_t kOutboxEntryId = 0x35E2;
 constexpr std::uint16_t kWastebasketEntryId = 0x35E3;
+constexpr std::uint16_t kSentMailEntryId = 0x35E4;
 // Flags (4 bytes), the store's provider id (16), then the folder's node id (4).
 constexpr std::size_t kEntryIdNidOffset = 20;
 // A damaged scan can list many copies of the store's node; each costs a decode.
@@ -28,12 +30,21 @@ std::optional<std::uint64_t> folderIdIn(const pst::PropertyRow& row, std::uint16
 
 }  // namespace
 
+std::vector<std::uint64_t> StoreFolderIds::otherStandard() const {
+    std::vector<std::uint64_t> out;
+    for (const auto& id : {sentItems, outbox})
+        if (id)
+            out.push_back(*id);
+    return out;
+}
+
 StoreFolderIds ReadStoreFolderIds(pst::BlockReader& reader, const pst::PstIndex& index,
                                   pst::ScanProcedure procedure) {
     StoreFolderIds ids;
     std::size_t tried = 0;
     for (pst::NodeIndex copy : index.nodes().recordsOf(kMessageStoreNid)) {
-        if (++tried > kMaxCopies || (ids.ipmSubtree && ids.wastebasket))
+        if (++tried > kMaxCopies ||
+            (ids.ipmSubtree && ids.wastebasket && ids.sentItems && ids.outbox))
             break;
         const pst::NodeRecord& record = index.nodes()[copy];
         if (record.dataBlock == pst::kNoBlock)
@@ -51,6 +62,10 @@ StoreFolderIds ReadStoreFolderIds(pst::BlockReader& reader, const pst::PstIndex&
             ids.ipmSubtree = folderIdIn(row, kIpmSubtreeEntryId);
         if (!ids.wastebasket)
             ids.wastebasket = folderIdIn(row, kWastebasketEntryId);
+        if (!ids.sentItems)
+            ids.sentItems = folderIdIn(row, kSentMailEntryId);
+        if (!ids.outbox)
+            ids.outbox = folderIdIn(row, kOutboxEntryId);
     }
     return ids;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "pst/index/pst_index.h"
 #include "pst/ltp/name_to_id_map.h"
@@ -15,6 +16,11 @@ namespace velmarq::engine {
 struct StoreFolderIds {
     std::optional<std::uint64_t> ipmSubtree;   // PR_IPM_SUBTREE_ENTRYID
     std::optional<std::uint64_t> wastebasket;  // PR_IPM_WASTEBASKET_ENTRYID
+    std::optional<std::uint64_t> sentItems;    // PR_IPM_SENTMAIL_ENTRYID
+    std::optional<std::uint64_t> outbox;       // PR_IPM_OUTBOX_ENTRYID
+
+    // The sent-items and outbox folders, those named.
+    std::vector<std::uint64_t> otherStandard() const;
 };
 
 // The node ids in the message store's entry ids, each from the first copy of the store's node

@@ -1,6 +1,7 @@
 #include "engine/mail_root.h"
 
 #include <bit>
+#include <unordered_set>
 #include <vector>
 
 #include "pst/ndb/node_id.h"
@@ -14,6 +15,9 @@ using pst::NodeIndex;
 constexpr std::uint64_t kUsualIpmSubtreeId = 0x8022;
 // Folders looked at on each level: a damaged file cannot make the search long.
 constexpr std::size_t kMaxChildren = 4096;
+// Levels below the root folder where the mail root is looked for: offline files keep it two levels
+// down (root, "Root - Mailbox", "IPM_SUBTREE").
+constexpr int kMaxDepth = 4;
 
 bool isFolderId(std::uint64_t nid) {
     return pst::nidType(nid) == pst::NidType::NormalFolder;
@@ -27,6 +31,7 @@ struct Candidate {
     std::uint64_t nid = 0;
     int kinds = 0;  // the standard kinds among its folders
     std::size_t folders = 0;
+    int depth = 0;  // levels below the root folder
 };
 
 class Search {
@@ -47,10 +52,8 @@ class Search {
         }
     }
 
-    std::optional<Candidate> candidate(NodeIndex at, const pst::DecodedItem& item) {
-        if (hasClass(item))
-            return std::nullopt;
-        Candidate c{tree_[at].nid, 0, 0};
+    Candidate candidate(NodeIndex at) {
+        Candidate c{tree_[at].nid, 0, 0, 0};
         unsigned kinds = 0;
         eachFolderChild(at, [&](NodeIndex, const pst::DecodedItem& child) {
             ++c.folders;
@@ -61,33 +64,77 @@ class Search {
         return c;
     }
 
-    std::optional<std::uint64_t> byStructure(std::optional<std::uint64_t> wastebasket) {
+    // The most kinds of standard folders; then the nearer to the root; then the most folders.
+    static bool better(const Candidate& a, const Candidate& b) {
+        if (a.kinds != b.kinds)
+            return a.kinds > b.kinds;
+        if (a.depth != b.depth)
+            return a.depth < b.depth;
+        return a.folders > b.folders;
+    }
+
+    // Whether the folder's parents lead to the root folder within kMaxDepth steps.
+    bool belowRoot(std::uint64_t folder) {
+        std::uint64_t id = folder;
+        for (int step = 0; step < kMaxDepth; ++step) {
+            const NodeIndex at = tree_.findFirst(id);
+            if (at == kNoNode)
+                return false;
+            id = tree_[at].nidParent;
+            if (id == kRootFolderId)
+                return true;
+            if (!isFolderId(id))
+                return false;
+        }
+        return false;
+    }
+
+    // The parent of a folder the store names as a standard one (deleted items, sent items,
+    // outbox), when that parent is a folder other than the root reached from the root folder
+    // within kMaxDepth levels.
+    std::optional<std::uint64_t> byStandardFolders(std::span<const std::uint64_t> standard) {
+        for (const std::uint64_t folder : standard)
+            for (NodeIndex copy : tree_.recordsOf(folder)) {
+                const std::uint64_t parent = tree_[copy].nidParent;
+                if (parent != kRootFolderId && isFolderId(parent) && belowRoot(parent))
+                    return parent;
+            }
+        return std::nullopt;
+    }
+
+    // Folders without a class, from the root folder's children down to kMaxDepth levels (only
+    // such folders are entered: the mail root lies below folders like "Root - Mailbox"), scored
+    // by the standard folders they hold.
+    std::optional<std::uint64_t> byStructure() {
         const NodeIndex root = tree_.findFirst(kRootFolderId);
         if (root == kNoNode)
             return std::nullopt;
-        if (wastebasket)
-            for (NodeIndex copy : tree_.recordsOf(*wastebasket)) {
-                const std::uint64_t parent = tree_[copy].nidParent;
-                if (parent != kRootFolderId && isFolderId(parent))
-                    for (NodeIndex p : tree_.recordsOf(parent))
-                        if (tree_[p].nidParent == kRootFolderId)
-                            return parent;
-            }
         std::vector<Candidate> candidates;
-        eachFolderChild(root, [&](NodeIndex at, const pst::DecodedItem& item) {
-            if (tree_[at].nid == kRootFolderId)
-                return;
-            if (std::optional<Candidate> c = candidate(at, item))
-                candidates.push_back(*c);
-        });
+        std::size_t topLevel = 0;  // candidates among the root folder's own children
+        std::vector<NodeIndex> level{root};
+        std::unordered_set<std::uint64_t> entered{kRootFolderId};
+        for (int depth = 1; depth <= kMaxDepth && !level.empty(); ++depth) {
+            std::vector<NodeIndex> next;
+            for (const NodeIndex parent : level)
+                eachFolderChild(parent, [&](NodeIndex at, const pst::DecodedItem& item) {
+                    if (!entered.insert(tree_[at].nid).second || hasClass(item))
+                        return;
+                    Candidate c = candidate(at);
+                    c.depth = depth;
+                    candidates.push_back(c);
+                    topLevel += depth == 1;
+                    if (next.size() < kMaxChildren)
+                        next.push_back(at);
+                });
+            level = std::move(next);
+        }
         const Candidate* best = nullptr;
         for (const Candidate& c : candidates)
-            if (c.kinds > 0 && (!best || c.kinds > best->kinds ||
-                                (c.kinds == best->kinds && c.folders > best->folders)))
+            if (c.kinds > 0 && (!best || better(c, *best)))
                 best = &c;
         if (best)
             return best->nid;
-        if (candidates.size() == 1)
+        if (topLevel == 1)
             return candidates.front().nid;
         return std::nullopt;
     }
@@ -108,9 +155,11 @@ class Search {
 }  // namespace
 
 std::optional<std::uint64_t> FindIpmSubtree(NodeWalk& walk,
-                                            std::optional<std::uint64_t> wastebasket) {
+                                            std::span<const std::uint64_t> standardFolders) {
     Search search(walk);
-    if (std::optional<std::uint64_t> found = search.byStructure(wastebasket))
+    if (std::optional<std::uint64_t> found = search.byStandardFolders(standardFolders))
+        return found;
+    if (std::optional<std::uint64_t> found = search.byStructure())
         return found;
     if (search.usualIdQualifies())
         return kUsualIpmSubtreeId;

@@ -81,7 +81,8 @@ SaveJobResult saveFromFile(EngineSink& sink, pst::PstIndex& index, pst::ScanProc
     const SaveWalkRules rules{.advanceRules = procedure == pst::ScanProcedure::Advance,
                               .ansiSource = index.layout().isAnsi(),
                               .ipmSubtreeId = named.ipmSubtree,
-                              .wastebasketId = named.wastebasket};
+                              .wastebasketId = named.wastebasket,
+                              .otherStandardIds = named.otherStandard()};
     return RunSaveWalk(index, source.decoder(), sink, control, job, rules,
                        source.workers(index, job.decodeWorkers));
 }

@@ -205,8 +205,15 @@ SaveOutcome SaveWalk::runStore() {
     store_ = store;
     StoreFolderPaths paths(*found.top, *found.root);
     try {
-        mailRoot_ =
-            rules_.ipmSubtreeId ? rules_.ipmSubtreeId : FindIpmSubtree(walk_, rules_.wastebasketId);
+        mailRoot_ = rules_.ipmSubtreeId;
+        if (!mailRoot_) {
+            std::vector<std::uint64_t> standard;
+            if (rules_.wastebasketId)
+                standard.push_back(*rules_.wastebasketId);
+            standard.insert(standard.end(), rules_.otherStandardIds.begin(),
+                            rules_.otherStandardIds.end());
+            mailRoot_ = FindIpmSubtree(walk_, standard);
+        }
         writeAll(writing, &paths);
         // Nothing staged stays behind in "Deleted Items", whatever ended the walk.
         DiscardStagedItems(writing);

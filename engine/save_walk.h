@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "engine/decode_ahead.h"
 #include "engine/engine_sink.h"
@@ -28,6 +29,9 @@ struct SaveWalkRules {
     // The folder the source's message store names as its deleted-items folder: when it lies
     // directly in the mail root, the new store's own deleted-items folder takes its name.
     std::optional<std::uint64_t> wastebasketId;
+    // Other standard folders the store names (sent items, outbox): without a named mail root, the
+    // folder holding them, or the deleted-items folder, is the mail root.
+    std::vector<std::uint64_t> otherStandardIds = {};
 };
 
 // Walks `index`'s node tree, decoding through `decoder`; never changes the index. The job's

@@ -6,7 +6,7 @@
 
 namespace velmarq::pst {
 
-Expected<HeapOnNode> HeapOnNode::open(std::span<const HeapPage> pages) {
+Expected<HeapOnNode> HeapOnNode::open(std::span<const HeapPage> pages, unsigned blockShift) {
     if (pages.empty() || pages[0].bytes.empty())
         return ParseError{ErrorCode::HnPageMissing, 0, 0, 0};
     // ibHnpm, bSig, bClientSig and hidUserRoot: the 8 bytes read here. An inflated block can be
@@ -22,14 +22,15 @@ Expected<HeapOnNode> HeapOnNode::open(std::span<const HeapPage> pages) {
     if (bSig != kHnSig)
         return ParseError{ErrorCode::HnHdrBadSig, pages[0].fileOffset + 2, bSig, kHnSig};
     heap.pages_ = pages;
+    heap.blockShift_ = blockShift == kHidBlockShift4k ? kHidBlockShift4k : kHidBlockShift;
     return heap;
 }
 
 Expected<std::span<const std::uint8_t>> HeapOnNode::item(std::uint32_t hid) const {
     if (!isHeapId(hid))
         return ParseError{ErrorCode::HnidNotHid, 0, hid, 0};
-    const std::uint32_t index = (hid >> 5) & 0x7FF;
-    const std::uint32_t pageIndex = hid >> 16;
+    const std::uint32_t index = hidIndexOf(hid, blockShift_);
+    const std::uint32_t pageIndex = hidPageOf(hid, blockShift_);
     if (pageIndex >= pages_.size() || pages_[pageIndex].bytes.empty())
         return ParseError{ErrorCode::HnPageMissing, 0, hid, pages_.size()};
     const HeapPage& page = pages_[pageIndex];

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pst/core/expected.h"
+#include "pst/ndb/layout.h"
 
 namespace velmarq::pst {
 
@@ -31,9 +32,22 @@ struct HeapPage {
 inline bool isHeapId(std::uint32_t hnid) {
     return (hnid & 0x1F) == 0;
 }
-// hidIndex (1-based allocation number) in bits 5-15, hidBlockIndex (the page) in bits 16-31.
-inline std::uint32_t makeHid(std::uint32_t page, std::uint32_t index) {
-    return page << 16 | index << 5;
+// hidIndex (the 1-based allocation number) lies in bits 5 up to hidBlockIndex (the page), which
+// takes the bits from 16 in ANSI and Unicode files and from 19 in 4 KB-page files.
+inline constexpr unsigned kHidBlockShift = 16;
+inline constexpr unsigned kHidBlockShift4k = 19;
+inline unsigned hidBlockShift(const Layout& layout) {
+    return layout.isUnicode4k() ? kHidBlockShift4k : kHidBlockShift;
+}
+inline std::uint32_t hidIndexOf(std::uint32_t hid, unsigned blockShift) {
+    return (hid >> 5) & ((1u << (blockShift - 5)) - 1);
+}
+inline std::uint32_t hidPageOf(std::uint32_t hid, unsigned blockShift) {
+    return hid >> blockShift;
+}
+inline std::uint32_t makeHid(std::uint32_t page, std::uint32_t index,
+                             unsigned blockShift = kHidBlockShift) {
+    return page << blockShift | index << 5;
 }
 inline bool isBitmapPage(std::uint64_t page) {
     return page >= 8 && (page - 8) % 128 == 0;
@@ -41,9 +55,11 @@ inline bool isBitmapPage(std::uint64_t page) {
 
 class HeapOnNode {
   public:
-    // A view over pages that must outlive it. Fails when page 0 is missing, too short for the
-    // fields read from its HNHDR, or its bSig is not 0xEC.
-    static Expected<HeapOnNode> open(std::span<const HeapPage> pages);
+    // A view over pages that must outlive it, whose heap ids split at blockShift (see
+    // hidBlockShift). Fails when page 0 is missing, too short for the fields read from its HNHDR,
+    // or its bSig is not 0xEC.
+    static Expected<HeapOnNode> open(std::span<const HeapPage> pages,
+                                     unsigned blockShift = kHidBlockShift);
 
     std::uint8_t clientSig() const { return clientSig_; }
     std::uint32_t hidUserRoot() const { return hidUserRoot_; }
@@ -58,6 +74,7 @@ class HeapOnNode {
     std::span<const HeapPage> pages_;
     std::uint8_t clientSig_ = 0;
     std::uint32_t hidUserRoot_ = 0;
+    unsigned blockShift_ = kHidBlockShift;
 };
 
 }  // namespace velmarq::pst

@@ -25,7 +25,7 @@ void HandOverSubnodeBytes(NodeProperties& out) {
 
 Expected<NodeProperties> parseHeapNode(std::span<const HeapPage> pages, ValueSource& values,
                                        const HeapParseSettings& settings, WorkBudget& budget) {
-    auto heap = HeapOnNode::open(pages);
+    auto heap = HeapOnNode::open(pages, settings.hidBlockShift);
     if (!heap)
         return heap.error();
     NodeProperties out;

@@ -18,6 +18,7 @@ struct HeapParseSettings {
     DecodeOptions options;
     std::uint8_t rowIndexEntrySize = 4;  // a row index record's dwRowIndex: 4 bytes, 2 in ANSI
     std::shared_ptr<const NameToIdMap> names;  // may be null: ids from 0x8000 stay as stored
+    unsigned hidBlockShift = kHidBlockShift;   // where a heap id's page begins (hidBlockShift())
 };
 
 // Fails when the heap or its root structures cannot be read (HNHDR, BTHHEADER, TCINFO), when the

@@ -12,7 +12,9 @@ namespace velmarq::pst {
 namespace {
 
 constexpr std::uint32_t kMaxHeapPage = 8176;
-constexpr std::uint32_t kMaxAllocationsPerPage = 0x7FF;  // hidIndex has 11 bits
+// hidIndex has 11 bits, 14 in 4 KB-page files; a page of at most kMaxHeapPage bytes holds fewer
+// allocations than either.
+constexpr std::uint32_t kMaxAllocationsPerPage = 0x7FF;
 
 // rgbFillLevel: how much room a page has left, one nibble per page ([MS-PST] 2.3.1.2).
 std::uint8_t fillLevelFor(std::uint32_t freeBytes) {
@@ -27,7 +29,9 @@ std::uint8_t fillLevelFor(std::uint32_t freeBytes) {
 }  // namespace
 
 HeapBuilder::HeapBuilder(const Layout& layout, std::uint8_t clientSig)
-    : pageCapacity_(std::min(layout.maxBlockData, kMaxHeapPage)), clientSig_(clientSig) {
+    : pageCapacity_(std::min(layout.maxBlockData, kMaxHeapPage)),
+      blockShift_(hidBlockShift(layout)),
+      clientSig_(clientSig) {
     newPage();
 }
 
@@ -60,7 +64,7 @@ std::uint32_t HeapBuilder::allocate(std::span<const std::uint8_t> bytes) {
     page.items.emplace_back(bytes.begin(), bytes.end());
     page.used += static_cast<std::uint32_t>(bytes.size());
     return makeHid(static_cast<std::uint32_t>(pages_.size() - 1),
-                   static_cast<std::uint32_t>(page.items.size()));
+                   static_cast<std::uint32_t>(page.items.size()), blockShift_);
 }
 
 std::uint8_t HeapBuilder::fillLevel(const Page& page) const {

@@ -38,6 +38,7 @@ class HeapBuilder {
     std::uint8_t fillLevel(const Page& page) const;
 
     std::uint32_t pageCapacity_;
+    unsigned blockShift_;  // heap ids split as the layout's readers expect
     std::uint8_t clientSig_;
     std::uint32_t hidUserRoot_ = 0;
     std::vector<Page> pages_;

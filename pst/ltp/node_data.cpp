@@ -116,6 +116,7 @@ Expected<NodeProperties> parsePages(BlockReader& reader, const NodePages& pages,
     settings.options = options;
     settings.rowIndexEntrySize = reader.index().layout().isAnsi() ? 2 : 4;
     settings.names = reader.index().nameToIdMap();
+    settings.hidBlockShift = hidBlockShift(reader.index().layout());
     NodeValueSource values(reader, subnodes, scope, budget);
     auto parsed = parseHeapNode(pages.pages, values, settings, budget);
     if (parsed) {

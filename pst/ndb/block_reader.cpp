@@ -141,22 +141,18 @@ void BlockReader::expandTree(const std::vector<std::uint8_t>& header, std::uint6
 void BlockReader::decodeInPlace(BlockData& data, std::uint64_t bid) {
     const Layout& layout = index_.layout();
     if (!layout.isAnsi() && startsWithZlibHeader(data.bytes)) {
-        InflateResult inflated = InflateBuffer(data.bytes, kMaxInflatedBlock);
-        if (inflated.complete) {
-            data.bytes = std::move(inflated.bytes);
-            return;
-        }
-        if (layout.isUnicode4k()) {
-            // Compression is real in these files: keep what inflated and say the block is hurt.
+        InflateResult inflated = InflateBuffer(data.bytes, layout.maxReadableBlock());
+        // Compression is real in 4 KB-page files: keep what inflated and say the block is hurt.
+        // Elsewhere 78 9C is as likely the start of ordinary encoded bytes: read it as such.
+        const bool partly = !inflated.complete && layout.isUnicode4k();
+        if (partly) {
             ++counters_.inflateFailures;
             data.damaged = true;
-            if (!inflated.bytes.empty()) {
-                data.bytes = std::move(inflated.bytes);
-                return;
-            }
         }
-        // Elsewhere 78 9C is as likely the start of ordinary encoded bytes: read it as such.
+        if (inflated.complete || (partly && !inflated.bytes.empty()))
+            data.bytes = std::move(inflated.bytes);
     }
+    // A compressed block holds its encoded bytes: the encoding is undone once it is inflated.
     if (index_.cryptMethod() != NDB_CRYPT_NONE && !looksLikePlainHeap(data.bytes))
         DecodePstBlock(data.bytes, index_.cryptMethod(), bid);
 }

@@ -1,5 +1,5 @@
 // Block access: reads a block that a scan indexed, expands XBLOCK/XXBLOCK data trees into one
-// buffer, undoes the file's encoding and inflates compressed blocks. Everything above it obtains
+// buffer, inflates compressed blocks and undoes the file's encoding. Everything above it obtains
 // block bytes only through here.
 #pragma once
 
@@ -32,8 +32,8 @@ class BlockReader {
     // The file and the index must outlive the reader. One reader per worker.
     BlockReader(platform::SourceFile& file, const PstIndex& index) : file_(file), index_(index) {}
 
-    // Reads cb bytes at ib. With decode, a compressed block is inflated (Unicode layouts) and an
-    // encoded one decoded (unless it plainly holds a heap); with expand, an XBLOCK or XXBLOCK is
+    // Reads cb bytes at ib. With decode, a compressed block is inflated (Unicode layouts), then
+    // an encoded one decoded (unless it plainly holds a heap); with expand, an XBLOCK or XXBLOCK is
     // replaced by the concatenation of its children. The block id keys the cyclic decoding.
     BlockData ReadScannedBlock(std::uint64_t ib, std::uint32_t cb, bool decode, bool expand,
                                std::uint64_t bid);
@@ -50,8 +50,9 @@ class BlockReader {
     // No data tree is gathered beyond this many bytes: a damaged tree that lists children over and
     // over must not exhaust memory. Larger than any attachment Outlook stores in a PST.
     static constexpr std::uint64_t kMaxTreeBytes = std::uint64_t{1} << 31;
-    // A compressed block inflates to at most this much.
-    static constexpr std::size_t kMaxInflatedBlock = 10 * 1024 * 1024;
+    // A compressed block inflates to at most this much in any layout; each layout bounds it
+    // further by its largest block (Layout::maxReadableBlock).
+    static constexpr std::size_t kMaxInflatedBlock = Layout::kMaxAnyBlock;
     // The deepest data tree the format has is an XXBLOCK over XBLOCKs; cLevel up to 5 is accepted.
     static constexpr int kMaxTreeLevel = 5;
 

@@ -10,7 +10,6 @@ namespace velmarq::pst {
 
 namespace {
 constexpr std::uint32_t kMinPlausibleCb = 16;
-constexpr std::uint32_t kMaxPlausibleCb = 0x1FF4;  // 8180, the bound for all three layouts
 // The word before cbInflated in a 4 KB trailer; 2 in every file seen.
 constexpr std::uint16_t k4kTrailerWord = 2;
 }  // namespace
@@ -44,9 +43,9 @@ Expected<BlockTrailer> parseBlockTrailer(const Layout& layout, std::span<const s
     return out;
 }
 
-bool isPlausibleTrailer(const BlockTrailer& trailer) {
+bool isPlausibleTrailer(const Layout& layout, const BlockTrailer& trailer) {
     return trailer.bid != 0 && trailer.wSig != 0 && trailer.cb >= kMinPlausibleCb &&
-           trailer.cb <= kMaxPlausibleCb;
+           trailer.cb <= layout.maxReadableBlock();
 }
 
 void encodeBlockTrailer(const Layout& layout, const BlockTrailer& trailer,

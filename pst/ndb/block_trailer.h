@@ -28,8 +28,9 @@ std::uint64_t AlignBlockStart(const Layout& layout, std::uint64_t trailerStart, 
 Expected<BlockTrailer> parseBlockTrailer(const Layout& layout, std::span<const std::uint8_t> bytes,
                                          std::uint64_t fileOffset = 0);
 
-// What the normal scan accepts as a trailer: bid != 0, wSig != 0, 16 <= cb <= 8180.
-bool isPlausibleTrailer(const BlockTrailer& trailer);
+// What the normal scan accepts as a trailer: bid != 0, wSig != 0, 16 <= cb <= the layout's
+// largest readable block.
+bool isPlausibleTrailer(const Layout& layout, const BlockTrailer& trailer);
 
 // Writes a trailer into out (layout.trailer.size bytes). For the 4 KB layout the unnamed word
 // before cbInflated gets the value Outlook writes there.

@@ -76,6 +76,16 @@ struct Layout {
     std::uint32_t btEntryMax;    // cEntMax of an intermediate page
     std::uint32_t maxBlockData;  // the largest cb a block trailer can carry
 
+    // The largest block a reader accepts, as stored and once inflated: 8,180 bytes in ANSI and
+    // Unicode files (a few bytes more than either layout writes), and in 4 KB-page files what the
+    // trailer's 16-bit cb allows, where Outlook stores blocks of up to 65,512 bytes.
+    static constexpr std::uint32_t kMaxSmallPageBlock = 8180;
+    std::uint32_t maxReadableBlock() const {
+        return isUnicode4k() ? maxBlockData : kMaxSmallPageBlock;
+    }
+    // The largest block of any layout.
+    static constexpr std::uint32_t kMaxAnyBlock = 65536 - 24;
+
     bool isAnsi() const { return kind == LayoutKind::Ansi; }
     bool isUnicode4k() const { return kind == LayoutKind::Unicode4k; }
     PstKind pstKind() const { return isAnsi() ? PST_KIND_ANSI : PST_KIND_UNICODE; }

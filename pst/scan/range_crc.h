@@ -2,8 +2,9 @@
 //
 // The whole-file scan must test the CRC of every plausible block trailer it meets; in encoded or
 // compressed data one 16-byte position in eight looks plausible, and each candidate covers up to
-// 8 KB, so testing each directly would cost some thirty CRC passes over the file. The [MS-PST] CRC
-// (register starting at 0, no final inversion) is linear, so with P(x) the CRC of buf[0, x):
+// 8 KB (64 KB in 4 KB-page files), so testing each directly would cost some thirty CRC passes
+// over the file or more. The [MS-PST] CRC (register starting at 0, no final inversion) is linear,
+// so with P(x) the CRC of buf[0, x):
 //     CRC(buf[s, e)) = P(e) xor P(s) * x^(8 (e - s))   (multiplication modulo the polynomial).
 // P is kept for every 64th position; the few bytes past one are CRCed directly.
 #pragma once
@@ -17,8 +18,8 @@ namespace velmarq::pst {
 class RangeCrc {
   public:
     static constexpr std::size_t kStride = 64;
-    // The longest range asked for; block data is at most 8180 bytes.
-    static constexpr std::size_t kMaxRange = 8192;
+    // The longest range asked for: block data is at most 65,512 bytes (4 KB-page files).
+    static constexpr std::size_t kMaxRange = 65536;
 
     // Prepares for ranges of data; the bytes must stay alive and unchanged while ranges are asked.
     void reset(std::span<const std::uint8_t> data);

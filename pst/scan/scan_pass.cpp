@@ -17,7 +17,11 @@ namespace {
 
 constexpr std::uint8_t kNbt = kPtypeNbt;
 constexpr std::uint32_t kMinCb = 16;
-constexpr std::uint32_t kMaxCb = 8180;
+// The largest block, its alignment and a 4 KB page all lie within the look-back, and block
+// starts stay on the CRC's stride.
+static_assert(kScanLookBack >= Layout::kMaxAnyBlock + 512 + 4096);
+static_assert(kScanLookBack % RangeCrc::kStride == 0);
+static_assert(RangeCrc::kMaxRange >= Layout::kMaxAnyBlock);
 
 bool signedAtMost(std::uint8_t byte, int limit) {
     return static_cast<std::int8_t>(byte) <= limit;
@@ -87,6 +91,7 @@ void scanSpan(const Layout& layout, std::span<const std::uint8_t> buffer, std::u
     crc.reset(buffer);
     const auto& tr = layout.trailer;
     const bool wide = layout.idWidth == 8;
+    const std::uint32_t maxCb = layout.maxReadableBlock();
     for (std::uint64_t offset = from; offset < to; offset += 16) {
         const std::uint8_t* w = buffer.data() + (offset - origin);
         const PageTest page = testPage(layout, w);
@@ -102,7 +107,7 @@ void scanSpan(const Layout& layout, std::span<const std::uint8_t> buffer, std::u
 
         const std::uint8_t* t = w + tr.gridOffset;
         const std::uint32_t cb = loadLe<std::uint16_t>(t + tr.cb);
-        if (cb < kMinCb || cb > kMaxCb)
+        if (cb < kMinCb || cb > maxCb)
             continue;
         const std::uint16_t wSig = loadLe<std::uint16_t>(t + tr.wSig);
         const std::uint64_t bid =

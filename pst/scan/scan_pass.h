@@ -55,9 +55,10 @@ ScanPassStats ScanPstFile(platform::SourceFile& file, const Layout& layout, Scan
 void scanSpan(const Layout& layout, std::span<const std::uint8_t> buffer, std::uint64_t origin,
               std::uint64_t from, std::uint64_t to, std::uint64_t fileSize, ScanFindings& out);
 
-// Bytes before an offset a test may read: a block's data (at most 8180 bytes, plus alignment) or
-// a 4 KB page; and bytes after it: the 32-byte window.
-inline constexpr std::uint64_t kScanLookBack = 16 * 1024;
+// Bytes before an offset a test may read: a block's data (in 4 KB-page files up to 65,512 bytes,
+// plus alignment) or a 4 KB page; and bytes after it: the 32-byte window. A multiple of the CRC
+// stride, so that block starts stay on it.
+inline constexpr std::uint64_t kScanLookBack = 80 * 1024;
 inline constexpr std::uint64_t kScanLookAhead = 32;
 
 }  // namespace velmarq::pst

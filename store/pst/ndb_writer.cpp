@@ -192,11 +192,12 @@ std::uint64_t NdbWriter::addDataBlock(std::span<const std::uint8_t> plain) {
         const auto cbInflated =
             static_cast<std::uint32_t>(layout_.isUnicode4k() ? plain.size() : 0);
         if (compression_ == BlockCompression::Zlib) {
-            // Readers inflate a block that starts as a zlib stream and take the result as plain
-            // bytes, never decoded; so the stream holds the plain bytes. A block whose encoded
-            // bytes start that way is stored compressed even where that does not save room.
+            // Readers inflate a block that starts as a zlib stream and then undo the file's
+            // encoding on what inflated; so the stream holds the encoded bytes. A block whose
+            // encoded bytes start that way is stored compressed even where that does not save
+            // room.
             const bool looksDeflated = pst::startsWithZlibHeader(scratch_);
-            if (!deflateInto(plain, deflated_))
+            if (!deflateInto(scratch_, deflated_))
                 throw PstWriteError("zlib could not compress a block");
             if (deflated_.size() <= blockLimit() &&
                 (deflated_.size() < scratch_.size() || looksDeflated))

@@ -26,6 +26,15 @@ inline std::vector<SampleScan> SampleScans(const std::vector<std::string>& folde
     return out;
 }
 
+// The offline files of the 4 KB-page layout (".ost", under "4k/") read by each scan.
+inline std::vector<SampleScan> OfflineSampleScans() {
+    std::vector<SampleScan> out;
+    for (const std::string& fixture : velmarq::test::fixtureFiles({"4k"}, ".ost"))
+        for (const bool advance : {false, true})
+            out.push_back({fixture, advance});
+    return out;
+}
+
 inline std::string SampleScanName(const ::testing::TestParamInfo<SampleScan>& info) {
     return velmarq::test::testNameOf(info.param.fixture) +
            (info.param.advance ? "_Advance" : "_Normal");

@@ -53,6 +53,8 @@ class SaveAttachmentsReal : public ::testing::TestWithParam<SampleScan> {};
 
 INSTANTIATE_TEST_SUITE_P(Samples, SaveAttachmentsReal,
                          ::testing::ValuesIn(SampleScans({"ansi", "unicode"})), SampleScanName);
+INSTANTIATE_TEST_SUITE_P(Offline, SaveAttachmentsReal, ::testing::ValuesIn(OfflineSampleScans()),
+                         SampleScanName);
 
 TEST_P(SaveAttachmentsReal, EveryAttachmentKeepsEveryByte) {
     const SampleScan& c = GetParam();

@@ -480,11 +480,14 @@ std::vector<FileCase> fileCases() {
         for (const bool advance : {false, true})
             for (const Format& format : kFormats)
                 out.push_back({fixture, advance, format});
-    // The offline file of 4 KB pages, whose items the "Advance Scan" reads. Its synchronization
-    // log's body does not come whole into EML yet: that format is left to its own mend.
-    for (const Format& format : kFormats)
-        if (format.format != SAVE_ALL_EML)
-            out.push_back({"4k/pst-extractor-outlook-com.ost", true, format});
+    // The offline files of 4 KB pages through both scans. Their EML attachments are compared with
+    // pffexport's by their own test; the text part of the RTF-only "Synchronization Log" mail does
+    // not come whole into EML yet.
+    for (const std::string& fixture : velmarq::test::fixtureFiles({"4k"}, ".ost"))
+        for (const bool advance : {false, true})
+            for (const Format& format : kFormats)
+                if (format.format != SAVE_ALL_EML)
+                    out.push_back({fixture, advance, format});
     return out;
 }
 
@@ -508,6 +511,7 @@ const std::vector<SampleHolds> kSampleHolds = {
     {"unicode/pstsdk-submessage.pst", false, true},
     {"unicode/ruby-msg-attachAndInline.pst", true, false},
     {"unicode/ruby-msg-msgInMsg.pst", true, true},
+    {"4k/pst-extractor-outlook-com.ost", true, false},
 };
 
 void expectWhatTheSampleHolds(const std::string& fixture, const std::vector<SavedMail>& mails) {

@@ -18,6 +18,7 @@
 namespace velmarq::engine::test {
 namespace {
 
+namespace fs = std::filesystem;
 using pst::PropertyToWrite;
 using velmarq::test::FiledItems;
 using Paths = std::vector<std::string>;
@@ -82,8 +83,42 @@ std::vector<std::uint8_t> ostLikeFile() {
     return b.build();
 }
 
+// An offline file as Outlook writes one today: the mail folders two levels below the root folder
+// (root, "Root - Mailbox", "IPM_SUBTREE"), system folders beside them, and a store that names
+// none of its folders.
+std::vector<std::uint8_t> deepOstLikeFile() {
+    constexpr std::uint32_t kMailbox = 0x8042, kSubtree = 0x8062, kFinder = 0x8082,
+                            kPublic = 0x80a2, kDeepInbox = 0x80c2, kDeepCalendar = 0x80e2;
+    velmarq::test::PstBuilder b(pst::Layout::unicode(), pst::NDB_CRYPT_NONE);
+    b.addNode({kMessageStore, addContext(b, {textProperty(0x3001, "Mailbox")}), 0, 0});
+    b.addNode({kRootFolder, addFolder(b, "", ""), 0, kRootFolder});
+    b.addNode({kMailbox, addFolder(b, "Root - Mailbox", ""), 0, kRootFolder});
+    b.addNode({kSubtree, addFolder(b, "IPM_SUBTREE", ""), 0, kMailbox});
+    b.addNode({kFinder, addFolder(b, "Finder", ""), 0, kMailbox});
+    b.addNode({kPublic, addFolder(b, "Root - Public", ""), 0, kRootFolder});
+    b.addNode({kDeepInbox, addFolder(b, "Inbox", "IPF.Note"), 0, kSubtree});
+    b.addNode({kDeepCalendar, addFolder(b, "Calendar", "IPF.Appointment"), 0, kSubtree});
+    b.addNode({0x200024, addMessage(b, "IPM.Note", "Hello"), 0, kDeepInbox});
+    b.addNode({0x200044, addMessage(b, "IPM.Appointment", "Meeting"), 0, kDeepCalendar});
+    b.addNode({0x200064, addMessage(b, "IPM.Note", "Found"), 0, kFinder});
+    b.addNode({0x200084, addMessage(b, "IPM.Note", "Public"), 0, kPublic});
+    return b.build();
+}
+
 const char* scanName(bool advance) {
     return advance ? "Advance Scan" : "normal scan";
+}
+
+// The file at `path` scanned, saved whole into a new PST in `dir` and that PST loaded back.
+void saveAndLoadBack(const fs::path& path, bool advance, const fs::path& dir, Loaded& back) {
+    ScannedPst source(path, pst::Layout::unicode(), advance);
+    ASSERT_EQ(source.scan(), platform::ScanOutcome::Ok);
+    const SaveJobResult result =
+        source.saveWhole(dir / (path.stem().string() + (advance ? "-advance.pst" : "-normal.pst")));
+    ASSERT_EQ(result.outcome, SaveOutcome::Completed) << result.reason;
+    EXPECT_EQ(result.counts.notWritten + result.counts.writtenInPart, 0u);
+    loadFile(result.pstPath.string(), pst::Layout::unicode(), false, back);
+    ASSERT_EQ(back.scan, platform::ScanOutcome::Ok);
 }
 
 TEST(SaveOstTree, TheCalendarWithoutCountsIsAFolder) {
@@ -106,34 +141,50 @@ TEST(SaveOstTree, TheCalendarWithoutCountsIsAFolder) {
     }
 }
 
-TEST(SaveOstTree, EveryFolderKeepsItsPlaceAndName) {
+// The file saved whole through both scans and loaded back has these folders and items.
+void expectSavedPlaces(const std::vector<std::uint8_t>& file, const Paths& folders,
+                       const FiledItems& items) {
     velmarq::test::TempDir dir;
-    const auto path = dir.write("ost-like.pst", ostLikeFile());
+    const auto path = dir.write("ost-like.pst", file);
     for (const bool advance : {false, true}) {
         SCOPED_TRACE(scanName(advance));
-        ScannedPst source(path, pst::Layout::unicode(), advance);
-        ASSERT_EQ(source.scan(), platform::ScanOutcome::Ok);
-        const SaveJobResult result =
-            source.saveWhole(dir.path() / (advance ? "advance.pst" : "normal.pst"));
-        ASSERT_EQ(result.outcome, SaveOutcome::Completed) << result.reason;
-        EXPECT_EQ(result.counts.notWritten + result.counts.writtenInPart, 0u);
-
         Loaded back;
-        loadFile(result.pstPath.string(), pst::Layout::unicode(), false, back);
-        ASSERT_EQ(back.scan, platform::ScanOutcome::Ok);
-        EXPECT_EQ(FolderPathsOf(back.sink),
-                  (Paths{"Freebusy Data", "Search Root", "Top of Personal Folders",
-                         "Top of Personal Folders/Calendar",
-                         "Top of Personal Folders/Elementos eliminados",
-                         "Top of Personal Folders/Inbox"}));
-        const FiledItems expected = {
+        saveAndLoadBack(path, advance, dir.path(), back);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        EXPECT_EQ(FolderPathsOf(back.sink), folders);
+        EXPECT_EQ(FiledBy(back.sink), items);
+    }
+}
+
+TEST(SaveOstTree, EveryFolderKeepsItsPlaceAndName) {
+    expectSavedPlaces(
+        ostLikeFile(),
+        {"Freebusy Data", "Search Root", "Top of Personal Folders",
+         "Top of Personal Folders/Calendar", "Top of Personal Folders/Elementos eliminados",
+         "Top of Personal Folders/Inbox"},
+        {
             {"Freebusy Data", {pst::ITEM_KIND_MAIL, "Busy"}},
             {"Top of Personal Folders/Calendar", {pst::ITEM_KIND_APPOINTMENT, "Meeting"}},
             {"Top of Personal Folders/Elementos eliminados", {pst::ITEM_KIND_MAIL, "Thrown away"}},
             {"Top of Personal Folders/Inbox", {pst::ITEM_KIND_MAIL, "Hello"}},
-        };
-        EXPECT_EQ(FiledBy(back.sink), expected);
-    }
+        });
+}
+
+// The mail root two levels down becomes the top folder; the folders above and beside it keep
+// their place outside it, and nothing is added but the new store's own folders.
+TEST(SaveOstTree, TheMailRootIsFoundBelowTheRootsChildren) {
+    expectSavedPlaces(
+        deepOstLikeFile(),
+        {"Root - Mailbox", "Root - Mailbox/Finder", "Root - Public", "Search Root",
+         "Top of Personal Folders", "Top of Personal Folders/Calendar",
+         "Top of Personal Folders/Deleted Items", "Top of Personal Folders/Inbox"},
+        {
+            {"Root - Mailbox/Finder", {pst::ITEM_KIND_MAIL, "Found"}},
+            {"Root - Public", {pst::ITEM_KIND_MAIL, "Public"}},
+            {"Top of Personal Folders/Calendar", {pst::ITEM_KIND_APPOINTMENT, "Meeting"}},
+            {"Top of Personal Folders/Inbox", {pst::ITEM_KIND_MAIL, "Hello"}},
+        });
 }
 
 }  // namespace

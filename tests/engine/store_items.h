@@ -92,7 +92,8 @@ struct StoreReading {
 // Runs the tree load over the scanned file and decodes every listed item again.
 StoreReading ReadStore(ScannedPst& pst);
 
-// The layout of a sample file: the ANSI one for files under "ansi/".
+// The layout of a sample file: the ANSI one for files under "ansi/", the 4 KB-page one for those
+// under "4k/".
 const pst::Layout& LayoutOfFixture(const std::string& name);
 
 }  // namespace velmarq::engine::test

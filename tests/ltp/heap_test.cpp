@@ -40,7 +40,7 @@ TEST(HeapOnNode, WriterAndReaderRoundTripOverManyPages) {
         ASSERT_GE(pages.size(), 10u);
         for (const auto& p : pages)
             EXPECT_LE(p.bytes.size(), builder.pageCapacity());
-        auto heap = HeapOnNode::open(pages);
+        auto heap = HeapOnNode::open(pages, hidBlockShift(*layout));
         ASSERT_TRUE(heap);
         EXPECT_EQ(heap->clientSig(), kClientSigProperty);
         EXPECT_EQ(heap->hidUserRoot(), items[0].first);
@@ -51,10 +51,41 @@ TEST(HeapOnNode, WriterAndReaderRoundTripOverManyPages) {
         }
         EXPECT_EQ(loadLe<std::uint16_t>(pages[8].bytes.data()) % 2, 0) << "ibHnpm is even";
         // Items 0-23 but the empty one go two to a page: item 17 opens page 8.
-        EXPECT_EQ(items[17].first >> 16, 8u);
+        EXPECT_EQ(hidPageOf(items[17].first, hidBlockShift(*layout)), 8u);
         EXPECT_EQ((*heap->item(items[17].first)).data(), pages[8].bytes.data() + kHnBitmapHdrSize)
             << "page 8 begins with an HNBITMAPHDR";
     }
+}
+
+// In 4 KB-page files a heap id's page is bits 19 and up and its allocation index bits 5 to 18; in
+// the other layouts the page starts at bit 16. The writer lays ids out so, and the reader finds an
+// allocation of page 1 by them (read with the other split, the id names page 8).
+TEST(HeapOnNode, HeapIdsSplitByLayout) {
+    struct Case {
+        const Layout* layout;
+        std::uint32_t page1Item1;
+    };
+    for (const Case& c : {Case{&Layout::unicode(), 0x10020}, Case{&Layout::unicode4k(), 0x80020}}) {
+        HeapBuilder builder(*c.layout, kClientSigProperty);
+        const auto first = test::noise(3500, 1);
+        const auto second = test::noise(3500, 2);
+        const auto third = test::noise(3500, 3);
+        builder.allocate(first);
+        builder.allocate(second);
+        const std::uint32_t hid = builder.allocate(third);
+        EXPECT_EQ(hid, c.page1Item1) << layoutName(c.layout->kind);
+        const auto pages = asPages(builder.pages());
+        ASSERT_EQ(pages.size(), 2u);
+        auto heap = HeapOnNode::open(pages, hidBlockShift(*c.layout));
+        ASSERT_TRUE(heap);
+        auto item = heap->item(c.page1Item1);
+        ASSERT_TRUE(item) << item.error().describe();
+        EXPECT_EQ(asVector(*item), third);
+    }
+    // An index above 11 bits belongs to the index in 4 KB-page files, to the page elsewhere.
+    EXPECT_EQ(hidIndexOf(0x10000 | 0x20, kHidBlockShift4k), 0x801u);
+    EXPECT_EQ(hidPageOf(0x10000 | 0x20, kHidBlockShift4k), 0u);
+    EXPECT_EQ(hidPageOf(0x10000 | 0x20, kHidBlockShift), 1u);
 }
 
 // A page with one allocation of 6 bytes (at 12..18) and a page map at 18: ibHnpm, then cAlloc,

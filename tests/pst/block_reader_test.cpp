@@ -64,7 +64,8 @@ TEST(BlockReader, EveryBlockAndTreeReadsBackInEveryVariant) {
         const std::uint64_t two = b.addBlock(big);
         const std::uint64_t xtree = b.addDataTree(tree, {4096, 0});
         const std::uint64_t xxtree = b.addDataTree(deep, {2000, 6});
-        std::vector<std::uint8_t> text(20000);
+        // Compressed blocks inflate to at most the layout's largest block.
+        std::vector<std::uint8_t> text(v.layout->isUnicode4k() ? 20000 : 8000);
         for (std::size_t i = 0; i < text.size(); ++i)
             text[i] = static_cast<std::uint8_t>("body "[i % 5]);
         const std::uint64_t compressed = v.layout->isAnsi() ? 0 : b.addCompressedBlock(text);
@@ -193,15 +194,22 @@ TEST(BlockReader, CyclicKeyIsTheLowThirtyTwoBitsOfAWideId) {
 
 // 78 9C is a zlib stream only where compression exists; a stream that does not inflate is read
 // as an ordinary block in 512-byte Unicode files, and kept as far as it inflates in 4 KB files.
+// A compressed block holds the encoded bytes: it is inflated, then decoded. A stream that does not
+// inflate completely is damage in 4 KB-page files and ordinary encoded bytes elsewhere, as is one
+// that inflates beyond the layout's largest block.
 TEST(BlockReader, CompressedBlocks) {
-    const auto text = std::vector<std::uint8_t>(20000, 'x');
-    const auto stream = test::zlibCompress(text);
-    auto broken = stream;
-    broken.resize(stream.size() / 2);
     for (const Layout* layout : {&Layout::ansi(), &Layout::unicode(), &Layout::unicode4k()}) {
+        const auto text = std::vector<std::uint8_t>(layout->isUnicode4k() ? 20000 : 8000, 'x');
+        auto encoded = text;
+        EncodePstBlock(encoded, NDB_CRYPT_PERMUTE, 0x200);
+        const auto stream = test::zlibCompress(encoded);
+        auto broken = stream;
+        broken.resize(stream.size() / 2);
+        const auto tooLarge = test::zlibCompress(std::vector<std::uint8_t>(9000, 'x'));
         PstBuilder b(*layout, NDB_CRYPT_PERMUTE);
         const std::uint64_t good = b.addRawBlock(0x200, stream);
         const std::uint64_t bad = b.addRawBlock(0x204, broken);
+        const std::uint64_t large = b.addRawBlock(0x208, tooLarge);
         Opened o(b, true);
         auto r = o.reader();
         auto permuted = [](std::vector<std::uint8_t> v) {
@@ -210,6 +218,7 @@ TEST(BlockReader, CompressedBlocks) {
         };
         const auto g = r.readBlock(good, true, false);
         const auto d = r.readBlock(bad, true, false);
+        const auto l = r.readBlock(large, true, false);
         switch (layout->kind) {
             case LayoutKind::Ansi:
                 EXPECT_EQ(g.bytes, permuted(stream)) << "ANSI files have no compression";
@@ -218,6 +227,7 @@ TEST(BlockReader, CompressedBlocks) {
                 EXPECT_EQ(g.bytes, text);
                 EXPECT_EQ(d.bytes, permuted(broken)) << "read by the ordinary path";
                 EXPECT_FALSE(d.damaged);
+                EXPECT_EQ(l.bytes, permuted(tooLarge)) << "more than a block of the layout";
                 break;
             case LayoutKind::Unicode4k:
                 EXPECT_EQ(g.bytes, text);
@@ -228,6 +238,7 @@ TEST(BlockReader, CompressedBlocks) {
                           d.bytes)
                     << "what inflated is a prefix of the text";
                 EXPECT_EQ(r.counters().inflateFailures, 1u);
+                EXPECT_EQ(l.size(), 9000u);
                 break;
         }
     }

@@ -113,6 +113,22 @@ TEST(HeaderDetection, GivesThePageCountsVerdictOnEverySampleAndDamagedVariant) {
     }
 }
 
+// A real offline file of the 4 KB-page layout is told as such by its header and by its leaf pages.
+TEST(HeaderDetection, FindsTheLayoutOfARealOfflineFile) {
+    for (const auto& name : test::fixtureFiles({"4k"}, ".ost")) {
+        const std::string path = test::fixturePath(name).string();
+        platform::StopToken stop;
+        const DetectResult counted = DetectFromLeafPages(path, stop, nullptr);
+        const DetectResult r = DetectPstFormat(path, stop, nullptr);
+        for (const DetectResult& d : {counted, r}) {
+            EXPECT_EQ(d.outcome, ScanOutcome::Ok) << name;
+            EXPECT_EQ(d.kind, PST_KIND_UNICODE) << name;
+            EXPECT_TRUE(d.unicode4kPages) << name;
+        }
+        EXPECT_TRUE(r.fromHeader) << name;
+    }
+}
+
 // A file whose header is whole but whose node pages are all gone is a PST in which the scan
 // finds nothing, not "not a PST".
 TEST(HeaderDetection, AllNodePagesLostLeavesAPstWithNothingFound) {

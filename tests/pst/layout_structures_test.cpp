@@ -45,18 +45,26 @@ TEST(AlignBlockStart, TakesDownToTheLayoutsAlignmentAndNeverBelowZero) {
 
 TEST(BlockTrailer, Plausibility) {
     struct Case {
+        const Layout* layout;
         std::uint16_t cb, wSig;
         std::uint64_t bid;
         bool plausible;
     };
-    const Case cases[] = {{15, 1, 4, false},   {16, 1, 4, true},   {8180, 1, 4, true},
-                          {8181, 1, 4, false}, {100, 0, 4, false}, {100, 1, 0, false}};
+    // Blocks of 4 KB-page files are stored up to 65,512 bytes; the other layouts stop at 8,180.
+    const Case cases[] = {
+        {&Layout::unicode(), 15, 1, 4, false},      {&Layout::unicode(), 16, 1, 4, true},
+        {&Layout::unicode(), 8180, 1, 4, true},     {&Layout::unicode(), 8181, 1, 4, false},
+        {&Layout::ansi(), 8180, 1, 4, true},        {&Layout::ansi(), 8181, 1, 4, false},
+        {&Layout::unicode(), 100, 0, 4, false},     {&Layout::unicode(), 100, 1, 0, false},
+        {&Layout::unicode4k(), 8181, 1, 4, true},   {&Layout::unicode4k(), 65512, 1, 4, true},
+        {&Layout::unicode4k(), 65513, 1, 4, false}, {&Layout::unicode4k(), 15, 1, 4, false}};
     for (const auto& c : cases) {
         BlockTrailer t;
         t.cb = c.cb;
         t.wSig = c.wSig;
         t.bid = c.bid;
-        EXPECT_EQ(isPlausibleTrailer(t), c.plausible) << c.cb << "/" << c.wSig << "/" << c.bid;
+        EXPECT_EQ(isPlausibleTrailer(*c.layout, t), c.plausible)
+            << layoutName(c.layout->kind) << " " << c.cb << "/" << c.wSig << "/" << c.bid;
     }
 }
 
@@ -103,7 +111,7 @@ TEST(BlockTrailer, EncodeBlockReadsBackInEveryLayout) {
         const std::uint64_t at = out.size() - layout->trailer.size;
         auto t = parseBlockTrailer(*layout, std::span(out).subspan(at), ib + at);
         ASSERT_TRUE(t);
-        EXPECT_TRUE(isPlausibleTrailer(*t));
+        EXPECT_TRUE(isPlausibleTrailer(*layout, *t));
         EXPECT_EQ(t->cb, 300);
         EXPECT_EQ(t->bid, bid);
         EXPECT_EQ(t->wSig, ComputeSig(ib, bid));

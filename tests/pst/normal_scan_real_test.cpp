@@ -57,6 +57,34 @@ TEST(NormalScanReal, FindsEveryLiveNodeOfHealthyFiles) {
     }
 }
 
+// An offline file of the 4 KB-page layout stores blocks of up to 65,512 bytes (its attachments of
+// 80 to 95 KB lie in such blocks): the scan finds every block its block tree lists, the large ones
+// included, at the place the tree gives.
+TEST(NormalScanReal, FindsEveryBlockOfA4kPageFileHoweverLarge) {
+    const std::string name = "4k/pst-extractor-outlook-com.ost";
+    const Layout& layout = Layout::unicode4k();
+    const auto bytes = test::readFixture(name);
+    const auto live = test::readLiveTrees(layout, bytes);
+    ASSERT_TRUE(live.complete);
+
+    PstScanIndex index(layout);
+    platform::StopToken stop;
+    const auto report = BuildScanIndex(test::fixturePath(name).string(), index, stop, nullptr);
+    ASSERT_EQ(report.outcome, platform::ScanOutcome::Ok);
+    std::size_t large = 0;
+    for (const auto& b : live.blocks) {
+        if (b.cb < 16)
+            continue;
+        large += b.cb > Layout::kMaxSmallPageBlock;
+        const BlockHandle h = index.findBlock(b.bid);
+        ASSERT_NE(h, kNoBlock) << "block " << std::hex << b.bid << " of " << std::dec << b.cb
+                               << " bytes";
+        EXPECT_EQ(index.block(h).ib, b.ib) << std::hex << b.bid;
+        EXPECT_EQ(index.block(h).cb, b.cb) << std::hex << b.bid;
+    }
+    EXPECT_EQ(large, 25u);
+}
+
 // Its block-tree root is overwritten (both Debian readers give up), and a task sits on a leaf
 // page the live node tree no longer reaches: the scan still finds the task and its data.
 TEST(NormalScanReal, RecoversWhatTheBrokenTreesHide) {

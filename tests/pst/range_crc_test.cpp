@@ -12,7 +12,7 @@ namespace {
 
 TEST(RangeCrc, EqualsTheDirectCrcOfEveryRange) {
     std::mt19937_64 rng(99);
-    std::vector<std::uint8_t> data(64 * 1024 + 37);
+    std::vector<std::uint8_t> data(2 * RangeCrc::kMaxRange + 37);
     for (auto& b : data)
         b = static_cast<std::uint8_t>(rng());
     RangeCrc crc;

@@ -118,9 +118,13 @@ std::uint64_t PstBuilder::addCompressedBlock(std::span<const std::uint8_t> plain
     if (layout_.isUnicode4k() && plain.size() > 0xFFFF)
         fixtureMisuse("cbInflated has 16 bits");
     const auto cbInflated = static_cast<std::uint16_t>(layout_.isUnicode4k() ? plain.size() : 0);
-    return addPending({takeBid(false),
+    // The stream holds the encoded bytes: readers inflate, then decode.
+    const std::uint64_t bid = takeBid(false);
+    std::vector<std::uint8_t> encoded(plain.begin(), plain.end());
+    pst::EncodePstBlock(encoded, cryptMethod_, bid);
+    return addPending({bid,
                        BlockKind::Compressed,
-                       zlibCompress(plain),
+                       zlibCompress(encoded),
                        {plain.begin(), plain.end()},
                        cbInflated});
 }

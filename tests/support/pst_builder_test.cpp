@@ -126,9 +126,12 @@ std::vector<std::uint8_t> readBlock(const Layout& layout, std::span<const std::u
         if (layout.isUnicode4k()) {
             EXPECT_EQ(t.cbInflated, placed.plain.size()) << entry.bid;
         }
+        // The stream holds the encoded bytes: inflated, then decoded.
         auto inflated = zlibInflate(stored, placed.plain.size());
         EXPECT_TRUE(inflated) << entry.bid;
-        return inflated.value_or(std::vector<std::uint8_t>{});
+        std::vector<std::uint8_t> plain = inflated.value_or(std::vector<std::uint8_t>{});
+        pst::DecodePstBlock(plain, method, entry.bid);
+        return plain;
     }
     std::vector<std::uint8_t> plain(stored.begin(), stored.end());
     if (placed.kind == BlockKind::Data)
@@ -153,8 +156,10 @@ class BuiltFile : public ::testing::TestWithParam<Params> {
         const std::uint64_t store = remember(builder.addBlock(noise(300, 1)), noise(300, 1));
         const std::uint64_t root = remember(builder.addBlock(noise(1000, 2)), noise(1000, 2));
         std::uint64_t body = root;
+        // A compressed block inflates to at most one block of the layout.
+        const std::size_t bodySize = layout->isUnicode4k() ? 11866 : 6000;
         if (!layout->isAnsi())
-            body = remember(builder.addCompressedBlock(prose(11866)), prose(11866));
+            body = remember(builder.addCompressedBlock(prose(bodySize)), prose(bodySize));
         xTreeBytes_ = noise(5000, 3);
         xTree_ = builder.addDataTree(xTreeBytes_, {1000, 0});
         xxTreeBytes_ = noise(2500, 4);
@@ -410,7 +415,8 @@ TEST(PstBuilder, CompressedFourKbBlockHasTheShapeOfARealOne) {
     const auto inflated = zlibInflate(realBlock.stored, 11866);
     ASSERT_TRUE(inflated);
 
-    PstBuilder builder(layout, pst::NDB_CRYPT_PERMUTE);
+    // Unencoded, as every real file of the layout found: the stream holds the plain bytes.
+    PstBuilder builder(layout, pst::NDB_CRYPT_NONE);
     const std::uint64_t bid = builder.addCompressedBlock(*inflated);
     const auto file = builder.build();
     const PlacedBlock& placed = builder.map().block(bid);

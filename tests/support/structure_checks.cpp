@@ -35,7 +35,7 @@ BlockCheck checkBlock(const pst::Layout& layout, std::span<const std::uint8_t> f
     out.present = true;
     out.trailer = *trailer;
     out.stored = file.subspan(ib, cb);
-    out.plausible = pst::isPlausibleTrailer(*trailer) && trailer->cb == cb;
+    out.plausible = pst::isPlausibleTrailer(layout, *trailer) && trailer->cb == cb;
     out.startMatches = pst::AlignBlockStart(layout, out.trailerIb, trailer->cb) == ib;
     out.sigMatches = trailer->wSig == pst::ComputeSig(ib, trailer->bid);
     out.crcMatches = trailer->dwCrc == pst::ComputePstCrc(out.stored);

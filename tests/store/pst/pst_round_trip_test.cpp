@@ -159,13 +159,13 @@ class PstRoundTrip : public ::testing::TestWithParam<Output> {
 
     std::string stored(const std::string& text) const { return asStored(GetParam(), text); }
 
-    // A compressed block of an encoded 4 KB store holds the plain bytes: our readers inflate it
-    // and decode nothing. pffexport and readpst decode what they inflated, so they read only the
-    // unencoded 4 KB stores. Real files have not shown which order Outlook keeps. Nor are the
-    // large items given to them in that layout: both take a heap id's block index from bit 19
-    // there, where ours (and the writer) keep bit 16, so a heap of several blocks reads apart.
-    bool independentReadersRead() const {
-        return !GetParam().unicode4k || GetParam().crypt == pst::NDB_CRYPT_NONE;
+    // pffexport (20180714) inflates and then decodes a compressed block of an encoded 4 KB store
+    // read on its own, as readpst does, but leaves the blocks of a value or heap that spans several
+    // blocks encoded: the large items of the encoded 4 KB store are not given to it. readpst reads
+    // every store.
+    bool pffexportReads() const {
+        return !(GetParam().unicode4k && GetParam().crypt != pst::NDB_CRYPT_NONE &&
+                 GetParam().large);
     }
 
     // What the sample should show, to a reader that sees every attachment.
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
         Output{"AnsiCyclic", PstFormat::Ansi, pst::NDB_CRYPT_CYCLIC, false},
         Output{"Unicode4kPermute", PstFormat::Unicode, pst::NDB_CRYPT_PERMUTE, true, true},
         Output{"Unicode4kCyclic", PstFormat::Unicode, pst::NDB_CRYPT_CYCLIC, false, true},
-        Output{"Unicode4kNone", PstFormat::Unicode, pst::NDB_CRYPT_NONE, false, true}),
+        Output{"Unicode4kNone", PstFormat::Unicode, pst::NDB_CRYPT_NONE, true, true}),
     [](const auto& p) { return std::string(p.param.name); });
 
 std::vector<std::uint8_t> readBytes(const fs::path& p) {
@@ -397,8 +397,9 @@ SeenItem pffItem(const fs::path& dir) {
 }
 
 TEST_P(PstRoundTrip, PffexportShowsTheSameFoldersItemsAndAttachmentsWithoutComplaint) {
-    if (!independentReadersRead())
-        GTEST_SKIP() << "pffexport decodes inflated blocks";
+    if (!pffexportReads())
+        GTEST_SKIP()
+            << "pffexport leaves the blocks of large values of encoded 4 KB stores encoded";
     TempDir out;
     const auto target = out.path() / "export";
     const auto [status, printed] =
@@ -483,8 +484,6 @@ SeenItem readpstItem(const fs::path& file) {
 }
 
 TEST_P(PstRoundTrip, ReadpstShowsTheSameFoldersItemsAndAttachmentsWithoutComplaint) {
-    if (!independentReadersRead())
-        GTEST_SKIP() << "readpst decodes inflated blocks";
     TempDir out;
     const auto [status, printed] =
         // One process: its parallel jobs now and then skip items of a folder they share.

@@ -41,7 +41,7 @@ void probeTrailerAt(const Layout& layout, std::span<const std::uint8_t> bytes, s
     }
     if (!layout.isUnicode4k() && trailer->cbInflated != 0)
         report.fail(scope, "cbInflated outside the 4 KB layout", at);
-    if (pst::isPlausibleTrailer(*trailer))
+    if (pst::isPlausibleTrailer(layout, *trailer))
         checkPlausibleBlock(layout, *trailer, at, report);
 }
 
