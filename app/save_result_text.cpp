@@ -29,6 +29,9 @@ constexpr int kItemsSaved = 20410;
 constexpr int kReasonOfFailure[] = {20050, 20049, 20050, 20051, 20052, 20053};
 
 const char* const kSavedSuccessfully = "Message saved successfully.";
+const char* const kTextReplaced =
+    "Items or folders changed: %s (their text held characters the ANSI file cannot keep, saved "
+    "as \"?\")";
 
 QString Number(std::uint64_t value) {
     return QString::number(value);
@@ -100,7 +103,11 @@ SaveResultText PstSaveResult(const engine::SaveJobResult& result,
             if (result.counts.notWritten > 0)
                 text.text += QLatin1Char('\n') +
                              ResTextWith(kItemsNotSaved, Number(result.counts.notWritten));
-            text.saved = result.counts.notWritten == 0;
+            if (result.counts.textReplaced > 0)
+                text.text +=
+                    QLatin1Char('\n') + FillPlaceholders(QString::fromLatin1(kTextReplaced),
+                                                         {Number(result.counts.textReplaced)});
+            text.saved = result.counts.notWritten == 0 && result.counts.textReplaced == 0;
             return text;
         }
         case engine::SaveOutcome::Stopped:

@@ -5,12 +5,14 @@
 // and distribution lists. Prints what it wrote, the speed and the peak memory.
 //
 //   velmarq_generate_mailbox --size GB [--mails N] [--layout unicode|ansi|4k]
-//                            [--crypt none|permute|cyclic] [--seed N] OUT.pst
+//                            [--crypt none|permute|cyclic] [--seed N] [--big-attachment-mb N]
+//                            OUT.pst
 //
 // With --mails, generation stops once N mails are written, whatever the size; the other kinds
 // of item come in between as usual.
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -208,6 +210,33 @@ class Generator {
     }
 
     const Counts& counts() const { return counts_; }
+
+    // One mail in the Inbox whose attachment is a file of that many bytes, written in pieces from
+    // disk (the writer streams a file attachment): never held in memory.
+    std::uint64_t addBigAttachmentMail(const fs::path& files, std::uint64_t size) {
+        const fs::path path = files / "big";
+        {
+            std::ofstream file(path, std::ios::binary);
+            Bytes chunk = test::patternBytes(std::size_t{1} << 20, 77);
+            for (std::uint64_t left = size; left > 0;) {
+                const std::uint64_t piece = std::min<std::uint64_t>(left, chunk.size());
+                file.write(reinterpret_cast<const char*>(chunk.data()),
+                           static_cast<std::streamsize>(piece));
+                left -= piece;
+                chunk[0] = static_cast<std::uint8_t>(chunk[0] + 1);  // no two pieces alike
+            }
+        }
+        auto item = mailFolders_.front()->addItem("IPM.Note");
+        item->set(ItemProperty::Subject, std::string("Large attachment"));
+        item->set(ItemProperty::Body, std::string("The attachment is large."));
+        item->attachments().addFile(path, "large.bin").save();
+        item->save();
+        fs::remove(path);
+        ++counts_.mail;
+        ++counts_.attachments;
+        counts_.attachmentBytes += size;
+        return size;
+    }
 
   private:
     void buildFolders() {
@@ -453,8 +482,9 @@ class Generator {
 int usage() {
     std::fprintf(stderr,
                  "usage: velmarq_generate_mailbox --size GB [--mails N] [--layout unicode|ansi|4k] "
-                 "[--crypt none|permute|cyclic] [--seed N] OUT.pst\n"
-                 "  --mails N  stop after N mails, whatever the size\n");
+                 "[--crypt none|permute|cyclic] [--seed N] [--big-attachment-mb N] OUT.pst\n"
+                 "  --mails N  stop after N mails, whatever the size\n"
+                 "  --big-attachment-mb N  add one mail (the first) with an attachment of N MB\n");
     return 2;
 }
 
@@ -470,6 +500,7 @@ int main(int argc, char** argv) {
     PstSessionOptions options;
     std::uint64_t seed = 1;
     std::optional<std::uint64_t> mails;
+    std::uint64_t bigAttachmentMb = 0;
     for (int i = 1; i + 1 < argc - 1; ++i) {
         const std::string_view a = argv[i];
         if (a == "--mails") {
@@ -479,6 +510,8 @@ int main(int argc, char** argv) {
             if (error != std::errc() || end != value.data() + value.size())
                 return usage();
             mails = n;
+        } else if (a == "--big-attachment-mb") {
+            bigAttachmentMb = std::stoull(argv[++i]);
         } else if (a == "--seed") {
             seed = std::stoull(argv[++i]);
         } else if (a == "--crypt") {
@@ -504,6 +537,8 @@ int main(int argc, char** argv) {
         IMailStore& store = session->createPstStore(out, format, "Generated mailbox");
         Generator generator(*session, store, files, seed);
         std::uint64_t written = 0, nextReport = 1ull << 28;
+        if (bigAttachmentMb > 0)
+            written += generator.addBigAttachmentMail(files, bigAttachmentMb << 20);
         std::printf("%10s %10s %10s %10s\n", "items", "MB", "MB/s", "RSS MB");
         const auto done = [&] {
             return mails ? generator.counts().mail >= *mails : written >= target;

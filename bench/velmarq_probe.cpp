@@ -114,7 +114,8 @@ bench::JsonObject saveLine(const std::string& format, const engine::SaveJobResul
                              : result->pstPath.string())
         .add("written", result ? result->counts.written() : 0)
         .add("written_in_part", result ? result->counts.writtenInPart : 0)
-        .add("not_written", result ? result->counts.notWritten : 0);
+        .add("not_written", result ? result->counts.notWritten : 0)
+        .add("text_replaced", result ? result->counts.textReplaced : 0);
     if (files)
         line.add("files", result ? result->counts.filesWritten : 0)
             .add("not_mail", result ? result->counts.notMail : 0);
@@ -219,5 +220,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "velmarq-probe: %s: the save left %llu items not written\n",
                      options.file.c_str(),
                      static_cast<unsigned long long>(saved->counts.notWritten));
+    if (saved && saved->counts.textReplaced > 0)
+        std::fprintf(stderr,
+                     "velmarq-probe: %s: text outside the file's code page replaced in %llu items "
+                     "or folders\n",
+                     options.file.c_str(),
+                     static_cast<unsigned long long>(saved->counts.textReplaced));
     return saveSucceeded(saved ? &*saved : nullptr) ? 0 : 1;
 }

@@ -47,7 +47,12 @@ void writeOne(ItemWrite& write, const pst::AttachmentRecord& attachment, const s
         putInlineMarker(write);
     store::IAttachment* added = nullptr;
     if (!write.guarded(what, [&] {
-            added = &write.target->attachments().addBytes(ContentOf(attachment), name);
+            // Content read into a file of its own for its size is written from that file, in
+            // pieces, never held whole.
+            added =
+                attachment.pContentFile
+                    ? &write.target->attachments().addFile(attachment.pContentFile->path(), name)
+                    : &write.target->attachments().addBytes(ContentOf(attachment), name);
         }))
         return;
     ++write.attachmentsAdded;
@@ -82,6 +87,8 @@ void writeOne(ItemWrite& write, const pst::AttachmentRecord& attachment, const s
 }  // namespace
 
 store::Bytes ContentOf(const pst::AttachmentRecord& attachment) {
+    if (attachment.pContentFile)
+        return store::readAttachmentBytes({{}, store::FileSource{attachment.pContentFile->path()}});
     if (!attachment.pbData)
         return {};
     const auto bytes = attachment.pbData->bytes();

@@ -1,6 +1,7 @@
 #include "engine/item_write.h"
 
 #include "store/model/prop_tags.h"
+#include "store/pst/ansi_text.h"
 
 namespace velmarq::engine {
 namespace {
@@ -79,6 +80,11 @@ void PutTime(ItemWrite& write, std::uint16_t id, const std::optional<ItemTime>& 
 }
 
 bool SaveItem(ItemWrite& write) {
+    // The layout keeps 8-bit text only: what it cannot hold becomes "?", never silently.
+    if (!write.writing.rules.unicodeStore && store::ansiReplacesText(write.target->message())) {
+        write.textReplaced = true;
+        write.leftOut.emplace_back(kTextReplaced);
+    }
     if (!write.required("save", [&] { write.target->save(); }))
         return false;
     if (!write.stagedUnder)

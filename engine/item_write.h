@@ -33,6 +33,7 @@ struct ItemWrite {
     std::optional<std::string> notWritten{};  // why the item is not in the store
     std::vector<std::string> leftOut{};       // what a written item lacks
     std::uint32_t attachmentsAdded = 0;       // embedded items included
+    bool textReplaced = false;                // the ANSI layout replaced some of its text
 
     bool embedded() const { return stagedUnder.has_value(); }
     bool written() const { return target && !notWritten; }
@@ -79,7 +80,11 @@ bool PutMessageFlags(ItemWrite& write);
 void PutText(ItemWrite& write, std::uint16_t id, const std::optional<std::string>& text);
 // Puts a stored time unchanged, as one guarded step; nothing when there is none.
 void PutTime(ItemWrite& write, std::uint16_t id, const std::optional<ItemTime>& time);
+// What a written item lacks when the new store's code page replaced some of its text.
+inline constexpr std::string_view kTextReplaced = "text outside the file's code page replaced";
+
 // Saves the item and, in embedded mode, stages it under its parent. False when it was not saved.
+// Into an ANSI store, text the store's code page lacks is named among what the item lacks.
 bool SaveItem(ItemWrite& write);
 
 // A stored integer that keeps whether it was stored: a plain field counts as stored when it is 1

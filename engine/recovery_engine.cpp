@@ -19,13 +19,18 @@ class TreeJobSource {
   public:
     bool open(const std::string& path, pst::PstIndex& index, pst::ScanProcedure procedure,
               const pst::CodePageConverter* converter, bool skipAttachmentData,
-              const NodeDecodingWrapper& wrap) {
+              const NodeDecodingWrapper& wrap, const SaveJob* save = nullptr) {
         if (!file_.open(path))
             return false;
         reader_.emplace(file_, index);
         if (!index.empty() && !index.nameToIdMap())
             pst::PrepareNameToIdMap(*reader_, index, procedure);
         settings_ = DecodeSettingsFor(index, procedure, converter, skipAttachmentData);
+        if (save) {
+            settings_.options.maxBytesPerNode = save->maxBytesPerNode;
+            const std::filesystem::path folder = save->outputPath.parent_path();
+            settings_.largeContentFolder = folder.empty() ? std::filesystem::path(".") : folder;
+        }
         decoder_.emplace(*reader_, settings_);
         wrapped_ = wrap ? wrap(*decoder_) : nullptr;
         return true;
@@ -72,7 +77,7 @@ SaveJobResult saveFromFile(EngineSink& sink, pst::PstIndex& index, pst::ScanProc
     // The save writes attachment contents, except in the formats that only name them.
     TreeJobSource source;
     if (!source.open(job.sourcePath, index, procedure, job.converter,
-                     NamesAttachmentsOnly(job.format), wrap)) {
+                     NamesAttachmentsOnly(job.format), wrap, &job)) {
         SaveJobResult unreadable;
         unreadable.outcome = SaveOutcome::SourceUnreadable;
         return unreadable;

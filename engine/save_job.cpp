@@ -68,8 +68,9 @@ std::uint64_t SaveCounts::written() const {
 }
 
 SaveOutcome CompletedOutcomeOf(const SaveCounts& counts) {
-    return counts.notWritten == 0 ? SaveOutcome::Completed
-                                  : SaveOutcome::CompletedWithItemsNotWritten;
+    return counts.notWritten == 0 && counts.textReplaced == 0
+               ? SaveOutcome::Completed
+               : SaveOutcome::CompletedWithItemsNotWritten;
 }
 
 std::filesystem::path UniqueOutputPath(const std::filesystem::path& path) {

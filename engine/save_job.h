@@ -16,6 +16,7 @@
 #include "engine/engine_records.h"
 #include "engine/item_handle.h"
 #include "engine/pdf_export.h"
+#include "pst/ltp/decode_options.h"
 #include "pst/text/code_page.h"
 #include "store/mail_file/header_lines.h"
 #include "store/model/mail_session.h"
@@ -99,6 +100,10 @@ struct SaveJob {
     // Threads that decode items ahead of the one that writes them: 0 for one per core, 1 for
     // none. The output is the same whatever the number.
     unsigned decodeWorkers = 0;
+    // The most one node's decode may hold (tests set a smaller one). Attachment contents larger
+    // than this are read block by block into temporary files beside the output, and written
+    // from there in pieces.
+    std::uint64_t maxBytesPerNode = pst::DecodeOptions{}.maxBytesPerNode;
 };
 
 // The all-mail saves as files: MSG, EML, RTF, HTML and PDF.
@@ -129,8 +134,9 @@ enum class SaveFailure {
 struct SaveItemReport {
     ItemHandle item;  // the source item (its parent's, for an embedded one)
     std::uint32_t kind = 0;
-    std::string subject;
+    std::string subject;  // a folder's name
     ItemSaveResult result;
+    bool folder = false;  // a folder the new store holds in part (its name)
 };
 
 struct SaveCounts {
@@ -143,7 +149,10 @@ struct SaveCounts {
     std::uint64_t notSelected = 0;    // message nodes the partial selection passed over
     std::uint64_t notMail = 0;        // items a save as files passes over: only mail is saved
     std::uint64_t filesWritten = 0;   // files a save as files made
-    std::uint64_t written() const;    // written whole, every kind, embedded items not included
+    // Items (each counted among the written in part too) and folders saved into an ANSI file
+    // with text its code page lacks replaced.
+    std::uint64_t textReplaced = 0;
+    std::uint64_t written() const;  // written whole, every kind, embedded items not included
 };
 
 struct SaveJobResult {
@@ -153,13 +162,14 @@ struct SaveJobResult {
     std::filesystem::path pstPath;         // the path the new PST was given
     std::filesystem::path repairedFolder;  // the dated folder of file saves
     SaveCounts counts;
-    std::vector<SaveItemReport> items;  // items not written or written in part
+    std::vector<SaveItemReport> items;  // items (and folders) not written or written in part
     // Export folders of a save as files that could not be made, each once; their mails are
     // among the items not written.
     std::vector<std::string> folderFailures;
 };
 
-// The outcome of a save whose walk ran to its end: Completed only when no item was left out.
+// The outcome of a save whose walk ran to its end: Completed only when no item was left out and
+// no text was replaced.
 SaveOutcome CompletedOutcomeOf(const SaveCounts& counts);
 
 // The first free name: the path itself, else its stem (the path without its last four

@@ -8,6 +8,7 @@
 #include "engine/content_rules.h"
 #include "engine/export_names.h"
 #include "engine/folder_registry.h"
+#include "engine/item_write.h"
 #include "engine/listed_row.h"
 #include "engine/lost_and_found.h"
 #include "engine/mail_file_writer.h"
@@ -19,6 +20,7 @@
 #include "engine/store_folders.h"
 #include "pst/ndb/node_id.h"
 #include "store/file/file_session.h"
+#include "store/pst/ansi_text.h"
 
 namespace velmarq::engine {
 namespace {
@@ -132,6 +134,8 @@ class SaveWalk {
     void writeItem(SaveWriting& writing, StoreFolderPaths& paths, NodeIndex cursor,
                    const pst::DecodedItem& item);
     void notWritten(NodeIndex cursor, const pst::DecodedItem& item, std::string reason);
+    // A folder whose name the ANSI layout could not keep whole: reported written in part.
+    void folderTextReplaced(NodeIndex cursor, const std::string& name);
     void fail(SaveFailure failure, const store::StoreError& error);
 
     const pst::PstIndex& index_;
@@ -371,7 +375,18 @@ void SaveWalk::placeFolder(NodeIndex cursor, const pst::DecodedItem& item,
         // A folder the store refuses is made again, or refused again, by its first item.
         if (IsOutputFailure(e))
             throw;
+        return;
     }
+    if (!job_.unicodeOutput && store::ansiReplaces(StoreFolderName(*item.pszDisplayName)))
+        folderTextReplaced(cursor, *item.pszDisplayName);
+}
+
+void SaveWalk::folderTextReplaced(NodeIndex cursor, const std::string& name) {
+    ItemSaveResult save;
+    save.status = ItemSaveStatus::WrittenInPart;
+    save.leftOut.emplace_back(kTextReplaced);
+    ++result_.counts.textReplaced;
+    result_.items.push_back(SaveItemReport{MakeItemHandle(index_, cursor), 0, name, save, true});
 }
 
 bool SaveWalk::isTop(std::uint64_t folderId) const {
@@ -572,7 +587,7 @@ void SaveWalk::notWritten(NodeIndex cursor, const pst::DecodedItem& item, std::s
     sink_.ItemDone(done);
     ++result_.counts.notWritten;
     result_.items.push_back(
-        SaveItemReport{done.item, done.kind, done.subject.value_or(std::string()), save});
+        SaveItemReport{done.item, done.kind, done.subject.value_or(std::string()), save, false});
 }
 
 }  // namespace

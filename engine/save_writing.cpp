@@ -120,8 +120,11 @@ ItemSaveResult writeWith(SaveWriting& w, const pst::DecodedItem& item, const Ite
         w.sink.ItemDone(done);
     }
     count(w.counts, kind, result);
+    // An embedded item's text is its parent's too: the parent counts it.
+    if (write.textReplaced && write.written() && !write.embedded())
+        ++w.counts.textReplaced;
     if (result.status != ItemSaveStatus::Written)
-        w.reports.push_back({handle, kind, subject.value_or(std::string()), result});
+        w.reports.push_back({handle, kind, subject.value_or(std::string()), result, false});
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pst/item/content_file.h"
 #include "pst/item/field_types.h"
 #include "pst/item/raw_value.h"
 #include "pst/item/record_macros.h"
@@ -58,6 +59,9 @@ struct AttachmentRecord {
     // The content could not be read whole (its sub-node missing or damaged): pbData holds
     // nothing, and nothing may be written in its place.
     bool bDataUnreadable = false;
+    // Content larger than one node's decode budget, read into a file of its own instead of
+    // pbData (ItemDecodeSettings::largeContentFolder); cbData is its size.
+    std::shared_ptr<const ContentFile> pContentFile;
 
     AttachmentRecord();
     ~AttachmentRecord();

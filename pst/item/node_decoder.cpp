@@ -153,6 +153,15 @@ class Decoder {
         auto object = entry ? read(subs[*entry].dataBlock, subs, *entry, objectOptions_)
                             : Expected<NodeProperties>(
                                   ParseError{ErrorCode::SubnodeMissing, 0, attachment.nRowId, 0});
+        // Content past the budget: the object again without it, the content then read apart.
+        bool large = false;
+        if (!object && object.error().code == ErrorCode::NodeWorkCapExceeded &&
+            !settings_.largeContentFolder.empty() && !objectOptions_.skipAttachmentData) {
+            DecodeOptions unread = objectOptions_;
+            unread.skipAttachmentData = true;
+            object = read(subs[*entry].dataBlock, subs, *entry, unread);
+            large = true;
+        }
         if (!object || object->kind != ContextKind::Property || object->rows.empty()) {
             // What the table row gave stays; the content is missing.
             ++item.notes.unreadableAttachmentObjects;
@@ -164,6 +173,8 @@ class Decoder {
         // The row is this decode's own: the content moves out of it.
         PropertyRow& row = object->rows.front();
         ParsePropertyContextTaking(row, item, &attachment, settings);
+        if (large && attachment.bDataNotRead)
+            readLargeContent(subs, *entry, row, attachment, item);
 
         const PropertyCell* data = row.find(kAttachDataObject);
         if (!data || data->type != PT_OBJECT)
@@ -208,6 +219,30 @@ class Decoder {
         }
         attachment.cbData = static_cast<std::uint32_t>(bytes->size());
         attachment.pbData = RawValue(*bytes);
+    }
+
+    // Content left in its sub-node for its size: read block by block into a file of its own.
+    void readLargeContent(const SubnodeList& subs, std::uint32_t scope, const PropertyRow& row,
+                          AttachmentRecord& attachment, DecodedItem& item) {
+        const PropertyCell* cell = row.find(kAttachDataObject);
+        const auto found = cell ? subs.find(cell->stored, scope) : std::nullopt;
+        std::shared_ptr<ContentFile> file =
+            found ? ContentFile::Create(settings_.largeContentFolder) : nullptr;
+        const bool whole = file &&
+                           StreamSubnodeData(reader_, subs[found->index].dataBlock,
+                                             [&](std::span<const std::uint8_t> piece) {
+                                                 return file->append(piece);
+                                             }) &&
+                           file->finish() && file->size() <= UINT32_MAX;
+        attachment.bDataNotRead = false;
+        if (!whole) {
+            attachment.bDataUnreadable = true;
+            ++item.notes.unreadableAttachmentObjects;
+            item.notes.partial = true;
+            return;
+        }
+        attachment.cbData = static_cast<std::uint32_t>(file->size());
+        attachment.pContentFile = std::move(file);
     }
 
     std::optional<std::vector<std::uint8_t>> subnodeBytes(BlockHandle block) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 
 #include "pst/core/expected.h"
 #include "pst/index/node_tree.h"
@@ -21,6 +22,9 @@ struct ItemDecodeSettings {
     const CodePageConverter* converter = nullptr;  // null: the default code page, 1252
     // Embedded messages nested deeper than this are left undecoded (their attachment says so).
     std::uint32_t maxEmbeddedDepth = 8;
+    // Where attachment content larger than options.maxBytesPerNode is read, block by block, into
+    // a temporary file of its own; empty: such content is unreadable. A table's cells never are.
+    std::filesystem::path largeContentFolder;
 };
 
 // Fails when the node has no readable data block or its data is not a property context. Damage

@@ -207,6 +207,12 @@ Expected<SubnodeValue> ReadSubnodeData(BlockReader& reader, BlockHandle dataBloc
         for (const BlockHandle leaf : tree->leaves)
             if (leaf != kNoBlock)
                 stored += reader.index().block(leaf).cb;
+        // A value whose stored blocks alone pass the budget is not read at all: inflated
+        // blocks are never smaller than stored ones.
+        if (rowSize == 0 && stored > budget.limit() - budget.used()) {
+            budget.charge(stored);
+            return capReached(budget);
+        }
         // One more byte: the value's record ends it with a zero.
         bytes->reserve(
             static_cast<std::size_t>(std::min(stored, budget.limit() - budget.used()) + 1));
@@ -226,6 +232,27 @@ Expected<SubnodeValue> ReadSubnodeData(BlockReader& reader, BlockHandle dataBloc
     }
     out.bytes = std::move(bytes);
     return out;
+}
+
+Expected<std::uint64_t> StreamSubnodeData(BlockReader& reader, BlockHandle dataBlock,
+                                          const SubnodePiece& piece) {
+    if (dataBlock == kNoBlock)
+        return ParseError{ErrorCode::SubnodeMissing, 0, 0, 0};
+    const auto tree = dataTreeLeaves(reader, dataBlock);
+    if (tree && tree->partial)
+        return ParseError{ErrorCode::SubnodeMissing, 0, 0, 0};
+    const std::vector<BlockHandle> leaves = tree ? tree->leaves : std::vector{dataBlock};
+    std::uint64_t total = 0;
+    for (const BlockHandle leaf : leaves) {
+        const BlockData data = leaf == kNoBlock ? BlockData{} : readLeaf(reader, leaf);
+        const std::uint64_t stored = leaf == kNoBlock ? 1 : reader.index().block(leaf).cb;
+        if ((data.empty() && stored != 0) || data.damaged)
+            return ParseError{ErrorCode::SubnodeMissing, 0, total, 0};
+        if (!piece(data.bytes))
+            return ParseError{ErrorCode::SubnodeMissing, 0, total, 0};
+        total += data.size();
+    }
+    return total;
 }
 
 Expected<NodeProperties> ReadNodeData(BlockReader& reader, BlockHandle dataBlock,

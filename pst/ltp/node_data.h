@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <vector>
 
 #include "pst/core/expected.h"
@@ -38,6 +40,13 @@ Expected<NodePages> ReadNodePages(BlockReader& reader, BlockHandle dataBlock, Pa
 // a few bytes is still a value.
 Expected<SubnodeValue> ReadSubnodeData(BlockReader& reader, BlockHandle dataBlock,
                                        std::uint32_t rowSize, WorkBudget& budget);
+
+// The data of one sub-node handed over block by block, in order, none of it kept: a value of any
+// size is read with only one block held. Fails at a missing or unreadable block (the value would
+// be cut) and when `piece` returns false; else the value's size.
+using SubnodePiece = std::function<bool(std::span<const std::uint8_t>)>;
+Expected<std::uint64_t> StreamSubnodeData(BlockReader& reader, BlockHandle dataBlock,
+                                          const SubnodePiece& piece);
 
 // The paged reader: the node's heap over every block of its data tree. `scope` is the entry of
 // `subnodes` being decoded (an attachment object) or SubnodeList::kTopLevel (the node itself):

@@ -3,8 +3,10 @@
 // the images it refers to by content id. GMime writes the tree straight into the output sink.
 #include "store/eml/eml_writer.h"
 
+#include <fcntl.h>
 #include <gmime/gmime.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,14 +35,31 @@ using eml::GRef;
 // are left out rather than risking the stack.
 constexpr int kMaxEmbeddingDepth = 64;
 
+void setContentStream(GMimePart* part, GMimeStream* stream) {
+    GRef<GMimeDataWrapper> wrapper(
+        g_mime_data_wrapper_new_with_stream(stream, GMIME_CONTENT_ENCODING_DEFAULT));
+    g_mime_part_set_content(part, wrapper.get());
+}
+
 void setContent(GMimePart* part, const void* data, std::size_t size) {
     // An empty attachment's bytes may have no address at all, which GMime refuses.
     GRef<GMimeStream> stream(
         size == 0 ? g_mime_stream_mem_new()
                   : g_mime_stream_mem_new_with_buffer(static_cast<const char*>(data), size));
-    GRef<GMimeDataWrapper> wrapper(
-        g_mime_data_wrapper_new_with_stream(stream.get(), GMIME_CONTENT_ENCODING_DEFAULT));
-    g_mime_part_set_content(part, wrapper.get());
+    setContentStream(part, stream.get());
+}
+
+// An attachment's file as a stream GMime reads while it writes the part. Throws StoreError (Io)
+// when the file cannot be opened.
+GRef<GMimeStream> openFileStream(const std::filesystem::path& path) {
+    GError* error = nullptr;
+    GMimeStream* stream = g_mime_stream_fs_open(path.c_str(), O_RDONLY | O_CLOEXEC, 0, &error);
+    if (stream == nullptr) {
+        if (error != nullptr)
+            g_error_free(error);
+        throw StoreError(StoreErrorCode::Io, "cannot open " + path.string());
+    }
+    return GRef<GMimeStream>(stream);
 }
 
 // Text in its canonical form, CRLF line ends: a base64 part carries its line ends as they are.
@@ -168,12 +187,18 @@ GRef<GMimeObject> filePart(const Attachment& attachment, const char* disposition
     const std::string fileName = attachmentFileName(attachment.props);
     const std::string mimeType = attachmentMimeType(attachment.props, fileName);
     const std::size_t slash = mimeType.find('/');
-    // Read before any GMime object exists: a source that cannot be read throws.
-    const Bytes bytes = readAttachmentBytes(attachment);
+    // Opened or read before any GMime object exists: a source that cannot be read throws. A
+    // file is read as the part is written, in pieces, however large it is.
+    const auto* file = std::get_if<FileSource>(&attachment.data);
+    GRef<GMimeStream> fileStream = file ? openFileStream(file->path) : GRef<GMimeStream>();
+    const Bytes bytes = file ? Bytes() : readAttachmentBytes(attachment);
     GMimePart* part = g_mime_part_new_with_type(mimeType.substr(0, slash).c_str(),
                                                 mimeType.substr(slash + 1).c_str());
     GRef<GMimeObject> owned(GMIME_OBJECT(part));
-    setContent(part, bytes.data(), bytes.size());
+    if (file)
+        setContentStream(part, fileStream.get());
+    else
+        setContent(part, bytes.data(), bytes.size());
     g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
     g_mime_object_set_disposition(GMIME_OBJECT(part), disposition);
     g_mime_part_set_filename(part, fileName.c_str());

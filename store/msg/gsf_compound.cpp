@@ -7,7 +7,9 @@
 #include <gsf/gsf-utils.h>
 
 #include <algorithm>
+#include <fstream>
 #include <mutex>
+#include <vector>
 
 #include "store/model/store_error.h"
 
@@ -225,6 +227,31 @@ void CompoundStorage::writeStream(const std::string& name, std::span<const std::
         fail(what, nullptr);
     }
     g_object_unref(child);
+}
+
+void CompoundStorage::writeStreamFromFile(const std::string& name,
+                                          const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw StoreError(StoreErrorCode::Io, "cannot open " + file.string());
+    GsfOutput* child = gsf_outfile_new_child(asOutfile(outfile_), name.c_str(), FALSE);
+    if (child == nullptr)
+        fail("cannot add the stream " + name, GSF_OUTPUT(asOutfile(outfile_)));
+    std::vector<char> chunk(std::size_t{1} << 16);
+    bool written = true;
+    while (written && in) {
+        in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        written =
+            got == 0 || gsf_output_write(child, got, reinterpret_cast<const guint8*>(chunk.data()));
+    }
+    const bool readWhole = !in.bad();
+    const bool closed = gsf_output_close(child);
+    g_object_unref(child);
+    if (!written || !closed)
+        fail("cannot write the stream " + name, nullptr);
+    if (!readWhole)
+        throw StoreError(StoreErrorCode::Io, "cannot read " + file.string());
 }
 
 std::unique_ptr<CompoundStorage> CompoundStorage::addStorage(const std::string& name) {

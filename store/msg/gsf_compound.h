@@ -5,6 +5,7 @@
 #pragma once
 
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -46,6 +47,9 @@ class CompoundStorage {
 
     void setClassId(const Guid& classId);
     void writeStream(const std::string& name, std::span<const std::uint8_t> bytes);
+    // A stream of the whole of a file, copied in pieces. Throws StoreError (Io) when the file
+    // cannot be read.
+    void writeStreamFromFile(const std::string& name, const std::filesystem::path& file);
     // The child storage; close it before making the next child.
     std::unique_ptr<CompoundStorage> addStorage(const std::string& name);
     // A child storage holding the whole tree of the compound file `file` (its class id, storages

@@ -28,8 +28,20 @@ void appendStream(PropertyStreams& out, PropTag tag, Bytes bytes, std::uint32_t 
     appendEntryHead(out.entries, tag);
     appendLe32(out.entries, static_cast<std::uint32_t>(bytes.size()) + sizeExtra);
     appendLe32(out.entries, 0);
-    out.values.push_back({valueStreamName(tag), std::move(bytes)});
+    out.values.push_back({valueStreamName(tag), std::move(bytes), {}});
 }
+
+}  // namespace
+
+void appendFileProperty(PropertyStreams& out, PropTag tag, const std::filesystem::path& file,
+                        std::uint64_t size) {
+    appendEntryHead(out.entries, tag);
+    appendLe32(out.entries, static_cast<std::uint32_t>(std::min<std::uint64_t>(size, UINT32_MAX)));
+    appendLe32(out.entries, 0);
+    out.values.push_back({valueStreamName(tag), {}, file});
+}
+
+namespace {
 
 Bytes utf16(const std::string& text) {
     Bytes bytes;
@@ -55,7 +67,7 @@ void appendVariableList(PropertyStreams& out, PropTag tag, const std::vector<T>&
         appendLe32(lengths, static_cast<std::uint32_t>(bytes.size()));
         if (binary)
             appendLe32(lengths, 0);
-        elements.push_back({elementStreamName(tag, i), std::move(bytes)});
+        elements.push_back({elementStreamName(tag, i), std::move(bytes), {}});
     }
     appendStream(out, tag, std::move(lengths), 0);
     for (auto& element : elements)

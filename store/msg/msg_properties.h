@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ namespace velmarq::store::msg {
 struct ValueStream {
     std::string name;
     Bytes bytes;
+    // Non-empty: the stream's bytes are this file's, copied in pieces as the stream is written.
+    std::filesystem::path file;
 };
 
 struct PropertyStreams {
@@ -29,6 +32,11 @@ std::string valueStreamName(PropTag tag);
 // Adds the property: fixed-size values go into the entry, the rest into their streams. The tag's
 // type decides the encoding; the value is of that type (the model keeps it so).
 void appendProperty(PropertyStreams& out, PropTag tag, const PropValue& value);
+
+// Adds a binary property whose value is the whole of a file of that size, read only when the
+// stream is written.
+void appendFileProperty(PropertyStreams& out, PropTag tag, const std::filesystem::path& file,
+                        std::uint64_t size);
 
 // The entry of an embedded message object (its storage sits beside the entries).
 void appendObjectEntry(PropertyStreams& out, PropTag tag);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "store/model/prop_tags.h"
 #include "store/model/store_error.h"
@@ -67,8 +68,12 @@ void writeProperties(CompoundStorage& storage, const Bytes& header, const Proper
     Bytes stream = header;
     stream.insert(stream.end(), props.entries.begin(), props.entries.end());
     storage.writeStream("__properties_version1.0", stream);
-    for (const auto& value : props.values)
-        storage.writeStream(value.name, value.bytes);
+    for (const auto& value : props.values) {
+        if (value.file.empty())
+            storage.writeStream(value.name, value.bytes);
+        else
+            storage.writeStreamFromFile(value.name, value.file);
+    }
 }
 
 // The bytes of an OLE object's storage, kept as the attachment's object storage; null for any
@@ -162,6 +167,13 @@ class MsgFileWriter {
         }
         if (embedded != nullptr || object != nullptr) {
             msg::appendObjectEntry(props, kAttachDataObject);
+        } else if (const auto* file = std::get_if<FileSource>(&attachment.data)) {
+            // Copied into its stream in pieces when the stream is written: never held whole.
+            std::error_code ec;
+            const std::uintmax_t size = std::filesystem::file_size(file->path, ec);
+            if (ec)
+                throw StoreError(StoreErrorCode::Io, "cannot read " + file->path.string());
+            msg::appendFileProperty(props, PR_ATTACH_DATA_BIN, file->path, size);
         } else if (!std::holds_alternative<std::monostate>(attachment.data)) {
             msg::appendProperty(props, PR_ATTACH_DATA_BIN, readAttachmentBytes(attachment));
         }

@@ -1,7 +1,9 @@
 #include "store/pst/ansi_text.h"
 
+#include <algorithm>
 #include <span>
 #include <string>
+#include <variant>
 
 #include "pst/text/code_page.h"
 #include "pst/text/utf16.h"
@@ -9,10 +11,6 @@
 namespace velmarq::store {
 
 namespace {
-
-constexpr std::uint16_t PT_STRING8 = 0x001E;
-constexpr std::uint16_t PT_UNICODE = 0x001F;
-constexpr std::uint16_t MV_FLAG = 0x1000;
 
 std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at) {
     return std::uint32_t{b[at]} | std::uint32_t{b[at + 1]} << 8 | std::uint32_t{b[at + 2]} << 16 |
@@ -36,6 +34,22 @@ std::string narrow(std::span<const std::uint8_t> utf16) {
         return ascii;
     static const pst::CodePageConverter converter(kAnsiStoreCodePage);
     return converter.fromUtf8(pst::utf16LeToUtf8(utf16), kAnsiStoreCodePage);
+}
+
+// A property map or a named-property table.
+template <class Table>
+bool tableReplaces(const Table& table) {
+    for (const auto& entry : table.entries()) {
+        if (const auto* text = std::get_if<std::string>(&entry.value)) {
+            if (ansiReplaces(*text))
+                return true;
+        } else if (const auto* list = std::get_if<std::vector<std::string>>(&entry.value)) {
+            for (const std::string& one : *list)
+                if (ansiReplaces(one))
+                    return true;
+        }
+    }
+    return false;
 }
 
 // ulCount, the offsets of the values, then the values ([MS-PST] 2.3.3.4.2).
@@ -76,6 +90,33 @@ std::vector<std::uint8_t> ansiBytes(std::uint16_t type, const std::vector<std::u
     if (type == (MV_FLAG | PT_UNICODE))
         return narrowList(bytes);
     return bytes;
+}
+
+bool ansiReplaces(std::string_view utf8) {
+    if (std::all_of(utf8.begin(), utf8.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return false;
+    // What does not come back the same was replaced: "?" for a missing character, and an
+    // invalid sequence too.
+    static const pst::CodePageConverter converter(kAnsiStoreCodePage);
+    return converter.toUtf8(converter.fromUtf8(utf8, kAnsiStoreCodePage), kAnsiStoreCodePage) !=
+           utf8;
+}
+
+bool ansiReplacesText(const MapiMessage& message) {
+    if (tableReplaces(message.props) || tableReplaces(message.named))
+        return true;
+    for (const PropertyMap& recipient : message.recipients)
+        if (tableReplaces(recipient))
+            return true;
+    for (const Attachment& attachment : message.attachments) {
+        if (tableReplaces(attachment.props))
+            return true;
+        const auto* embedded = std::get_if<EmbeddedMessage>(&attachment.data);
+        if (embedded && ansiReplacesText(embedded->message()))
+            return true;
+    }
+    return false;
 }
 
 }  // namespace velmarq::store

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
+
+#include "store/model/mapi_message.h"
 
 namespace velmarq::store {
 
@@ -17,5 +20,12 @@ std::uint16_t ansiType(std::uint16_t type);
 // Unicode text bytes (UTF-16LE, or a multi-valued list of them) of that type, as the 8-bit bytes
 // of ansiType(type); other types' bytes as they are.
 std::vector<std::uint8_t> ansiBytes(std::uint16_t type, const std::vector<std::uint8_t>& bytes);
+
+// Whether the store's code page lacks a character of the UTF-8 text, so that an ANSI file keeps
+// it as "?".
+bool ansiReplaces(std::string_view utf8);
+// Whether an ANSI file would replace a character of any text of the message: its properties,
+// named properties, recipients, attachments and embedded messages.
+bool ansiReplacesText(const MapiMessage& message);
 
 }  // namespace velmarq::store

@@ -32,6 +32,11 @@ engine::SaveJobResult Pst(SaveOutcome outcome, std::uint64_t notWritten = 0,
     return result;
 }
 
+engine::SaveJobResult Replaced(engine::SaveJobResult result, std::uint64_t changed) {
+    result.counts.textReplaced = changed;
+    return result;
+}
+
 const QString kSavedAt = QStringLiteral(
     "Repaired File Saved at : \n\n/d/outlook Repaired1.pst \n\n Repaired File Size : 1.50(KB) ");
 
@@ -48,6 +53,11 @@ TEST(SaveResultText, PstOutcomes) {
         {Pst(SaveOutcome::CompletedWithItemsNotWritten, 2), 1536,
          kSavedAt + QStringLiteral("\nItems saved: 8\nItems not saved: 2"), kMessageInformation,
          false},
+        // Text the ANSI layout replaced is never a silent success.
+        {Replaced(Pst(SaveOutcome::CompletedWithItemsNotWritten), 3), 1536,
+         kSavedAt + QStringLiteral("\nItems saved: 8\nItems or folders changed: 3 (their text held "
+                                   "characters the ANSI file cannot keep, saved as \"?\")"),
+         kMessageInformation, false},
         {Pst(SaveOutcome::Stopped), 1536, ResText(20045) + QStringLiteral("\n\n") + kSavedAt,
          kMessageInformation, false},
         {Pst(SaveOutcome::Stopped), std::nullopt, ResText(20046), kMessageInformation, false},

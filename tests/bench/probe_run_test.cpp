@@ -128,14 +128,21 @@ TEST_P(ProbeSave, WritesANewPstThatReadersOpen) {
     const std::string outputFlag = std::string(c.output) == "ansi" ? " --ansi-output" : "";
     const ProbeRun run =
         runProbe(quoted(source) + c.scan + " --save pst " + quoted(dest.path()) + outputFlag);
-    ASSERT_EQ(run.exitCode, 0);
     ASSERT_FALSE(run.lines.empty());
     const std::string& totals = run.lines.back();
-    EXPECT_TRUE(
-        hasKeysInOrder(totals, {"failed", "save", "format", "outcome", "reason", "path", "written",
-                                "written_in_part", "not_written", "seconds", "peak_rss_kib"}))
+    EXPECT_TRUE(hasKeysInOrder(
+        totals, {"failed", "save", "format", "outcome", "reason", "path", "written",
+                 "written_in_part", "not_written", "text_replaced", "seconds", "peak_rss_kib"}))
         << totals;
-    EXPECT_EQ(jsonText(totals, "outcome"), "completed") << totals;
+    // Text the ANSI layout cannot keep is never a silent success; the Unicode layout keeps all.
+    const bool replaced = jsonNumber(totals, "text_replaced") > 0;
+    if (std::string(c.output) == "unicode") {
+        EXPECT_FALSE(replaced) << totals;
+    }
+    ASSERT_EQ(run.exitCode, replaced ? 1 : 0) << totals;
+    EXPECT_EQ(jsonText(totals, "outcome"),
+              replaced ? "completed_with_items_not_written" : "completed")
+        << totals;
     const std::filesystem::path saved = dest.path() / (source.stem().string() + " Repaired.pst");
     EXPECT_EQ(jsonText(totals, "path"), saved.string());
     ASSERT_TRUE(std::filesystem::is_regular_file(saved));
@@ -145,7 +152,9 @@ TEST_P(ProbeSave, WritesANewPstThatReadersOpen) {
     for (const char* kind :
          {"mail", "appointment", "contact", "journal", "sticky_note", "task", "other", "dist_list"})
         listed += jsonNumber(totals, kind);
-    const std::uint64_t written = jsonNumber(totals, "written");
+    // Items whose text was replaced are in the file, written in part.
+    const std::uint64_t written =
+        jsonNumber(totals, "written") + jsonNumber(totals, "written_in_part");
     EXPECT_GT(written, 0u);
     EXPECT_EQ(written + jsonNumber(totals, "not_written"), listed) << totals;
 
@@ -163,7 +172,7 @@ TEST_P(ProbeSave, WritesANewPstThatReadersOpen) {
     const std::vector<std::uint8_t> first = velmarq::test::readFile(saved);
     const ProbeRun again =
         runProbe(quoted(source) + c.scan + " --save pst " + quoted(dest.path()) + outputFlag);
-    ASSERT_EQ(again.exitCode, 0);
+    ASSERT_EQ(again.exitCode, run.exitCode);
     EXPECT_EQ(jsonText(again.lines.back(), "path"),
               (dest.path() / (source.stem().string() + " Repaired1.pst")).string());
     EXPECT_EQ(velmarq::test::readFile(saved), first);

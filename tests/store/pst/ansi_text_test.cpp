@@ -65,5 +65,42 @@ TEST(AnsiText, ListEntriesAreEachConverted) {
     EXPECT_EQ(ansiBytes(PT_MV_UNICODE, list), expected);
 }
 
+TEST(AnsiText, ReplacedTextIsFoundWhereverTheMessageHoldsIt) {
+    const std::string chinese = "\xE4\xB8\xAD\xE6\x96\x87";
+    for (const auto& [text, replaced] :
+         std::vector<std::pair<std::string, bool>>{{"", false},
+                                                   {"Plain subject", false},
+                                                   {"caf\xC3\xA9 \xE2\x82\xAC", false},
+                                                   {chinese, true},
+                                                   {"\xD0\x9F\xD1\x80", true},
+                                                   {"bad \xFF byte", true}})
+        EXPECT_EQ(ansiReplaces(text), replaced) << text;
+
+    const PropTag subject = 0x0037001F, list = 0x6800101F;
+    const auto with = [&](auto&& place) {
+        MapiMessage message;
+        message.props.set(subject, std::string("plain"));
+        place(message);
+        return ansiReplacesText(message);
+    };
+    EXPECT_FALSE(with([](MapiMessage&) {}));
+    EXPECT_TRUE(with([&](MapiMessage& m) { m.props.set(subject, chinese); }));
+    EXPECT_TRUE(with([&](MapiMessage& m) {
+        m.props.set(list, std::vector<std::string>{"a", chinese});
+    }));
+    EXPECT_TRUE(with([&](MapiMessage& m) {
+        m.named.set(NamedPropKey::string(Guid{}, "keywords"), PT_UNICODE, chinese);
+    }));
+    EXPECT_TRUE(
+        with([&](MapiMessage& m) { m.recipients.emplace_back().set(0x3001001F, chinese); }));
+    EXPECT_TRUE(
+        with([&](MapiMessage& m) { m.attachments.emplace_back().props.set(0x3707001F, chinese); }));
+    EXPECT_TRUE(with([&](MapiMessage& m) {
+        MapiMessage inner;
+        inner.props.set(subject, chinese);
+        m.attachments.push_back({{}, EmbeddedMessage(inner)});
+    }));
+}
+
 }  // namespace
 }  // namespace velmarq::store
