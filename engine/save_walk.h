@@ -12,6 +12,7 @@
 #include "engine/job_control.h"
 #include "engine/node_decoding.h"
 #include "engine/save_job.h"
+#include "platform/source_file.h"
 #include "pst/index/pst_index.h"
 
 namespace velmarq::engine {
@@ -28,6 +29,9 @@ struct SaveWalkRules {
     // The folder the source's message store names as its deleted-items folder: when it lies
     // directly in the mail root, the new store's own deleted-items folder takes its name.
     std::optional<std::uint64_t> wastebasketId;
+    // The source the decoders read: once a read of it failed, the walk ends and the save fails,
+    // every item it had not written counted as not written. None: not watched.
+    const platform::SourceFile* source = nullptr;
 };
 
 // Walks `index`'s node tree, decoding through `decoder`; never changes the index. The job's

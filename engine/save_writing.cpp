@@ -106,6 +106,9 @@ ItemSaveResult writeWith(SaveWriting& w, const pst::DecodedItem& item, const Ite
                     .kind = kind,
                     .stagedUnder = stagedUnder,
                     .ownKey = w.nextStagingKey++};
+    // Properties the source lost to damage are missing from whatever the writer makes of it.
+    if (item.notes.propertiesIncomplete)
+        write.leftOut.push_back("properties: some could not be read from the source");
     // Notes keep neither attachments nor embedded items: their writer names them as left out.
     if (kind != pst::ITEM_KIND_STICKY_NOTE)
         WriteDecodedItem(w, write, depth, write.leftOut);

@@ -41,6 +41,7 @@ class Decoder {
                        std::uint32_t depth, DecodedItem& item) {
         const PropertyRow& row = context.rows.front();
         noteStats(item.notes, context.stats);
+        item.notes.propertiesIncomplete |= LostValues(context.stats);
         noteSubnodes(item.notes, subs);
         const ParseSettings settings{settings_.profile, associated,
                                      ItemTextContext(row, settings_.converter)};
@@ -71,9 +72,12 @@ class Decoder {
         return found->index;
     }
 
+    static bool LostValues(const DecodeStats& stats) {
+        return stats.partial || stats.droppedCells > 0 || stats.missingSubnodes > 0;
+    }
+
     static void noteStats(ItemDecodeNotes& notes, const DecodeStats& stats) {
-        notes.partial |= stats.partial || stats.droppedCells > 0 || stats.missingSubnodes > 0 ||
-                         stats.rowIndexUnreadable;
+        notes.partial |= LostValues(stats) || stats.rowIndexUnreadable;
     }
 
     static void noteSubnodes(ItemDecodeNotes& notes, const SubnodeList& subs) {
