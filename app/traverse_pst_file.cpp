@@ -64,17 +64,14 @@ constexpr int kAllFilesFilterText = 20059;
 constexpr int kNotTakenText = 20060;
 constexpr int kNotTakenBecauseText = 20081;
 
-// Why the path cannot be the source, when it names something that is not a regular file (a
-// FIFO, a device, a folder); none when it is one, or cannot be opened at all (the scan says why).
-// Opened as the scan opens it, without waiting on a FIFO.
+// Why the path cannot be the source, when it names a FIFO, a device or a socket; none for a
+// regular file, or for one that cannot be opened at all or a folder (Start says why). Opened as
+// the scan opens it, without waiting on a FIFO.
 std::optional<std::string> NotARegularFile(const std::string& path) {
     platform::SourceFile file;
-    if (file.open(path))
+    if (file.open(path) || file.openError() != EINVAL)
         return std::nullopt;
-    const int error = file.openError();
-    if (error != EINVAL && error != EISDIR)
-        return std::nullopt;
-    return platform::SourceFile::openErrorText(error);
+    return platform::SourceFile::openErrorText(EINVAL);
 }
 
 }  // namespace

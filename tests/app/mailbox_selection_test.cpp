@@ -149,20 +149,20 @@ TEST_F(MailboxSelectionTest, APstOrAnOstIsTakenAndAnythingElseIsRefusedWithItsRe
     EXPECT_EQ(state().m_strOutputPath, std::filesystem::path("/mail/y.z Repaired.pst"));
 }
 
-// A FIFO or a folder named like a mailbox is refused at once, with the reason, and without
+// A FIFO or a device named like a mailbox is refused at once, with the reason, and without
 // waiting for a writer the FIFO will never get.
 TEST_F(MailboxSelectionTest, WhatIsNotARegularFileIsRefusedWithItsReason) {
     const std::string fifo = temp.filePath(QStringLiteral("x.pst")).toStdString();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string folder = temp.filePath(QStringLiteral("box.pst")).toStdString();
-    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::string device = temp.filePath(QStringLiteral("null.pst")).toStdString();
+    std::filesystem::create_symlink("/dev/null", device);
     Make();
     WithDialog([&](CTraversePstFile& dialog) {
         const struct {
             std::string path;
             QString why;
         } cases[] = {{fifo, QStringLiteral("not a regular file")},
-                     {folder, QStringLiteral("Is a directory")}};
+                     {device, QStringLiteral("not a regular file")}};
         for (const auto& c : cases) {
             const std::size_t before = AskedTexts().size();
             chosenFile = QString::fromStdString(c.path);
