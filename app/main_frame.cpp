@@ -346,10 +346,12 @@ void CMainFrame::OnAdvanceScan() {
 void CMainFrame::RunMailboxSelection() {
     m_state.m_bReadPassStarted = false;
     bool readPassStopped = false;
+    bool readPassUnreadable = false;
     {
         CTraversePstFile dialog(*this, m_options.chooseSourceFile, m_options.findSourceFile);
         dialog.exec();
         readPassStopped = dialog.readPassStopped();
+        readPassUnreadable = dialog.readPassUnreadable();
     }
     if (!m_state.m_bReadPassStarted)
         return;
@@ -361,7 +363,7 @@ void CMainFrame::RunMailboxSelection() {
             // A stopped scan leaves nothing to load; that is not a file without records.
             if (readPassStopped)
                 m_messages->ask(ResText(kReadPassStoppedText), 1, true, false);
-            else
+            else if (!readPassUnreadable)
                 m_messages->ask(ResText(109), 4, true, false);
             m_state.m_bAdvanceScan = false;
             RefreshCommands();

@@ -450,6 +450,7 @@ void CTraversePstFile::OnReadPassEnded(JobHandle job, const std::optional<ReadPa
     const ReadPassResult ended = result.value_or(ReadPassResult{});
     StoreReadPassIndex(state, IndexSlotFor(state.m_nPstKind, state.m_bAdvanceScan), ended);
     m_bReadPassStopped = ended.outcome == platform::ScanOutcome::Stopped;
+    m_bReadPassUnreadable = ended.outcome == platform::ScanOutcome::ReadFailed;
     // The stop button logged its abort when pressed; a close's stop is logged once it took hold.
     if (m_bReadPassStopped && !m_bStartMode)
         m_frame.LogAbort(m_closeStopTime);
