@@ -11,6 +11,7 @@
 #include "app/res_text.h"
 #include "app/start_stop_dlg.h"
 #include "app/window_place.h"
+#include "platform/source_file.h"
 #include "pst/detect/format_detection.h"
 
 namespace velmarq::app {
@@ -24,7 +25,7 @@ constexpr int kOpenErrorCauseText = 20057;
 }  // namespace
 
 QString OpenFailureText(int systemError) {
-    const std::string cause = std::generic_category().message(systemError);
+    const std::string cause = platform::SourceFile::openErrorText(systemError);
     return ResText(kOpenErrorText) + QStringLiteral("\n\n") +
            ResTextWith(kOpenErrorCauseText, QString::fromStdString(cause));
 }

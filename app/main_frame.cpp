@@ -359,10 +359,12 @@ void CMainFrame::RunMailboxSelection() {
     bool readPassStopped = false;
     // A new scan clears what the last one showed; if it finds nothing, the user is told so.
     const bool hadFolders = !m_state.folders().empty();
+    bool readPassUnreadable = false;
     {
         CTraversePstFile dialog(*this, m_options.chooseSourceFile, m_options.findSourceFile);
         dialog.exec();
         readPassStopped = dialog.readPassStopped();
+        readPassUnreadable = dialog.readPassUnreadable();
     }
     if (!m_state.m_bReadPassStarted)
         return;
@@ -371,11 +373,14 @@ void CMainFrame::RunMailboxSelection() {
     const auto index = m_state.CurrentIndex();
     if (!index || index->empty()) {
         if (m_state.m_bReadPassActive) {
-            // A stopped scan leaves nothing to load; that is not a file without records.
-            QString text = ResText(readPassStopped ? kReadPassStoppedText : 109);
-            if (hadFolders)
-                text += QStringLiteral("\n\n") + ResText(kEarlierFoldersCleared);
-            m_messages->ask(text, readPassStopped ? 1 : 4, true, false);
+            // A stopped scan leaves nothing to load; that is not a file without records. An
+            // unreadable file was told as such already.
+            if (readPassStopped || !readPassUnreadable) {
+                QString text = ResText(readPassStopped ? kReadPassStoppedText : 109);
+                if (hadFolders)
+                    text += QStringLiteral("\n\n") + ResText(kEarlierFoldersCleared);
+                m_messages->ask(text, readPassStopped ? 1 : 4, true, false);
+            }
             m_state.m_bAdvanceScan = false;
             RefreshCommands();
         }

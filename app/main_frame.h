@@ -224,7 +224,12 @@ class CMainFrame final : public QMainWindow,
     void StartRepairJob();
     // The frame's side of the engine's reports for one job, behind the options' wrapper.
     std::shared_ptr<engine::EngineSink> MakeEngineSink();
-    void OnRepairJobEnded(JobHandle job, engine::TreeLoadOutcome outcome);
+    // How a load ended: its outcome, and the system's cause when a read of the source failed.
+    struct LoadEnding {
+        engine::TreeLoadOutcome outcome = engine::TreeLoadOutcome::Stopped;
+        std::string readFailure;
+    };
+    void OnRepairJobEnded(JobHandle job, const LoadEnding& ending);
     void EndProgressJob();
     void SetWaitCursor(bool on);
     void OnRepairComplete(bool showSavePane);

@@ -10,6 +10,7 @@
 #include "app/item_show.h"
 #include "app/log_report.h"
 #include "app/main_frame.h"
+#include "app/read_pass.h"
 #include "app/recovery_summary_dlg.h"
 #include "app/res_text.h"
 #include "app/scan_list.h"
@@ -43,7 +44,7 @@ void CMainFrame::StartRepairJob() {
     const std::shared_ptr<engine::EngineSink> sink = MakeEngineSink();
     const engine::NodeDecodingWrapper wrap = m_options.wrapRepairDecoder;
     m_jobIndex = index;
-    const auto job = m_jobs.Start<engine::TreeLoadOutcome>(
+    const auto job = m_jobs.Start<LoadEnding>(
         JobKind::Progress,
         [this] {
             OnJobStarted(JobKind::Progress);
@@ -52,12 +53,14 @@ void CMainFrame::StartRepairJob() {
             SetWaitCursor(true);
         },
         [index, advance, load, sink, wrap](engine::JobControl& control) {
-            return WithEngine(*index, advance, [&](auto engine, auto& typed) {
-                return engine.LoadRecoveredTree(*sink, typed, load, control, wrap);
-            });
+            const engine::TreeLoadOutcome outcome =
+                WithEngine(*index, advance, [&](auto engine, auto& typed) {
+                    return engine.LoadRecoveredTree(*sink, typed, load, control, wrap);
+                });
+            return LoadEnding{outcome, control.sourceReadFailure};
         },
-        [this](JobHandle ended, std::optional<engine::TreeLoadOutcome> outcome) {
-            OnRepairJobEnded(ended, outcome.value_or(engine::TreeLoadOutcome::Stopped));
+        [this](JobHandle ended, std::optional<LoadEnding> ending) {
+            OnRepairJobEnded(ended, ending.value_or(LoadEnding{}));
         });
     if (job)
         m_state.SetRepairJob(m_jobs.Control(*job));
@@ -65,7 +68,8 @@ void CMainFrame::StartRepairJob() {
         m_jobIndex.reset();
 }
 
-void CMainFrame::OnRepairJobEnded(JobHandle job, engine::TreeLoadOutcome outcome) {
+void CMainFrame::OnRepairJobEnded(JobHandle job, const LoadEnding& ending) {
+    const engine::TreeLoadOutcome outcome = ending.outcome;
     m_jobIndex.reset();
     // The stop question about this job has no point left.
     m_messages->CloseQuestionsOf(job.id);
@@ -92,6 +96,11 @@ void CMainFrame::OnRepairJobEnded(JobHandle job, engine::TreeLoadOutcome outcome
     if (outcome == engine::TreeLoadOutcome::SourceUnreadable) {
         // Nothing was read: a summary saying the scan completed would be wrong.
         m_messages->ask(ResText(110), 4, true, false);
+    } else if (outcome == engine::TreeLoadOutcome::ReadFailed) {
+        // The list holds only what was read before the failure: the user must know it is short.
+        m_messages->ask(
+            ResTextWith(kSourceReadFailedText, QString::fromStdString(ending.readFailure)), 4, true,
+            false);
     } else if (m_options.showSummary) {
         m_options.showSummary(m_state.m_bAdvanceScan, stopped);
     } else {

@@ -18,12 +18,18 @@ ReadPassResult RunReadPass(const ReadPassInput& input, const platform::StopToken
     // Only a pass that ended Ok hands its index on: a stopped, damaged or empty one is no result.
     if (input.advanceScan) {
         auto index = std::make_shared<pst::PstTreeIndex>(*layout);
-        result.outcome = pst::BuildTreeIndex(input.sourcePath, *index, stop, observer).outcome;
+        const pst::TreeWalkReport report =
+            pst::BuildTreeIndex(input.sourcePath, *index, stop, observer);
+        result.outcome = report.outcome;
+        result.readFailure = report.readFailure;
         if (result.outcome == platform::ScanOutcome::Ok && !index->empty())
             result.treeIndex = std::move(index);
     } else {
         auto index = std::make_shared<pst::PstScanIndex>(*layout);
-        result.outcome = pst::BuildScanIndex(input.sourcePath, *index, stop, observer).outcome;
+        const pst::NormalScanReport report =
+            pst::BuildScanIndex(input.sourcePath, *index, stop, observer);
+        result.outcome = report.outcome;
+        result.readFailure = report.readFailure;
         if (result.outcome == platform::ScanOutcome::Ok && !index->empty())
             result.scanIndex = std::move(index);
     }
@@ -55,6 +61,8 @@ ReadPassMessage ReadPassMessageFor(platform::ScanOutcome outcome) {
             return {216, 4};
         case platform::ScanOutcome::OpenFailed:
             return {110, 4};
+        case platform::ScanOutcome::ReadFailed:
+            return {kSourceReadFailedText, 4};
         case platform::ScanOutcome::Ok:
         case platform::ScanOutcome::Empty:
         case platform::ScanOutcome::Stopped:

@@ -25,6 +25,7 @@ struct ReadPassResult {
     // The filled index of the pass's kind; null unless the pass ended Ok with nodes in it.
     std::shared_ptr<pst::PstScanIndex> scanIndex;
     std::shared_ptr<pst::PstTreeIndex> treeIndex;
+    std::string readFailure;  // the system's cause when the outcome is ReadFailed
 };
 
 ReadPassResult RunReadPass(const ReadPassInput& input, const platform::StopToken& stop,
@@ -40,5 +41,8 @@ struct ReadPassMessage {
     int iconKind = 0;
 };
 ReadPassMessage ReadPassMessageFor(platform::ScanOutcome outcome);
+
+// "The source file could not be read: %s", filled with the system's cause.
+inline constexpr int kSourceReadFailedText = 20080;
 
 }  // namespace velmarq::app

@@ -27,6 +27,8 @@ constexpr int kLeftOut = 20067;
 constexpr int kStoppedFilesKept = 20068;
 constexpr int kItemsSaved = 20410;
 constexpr int kReasonOfFailure[] = {20050, 20049, 20050, 20051, 20052, 20053};
+constexpr int kSourceReadFailed = 20080;
+constexpr int kItemsWrittenInPart = 20082;
 
 const char* const kSavedSuccessfully = "Message saved successfully.";
 const char* const kTextReplaced =
@@ -57,6 +59,16 @@ std::optional<SaveResultText> CommonOutcome(engine::SaveOutcome outcome) {
     }
 }
 
+// The lines that account for the items a save left incomplete: written in part, not written.
+QString LossLines(const engine::SaveCounts& counts, int notSavedText) {
+    QString lines;
+    if (counts.writtenInPart > 0)
+        lines += QLatin1Char('\n') + ResTextWith(kItemsWrittenInPart, Number(counts.writtenInPart));
+    if (counts.notWritten > 0)
+        lines += QLatin1Char('\n') + ResTextWith(notSavedText, Number(counts.notWritten));
+    return lines;
+}
+
 QString PstSavedAt(const std::filesystem::path& path, std::uint64_t size) {
     return FillPlaceholders(ResText(kPstSavedAt),
                             {QString::fromStdString(path.string()),
@@ -78,6 +90,8 @@ QString FillPlaceholders(QString text, std::initializer_list<QString> values) {
 }
 
 QString SaveFailureText(engine::SaveFailure failure, const std::string& reason) {
+    if (failure == engine::SaveFailure::SourceRead)
+        return ResTextWith(kSourceReadFailed, QString::fromStdString(reason));
     const auto index = static_cast<std::size_t>(failure);
     QString text = ResText(index < std::size(kReasonOfFailure) ? kReasonOfFailure[index]
                                                                : kReasonOfFailure[0]);
@@ -100,9 +114,7 @@ SaveResultText PstSaveResult(const engine::SaveJobResult& result,
             text.text += QLatin1Char('\n') +
                          ResTextWith(kItemsSaved,
                                      Number(result.counts.written() + result.counts.writtenInPart));
-            if (result.counts.notWritten > 0)
-                text.text += QLatin1Char('\n') +
-                             ResTextWith(kItemsNotSaved, Number(result.counts.notWritten));
+            text.text += LossLines(result.counts, kItemsNotSaved);
             if (result.counts.textReplaced > 0)
                 text.text +=
                     QLatin1Char('\n') + FillPlaceholders(QString::fromLatin1(kTextReplaced),
@@ -122,7 +134,14 @@ SaveResultText PstSaveResult(const engine::SaveJobResult& result,
     const engine::SaveFailure failure = result.failure == engine::SaveFailure::None
                                             ? engine::SaveFailure::OutputFile
                                             : result.failure;
-    return Failure(ResTextWith(kPstSaveFailed, SaveFailureText(failure, result.reason)));
+    SaveResultText text =
+        Failure(ResTextWith(kPstSaveFailed, SaveFailureText(failure, result.reason)));
+    // Items the failed save had reached: none of them is in a file, but the user learns how far
+    // it came and how many it could not read.
+    if (result.outcome == engine::SaveOutcome::Failed && failure == engine::SaveFailure::SourceRead)
+        text.text += QLatin1Char('\n') + ResTextWith(kItemsSaved, Number(result.counts.written())) +
+                     LossLines(result.counts, kItemsNotSaved);
+    return text;
 }
 
 SaveResultText MailFilesSaveResult(const engine::SaveJobResult& result, bool folderHoldsFile) {
@@ -135,14 +154,15 @@ SaveResultText MailFilesSaveResult(const engine::SaveJobResult& result, bool fol
             if (result.counts.notWritten == 0) {
                 // The count tells the user how much the folder now holds.
                 text = Information(QString::fromLatin1(kSavedSuccessfully) + QLatin1Char('\n') +
-                                   ResTextWith(kMessagesSaved, Number(written)));
+                                   ResTextWith(kMessagesSaved, Number(written)) +
+                                   LossLines(result.counts, kMessagesNotSaved));
                 text.saved = true;
                 break;
             }
             [[fallthrough]];
         case engine::SaveOutcome::CompletedWithItemsNotWritten:
-            text = Information(ResTextWith(kMessagesSaved, Number(written)) + QLatin1Char('\n') +
-                               ResTextWith(kMessagesNotSaved, Number(result.counts.notWritten)));
+            text = Information(ResTextWith(kMessagesSaved, Number(written)) +
+                               LossLines(result.counts, kMessagesNotSaved));
             break;
         case engine::SaveOutcome::Stopped:
             text = Information(written > 0 ? ResTextWith(kStoppedFilesKept, Number(written))
@@ -154,9 +174,11 @@ SaveResultText MailFilesSaveResult(const engine::SaveJobResult& result, bool fol
                                                     : result.failure;
             text =
                 Failure(ResTextWith(kMessagesSaveFailed, SaveFailureText(failure, result.reason)));
-            // Files completed before the failure stay: the user is told how many.
+            // Files completed before the failure stay: the user is told how many, and how many
+            // mails were left out.
             if (written > 0)
                 text.text += QLatin1Char('\n') + ResTextWith(kMessagesSaved, Number(written));
+            text.text += LossLines(result.counts, kMessagesNotSaved);
             break;
         }
     }

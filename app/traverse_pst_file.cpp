@@ -13,7 +13,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cerrno>
 #include <ctime>
+#include <optional>
+#include <string>
 
 #include "app/current_time_text.h"
 #include "app/detect_file_dlg.h"
@@ -24,6 +27,7 @@
 #include "app/main_frame.h"
 #include "app/read_pass.h"
 #include "app/res_text.h"
+#include "app/save_result_text.h"
 #include "app/size_and_time_texts.h"
 #include "app/start_stop_dlg.h"
 #include "platform/source_file.h"
@@ -58,6 +62,17 @@ constexpr int kPstFilterText = 179;
 constexpr int kOstFilterText = 20058;
 constexpr int kAllFilesFilterText = 20059;
 constexpr int kNotTakenText = 20060;
+constexpr int kNotTakenBecauseText = 20081;
+
+// Why the path cannot be the source, when it names a FIFO, a device or a socket; none for a
+// regular file, or for one that cannot be opened at all or a folder (Start says why). Opened as
+// the scan opens it, without waiting on a FIFO.
+std::optional<std::string> NotARegularFile(const std::string& path) {
+    platform::SourceFile file;
+    if (file.open(path) || file.openError() != EINVAL)
+        return std::nullopt;
+    return platform::SourceFile::openErrorText(EINVAL);
+}
 
 }  // namespace
 
@@ -304,6 +319,12 @@ void CTraversePstFile::SetSourceFile(const QString& path) {
         m_frame.messages().ask(ResTextWith(kNotTakenText, path), 3, true, false);
         return;
     }
+    if (const auto why = NotARegularFile(chosen)) {
+        m_frame.messages().ask(
+            FillPlaceholders(ResText(kNotTakenBecauseText), {path, QString::fromStdString(*why)}),
+            3, true, false);
+        return;
+    }
     state.m_strSourcePath = chosen;
     m_bFileChosen = true;
     m_pathEdit->setText(path);
@@ -429,12 +450,14 @@ void CTraversePstFile::OnReadPassEnded(JobHandle job, const std::optional<ReadPa
     const ReadPassResult ended = result.value_or(ReadPassResult{});
     StoreReadPassIndex(state, IndexSlotFor(state.m_nPstKind, state.m_bAdvanceScan), ended);
     m_bReadPassStopped = ended.outcome == platform::ScanOutcome::Stopped;
+    m_bReadPassUnreadable = ended.outcome == platform::ScanOutcome::ReadFailed;
     // The stop button logged its abort when pressed; a close's stop is logged once it took hold.
     if (m_bReadPassStopped && !m_bStartMode)
         m_frame.LogAbort(m_closeStopTime);
     m_status1045->setText(ResText(kStatusText));
     if (const ReadPassMessage message = ReadPassMessageFor(ended.outcome); message.text)
-        m_frame.messages().ask(ResText(message.text), message.iconKind, true, false);
+        m_frame.messages().ask(ResTextWith(message.text, QString::fromStdString(ended.readFailure)),
+                               message.iconKind, true, false);
     if (m_bStartMode) {
         // Stopped with the button: the dialog stays for another Start.
         m_bar1025->setValue(0);

@@ -65,6 +65,8 @@ class CTraversePstFile final : public QDialog, private ScanProgressView {
     bool startMode() const { return m_bStartMode; }
     // The last read pass ended because the user stopped it.
     bool readPassStopped() const { return m_bReadPassStopped; }
+    // The pass could not read the file (it said why): there is no "No record found." to add.
+    bool readPassUnreadable() const { return m_bReadPassUnreadable; }
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -125,6 +127,7 @@ class CTraversePstFile final : public QDialog, private ScanProgressView {
     bool m_bFileChosen = false;
     bool m_bDetectStopped = false;
     bool m_bReadPassStopped = false;
+    bool m_bReadPassUnreadable = false;
     std::string m_closeStopTime;  // when a close stopped the pass, for the log's abort row
     int m_nDetectedKind = 0;
     std::string m_strSourcePath;

@@ -8,8 +8,9 @@
 //   velmarq-probe FILE [--advance] [--items] [--save pst|msg|eml|rtf|html|pdf DEST [--ansi-output]]
 //
 // Exits 0 when the recovery ran, whatever it found, and the save (when asked for) completed, every
-// item written, or found nothing to save; 1 when the file cannot be opened or is not a PST, or the
-// save failed, was stopped or completed with items not written; 2 on a usage error.
+// item written, or found nothing to save; 1 when the file cannot be opened or is not a PST, a read
+// of it failed (scan, load or save), or the save failed, was stopped or completed with items not
+// written; 2 on a usage error.
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -115,7 +116,8 @@ bench::JsonObject saveLine(const std::string& format, const engine::SaveJobResul
         .add("written", result ? result->counts.written() : 0)
         .add("written_in_part", result ? result->counts.writtenInPart : 0)
         .add("not_written", result ? result->counts.notWritten : 0)
-        .add("text_replaced", result ? result->counts.textReplaced : 0);
+        .add("text_replaced", result ? result->counts.textReplaced : 0)
+        .add("not_read", result ? result->counts.notRead : 0);
     if (files)
         line.add("files", result ? result->counts.filesWritten : 0)
             .add("not_mail", result ? result->counts.notMail : 0);
@@ -150,6 +152,9 @@ int main(int argc, char** argv) {
         return fail("cannot be opened", options.file);
     if (scanned == platform::ScanOutcome::NotPst)
         return fail("not a PST file", options.file);
+    if (scanned == platform::ScanOutcome::ReadFailed)
+        return fail(("the source file could not be read: " + source.readFailure()).c_str(),
+                    options.file);
 
     bench::ObservingDecoding* observing = nullptr;  // set while the load runs
     std::uint64_t attachments = 0;
@@ -176,6 +181,9 @@ int main(int argc, char** argv) {
         observing = nullptr;
         if (loaded == engine::TreeLoadOutcome::SourceUnreadable)
             return fail("cannot be opened", options.file);
+        if (loaded == engine::TreeLoadOutcome::ReadFailed)
+            return fail(("the source file could not be read: " + control.sourceReadFailure).c_str(),
+                        options.file);
         if (options.saveFolder) {
             bench::ProbeSink saveSink(nullptr);
             engine::JobControl saveControl;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 namespace velmarq::engine {
 
@@ -27,6 +28,9 @@ struct JobControl {
     std::atomic<bool> workerBusy{false};
     std::atomic<bool> repairComplete{false};
     std::atomic<bool> recoveredTreeReady{false};
+    // Why a read of the source failed, in the system's words; written by the job before it
+    // ends, read only once it has.
+    std::string sourceReadFailure;
 
     bool stopping() const { return stopRequested.load(std::memory_order_relaxed); }
     void requestStop() { stopRequested.store(true, std::memory_order_relaxed); }

@@ -20,9 +20,9 @@ class TreeJobSource {
     bool open(const std::string& path, pst::PstIndex& index, pst::ScanProcedure procedure,
               const pst::CodePageConverter* converter, bool skipAttachmentData,
               const NodeDecodingWrapper& wrap, const SaveJob* save = nullptr) {
-        if (!file_.open(path))
+        if (!file_->open(path))
             return false;
-        reader_.emplace(file_, index);
+        reader_.emplace(*file_, index);
         if (!index.empty() && !index.nameToIdMap())
             pst::PrepareNameToIdMap(*reader_, index, procedure);
         settings_ = DecodeSettingsFor(index, procedure, converter, skipAttachmentData);
@@ -36,6 +36,7 @@ class TreeJobSource {
         return true;
     }
     NodeDecoding& decoder() { return wrapped_ ? *wrapped_ : *decoder_; }
+    const platform::SourceFile& file() const { return *file_; }
     pst::BlockReader& reader() { return *reader_; }
     // Decoders of their own for worker threads; none when a wrapper watches every decode.
     DecodeWorkers workers(const pst::PstIndex& index, unsigned wanted) {
@@ -44,12 +45,12 @@ class TreeJobSource {
         if (wanted == 0)
             wanted = std::max(1u, std::thread::hardware_concurrency());
         return DecodeWorkers{
-            .make = [this, &index] { return MakeOwnReaderDecoding(file_, index, settings_); },
+            .make = [this, &index] { return MakeOwnReaderDecoding(*file_, index, settings_); },
             .count = wanted};
     }
 
   private:
-    platform::SourceFile file_;
+    std::unique_ptr<platform::SourceFile> file_ = platform::MakeSourceFile();
     std::optional<pst::BlockReader> reader_;
     pst::ItemDecodeSettings settings_;
     std::optional<IndexNodeDecoding> decoder_;
@@ -67,7 +68,8 @@ TreeLoadOutcome loadFromFile(EngineSink& sink, pst::PstIndex& index, pst::ScanPr
     if (index.empty())
         return TreeLoadOutcome::NothingToLoad;
     const TreeLoadRules rules{.advanceRules = procedure == pst::ScanProcedure::Advance,
-                              .ansiFolderMessages = index.layout().isAnsi()};
+                              .ansiFolderMessages = index.layout().isAnsi(),
+                              .source = &source.file()};
     return RunTreeLoad(index, source.decoder(), sink, control, rules);
 }
 
@@ -87,7 +89,8 @@ SaveJobResult saveFromFile(EngineSink& sink, pst::PstIndex& index, pst::ScanProc
                               .ansiSource = index.layout().isAnsi(),
                               .ipmSubtreeId = named.ipmSubtree,
                               .wastebasketId = named.wastebasket,
-                              .otherStandardIds = named.otherStandard()};
+                              .otherStandardIds = named.otherStandard(),
+                              .source = &source.file()};
     return RunSaveWalk(index, source.decoder(), sink, control, job, rules,
                        source.workers(index, job.decodeWorkers));
 }

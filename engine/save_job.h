@@ -129,6 +129,7 @@ enum class SaveFailure {
     AnsiSizeLimit,    // the ANSI layout's 2 GB limit: the Unicode layout has none
     NoTopFolder,      // the new store has no top folder
     DatedFolder,      // the dated folder of a save as files could not be made
+    SourceRead,       // a read of the source failed, or found it shorter than when opened
 };
 
 struct SaveItemReport {
@@ -144,6 +145,7 @@ struct SaveCounts {
     std::uint64_t embeddedWritten = 0;
     std::uint64_t writtenInPart = 0;  // written with something left out; not in writtenByKind
     std::uint64_t notWritten = 0;
+    std::uint64_t notRead = 0;  // of notWritten: items not reached once a read of the source failed
     std::uint64_t nodesNotDecoded = 0;
     std::uint64_t withoutWriter = 0;  // items of a kind that has no writer
     std::uint64_t notSelected = 0;    // message nodes the partial selection passed over

@@ -137,6 +137,11 @@ class SaveWalk {
     // A folder whose name the ANSI layout could not keep whole: reported written in part.
     void folderTextReplaced(NodeIndex cursor, const std::string& name);
     void fail(SaveFailure failure, const store::StoreError& error);
+    bool sourceFailed() const { return rules_.source && rules_.source->readFailed(); }
+    // Counts the items from cursor on as not written: the source could not be read for them.
+    void countNotRead(NodeIndex cursor);
+    // The failure a failed read of the source makes of the walk, once it has ended.
+    SaveOutcome failOnSourceRead();
 
     const pst::PstIndex& index_;
     NodeWalk walk_;
@@ -221,6 +226,9 @@ SaveOutcome SaveWalk::runStore() {
         writeAll(writing, &paths);
         // Nothing staged stays behind in "Deleted Items", whatever ended the walk.
         DiscardStagedItems(writing);
+        // A source that could not be read leaves no file at the name: the save failed.
+        if (sourceFailed())
+            return failOnSourceRead();
         session->finalize();
     } catch (const store::StoreError& e) {
         // Only failures of the output file itself reach here; the store leaves no file behind.
@@ -258,7 +266,9 @@ SaveOutcome SaveWalk::runFiles() {
         SaveWriting writing = writingOver(*session, holding, found.deletedItems, staging, true);
         writeAll(writing, nullptr);
         DiscardStagedItems(writing);
-        outcome = control_.stopping() ? SaveOutcome::Stopped : CompletedOutcomeOf(result_.counts);
+        outcome = sourceFailed()        ? failOnSourceRead()
+                  : control_.stopping() ? SaveOutcome::Stopped
+                                        : CompletedOutcomeOf(result_.counts);
     } catch (const store::StoreError& e) {
         fail(SaveFailure::OutputFile, e);
         outcome = SaveOutcome::Failed;
@@ -272,6 +282,25 @@ SaveOutcome SaveWalk::runFiles() {
 void SaveWalk::fail(SaveFailure failure, const store::StoreError& error) {
     result_.failure = failure;
     result_.reason = error.what();
+}
+
+SaveOutcome SaveWalk::failOnSourceRead() {
+    result_.failure = SaveFailure::SourceRead;
+    result_.reason = rules_.source->readFailureText();
+    return SaveOutcome::Failed;
+}
+
+void SaveWalk::countNotRead(NodeIndex cursor) {
+    for (; cursor != kNoNode; cursor = walk_.next(cursor)) {
+        if (pst::nidType(walk_[cursor].nid) != pst::NidType::NormalMessage)
+            continue;
+        if (job_.partialSelection && !selected(cursor)) {
+            ++result_.counts.notSelected;
+            continue;
+        }
+        ++result_.counts.notWritten;
+        ++result_.counts.notRead;
+    }
 }
 
 std::optional<pst::DecodedItem> SaveWalk::decode(std::optional<DecodeAhead>& ahead,
@@ -302,6 +331,11 @@ void SaveWalk::writeAll(SaveWriting& writing, StoreFolderPaths* paths) {
             continue;
         }
         std::optional<pst::DecodedItem> item = decode(ahead, cursor);
+        // Zeros stand where the read failed: nothing decoded from here on is the file's.
+        if (sourceFailed()) {
+            countNotRead(cursor);
+            break;
+        }
         if (!item) {
             if (isMessage) {
                 ++result_.counts.nodesNotDecoded;

@@ -13,6 +13,7 @@
 #include "engine/job_control.h"
 #include "engine/node_decoding.h"
 #include "engine/save_job.h"
+#include "platform/source_file.h"
 #include "pst/index/pst_index.h"
 
 namespace velmarq::engine {
@@ -32,6 +33,9 @@ struct SaveWalkRules {
     // Other standard folders the store names (sent items, outbox): without a named mail root, the
     // folder holding them, or the deleted-items folder, is the mail root.
     std::vector<std::uint64_t> otherStandardIds = {};
+    // The source the decoders read: once a read of it failed, the walk ends and the save fails,
+    // every item it had not written counted as not written. None: not watched.
+    const platform::SourceFile* source = nullptr;
 };
 
 // Walks `index`'s node tree, decoding through `decoder`; never changes the index. The job's

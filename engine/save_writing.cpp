@@ -106,6 +106,9 @@ ItemSaveResult writeWith(SaveWriting& w, const pst::DecodedItem& item, const Ite
                     .kind = kind,
                     .stagedUnder = stagedUnder,
                     .ownKey = w.nextStagingKey++};
+    // Properties the source lost to damage are missing from whatever the writer makes of it.
+    if (item.notes.propertiesIncomplete)
+        write.leftOut.push_back("properties: some could not be read from the source");
     WriteDecodedItem(w, write, depth, write.leftOut);
     writer(write);
     discardStaged(w, write.ownKey);

@@ -61,10 +61,14 @@ TreeLoadOutcome TreeLoad::run() {
     counters.nodesWalked.store(0);
     counters.nodesToWalk.store(tree_.size());
     root_ = sink_.TreeLoadStart();
+    const auto sourceFailed = [this] { return rules_.source && rules_.source->readFailed(); };
     while (!control_.stopping() && cursor != kNoNode) {
         counters.nodesWalked.fetch_add(1, std::memory_order_relaxed);
         const pst::NodeRecord& node = tree_[cursor];
         std::optional<pst::DecodedItem> item = walk_.decode(cursor);
+        // Zeros stand where the read failed: nothing decoded from here on is the file's.
+        if (sourceFailed())
+            break;
         if (!item) {
             if (pst::nidType(node.nid) == pst::NidType::NormalMessage)
                 control_.counters.failed.fetch_add(1, std::memory_order_relaxed);
@@ -84,12 +88,17 @@ TreeLoadOutcome TreeLoad::run() {
         cursor = advance(cursor);
     }
     const bool stopped = control_.stopping();
-    if (!stopped)
+    const bool failed = !stopped && sourceFailed();
+    if (!stopped && !failed)
         counters.nodesWalked.store(counters.nodesToWalk.load());
     sink_.JobDone();
     control_.workerBusy.store(false);
     control_.repairComplete.store(true);
     control_.recoveredTreeReady.store(true);
+    if (failed) {
+        control_.sourceReadFailure = rules_.source->readFailureText();
+        return TreeLoadOutcome::ReadFailed;
+    }
     return stopped ? TreeLoadOutcome::Stopped : TreeLoadOutcome::Completed;
 }
 

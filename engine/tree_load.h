@@ -7,6 +7,7 @@
 #include "engine/engine_sink.h"
 #include "engine/job_control.h"
 #include "engine/node_decoding.h"
+#include "platform/source_file.h"
 #include "pst/index/pst_index.h"
 
 namespace velmarq::engine {
@@ -19,6 +20,9 @@ struct TreeLoadRules {
     bool advanceRules = false;
     // ANSI source files announce folders with the ANSI folder message.
     bool ansiFolderMessages = false;
+    // The source the decoder reads: once a read of it failed, the load ends as ReadFailed (what
+    // it had listed stays listed). None: not watched.
+    const platform::SourceFile* source = nullptr;
 };
 
 enum class TreeLoadOutcome {
@@ -26,6 +30,7 @@ enum class TreeLoadOutcome {
     Stopped,           // a stop request ended the walk; the end messages were still sent
     NothingToLoad,     // the index holds no node; nothing was sent
     SourceUnreadable,  // the source file could not be opened; nothing was sent
+    ReadFailed,        // a read of the source failed; the end messages were still sent
 };
 
 // Walks `index`'s node tree, decoding through `decoder`; never changes the index.

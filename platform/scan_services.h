@@ -49,6 +49,7 @@ enum class ScanOutcome {
     OpenFailed,  // 110
     NotPst,      // 121
     Corrupt,     // 216
+    ReadFailed,  // a read of the file failed or found it shorter: the index is emptied
 };
 
 }  // namespace velmarq::platform

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <utility>
 
 namespace velmarq::platform {
 
@@ -13,9 +15,30 @@ SourceFile::~SourceFile() {
     close();
 }
 
+namespace {
+
+std::function<std::unique_ptr<SourceFile>()>& Maker() {
+    static std::function<std::unique_ptr<SourceFile>()> make;
+    return make;
+}
+
+}  // namespace
+
+std::unique_ptr<SourceFile> MakeSourceFile() {
+    return Maker() ? Maker()() : std::make_unique<SourceFile>();
+}
+
+SourceFileMakerScope::SourceFileMakerScope(std::function<std::unique_ptr<SourceFile>()> make)
+    : previous_(std::exchange(Maker(), std::move(make))) {}
+
+SourceFileMakerScope::~SourceFileMakerScope() {
+    Maker() = std::move(previous_);
+}
+
 bool SourceFile::open(const std::string& path) {
     close();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a FIFO waits for a writer and some devices wait for media.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         openError_ = errno;
         return false;
@@ -27,11 +50,36 @@ bool SourceFile::open(const std::string& path) {
         ::close(fd);
         return false;
     }
+    // Reads of a regular file never wait anyway; the flag only mattered for the open.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     openError_ = 0;
     fd_ = fd;
     size_ = static_cast<std::uint64_t>(st.st_size);
     unreadableTotal_ = 0;
+    readFault_ = 0;
     return true;
+}
+
+std::string SourceFile::openErrorText(int error) {
+    if (error == EINVAL)
+        return "not a regular file";
+    return std::strerror(error);
+}
+
+std::string SourceFile::readFailureText() const {
+    const int fault = readFault_.load();
+    if (fault == 0)
+        return {};
+    if (fault == kShrank)
+        return "the file became shorter while it was read";
+    return std::strerror(fault);
+}
+
+void SourceFile::noteFault(int fault) {
+    int none = 0;
+    readFault_.compare_exchange_strong(none, fault);
 }
 
 void SourceFile::close() {
@@ -58,6 +106,7 @@ std::uint64_t SourceFile::readSpan(std::uint64_t offset, std::span<std::uint8_t>
         const long long n = readRaw(offset + done, out.data() + done, out.size() - done);
         if (n < 0) {
             failed = true;
+            noteFault(errno != 0 ? errno : EIO);
             break;
         }
         if (n == 0)
@@ -81,6 +130,8 @@ ReadResult SourceFile::readAt(std::uint64_t offset, std::span<std::uint8_t> out)
     // Only what was not read is cleared: scans read megabytes at a time.
     std::fill(out.begin() + static_cast<std::ptrdiff_t>(got), out.end(), std::uint8_t{0});
     if (!failed) {
+        if (got < wanted)
+            noteFault(kShrank);
         result.bytesRead = got;
         return result;
     }
@@ -96,6 +147,7 @@ ReadResult SourceFile::readAt(std::uint64_t offset, std::span<std::uint8_t> out)
             std::fill(unit.begin(), unit.end(), std::uint8_t{0});
             result.unreadable += len;
         } else if (n < len) {
+            noteFault(kShrank);
             break;  // the file became shorter while we read it
         }
         pos += len;

@@ -1,11 +1,14 @@
 // The source PST, opened read-only. Reads are positioned (pread, 64-bit offsets) so that one open
 // file serves nested readers. Bytes that cannot be read come back as zeros and are counted, so that
-// a bad sector costs what it covers and the recovery goes on. Never memory-mapped: a truncated file
-// or a failing disk must give a read error, not a signal.
+// a bad sector costs what it covers and the readers go on; the first failure is kept, so that the
+// job reading the file ends as failed rather than taking the zeros for damage. Never
+// memory-mapped: a truncated file or a failing disk must give a read error, not a signal.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -23,11 +26,14 @@ class SourceFile {
     SourceFile(const SourceFile&) = delete;
     SourceFile& operator=(const SourceFile&) = delete;
 
-    // Opens the path read-only. Returns false (and stays closed) when it cannot; openError then
-    // gives the system's cause (an errno value: EISDIR for a folder, EINVAL for another file
-    // that is not a regular one), 0 after a successful open.
+    // Opens the path read-only without waiting (a FIFO or a device would block an open). Returns
+    // false (and stays closed) when it cannot; openError then gives the system's cause (an errno
+    // value: EISDIR for a folder, EINVAL for another file that is not a regular one), 0 after a
+    // successful open.
     bool open(const std::string& path);
     int openError() const { return openError_; }
+    // The cause of a failed open in words ("not a regular file" for a FIFO or a device).
+    static std::string openErrorText(int error);
     void close();
     bool isOpen() const { return fd_ >= 0; }
     std::uint64_t size() const { return size_; }
@@ -39,6 +45,13 @@ class SourceFile {
     // Bytes the system refused since the file was opened, for the log summary.
     std::uint64_t unreadableBytes() const { return unreadableTotal_.load(); }
 
+    // True once a read failed since the file was opened: the system refused it, or the file
+    // ended before the size it had when opened (another program shortened it). Not damage: what
+    // was read after it cannot be trusted to be the file.
+    bool readFailed() const { return readFault_.load() != 0; }
+    // The first failure in words: the system's ("Input/output error"), or that the file shrank.
+    std::string readFailureText() const;
+
     static constexpr std::size_t kRetryUnit = 4096;
 
   protected:
@@ -48,11 +61,31 @@ class SourceFile {
 
   private:
     std::uint64_t readSpan(std::uint64_t offset, std::span<std::uint8_t> out, bool& failed);
+    void noteFault(int fault);
+
+    static constexpr int kShrank = -1;  // the fault of a file that ended early
 
     int fd_ = -1;
     int openError_ = 0;
     std::uint64_t size_ = 0;
     std::atomic<std::uint64_t> unreadableTotal_{0};  // one open file may serve several readers
+    std::atomic<int> readFault_{0};                  // errno, kShrank, or 0 while none
+};
+
+// Every job that reads the source opens it through this, so that tests can put in a file that
+// fails as a disk or a network mount does.
+std::unique_ptr<SourceFile> MakeSourceFile();
+
+// Replaces what MakeSourceFile makes for as long as it lives (tests only; not thread-safe).
+class SourceFileMakerScope {
+  public:
+    explicit SourceFileMakerScope(std::function<std::unique_ptr<SourceFile>()> make);
+    ~SourceFileMakerScope();
+    SourceFileMakerScope(const SourceFileMakerScope&) = delete;
+    SourceFileMakerScope& operator=(const SourceFileMakerScope&) = delete;
+
+  private:
+    std::function<std::unique_ptr<SourceFile>()> previous_;
 };
 
 }  // namespace velmarq::platform

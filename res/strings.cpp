@@ -307,6 +307,13 @@ constexpr StringEntry kStrings[] = {
     {20071, "This item cannot be shown in this window."},
     // Preview dialogs, under the attachments label: why none could be listed (%s).
     {20072, "The attachments could not be written to the temporary folder: %s"},
+    // Scan, load and save results: a read of the source failed, or found the file shorter than
+    // when it was opened (%s: the system's cause).
+    {20080, "The source file could not be read: %s"},
+    // Mailbox selection: the chosen path is not taken (%s: the path, %s: why).
+    {20081, "The file \"%s\" is not taken: %s."},
+    // Save results: items written with something left out (%d).
+    {20082, "Items written in part: %d"},
     // The "Go to Date" dialog's label.
     {20100, "Date :"},
     // The header of the tasks list's date column, and the journal list's.

@@ -36,6 +36,8 @@ const char* ScanOutcomeName(platform::ScanOutcome outcome) {
             return "not a PST file";
         case platform::ScanOutcome::Corrupt:
             return "corrupt";
+        case platform::ScanOutcome::ReadFailed:
+            return "the source file could not be read";
     }
     return "unknown";
 }
@@ -47,10 +49,14 @@ platform::ScanOutcome ScannedSource::scan() {
     const platform::StopToken stop;
     if (advance_) {
         treeIndex_ = std::make_unique<pst::PstTreeIndex>(layout_);
-        scanned_ = pst::BuildTreeIndex(file_, *treeIndex_, stop, nullptr).outcome;
+        const pst::TreeWalkReport report = pst::BuildTreeIndex(file_, *treeIndex_, stop, nullptr);
+        scanned_ = report.outcome;
+        readFailure_ = report.readFailure;
     } else {
         scanIndex_ = std::make_unique<pst::PstScanIndex>(layout_);
-        scanned_ = pst::BuildScanIndex(file_, *scanIndex_, stop, nullptr).outcome;
+        const pst::NormalScanReport report = pst::BuildScanIndex(file_, *scanIndex_, stop, nullptr);
+        scanned_ = report.outcome;
+        readFailure_ = report.readFailure;
     }
     return scanned_;
 }

@@ -38,6 +38,8 @@ class ScannedSource {
 
     // Runs the scan into a fresh index; its outcome is kept.
     platform::ScanOutcome scan();
+    // Why a read of the source failed during the scan (outcome ReadFailed); else empty.
+    const std::string& readFailure() const { return readFailure_; }
     // Whether the scan left an index the jobs can walk: a scan that refused the file (e.g. the
     // "Advance Scan" on a file whose block tree root is gone) leaves nothing to load or save.
     bool loadable() const { return scanned_ == platform::ScanOutcome::Ok; }
@@ -56,6 +58,7 @@ class ScannedSource {
     const pst::Layout& layout_;
     bool advance_;
     platform::ScanOutcome scanned_ = platform::ScanOutcome::Empty;
+    std::string readFailure_;
     std::unique_ptr<pst::PstScanIndex> scanIndex_;
     std::unique_ptr<pst::PstTreeIndex> treeIndex_;
 };

@@ -110,6 +110,9 @@ struct ContactRecord {
 // What decoding the node could not vouch for, so that the engine can report it as partial.
 struct ItemDecodeNotes {
     bool partial = false;  // blocks, pages, rows or sub-nodes that could not be read
+    // The item's own property context lost pages, records or values (heap ids that name
+    // nothing): the item lacks properties it had.
+    bool propertiesIncomplete = false;
     std::uint32_t unreadableAttachmentObjects = 0;
     std::uint32_t embeddedNotDecoded = 0;  // depth bound, cycle or unreadable embedded message
     bool recipientTableUnreadable = false;

@@ -41,6 +41,7 @@ class Decoder {
                        std::uint32_t depth, DecodedItem& item) {
         const PropertyRow& row = context.rows.front();
         noteStats(item.notes, context.stats);
+        item.notes.propertiesIncomplete |= LostValues(context.stats);
         noteSubnodes(item.notes, subs);
         const ParseSettings settings{settings_.profile, associated,
                                      ItemTextContext(row, settings_.converter)};
@@ -71,9 +72,15 @@ class Decoder {
         return found->index;
     }
 
+    // Pages, records or heap values of the context that could not be read. A value whose
+    // sub-node is not listed is left out of this: sample files that other readers take as
+    // sound hold such values.
+    static bool LostValues(const DecodeStats& stats) {
+        return stats.partial || stats.droppedCells > 0;
+    }
+
     static void noteStats(ItemDecodeNotes& notes, const DecodeStats& stats) {
-        notes.partial |= stats.partial || stats.droppedCells > 0 || stats.missingSubnodes > 0 ||
-                         stats.rowIndexUnreadable;
+        notes.partial |= LostValues(stats) || stats.missingSubnodes > 0 || stats.rowIndexUnreadable;
     }
 
     static void noteSubnodes(ItemDecodeNotes& notes, const SubnodeList& subs) {

@@ -1,5 +1,9 @@
 #include "pst/scan/normal_scan.h"
 
+#include <memory>
+
+#include "platform/source_file.h"
+
 #include "pst/scan/crypt_guess.h"
 #include "pst/scan/scan_node_tree.h"
 
@@ -42,7 +46,8 @@ NormalScanReport BuildScanIndex(const std::string& path, PstScanIndex& index,
                                 const ScanPassOptions& options) {
     NormalScanReport report;
     index.reset();
-    platform::SourceFile file;
+    const std::unique_ptr<platform::SourceFile> opened = platform::MakeSourceFile();
+    platform::SourceFile& file = *opened;
     if (!file.open(path)) {
         report.outcome = platform::ScanOutcome::OpenFailed;
         return report;
@@ -71,6 +76,7 @@ NormalScanReport BuildScanIndex(const std::string& path, PstScanIndex& index,
     show.step(ProgressBar::Main);
     show.step(ProgressBar::Main);
     show.setPosition(ProgressBar::Main, kMainRange);
+    report.readFailure = file.readFailureText();
     file.close();
 
     report.pages = collector.pages();
@@ -78,6 +84,10 @@ NormalScanReport BuildScanIndex(const std::string& path, PstScanIndex& index,
     if (stop.stopRequested()) {
         index.reset();
         report.outcome = platform::ScanOutcome::Stopped;
+    } else if (!report.readFailure.empty()) {
+        // What was not read came back as zeros: an index built over them is not the file's.
+        index.reset();
+        report.outcome = platform::ScanOutcome::ReadFailed;
     } else {
         report.outcome = index.empty() ? platform::ScanOutcome::Empty : platform::ScanOutcome::Ok;
     }

@@ -16,10 +16,12 @@ struct NormalScanReport {
     ScanPassStats pass;
     std::uint64_t pages = 0;    // node-tree leaf pages found
     std::uint64_t entries = 0;  // distinct node entries kept from them
+    std::string readFailure;    // why a read of the file failed; empty when none did
 };
 
 // Fills the index (whose layout says how to read the file; it is emptied first). Outcomes: Ok;
-// Empty when no node was found (message 109); OpenFailed (110); Stopped, with the index emptied.
+// Empty when no node was found (message 109); OpenFailed (110); Stopped, with the index emptied;
+// ReadFailed, with the index emptied and the cause in readFailure.
 NormalScanReport BuildScanIndex(const std::string& path, PstScanIndex& index,
                                 const platform::StopToken& stop, platform::ScanObserver* observer,
                                 const ScanPassOptions& options = {});

@@ -1,7 +1,9 @@
 #include "pst/scan/tree_walk.h"
 
+#include <memory>
 #include <vector>
 
+#include "platform/source_file.h"
 #include "pst/ndb/header.h"
 #include "pst/scan/crypt_guess.h"
 #include "pst/scan/tree_page_walker.h"
@@ -47,12 +49,17 @@ TreeWalkReport BuildTreeIndex(const std::string& path, PstTreeIndex& index,
     show.setRange(ProgressBar::Main, 0, 500);
     show.setRange(ProgressBar::Second, 0, 3);
 
-    platform::SourceFile file;
+    const std::unique_ptr<platform::SourceFile> opened = platform::MakeSourceFile();
+    platform::SourceFile& file = *opened;
     if (!file.open(path)) {
         report.outcome = ScanOutcome::OpenFailed;
         return report;
     }
     report.outcome = ReadPstHeader(file, index, report);
+    if (file.readFailed()) {
+        report.readFailure = file.readFailureText();
+        report.outcome = ScanOutcome::ReadFailed;
+    }
     if (report.outcome != ScanOutcome::Ok) {
         index.reset();
         return report;
@@ -68,6 +75,7 @@ TreeWalkReport BuildTreeIndex(const std::string& path, PstTreeIndex& index,
         report.cryptMethodGuessed = true;
     }
     report.pagesRead = walker.pagesRead();
+    report.readFailure = file.readFailureText();
     file.close();
     // The walk's pages are not known before it ends: its bar stands at its end once it has.
     show.setPosition(ProgressBar::Main, 500);
@@ -75,6 +83,10 @@ TreeWalkReport BuildTreeIndex(const std::string& path, PstTreeIndex& index,
     if (stop.stopRequested()) {
         index.reset();
         report.outcome = ScanOutcome::Stopped;
+    } else if (!report.readFailure.empty()) {
+        // Pages that were not read came back as zeros: what the walk made of them is not the file.
+        index.reset();
+        report.outcome = ScanOutcome::ReadFailed;
     } else if (!report.blockTreeWalked || index.blocks().size() == 0) {
         report.outcome = ScanOutcome::Corrupt;
     } else {

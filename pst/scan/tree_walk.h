@@ -15,13 +15,15 @@ namespace velmarq::pst {
 struct TreeWalkReport {
     // Ok; Empty when the node tree gave nothing; OpenFailed (110); NotPst (121) without "!BDN";
     // Corrupt (216) when the header names no root (the index stays empty) or the block tree gave
-    // no block (the nodes the node tree lists are kept, without blocks); Stopped, index emptied.
+    // no block (the nodes the node tree lists are kept, without blocks); Stopped, index emptied;
+    // ReadFailed, index emptied, when a read of the file failed or found it shorter.
     platform::ScanOutcome outcome = platform::ScanOutcome::Empty;
     bool blockTreeWalked = false;  // false: not even a single leaf page at the root was walkable
     CryptMethod headerCryptMethod = NDB_CRYPT_NONE;  // bCryptMethod as the header gave it
     bool cryptMethodGuessed = false;      // it named no known encoding: the index holds a guess
     std::uint64_t orphansAtTopLevel = 0;  // records whose parent entry never appeared
     std::uint64_t pagesRead = 0;
+    std::string readFailure;  // why a read of the file failed (outcome ReadFailed); else empty
 };
 
 // Fills the index (whose layout says how to read the file; it is emptied first). Progress: the

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -146,6 +147,35 @@ TEST_F(MailboxSelectionTest, APstOrAnOstIsTakenAndAnythingElseIsRefusedWithItsRe
     EXPECT_EQ(state().m_strSourcePath, std::filesystem::path("/mail/y.z.PST"));
     EXPECT_EQ(state().m_strSourceBaseName, "y.z");
     EXPECT_EQ(state().m_strOutputPath, std::filesystem::path("/mail/y.z Repaired.pst"));
+}
+
+// A FIFO or a device named like a mailbox is refused at once, with the reason, and without
+// waiting for a writer the FIFO will never get.
+TEST_F(MailboxSelectionTest, WhatIsNotARegularFileIsRefusedWithItsReason) {
+    const std::string fifo = temp.filePath(QStringLiteral("x.pst")).toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string device = temp.filePath(QStringLiteral("null.pst")).toStdString();
+    std::filesystem::create_symlink("/dev/null", device);
+    Make();
+    WithDialog([&](CTraversePstFile& dialog) {
+        const struct {
+            std::string path;
+            QString why;
+        } cases[] = {{fifo, QStringLiteral("not a regular file")},
+                     {device, QStringLiteral("not a regular file")}};
+        for (const auto& c : cases) {
+            const std::size_t before = AskedTexts().size();
+            chosenFile = QString::fromStdString(c.path);
+            dialog.selectButton()->click();
+            EXPECT_FALSE(dialog.startButton()->isEnabled()) << c.path;
+            EXPECT_TRUE(dialog.pathEdit()->text().isEmpty()) << c.path;
+            ASSERT_EQ(AskedTexts().size(), before + 1) << c.path;
+            EXPECT_EQ(AskedTexts().back(), QStringLiteral("The file \"") + chosenFile +
+                                               QStringLiteral("\" is not taken: ") + c.why +
+                                               QStringLiteral("."));
+        }
+        dialog.close();
+    });
 }
 
 TEST_F(MailboxSelectionTest, TheFileDialogOffersTheMailboxFiltersAndTakesATypedOstPath) {

@@ -117,7 +117,7 @@ TEST(SaveResultText, MailFilesOutcomes) {
          kMessageError},
         {Files(SaveOutcome::Failed, 2, 1, SaveFailure::OutputFile), true,
          QStringLiteral("The messages could not be saved. ") + ResText(20050) +
-             QStringLiteral("\nMessages saved: 2"),
+             QStringLiteral("\nMessages saved: 2\nMessages not saved: 1"),
          false, kMessageError},
         {Files(SaveOutcome::SourceUnreadable, 0, 0), false,
          QStringLiteral("Error in opening file."), false, kMessageError},
@@ -129,6 +129,33 @@ TEST(SaveResultText, MailFilesOutcomes) {
         EXPECT_EQ(text.picture, c.picture) << text.text.toStdString();
         EXPECT_EQ(text.showLink, c.holdsFile) << text.text.toStdString();
     }
+}
+
+// A save that could not read its source fails with the system's cause, and the window accounts
+// for every item: written, written in part, not written.
+TEST(SaveResultText, ASourceThatCouldNotBeReadIsAFailureWithTheCounts) {
+    engine::SaveJobResult pst =
+        Pst(SaveOutcome::Failed, 5, SaveFailure::SourceRead, "Input/output error");
+    pst.counts.writtenByKind[1] = 3;
+    pst.counts.writtenInPart = 1;
+    const SaveResultText pstText = PstSaveResult(pst, std::nullopt);
+    EXPECT_EQ(pstText.text,
+              QStringLiteral("The repaired file could not be saved. The source file could not be "
+                             "read: Input/output error\nItems saved: 3\nItems written in part: "
+                             "1\nItems not saved: 5"));
+    EXPECT_EQ(pstText.picture, kMessageError);
+    EXPECT_FALSE(pstText.saved);
+
+    engine::SaveJobResult files = Files(SaveOutcome::Failed, 4, 6, SaveFailure::SourceRead);
+    files.reason = "the file became shorter while it was read";
+    files.counts.writtenInPart = 2;
+    const SaveResultText filesText = MailFilesSaveResult(files, true);
+    EXPECT_EQ(filesText.text,
+              QStringLiteral("The messages could not be saved. The source file could not be read: "
+                             "the file became shorter while it was read\nMessages saved: 4\nItems "
+                             "written in part: 2\nMessages not saved: 6"));
+    EXPECT_EQ(filesText.picture, kMessageError);
+    EXPECT_FALSE(filesText.saved);
 }
 
 std::optional<engine::SelectedMailResult> Mail(engine::SelectedMailOutcome outcome,

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <optional>
+
 #include "app/log_report.h"
 #include "app/res_text.h"
 #include "app/start_stop_dlg.h"
@@ -15,6 +17,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/job_gates.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/source_faults.h"
 
 namespace velmarq::testing {
 namespace {
@@ -208,6 +211,39 @@ TEST_F(ScanStopTest, ASourceGoneBeforeTheLoadIsAnErrorNotACompletedScan) {
     EXPECT_EQ(Asked(), std::vector<QString>{app::ResText(110)});
     EXPECT_TRUE(summaries.empty());
     EXPECT_TRUE(frame->command(32784)->isEnabled());
+    EXPECT_FALSE(state().m_bWorkerBusy);
+}
+
+// A source whose reads fail during the scan, or during the load after it, is not a damaged
+// file: the window says the source could not be read, with the system's cause, and shows no
+// summary of a completed scan.
+TEST_F(ScanStopTest, ASourceThatCannotBeReadDuringTheScanIsSaidSo) {
+    const test::SourceFaultScope faults(test::SourceFault::ReadError, 0);
+    Make();
+    StartThen([](CTraversePstFile&) {});
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame->jobs().RunningCount() == 0; }));
+    EXPECT_EQ(Asked(), std::vector<QString>{QStringLiteral(
+                           "The source file could not be read: Input/output error")});
+    EXPECT_TRUE(summaries.empty());
+    EXPECT_TRUE(state().folders().empty());
+}
+
+TEST_F(ScanStopTest, ASourceThatCannotBeReadDuringTheLoadIsSaidSo) {
+    auto gate = std::make_shared<JobGate>(2);
+    wrapReadPassObserver = GatedObserving(gate);
+    std::optional<test::SourceFaultScope> faults;
+    Make();
+    StartThen([&](CTraversePstFile&) {
+        ASSERT_TRUE(ProcessEventsUntil([&] { return gate->IsHeld(); }));
+        // The scan has read the file; the load opens it again and finds it shortened.
+        faults.emplace(test::SourceFault::Shrink, 0);
+        gate->Release();
+    });
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame->jobs().RunningCount() == 0; }));
+    EXPECT_EQ(Asked(), std::vector<QString>{QStringLiteral(
+                           "The source file could not be read: the file became shorter while it "
+                           "was read")});
+    EXPECT_TRUE(summaries.empty());
     EXPECT_FALSE(state().m_bWorkerBusy);
 }
 

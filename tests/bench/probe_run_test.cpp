@@ -4,12 +4,14 @@
 // default name that readers open, reports the path and counts, and exits 0 only when the save
 // completed or found nothing to save.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -285,6 +287,19 @@ TEST(Probe, FailsOnlyOnFilesItCannotOpenOrRead) {
     velmarq::test::writeFile(dir.path() / "notes.txt", std::vector<std::uint8_t>(4096, 'x'));
     EXPECT_NE(runProbe("'" + (dir.path() / "notes.txt").string() + "'").exitCode, 0);
     EXPECT_NE(runProbe("'" + (dir.path() / "missing.pst").string() + "'").exitCode, 0);
+}
+
+// A FIFO named like a mailbox is refused at once: opening it must not wait for a writer.
+TEST(Probe, RefusesAFifoWithoutWaiting) {
+    velmarq::test::TempDir dir;
+    const std::filesystem::path fifo = dir.path() / "x.pst";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // timeout exits 124 when the probe still waits after 20 seconds.
+    const std::string command =
+        "timeout 20 " + std::string(VELMARQ_PROBE) + " " + quoted(fifo) + " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 }  // namespace

@@ -1,10 +1,17 @@
 #include "platform/source_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <future>
 #include <vector>
 
+#include "tests/support/source_faults.h"
 #include "tests/support/temp_dir.h"
 
 namespace velmarq::platform {
@@ -78,6 +85,80 @@ TEST(SourceFile, BadSectorsCostOnlyTheirOwnUnits) {
                             [](auto b) { return b == 0; }));
     EXPECT_TRUE(std::equal(out.begin() + unit + SourceFile::kRetryUnit, out.end(),
                            bytes.begin() + unit + SourceFile::kRetryUnit));
+}
+
+// A FIFO named like a mailbox: opening it must neither wait for a writer nor take it.
+TEST(SourceFile, RefusesAFifoWithoutWaiting) {
+    test::TempDir dir;
+    const std::string fifo = (dir.path() / "x.pst").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto opened = std::async(std::launch::async, [&] {
+        SourceFile f;
+        const bool taken = f.open(fifo);
+        return std::make_pair(taken, f.openError());
+    });
+    if (opened.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // Let the blocked open go, so that the test ends, then fail it.
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        opened.wait();
+        if (writer >= 0)
+            ::close(writer);
+        FAIL() << "opening a FIFO waited for a writer";
+    }
+    const auto [taken, error] = opened.get();
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(error, EINVAL);
+    EXPECT_EQ(SourceFile::openErrorText(error), "not a regular file");
+}
+
+// A read the system refuses, or a file that became shorter than when it was opened, is kept as
+// the file's read failure, in words; the bytes still read as zeros.
+TEST(SourceFile, KeepsTheFirstReadFailure) {
+    test::TempDir dir;
+    const auto bytes = pattern(64 * 1024);
+    const auto path = dir.write("a.pst", bytes).string();
+    const struct {
+        test::SourceFault fault;
+        std::uint64_t kept;
+        const char* text;
+    } cases[] = {
+        {test::SourceFault::ReadError, 0, "Input/output error"},
+        {test::SourceFault::Shrink, 10000, "the file became shorter while it was read"},
+        {test::SourceFault::Shrink, 0, "the file became shorter while it was read"},
+    };
+    for (const auto& c : cases) {
+        test::FaultySourceFile f(c.fault, 1, c.kept);
+        ASSERT_TRUE(f.open(path));
+        std::vector<std::uint8_t> out(20000, 0xEE);
+        f.readAt(0, out);
+        EXPECT_FALSE(f.readFailed()) << c.text << ": the first read is good";
+        EXPECT_EQ(f.readFailureText(), "");
+        std::fill(out.begin(), out.end(), 0xEE);
+        f.readAt(0, out);
+        EXPECT_TRUE(f.readFailed()) << c.text;
+        EXPECT_EQ(f.readFailureText(), c.text);
+        EXPECT_TRUE(std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(c.kept),
+                               bytes.begin()))
+            << c.text;
+        EXPECT_TRUE(std::all_of(out.begin() + static_cast<std::ptrdiff_t>(c.kept), out.end(),
+                                [](auto b) { return b == 0; }))
+            << c.text;
+        // Opened again: a new start.
+        ASSERT_TRUE(f.open(path));
+        EXPECT_FALSE(f.readFailed());
+    }
+}
+
+// A file that ends where it ended when opened is not a failure, however far past its end a read
+// asks.
+TEST(SourceFile, ReadingPastTheEndIsNoFailure) {
+    test::TempDir dir;
+    SourceFile f;
+    ASSERT_TRUE(f.open(dir.write("a.pst", pattern(10000)).string()));
+    std::vector<std::uint8_t> out(100);
+    f.readAt(9950, out);
+    f.readAt(20000, out);
+    EXPECT_FALSE(f.readFailed());
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ void checkOutcome(const char* scope, const ProbeInput& input, const pst::TreeWal
             break;
         case ScanOutcome::OpenFailed:
         case ScanOutcome::Stopped:
+        case ScanOutcome::ReadFailed:  // the input is read whole: never expected
             break;
     }
     if (!agrees)
