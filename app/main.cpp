@@ -4,10 +4,13 @@
 #include "app/gui_call.h"
 #include "app/main_frame.h"
 #include "app/velmarq_app.h"
+#include "platform/pdf/pdf_document.h"
 #include "ui/frame_windows.h"
 #include "update/update_registration.h"
 
 int main(int argc, char** argv) {
+    // What the PDF libraries keep for the process goes last, after the windows and the jobs.
+    const velmarq::platform::PdfLibraryCachesAtExit pdfCaches;
     velmarq::app::CVelmarqApp application(argc, argv);
     // Numbers are always written with '.', whatever the user's locale says.
     std::setlocale(LC_NUMERIC, "C");

@@ -26,6 +26,7 @@
 #include "bench/probe/probe_sink.h"
 #include "bench/probe/recovery_run.h"
 #include "engine/item_handle.h"
+#include "platform/pdf/pdf_document.h"
 
 namespace {
 
@@ -132,6 +133,9 @@ bool saveSucceeded(const engine::SaveJobResult* result) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // What the PDF libraries keep for the process goes last, so that a leak checker sees only
+    // what a save lost.
+    const platform::PdfLibraryCachesAtExit pdfCaches;
     Options options;
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr,

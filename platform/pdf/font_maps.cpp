@@ -40,6 +40,13 @@ void mapFinished(gpointer) {
 }  // namespace
 
 PangoFontMap* ThreadFontMap() {
+    {
+        // fontconfig's configuration is loaded here, under the lock every thread takes for its
+        // first map, rather than on pango's own thread, which would leave the lock-free reads of
+        // it by the drawing threads ordered only inside fontconfig and glib.
+        const std::lock_guard lock(liveMaps().mutex);
+        FcInit();
+    }
     PangoFontMap* map = pango_cairo_font_map_get_default();
     auto* object = G_OBJECT(map);
     if (g_object_get_data(object, kCountedKey) == nullptr) {

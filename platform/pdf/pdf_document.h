@@ -75,4 +75,14 @@ std::unique_ptr<IPdfDocument> makePdfDocument();
 // font maps, and frees cairo's and fontconfig's caches only when it has.
 void ReleasePdfLibraryCaches();
 
+// Calls ReleasePdfLibraryCaches() when it goes: the first object of a program's main, so that
+// every window, job and thread of the program has ended before it does.
+class PdfLibraryCachesAtExit {
+  public:
+    PdfLibraryCachesAtExit() = default;
+    ~PdfLibraryCachesAtExit() { ReleasePdfLibraryCaches(); }
+    PdfLibraryCachesAtExit(const PdfLibraryCachesAtExit&) = delete;
+    PdfLibraryCachesAtExit& operator=(const PdfLibraryCachesAtExit&) = delete;
+};
+
 }  // namespace velmarq::platform

@@ -14,6 +14,7 @@
 #include "store/eml/eml_headers.h"
 #include "store/eml/gmime_library.h"
 #include "store/eml/header_text.h"
+#include "store/eml/part_encoding.h"
 #include "store/eml/sink_stream.h"
 #include "store/model/html_body.h"
 #include "store/model/message_text.h"
@@ -182,16 +183,31 @@ GRef<GMimeObject> embeddedPart(const Attachment& attachment, const MapiMessage& 
     return GRef<GMimeObject>(object);
 }
 
+GMimeContentEncoding contentEncoding(eml::PartEncoding encoding) {
+    switch (encoding) {
+        case eml::PartEncoding::SevenBit:
+            return GMIME_CONTENT_ENCODING_7BIT;
+        case eml::PartEncoding::EightBit:
+            return GMIME_CONTENT_ENCODING_8BIT;
+        case eml::PartEncoding::Base64:
+            break;
+    }
+    return GMIME_CONTENT_ENCODING_BASE64;
+}
+
 GRef<GMimeObject> filePart(const Attachment& attachment, const char* disposition,
                            const std::optional<std::string>& contentId) {
     const std::string fileName = attachmentFileName(attachment.props);
-    const std::string mimeType = attachmentMimeType(attachment.props, fileName);
-    const std::size_t slash = mimeType.find('/');
+    const std::string declaredType = attachmentMimeType(attachment.props, fileName);
     // Opened or read before any GMime object exists: a source that cannot be read throws. A
     // file is read as the part is written, in pieces, however large it is.
     const auto* file = std::get_if<FileSource>(&attachment.data);
     GRef<GMimeStream> fileStream = file ? openFileStream(file->path) : GRef<GMimeStream>();
     const Bytes bytes = file ? Bytes() : readAttachmentBytes(attachment);
+    const eml::PartForm form =
+        file ? eml::PartFormForUnread(declaredType) : eml::PartFormFor(declaredType, bytes);
+    const std::string& mimeType = form.mimeType;
+    const std::size_t slash = mimeType.find('/');
     GMimePart* part = g_mime_part_new_with_type(mimeType.substr(0, slash).c_str(),
                                                 mimeType.substr(slash + 1).c_str());
     GRef<GMimeObject> owned(GMIME_OBJECT(part));
@@ -199,7 +215,7 @@ GRef<GMimeObject> filePart(const Attachment& attachment, const char* disposition
         setContentStream(part, fileStream.get());
     else
         setContent(part, bytes.data(), bytes.size());
-    g_mime_part_set_content_encoding(part, GMIME_CONTENT_ENCODING_BASE64);
+    g_mime_part_set_content_encoding(part, contentEncoding(form.encoding));
     g_mime_object_set_disposition(GMIME_OBJECT(part), disposition);
     g_mime_part_set_filename(part, fileName.c_str());
     if (contentId)

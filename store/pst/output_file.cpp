@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "store/pst/leftover_files.h"
 #include "store/pst/publish_file.h"
 #include "store/pst/write_error.h"
 
@@ -26,6 +27,17 @@ int syncFolder(const std::filesystem::path& folder) {
     return result;
 }
 
+// Named for this process, so that a later save can tell the file of a save killed before its end;
+// without /proc to tell the process's start time, the name carries no owner and is never taken
+// for a dead save's.
+std::string temporaryName(const std::string& finalName) {
+    static const std::optional<SaveOwner> started = RunningProcess(::getpid());
+    // A forked child is a process of its own.
+    const std::optional<SaveOwner> self =
+        started && started->pid == ::getpid() ? started : RunningProcess(::getpid());
+    return self ? TemporaryNamePattern(finalName, *self) : "." + finalName + ".XXXXXX.part";
+}
+
 }  // namespace
 
 TemporaryOutputFile::TemporaryOutputFile(std::filesystem::path finalPath,
@@ -39,11 +51,12 @@ TemporaryOutputFile::TemporaryOutputFile(std::filesystem::path finalPath,
     std::filesystem::path folder = final_.parent_path();
     if (folder.empty())
         folder = ".";
+    RemoveDeadSavesLeftoversOnce(folder);
     // A hidden name beside the final one: the same file system, so the rename is atomic.
-    std::string name = (folder / ("." + final_.filename().string() + ".XXXXXX.part")).string();
+    std::string name = (folder / temporaryName(final_.filename().string())).string();
     std::vector<char> pattern(name.begin(), name.end());
     pattern.push_back('\0');
-    fd_ = ::mkostemps(pattern.data(), 5, O_CLOEXEC);
+    fd_ = ::mkostemps(pattern.data(), kTemporarySuffixLength, O_CLOEXEC);
     if (fd_ < 0)
         throw PstWriteError("cannot create a temporary file in " + folder.string(), errno);
     temporary_ = pattern.data();

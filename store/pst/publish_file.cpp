@@ -36,25 +36,28 @@ void removePlaceholder(const std::filesystem::path& to, const struct stat& own) 
         ::unlink(to.c_str());
 }
 
+// The empty placeholder lives from its create to the rename: a kill in between leaves it under the
+// final name (a later save removes it, see leftover_files.h), so nothing else happens in between
+// that can wait, closing the placeholder included.
 int renameOverPlaceholder(const std::filesystem::path& from, const std::filesystem::path& to) {
-    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const char* fromName = from.c_str();
+    const char* toName = to.c_str();
+    const int fd = ::open(toName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return errno;
     struct stat own {};
-    const int statError = ::fstat(fd, &own) == 0 ? 0 : errno;
-    ::close(fd);
-    if (statError != 0) {
-        ::unlink(to.c_str());  // made a moment ago by the exclusive create
-        return statError;
-    }
-    // Something else in the placeholder's place is not ours to replace.
     struct stat now {};
-    if (::lstat(to.c_str(), &now) != 0 || !sameFile(now, own))
-        return EEXIST;
-    if (::rename(from.c_str(), to.c_str()) == 0)
-        return 0;
-    const int error = errno;
-    removePlaceholder(to, own);
+    int error = 0;
+    if (::fstat(fd, &own) != 0) {
+        error = errno;
+        ::unlink(toName);  // made a moment ago by the exclusive create
+    } else if (::lstat(toName, &now) != 0 || !sameFile(now, own)) {
+        error = EEXIST;  // something else in the placeholder's place is not ours to replace
+    } else if (::rename(fromName, toName) != 0) {
+        error = errno;
+        removePlaceholder(to, own);
+    }
+    ::close(fd);
     return error;
 }
 

@@ -241,8 +241,8 @@ TEST(SaveFiles, ANameTheDiskRefusesFallsBackToUnknown) {
         SCOPED_TRACE(format);
         FilesRun run(format);
         run.job.makePdfDocument = fakePdfFactory();
-        // The folder path ends 4,050 bytes long: room for ".Unknown.msg.XXXXXX.part", not for the
-        // temporary name of a 40-byte stem.
+        // The folder path ends 4,050 bytes long: room for ".Unknown.msg.<pid>-<start>.XXXXXX.part"
+        // (up to 44 bytes), not for the temporary name of a 40-byte stem.
         const std::size_t base = run.dated().native().size();
         ASSERT_LT(base, 3000u);
         std::vector<std::string> names;

@@ -58,8 +58,12 @@ void addLargeStore(PstBuilder& builder, std::uint32_t nodes, std::uint32_t folde
     // Every tenth folder sits in the folder five after it, which sits in the root folder.
     for (std::uint32_t f = 0; f < folders; ++f)
         add(folder(f), f % 10 == 0 && f + 5 < folders ? folder(f + 5) : kRootFolderNid);
-    for (std::uint32_t m = 0; made < nodes; ++m)
+    // add() counts what it makes.
+    std::uint32_t m = 0;
+    while (made < nodes) {
         add(kFirstMessageNid + std::uint64_t{kNidStep} * m, folder(m % folders));
+        ++m;
+    }
 }
 
 MailboxFile::MailboxFile(const pst::Layout& layout, pst::CryptMethod crypt,

@@ -515,6 +515,96 @@ TEST(EmlWriter, ShapesOfMessagesAsAnotherReaderSeesThem) {
     }
 }
 
+// A message/* attachment (a delivery report, a forwarded message) may not be base64 (RFC 2046):
+// it is written as its own lines, byte for byte, when its bytes are such lines, and as an
+// octet stream in base64 otherwise. Either way a reader finds no defect.
+struct MessagePartCase {
+    const char* name;
+    const char* mimeTag;
+    std::string bytes;
+    const char* writtenAs;  // the type a reader sees; the bytes are checked either way
+};
+
+const std::string kReport =
+    "Reporting-MTA: dns; mx.example.com\r\n\r\nFinal-Recipient: rfc822; ann@example.com\r\n"
+    "Action: failed\r\nStatus: 5.1.1\r\n";
+const std::string kForwarded =
+    "Subject: Inner report\r\nFrom: ann@example.com\r\n"
+    "X-Long: folded\r\n  on two lines\r\n\r\nThe body, any text\r\n";
+
+const MessagePartCase kMessagePartCases[] = {
+    {"a delivery report", "message/delivery-status", kReport, "message/delivery-status"},
+    {"a delivery report with its type in capitals", "Message/Delivery-Status", kReport,
+     "message/delivery-status"},
+    {"a forwarded message", "message/rfc822", kForwarded, "message/rfc822"},
+    {"a message with 8-bit text", "message/rfc822",
+     "Subject: Inner report\r\n\r\nGr\xC3\xBC\xC3\x9F"
+     "e\r\n",
+     "message/rfc822"},
+    {"a disposition notice", "message/disposition-notification",
+     "Reporting-UA: x\r\nFinal-Recipient: rfc822; a@example.com\r\n",
+     "message/disposition-notification"},
+    {"an empty message", "message/rfc822", "", "message/rfc822"},
+    {"a line of 998 octets", "message/rfc822", "X-A: " + std::string(993, 'a') + "\r\n\r\nb",
+     "message/rfc822"},
+    {"a line of 999 octets", "message/rfc822", "X-A: " + std::string(994, 'a') + "\r\n\r\nb",
+     "application/octet-stream"},
+    {"a NUL byte", "message/delivery-status", kReport + std::string(1, '\0'),
+     "application/octet-stream"},
+    {"a bare CR", "message/rfc822", "Subject: a\rb\r\n\r\nbody\r\n", "application/octet-stream"},
+    {"a bare LF", "message/rfc822", "Subject: a\n\nbody\n", "application/octet-stream"},
+    {"a CR at the very end", "message/rfc822", "Subject: a\r\n\r\nbody\r",
+     "application/octet-stream"},
+    {"no header first", "message/rfc822", "Just some text\r\n\r\nbody\r\n",
+     "application/octet-stream"},
+    {"a continuation first", "message/rfc822", " cont\r\nSubject: a\r\n\r\nb\r\n",
+     "application/octet-stream"},
+    {"a report with a section of free text", "message/delivery-status",
+     "Reporting-MTA: dns; x\r\n\r\nThe mail could not be delivered.\r\n",
+     "application/octet-stream"},
+    {"8-bit bytes in a part that must be 7bit", "message/partial", "Subject: \xFF\r\n\r\nx\r\n",
+     "application/octet-stream"},
+    {"random bytes", "message/rfc822",
+     [] {
+         const Bytes b = test::noise(500, 11);
+         return std::string(b.begin(), b.end());
+     }(),
+     "application/octet-stream"},
+};
+
+std::string fileText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(EmlWriter, MessagePartsAreTheirOwnLinesOrAnOctetStream) {
+    for (const MessagePartCase& c : kMessagePartCases) {
+        SCOPED_TRACE(c.name);
+        MapiMessage message;
+        message.props.set(PR_BODY, std::string("see the report"));
+        message.attachments.push_back(
+            fileAttachment("report", Bytes(c.bytes.begin(), c.bytes.end()), c.mimeTag));
+        test::TempDir dir;
+        const fs::path file = dir.path() / "mail.eml";
+        {
+            const FailOnGMimeCriticals criticals;
+            WriteEmlFile(message, file);
+        }
+        const auto lines = readBack(file);
+        EXPECT_LINE(lines, std::string("m.2 type: ") + c.writtenAs);
+        for (const auto& line : lines)
+            EXPECT_EQ(line.find(" defects:"), std::string::npos) << line;
+        const std::string text = fileText(file);
+        if (std::string_view(c.writtenAs).starts_with("message/")) {
+            // Every byte as it was, between the part's header and the closing boundary.
+            EXPECT_NE(text.find("\r\n\r\n" + c.bytes + "\r\n--"), std::string::npos) << text;
+            EXPECT_EQ(text.find("base64"), std::string::npos) << text;
+        } else {
+            EXPECT_LINE(lines, "m.2 bytes: " + hex(Bytes(c.bytes.begin(), c.bytes.end())));
+        }
+    }
+}
+
 // GMime is set up once whichever thread comes first; each file's objects stay on its thread.
 TEST(EmlWriter, ThreadsWriteFilesSideBySide) {
     test::TempDir dir;
