@@ -64,11 +64,9 @@ LineCheck checkLines(std::span<const std::uint8_t> bytes, bool fieldsInEverySect
     return check;
 }
 
-}  // namespace
-
-namespace {
 constexpr std::string_view kMessage = "message/";
-}
+
+}  // namespace
 
 PartForm PartFormFor(const std::string& mimeType, std::span<const std::uint8_t> bytes) {
     if (!mimeType.starts_with(kMessage))
