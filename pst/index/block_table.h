@@ -13,11 +13,14 @@ namespace velmarq::pst {
 // One block: its id as stored in the file, where its data starts and how many bytes it holds.
 // crcFails: the trailer's CRC disagrees with the data (the block was taken on its signature), as
 // for a stale copy that a newer block partly overwrote; unknown counts as holding.
+// sigFails: the trailer's signature is not the one of this place (the block was taken on its
+// CRC), as for a copy left where the block once stood, or zeroed bytes whose CRC is zero too.
 struct BlockRef {
     std::uint64_t bid = 0;
     std::uint64_t ib = 0;
     std::uint32_t cb = 0;
     bool crcFails = false;
+    bool sigFails = false;
 };
 
 // Bit 0 of a block id is not part of its identity: lookups clear it. All 64 bits are kept (a mask

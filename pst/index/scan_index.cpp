@@ -2,8 +2,9 @@
 
 namespace velmarq::pst {
 
-void PstScanIndex::fileBlock(std::uint64_t bid, std::uint64_t ib, std::uint32_t cb, bool crcFails) {
-    blocks_.add({bid, ib, cb, crcFails});
+void PstScanIndex::fileBlock(std::uint64_t bid, std::uint64_t ib, std::uint32_t cb, bool crcFails,
+                             bool sigFails) {
+    blocks_.add({bid, ib, cb, crcFails, sigFails});
 }
 
 std::vector<BlockHandle> PstScanIndex::alternativeCopies(BlockHandle first) const {

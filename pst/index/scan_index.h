@@ -17,7 +17,8 @@ class PstScanIndex : public PstIndex {
 
     // Files a block the scan accepted. Copies of one id are all kept; the first accepted is the
     // one lookups return.
-    void fileBlock(std::uint64_t bid, std::uint64_t ib, std::uint32_t cb, bool crcFails = false);
+    void fileBlock(std::uint64_t bid, std::uint64_t ib, std::uint32_t cb, bool crcFails = false,
+                   bool sigFails = false);
 
     // The first accepted copy of blockKey(bid); kNoBlock for 0 or when none.
     BlockHandle FindIdInRangeTrees(std::uint64_t bid) const { return blocks_.findFirst(bid); }

@@ -22,17 +22,20 @@ std::size_t endOfNid(const std::vector<NbtEntry>& entries, std::size_t from) {
     return end;
 }
 
-// A record of a node with what ranks it among the records of its node id.
+// A candidate record of a node with what ranks it among the candidates of its node id.
 struct RankedRecord {
     NodeRecord record;
     bool crcHolds = true;
     std::uint64_t bidKey = 0;
+    bool sigHolds = true;
 };
 
 bool outranks(const RankedRecord& a, const RankedRecord& b) {
     if (a.crcHolds != b.crcHolds)
         return a.crcHolds;
-    return a.bidKey > b.bidKey;
+    if (a.bidKey != b.bidKey)
+        return a.bidKey > b.bidKey;
+    return a.sigHolds && !b.sigHolds;
 }
 
 }  // namespace
@@ -52,7 +55,7 @@ bool ScanCollector::EntryEqual::operator()(const NbtEntry& a, const NbtEntry& b)
 
 void ScanCollector::take(ScanFindings&& findings) {
     for (const BlockRef& b : findings.blocks)
-        index_.fileBlock(b.bid, b.ib, b.cb, b.crcFails);
+        index_.fileBlock(b.bid, b.ib, b.cb, b.crcFails, b.sigFails);
     pages_ += findings.pages;
     for (NbtEntry e : findings.entries) {
         if (AddNbtEntryUnique(e))
@@ -104,7 +107,8 @@ bool ScanCollector::withinNode(NodeIndex i, std::uint64_t nid) const {
     return false;
 }
 
-// Each entry gives its record, then one more per alternative copy of its data block.
+// Each entry, and each alternative copy of its data block, is a candidate; only the best becomes
+// a record, so the node is listed once however many stale pages repeat it.
 bool ScanCollector::AddScanNodes(std::span<const NbtEntry> sameNid) {
     std::vector<RankedRecord> ranked;
     for (const NbtEntry& entry : sameNid) {
@@ -112,34 +116,28 @@ bool ScanCollector::AddScanNodes(std::span<const NbtEntry> sameNid) {
         if (record.dataBlock == kNoBlock)
             continue;
         const std::uint64_t key = blockKey(entry.bidData);
-        ranked.push_back({record, !index_.block(record.dataBlock).crcFails, key});
-        for (BlockHandle copy : index_.alternativeCopies(record.dataBlock)) {
+        std::vector<BlockHandle> copies = index_.alternativeCopies(record.dataBlock);
+        copies.insert(copies.begin(), record.dataBlock);
+        for (BlockHandle copy : copies) {
             NodeRecord r = record;
             r.dataBlock = copy;
-            ranked.push_back({r, !index_.block(copy).crcFails, key});
+            const BlockRef& block = index_.block(copy);
+            ranked.push_back({r, !block.crcFails, key, !block.sigFails});
         }
     }
     if (ranked.empty())
         return false;
-    std::stable_sort(ranked.begin(), ranked.end(), outranks);
-    const RankedRecord& best = ranked.front();
-    const NodeIndex bestParent = findParentCached(best.record.nidParent);
-    // Only a node added ahead as a parent has records before its own turn.
-    const bool addedAhead = earlyParents_.count(best.record.nid) > 0;
+    // Stable: among equals the one found first wins.
+    const RankedRecord& best = *std::min_element(ranked.begin(), ranked.end(), outranks);
+    const NodeIndex parent = findParentCached(best.record.nidParent);
+    // Only a node added ahead as a parent has a record before its own turn.
+    if (earlyParents_.count(best.record.nid) > 0 && withinNode(parent, best.record.nid))
+        return true;  // a parent cycle: the node already lies above that parent
     NodeTree& tree = index_.nodes();
-    for (RankedRecord& r : ranked) {
-        NodeIndex parent = bestParent;
-        if (outranks(best, r))
-            r.record.nidParent = best.record.nidParent;  // it follows the best record
-        else
-            parent = findParentCached(r.record.nidParent);
-        if (addedAhead && withinNode(parent, r.record.nid))
-            continue;  // a parent cycle: the node already lies above that parent
-        if (parent == kNoNode)
-            tree.appendTopLevel(r.record);
-        else
-            tree.appendChild(parent, r.record);
-    }
+    if (parent == kNoNode)
+        tree.appendTopLevel(best.record);
+    else
+        tree.appendChild(parent, best.record);
     return true;
 }
 

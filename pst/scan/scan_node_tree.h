@@ -3,16 +3,16 @@
 //
 // Entries come from anywhere in the file, in any order and possibly in several copies of a page,
 // so the tree is rebuilt from parent ids alone: a parent whose id sorts after its child's is added
-// ahead, an entry whose data block was not found is dropped, every accepted copy of a node's data
-// block gives one record, and records whose parent cannot be found stay at the top level. A parent
-// id of 0 means "no parent" everywhere.
+// ahead, an entry whose data block was not found is dropped, and records whose parent cannot be
+// found stay at the top level. A parent id of 0 means "no parent" everywhere.
 //
-// The records of one node id are ranked, best first: a data block whose CRC holds before one whose
-// CRC fails, then the higher block id (ids only grow as a file is written, so it is the newer
-// entry). The best record is linked first, so that it is the one lookups by id find and the one
-// that receives the node's children; records it outranks are linked right after it as its
-// siblings, where a stale entry's parent cannot take the node elsewhere. Records equal to it in
-// rank (the same block under another parent) keep their own parent.
+// A stale leaf page may still hold an older entry of a node the live pages hold too, and a data
+// block may lie in the file in several copies. Each entry and each copy of its block is a
+// candidate, and only the best candidate of a node id becomes a record, so a node is listed (and
+// saved) once: a data block whose CRC holds before one whose CRC fails, then the higher block id
+// (ids only grow as a file is written, so it is the newer entry), then, among copies of one
+// block, the one whose signature is that of its place (the others are leftovers where the block
+// once stood, or zeroed bytes whose CRC is zero too), then the one found first.
 //
 // A node added ahead as a parent is added again at its own turn, except below a record of its own
 // id: when a folder and an item name each other as parent, the item added ahead already holds the
@@ -58,7 +58,7 @@ class ScanCollector : public ScanFindingsSink {
     };
 
     void AddParentEntries(std::uint64_t nid);
-    // Links the records of entries of one node id that have a data block, ranked as above.
+    // Links the best-ranked record of the entries of one node id that have a data block.
     // False when none had one.
     bool AddScanNodes(std::span<const NbtEntry> sameNid);
     void AddParentlessNodes(platform::ScanObserver* observer);

@@ -124,7 +124,7 @@ void scanSpan(const Layout& layout, std::span<const std::uint8_t> buffer, std::u
             crc.range(start - origin, start - origin + cb) == loadLe<std::uint32_t>(t + tr.dwCrc);
         if (!sigHolds && !crcHolds)
             continue;
-        out.blocks.push_back({bid, start, cb, !crcHolds});
+        out.blocks.push_back({bid, start, cb, !crcHolds, !sigHolds});
     }
 }
 

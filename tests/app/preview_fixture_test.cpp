@@ -183,9 +183,9 @@ INSTANTIATE_TEST_SUITE_P(SampleFiles, EveryAppointment,
                          ::testing::Values(ScanCase{"unicode/aspose-source-all-kinds.pst", false,
                                                     1},
                                            ScanCase{"unicode/aspose-source-all-kinds.pst", true, 1},
-                                           ScanCase{"unicode/iped-test_sample.pst", false, 7},
+                                           ScanCase{"unicode/iped-test_sample.pst", false, 6},
                                            ScanCase{"unicode/iped-test_sample.pst", true, 6},
-                                           ScanCase{"unicode/java-libpst-dist-list.pst", false, 2},
+                                           ScanCase{"unicode/java-libpst-dist-list.pst", false, 1},
                                            ScanCase{"unicode/java-libpst-dist-list.pst", true, 1}),
                          [](const auto& param) { return CaseName(param.param); });
 
@@ -280,11 +280,11 @@ TEST_P(EveryMail, ShowsWhatTheEngineSent) {
 
 INSTANTIATE_TEST_SUITE_P(
     SampleFiles, EveryMail,
-    ::testing::Values(ScanCase{"unicode/aspose-source-all-kinds.pst", false, 16},
+    ::testing::Values(ScanCase{"unicode/aspose-source-all-kinds.pst", false, 15},
                       ScanCase{"unicode/aspose-source-all-kinds.pst", true, 15},
                       ScanCase{"unicode/ruby-msg-attachAndInline.pst", false, 1},
                       ScanCase{"unicode/ruby-msg-msgInMsg.pst", false, 1},
-                      ScanCase{"unicode/pstsdk-submessage.pst", false, 2}),
+                      ScanCase{"unicode/pstsdk-submessage.pst", false, 1}),
     [](const auto& param) { return CaseName(param.param); });
 
 TEST_F(PreviewFixtureTest, TheSpotValuesOfTheSampleFileInTheirZones) {

@@ -169,14 +169,15 @@ void printValuesNotKept(const std::string& fixture, bool advance, const Listed& 
 // What each file must show beyond the agreement of source and saved file.
 struct RealCase {
     std::string fixture;
-    // Rows of each kind: the normal scan also finds older copies the trees no longer reach.
+    // Rows of each kind, by the normal scan and by the "Advance Scan" (the normal scan may also
+    // find items the trees no longer reach; an item also on a stale page is listed once).
     std::map<std::uint32_t, std::pair<std::size_t, std::size_t>> rowsOfKind;
     std::vector<std::pair<std::uint32_t, std::string>> textShown;  // byte for byte, by kind
 };
 
 const std::vector<RealCase> kCases = {
     {"unicode/iped-test_sample.pst",
-     {{pst::ITEM_KIND_APPOINTMENT, {7, 6}},
+     {{pst::ITEM_KIND_APPOINTMENT, {6, 6}},
       {pst::ITEM_KIND_CONTACT, {1, 1}},
       {pst::ITEM_KIND_TASK, {2, 2}}},
      {{pst::ITEM_KIND_CONTACT,
@@ -186,7 +187,7 @@ const std::vector<RealCase> kCases = {
     {"unicode/java-libpst-dist-list.pst",
      {{pst::ITEM_KIND_CONTACT, {1, 1}},
       {pst::ITEM_KIND_DIST_LIST, {1, 1}},
-      {pst::ITEM_KIND_APPOINTMENT, {2, 1}}},
+      {pst::ITEM_KIND_APPOINTMENT, {1, 1}}},
      {}},
     {"unicode/aspose-source-all-kinds.pst",
      {{pst::ITEM_KIND_APPOINTMENT, {1, 1}}, {pst::ITEM_KIND_CONTACT, {1, 1}}},

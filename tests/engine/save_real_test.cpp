@@ -369,6 +369,63 @@ TEST(SaveRealPartial, OnlyTheCheckedFoldersItemsAndTheFoldersOnTheWay) {
         }
 }
 
+// ---- one item listed once ----
+
+// A stale leaf page in each of these files still holds the entry of an item, with the block the
+// item had before. The normal scan lists the item once, in the folder its live entry names, and
+// the save writes it once.
+struct ListedOnceCase {
+    std::string fixture;
+    std::uint32_t kind;
+    std::string subject;
+    std::string folder;  // as SeenItem::folder
+};
+
+std::vector<const SeenItem*> itemsLike(const std::vector<SeenItem>& items,
+                                       const ListedOnceCase& c) {
+    std::vector<const SeenItem*> out;
+    for (const SeenItem& item : items)
+        if (item.kind == c.kind && item.subject == c.subject)
+            out.push_back(&item);
+    return out;
+}
+
+TEST(SaveRealListedOnce, AnItemOnALiveAndAStalePageIsListedAndSavedOnce) {
+    const ListedOnceCase cases[] = {
+        {"unicode/java-libpst-dist-list.pst", pst::ITEM_KIND_APPOINTMENT, "Test appointment",
+         "Calendar"},
+        {"unicode/pstsdk-submessage.pst", pst::ITEM_KIND_MAIL,
+         "This is a message which has an embedded message attached", "submessage"},
+    };
+    for (const ListedOnceCase& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        ScannedPst source(velmarq::test::fixturePath(c.fixture), LayoutOfFixture(c.fixture), false);
+        ASSERT_EQ(source.scan(), platform::ScanOutcome::Ok);
+        const StoreReading listed = ReadStore(source);
+        const auto found = itemsLike(listed.items, c);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found[0]->folder, c.folder);
+        EXPECT_FALSE(found[0]->lostAndFound);
+
+        TempDir dir;
+        SaveRun run;
+        runSave(source, dir.path(), true, run);
+        ASSERT_EQ(run.result.outcome, SaveOutcome::Completed) << run.result.reason;
+        EXPECT_EQ(run.sink.written.count({c.kind, c.subject}), 1u);
+        for (const ReadBack& read : readBack(run.result.pstPath, true)) {
+            SCOPED_TRACE(read.advance ? "read back by the Advance Scan" : "read back");
+            const auto saved = itemsLike(read.reading.items, c);
+            ASSERT_EQ(saved.size(), 1u);
+            EXPECT_EQ(saved[0]->folder, c.folder);
+        }
+        const auto pff = velmarq::test::PffexportItems(run.result.pstPath, dir.path() / "r");
+        EXPECT_TRUE(pff.succeeded);
+        EXPECT_EQ(std::count_if(pff.items.begin(), pff.items.end(),
+                                [&](const auto& item) { return item.subject == c.subject; }),
+                  1);
+    }
+}
+
 // ---- stopped by the window ----
 
 TEST(SaveRealStop, AStopLeavesAValidFileOfTheItemsReportedWritten) {

@@ -105,19 +105,19 @@ TEST(LtpReal, EveryContextOfEveryFileParsesAndEveryMapLoads) {
         std::size_t mapEntries;
         Census census;
     };
-    // Counts over every record the normal scan keeps, stale copies of nodes included.
+    // Counts over every record the normal scan keeps: one per node id, a stale entry left out.
     const Expected expected[] = {
-        {"ansi/pstsdk-sample2.pst", 172, {13, 30, 2, 4}},
-        {"ansi/pstsdk-test_ansi.pst", 164, {10, 31, 0, 0}},
-        {"unicode/aspose-source-all-kinds.pst", 451, {64, 86, 56, 68}},
-        {"unicode/empty-store.pst", 35, {12, 32, 0, 0}},
-        {"unicode/iped-test_sample.pst", 267, {47, 72, 3, 50}},
-        {"unicode/java-libpst-dist-list.pst", 363, {42, 84, 8, 22}},
-        {"unicode/pstsdk-sample1.pst", 172, {13, 30, 2, 4}},
-        {"unicode/pstsdk-submessage.pst", 172, {15, 33, 2, 3}},
-        {"unicode/pstsdk-test_unicode.pst", 164, {11, 31, 0, 0}},
-        {"unicode/ruby-msg-attachAndInline.pst", 179, {12, 30, 4, 4}},
-        {"unicode/ruby-msg-msgInMsg.pst", 181, {12, 30, 6, 4}},
+        {"ansi/pstsdk-sample2.pst", 172, {12, 28, 1, 2}},
+        {"ansi/pstsdk-test_ansi.pst", 164, {10, 27, 0, 0}},
+        {"unicode/aspose-source-all-kinds.pst", 451, {60, 73, 38, 53}},
+        {"unicode/empty-store.pst", 35, {9, 27, 0, 0}},
+        {"unicode/iped-test_sample.pst", 267, {40, 63, 3, 37}},
+        {"unicode/java-libpst-dist-list.pst", 363, {39, 70, 4, 19}},
+        {"unicode/pstsdk-sample1.pst", 172, {12, 28, 1, 2}},
+        {"unicode/pstsdk-submessage.pst", 172, {12, 28, 2, 3}},
+        {"unicode/pstsdk-test_unicode.pst", 164, {11, 27, 0, 0}},
+        {"unicode/ruby-msg-attachAndInline.pst", 179, {9, 24, 2, 2}},
+        {"unicode/ruby-msg-msgInMsg.pst", 181, {9, 24, 3, 2}},
     };
     ASSERT_EQ(std::size(expected), test::fixturePsts({"ansi", "unicode"}).size());
     for (const auto& e : expected) {

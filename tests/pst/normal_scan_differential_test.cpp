@@ -17,7 +17,7 @@ using test::RefBlock;
 using test::RefNode;
 
 RefBlock refOf(const BlockRef& b) {
-    return {b.bid, b.ib, b.cb, b.crcFails};
+    return {b.bid, b.ib, b.cb, b.crcFails, b.sigFails};
 }
 
 std::vector<std::vector<RefBlock>> groupsOf(const PstScanIndex& index) {

@@ -282,11 +282,11 @@ TEST(NormalScan, LeafPageSlots) {
              test::plantCopy(m.bytes, m.map, leaf, m.bytes.size());
          },
          "21/4 41/8 61/c 81/10 a1/14", 2, 5},
-        {"two entries of one node with different data blocks are both kept, the newer first",
+        {"two entries of one node with different data blocks: only the newer gives a record",
          [](Made& m, const test::PlacedPage& leaf) {
              test::rewriteEntry(m.bytes, m.map, leaf, 1, NbtEntry{0x21, 8, 0, 0});
          },
-         "21/8 21/4 61/c 81/10 a1/14", 1, 5},
+         "21/8 61/c 81/10 a1/14", 1, 5},
     };
     for (const Layout* layout : kLayouts) {
         for (const auto& c : cases) {
@@ -364,8 +364,12 @@ TEST(NormalScan, BlocksAcceptedByCrcOrSignature) {
             for (std::uint64_t place : c.accepted)
                 expected.push_back(place == kOriginal ? block.ib : elsewhere);
             EXPECT_EQ(acceptedAt(scan->index, bid), expected);
-            EXPECT_EQ(scan->index.nodes().recordsOf(0x21).size(), expected.size())
-                << "one record per accepted copy";
+            // Every copy is kept in the index, but the node is listed once, on its own place.
+            const auto records = scan->index.nodes().recordsOf(0x21);
+            ASSERT_EQ(records.size(), 1u);
+            const BlockHandle data = scan->index.nodes()[records[0]].dataBlock;
+            ASSERT_NE(data, kNoBlock);
+            EXPECT_EQ(scan->index.block(data).ib, block.ib);
         }
     }
 }
@@ -574,12 +578,12 @@ TEST(NormalScan, NodeTreeFromCollectedEntries) {
         {"naming itself as parent makes a top-level record; a record of node 0 adopts nothing",
          {{0x0, 0x4242}, {0x21, 0x21}},
          "0 21"},
-        {"every accepted copy of a data block gives a sibling record, in copy-chain order",
+        {"a data block in three copies gives one record, on the first copy",
          {{kRootFolder, kRootFolder}, {0x2024, kRootFolder, true, 2}},
-         "122(2024 2024*2 2024*1)"},
-        {"children of a node with two records join the first",
+         "122(2024)"},
+        {"a node whose block has two copies is one record, holding its children",
          {{kRootFolder, kRootFolder}, {0x2082, kRootFolder, true, 1}, {0x3024, 0x2082}},
-         "122(2082(3024) 2082*1)"},
+         "122(2082(3024))"},
         {"an entry without its data block gives no record; its children go to the top level",
          {{kRootFolder, kRootFolder, false}, {0x2024, kRootFolder}, {0x2044, kRootFolder}},
          "2024 2044"},
@@ -638,9 +642,10 @@ TEST(NormalScan, NodeTreeFromCollectedEntries) {
     }
 }
 
-// Several entries of one node (stale leaf pages keep old ones): the best record comes first and
-// takes the node's children. A block whose CRC fails is a stale copy, so it never outranks one
-// whose CRC holds; otherwise the higher block id, written later, wins.
+// Several entries of one node (stale leaf pages keep old ones): only the best gives a record, which
+// takes the node's children, so the node is listed once. A block whose CRC fails is a stale copy,
+// so it never outranks one whose CRC holds; otherwise the higher block id, written later, wins,
+// and among entries of one block the first found.
 TEST(NormalScan, RecordsOfOneNodeBestFirst) {
     struct Slot {
         std::uint64_t nid;
@@ -652,7 +657,6 @@ TEST(NormalScan, RecordsOfOneNodeBestFirst) {
         std::vector<Slot> slots;  // in the order of the slots of the one leaf page
         int crcFails;             // the block whose CRC is broken, or -1
         const char* tree;
-        std::uint32_t outrankedParent;  // the parent id of the second record of 2082
     };
     const Case cases[] = {
         {"the newer block comes first and takes the children, wherever its slot",
@@ -661,34 +665,30 @@ TEST(NormalScan, RecordsOfOneNodeBestFirst) {
           {0x2082, kRootFolder, 1},
           {0x3024, 0x2082, 3}},
          -1,
-         "122/4(2082/c(3024/10) 2082/8)",
-         kRootFolder},
+         "122/4(2082/c(3024/10))"},
         {"a block whose CRC fails is outranked whatever its id",
          {{kRootFolder, kRootFolder, 0},
           {0x2082, kRootFolder, 1},
           {0x2082, kRootFolder, 2},
           {0x3024, 0x2082, 3}},
          2,
-         "122/4(2082/8(3024/10) 2082/c)",
-         kRootFolder},
-        {"an outranked entry naming another parent goes beside the best one",
+         "122/4(2082/8(3024/10))"},
+        {"an outranked entry naming another parent leaves nothing there",
          {{kRootFolder, kRootFolder, 0},
           {0x2042, kRootFolder, 1},
           {0x2082, 0x2042, 2},
           {0x2082, kRootFolder, 3},
           {0x3024, 0x2082, 4}},
          -1,
-         "122/4(2042/8 2082/10(3024/14) 2082/c)",
-         kRootFolder},
-        {"entries of one block under two parents are equal: each keeps its parent",
+         "122/4(2042/8 2082/10(3024/14))"},
+        {"entries of one block under two parents are equal: the first found places the node",
          {{kRootFolder, kRootFolder, 0},
           {0x2042, kRootFolder, 1},
           {0x2082, 0x2042, 2},
           {0x2082, kRootFolder, 2},
           {0x3024, 0x2082, 3}},
          -1,
-         "122/4(2042/8(2082/c(3024/10)) 2082/c)",
-         kRootFolder},
+         "122/4(2042/8(2082/c(3024/10)))"},
     };
     for (const Layout* layout : kLayouts) {
         for (const auto& c : cases) {
@@ -715,13 +715,51 @@ TEST(NormalScan, RecordsOfOneNodeBestFirst) {
             const auto scan = scanBytes(*layout, made.bytes);
             EXPECT_EQ(render(scan->index, true), c.tree);
             const auto records = scan->index.nodes().recordsOf(0x2082);
-            ASSERT_EQ(records.size(), 2u);
+            ASSERT_EQ(records.size(), 1u);
             const NodeTree& t = scan->index.nodes();
-            const NodeIndex best = t.findFirst(0x2082);
-            const NodeIndex other = records[0] == best ? records[1] : records[0];
-            EXPECT_EQ(t[other].nidParent, c.outrankedParent);
-            EXPECT_EQ(scan->index.block(t[other].dataBlock).crcFails, c.crcFails >= 0);
-            EXPECT_FALSE(scan->index.block(t[best].dataBlock).crcFails);
+            EXPECT_FALSE(scan->index.block(t[records[0]].dataBlock).crcFails);
+        }
+    }
+}
+
+// A stale copy of a leaf page, left where the page once stood, repeats the entry of a node with
+// the block the node had before. The node is listed once, with the newer block, whichever page
+// holds it; the older block stays filed in the index.
+TEST(NormalScan, StaleLeafPageRepeatingANodeGivesOneRecord) {
+    constexpr std::uint64_t kItem = 0x200024;
+    struct Case {
+        const char* what;
+        bool livePageNewer;
+    };
+    const Case cases[] = {
+        {"the stale page holds the older block", true},
+        {"the stale page holds the newer block", false},
+    };
+    for (const Layout* layout : kLayouts) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(layoutName(layout->kind)) + ": " + c.what);
+            PstBuilder b(*layout, NDB_CRYPT_NONE);
+            const std::uint64_t root = b.addBlock(filler(64, 1));
+            const std::uint64_t older = b.addBlock(filler(64, 2));
+            const std::uint64_t newer = b.addBlock(filler(64, 3));
+            b.addNode({kRootFolder, root, 0, kRootFolder});
+            b.addNode({kItem, c.livePageNewer ? newer : older, 0, kRootFolder});
+            Made made = make(b);
+            test::PlacedPage stale = onlyLeaf(made);
+            stale.ib = made.bytes.size();
+            test::plantCopy(made.bytes, made.map, onlyLeaf(made), stale.ib);
+            test::rewriteEntry(made.bytes, made.map, stale, 1,
+                               NbtEntry{kItem, c.livePageNewer ? older : newer, 0, kRootFolder});
+
+            const auto scan = scanBytes(*layout, made.bytes);
+            EXPECT_EQ(scan->report.pages, 2u);
+            const auto records = scan->index.nodes().recordsOf(kItem);
+            ASSERT_EQ(records.size(), 1u);
+            const NodeRecord& r = scan->index.nodes()[records[0]];
+            ASSERT_NE(r.dataBlock, kNoBlock);
+            EXPECT_EQ(scan->index.block(r.dataBlock).bid, newer);
+            EXPECT_EQ(r.nidParent, kRootFolder);
+            EXPECT_NE(scan->index.FindIdInRangeTrees(older), kNoBlock);
         }
     }
 }

@@ -86,19 +86,19 @@ class Reference {
         return -1;
     }
 
-    void file(std::uint64_t bid, std::uint64_t ib, std::uint32_t cb, bool crcFails) {
+    void file(std::uint64_t bid, std::uint64_t ib, std::uint32_t cb, bool crcFails, bool sigFails) {
         for (std::size_t i = 0; i < heads_.size(); ++i) {
             const RefBlock& head = blocks_[heads_[i]];
             if (head.bid != bid)
                 continue;
             if (head.ib == ib && head.cb == cb)
                 return;
-            blocks_.push_back({bid, ib, cb, crcFails});
+            blocks_.push_back({bid, ib, cb, crcFails, sigFails});
             // The newest copy goes right behind the first.
             chains_[i].insert(chains_[i].begin(), blocks_.size() - 1);
             return;
         }
-        blocks_.push_back({bid, ib, cb, crcFails});
+        blocks_.push_back({bid, ib, cb, crcFails, sigFails});
         heads_.push_back(blocks_.size() - 1);
         chains_.emplace_back();
     }
@@ -158,7 +158,7 @@ class Reference {
         const std::uint32_t x = static_cast<std::uint32_t>(start) ^ static_cast<std::uint32_t>(bid);
         const bool sigOk = static_cast<std::uint16_t>((x >> 16) ^ x) == wSig;
         if (crcOk || sigOk)
-            file(bid, start, cb, !crcOk);
+            file(bid, start, cb, !crcOk, !sigOk);
     }
 
     void pass() {
@@ -233,14 +233,15 @@ class Reference {
         (parent ? parent->children : top_).push_back(n);
     }
 
-    // The records of one node id, best first: a block whose CRC holds, then the higher block id.
-    // Records the best one outranks go beside it, under its parent; equal ones keep their own.
+    // Of the candidates of one node id only the best gives a record: a block whose CRC holds, then
+    // the higher block id, then a copy whose signature is the one of its place, then the first.
     void addGroup(const std::vector<Entry>& sameNid) {
         struct Ranked {
             Entry e;
             int data;
             bool crcOk;
             std::uint64_t key;
+            bool sigOk;
         };
         std::vector<Ranked> recs;
         for (const Entry& e : sameNid) {
@@ -248,32 +249,28 @@ class Reference {
             if (data < 0)
                 continue;
             const std::uint64_t key = e.bidData & ~std::uint64_t{1};
-            recs.push_back({e, data, !blocks_[static_cast<std::size_t>(data)].crcFails, key});
+            const RefBlock& first = blocks_[static_cast<std::size_t>(data)];
+            recs.push_back({e, data, !first.crcFails, key, !first.sigFails});
             for (std::size_t copy : copiesOf(data))
-                recs.push_back({e, static_cast<int>(copy), !blocks_[copy].crcFails, key});
+                recs.push_back({e, static_cast<int>(copy), !blocks_[copy].crcFails, key,
+                                !blocks_[copy].sigFails});
         }
         auto better = [](const Ranked& a, const Ranked& b) {
-            return a.crcOk != b.crcOk ? a.crcOk : a.key > b.key;
+            if (a.crcOk != b.crcOk)
+                return a.crcOk;
+            return a.key != b.key ? a.key > b.key : a.sigOk && !b.sigOk;
         };
         std::stable_sort(recs.begin(), recs.end(), better);
         if (recs.empty())
             return;
         const Ranked best = recs.front();
-        Node* bestParent = parentFor(best.e.nidParent);
+        Node* parent = parentFor(best.e.nidParent);
         const bool addedAhead = std::find(early_.begin(), early_.end(), best.e.nid) != early_.end();
-        for (Ranked r : recs) {
-            Node* parent = bestParent;
-            if (better(best, r))
-                r.e.nidParent = best.e.nidParent;
-            else
-                parent = parentFor(r.e.nidParent);
-            // A node added ahead is not added again below a record of its own id.
-            bool cycle = false;
-            for (Node* p = parent; addedAhead && p; p = p->parent)
-                cycle |= p->nid == r.e.nid;
-            if (!cycle)
-                link(make(r.e, r.data), parent);
-        }
+        // A node added ahead is not added again below a record of its own id.
+        for (Node* p = parent; addedAhead && p; p = p->parent)
+            if (p->nid == best.e.nid)
+                return;
+        link(make(best.e, best.data), parent);
     }
 
     std::vector<Entry> entriesOf(const std::vector<Entry>& list, std::uint64_t nid) const {

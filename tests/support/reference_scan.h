@@ -15,6 +15,7 @@ struct RefBlock {
     std::uint64_t bid, ib;
     std::uint32_t cb;
     bool crcFails;  // taken on its signature alone
+    bool sigFails;  // taken on its CRC alone
     bool operator==(const RefBlock&) const = default;
 };
 
