@@ -42,6 +42,9 @@ void writeOne(ItemWrite& write, const pst::AttachmentRecord& attachment, const s
         write.leftOut.push_back(what + ": its content could not be read from the source");
         return;
     }
+    // What was read is written, named as incomplete.
+    if (attachment.bReadInPart)
+        write.leftOut.push_back(what + ": only part of it could be read from the source");
     const bool contentId = hasText(attachment.pszContentId);
     if (contentId)
         putInlineMarker(write);

@@ -59,6 +59,9 @@ struct AttachmentRecord {
     // The content could not be read whole (its sub-node missing or damaged): pbData holds
     // nothing, and nothing may be written in its place.
     bool bDataUnreadable = false;
+    // The attachment's object lost values, most often the end of its content (blocks of its data
+    // tree missing or damaged): what was read is kept, and must not pass for the whole.
+    bool bReadInPart = false;
     // Content larger than one node's decode budget, read into a file of its own instead of
     // pbData (ItemDecodeSettings::largeContentFolder); cbData is its size.
     std::shared_ptr<const ContentFile> pContentFile;

@@ -177,6 +177,7 @@ class Decoder {
             return;
         }
         noteStats(item.notes, object->stats);
+        attachment.bReadInPart = LostValues(object->stats);
         // The row is this decode's own: the content moves out of it.
         PropertyRow& row = object->rows.front();
         ParsePropertyContextTaking(row, item, &attachment, settings);

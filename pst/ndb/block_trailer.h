@@ -28,8 +28,8 @@ std::uint64_t AlignBlockStart(const Layout& layout, std::uint64_t trailerStart, 
 Expected<BlockTrailer> parseBlockTrailer(const Layout& layout, std::span<const std::uint8_t> bytes,
                                          std::uint64_t fileOffset = 0);
 
-// What the normal scan accepts as a trailer: bid != 0, wSig != 0, 16 <= cb <= the layout's
-// largest readable block.
+// A trailer plausible on its own: bid != 0, wSig != 0, 16 <= cb <= the layout's largest readable
+// block. (The normal scan also takes a zero wSig when both the signature and the CRC hold.)
 bool isPlausibleTrailer(const Layout& layout, const BlockTrailer& trailer);
 
 // Writes a trailer into out (layout.trailer.size bytes). For the 4 KB layout the unnamed word

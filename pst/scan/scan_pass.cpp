@@ -112,17 +112,21 @@ void scanSpan(const Layout& layout, std::span<const std::uint8_t> buffer, std::u
         const std::uint16_t wSig = loadLe<std::uint16_t>(t + tr.wSig);
         const std::uint64_t bid =
             wide ? loadLe<std::uint64_t>(t + tr.bid) : loadLe<std::uint32_t>(t + tr.bid);
-        if (wSig == 0 || bid == 0)
+        if (bid == 0)
             continue;
         const std::uint64_t start = AlignBlockStart(layout, offset + tr.gridOffset, cb);
         if (start == 0 || start >= fileSize || start + cb > fileSize)
             continue;
-        // Either proof will do. The CRC is still asked of a block taken on its signature: one
-        // whose CRC fails is a stale copy, which a better copy of its node outranks.
         const bool sigHolds = ComputeSig(start, bid) == wSig;
+        // One block in 65,536 has a signature of 0, as zeros before B-tree entries and in free
+        // space read too: such a trailer is taken only when its signature and CRC both hold.
+        if (wSig == 0 && !sigHolds)
+            continue;
+        // Otherwise either proof will do. The CRC is still asked of a block taken on its
+        // signature: one whose CRC fails is a stale copy, which a better copy of its node outranks.
         const bool crcHolds =
             crc.range(start - origin, start - origin + cb) == loadLe<std::uint32_t>(t + tr.dwCrc);
-        if (!sigHolds && !crcHolds)
+        if (!crcHolds && (!sigHolds || wSig == 0))
             continue;
         out.blocks.push_back({bid, start, cb, !crcHolds, !sigHolds});
     }

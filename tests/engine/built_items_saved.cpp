@@ -1,10 +1,13 @@
 #include "tests/engine/built_items_saved.h"
 
+#include <gtest/gtest.h>
+
 #include "engine/one_item_decode.h"
 #include "engine/save_writing.h"
 #include "engine/store_folders.h"
 #include "store/model/embedded_staging.h"
 #include "store/pst/pst_session.h"
+#include "tests/engine/mail_item_builder.h"
 #include "tests/engine/recording_sink.h"
 #include "tests/engine/store_items.h"
 
@@ -67,6 +70,18 @@ SavedFileReading ReadSavedFile(const std::filesystem::path& pst, const pst::Layo
         out.items.push_back({listed.kind, listed.subject.value_or(""), std::move(*decoded.item)});
     }
     return out;
+}
+
+void SaveMailWithAttachment(const std::filesystem::path& pst, const std::string& subject,
+                            const std::string& name, const std::vector<std::uint8_t>& content) {
+    const pst::DecodedItem mail = MailItemBuilder()
+                                      .subject(subject)
+                                      .body("see the attachment")
+                                      .attachment(name, content)
+                                      .build();
+    const BuiltItemsSaved built = SaveBuiltItems(pst, true, {{&mail, "Inbox", ""}});
+    ASSERT_EQ(built.results.size(), 1u);
+    ASSERT_EQ(built.results[0].status, ItemSaveStatus::Written);
 }
 
 }  // namespace velmarq::engine::test

@@ -31,6 +31,11 @@ struct BuiltItemsSaved {
 BuiltItemsSaved SaveBuiltItems(const std::filesystem::path& pst, bool unicodeStore,
                                const std::vector<ItemToSave>& items);
 
+// One mail in "Inbox" of a new Unicode PST, with one attachment of this content; fails the test
+// unless it was written.
+void SaveMailWithAttachment(const std::filesystem::path& pst, const std::string& subject,
+                            const std::string& name, const std::vector<std::uint8_t>& content);
+
 struct ItemReadBack {
     std::uint32_t kind = 0;  // as the load listed it
     std::string subject;     // as the load listed it

@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "tests/engine/built_items_saved.h"
-#include "tests/engine/mail_item_builder.h"
 #include "tests/engine/recording_sink.h"
 #include "tests/engine/saved_file_readers.h"
 #include "tests/engine/store_items.h"
@@ -28,14 +27,7 @@ struct LargeSource {
 };
 
 void Build(LargeSource& source) {
-    const pst::DecodedItem mail = MailItemBuilder()
-                                      .subject("large")
-                                      .body("see the attachment")
-                                      .attachment("large.bin", source.content)
-                                      .build();
-    const BuiltItemsSaved built = SaveBuiltItems(source.pst, true, {{&mail, "Inbox", ""}});
-    ASSERT_EQ(built.results.size(), 1u);
-    ASSERT_EQ(built.results[0].status, ItemSaveStatus::Written);
+    SaveMailWithAttachment(source.pst, "large", "large.bin", source.content);
 }
 
 SaveJobResult SaveWithSmallBudget(const LargeSource& source, SaveFormat format,

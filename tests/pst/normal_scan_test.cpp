@@ -374,6 +374,53 @@ TEST(NormalScan, BlocksAcceptedByCrcOrSignature) {
     }
 }
 
+// One block in 65,536 has a signature of 0, stored as a zero wSig: taken when its CRC holds too,
+// never on a zero wSig alone.
+TEST(NormalScan, BlockWhoseSignatureIsZero) {
+    struct Case {
+        const char* what;
+        // Gets the copy planted where the block's signature is 0.
+        std::function<void(Made&, const test::PlacedBlock&)> damage;
+        bool copyAccepted;
+    };
+    const Case cases[] = {
+        {"signature and CRC hold", [](Made&, const test::PlacedBlock&) {}, true},
+        {"the CRC fails",
+         [](Made& m, const test::PlacedBlock& copy) { test::corruptCrc(m.bytes, m.map, copy); },
+         false},
+    };
+    for (const Layout* layout : kLayouts) {
+        // The place past the end of the file where the copy goes, then an id whose signature
+        // there is 0 (its halves equal; bits 0 and 1 clear, as a data block's).
+        const auto build = [&](std::uint64_t bid) {
+            PstBuilder b(*layout, NDB_CRYPT_NONE);
+            b.addRawBlock(bid, filler(200));
+            b.addNode({0x21, bid, 0, 0});
+            return make(b);
+        };
+        const std::uint64_t at = build(0x1000).bytes.size();
+        ASSERT_EQ(at % layout->blockAlignment, 0u);
+        const std::uint64_t bid = at ^ 0x00040004;
+        ASSERT_EQ(ComputeSig(at, bid), 0);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(layoutName(layout->kind)) + ": " + c.what);
+            Made made = build(bid);
+            ASSERT_EQ(made.bytes.size(), at);
+            const test::PlacedBlock block = made.map.block(bid);
+            test::plantCopy(made.bytes, made.map, block, at);
+            test::PlacedBlock copy = block;
+            copy.ib = at;
+            c.damage(made, copy);
+
+            const auto scan = scanBytes(*layout, made.bytes);
+            std::vector<std::uint64_t> expected{block.ib};
+            if (c.copyAccepted)
+                expected.push_back(at);
+            EXPECT_EQ(acceptedAt(scan->index, bid), expected);
+        }
+    }
+}
+
 TEST(NormalScan, BlockStartCountedBackFromItsTrailer) {
     // A block whose start would be offset 0 is never accepted; one block further it is. Only a
     // span scanned from offset 0 can show it: the whole-file pass starts past any such trailer.

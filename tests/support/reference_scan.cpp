@@ -146,7 +146,7 @@ class Reference {
         const std::uint32_t crc = loadLe<std::uint32_t>(t + tr.dwCrc);
         const std::uint64_t bid = layout_.idWidth == 8 ? loadLe<std::uint64_t>(t + tr.bid)
                                                        : loadLe<std::uint32_t>(t + tr.bid);
-        if (bid == 0 || wSig == 0 || cb < 16 || cb > 8180)
+        if (bid == 0 || cb < 16 || cb > 8180)
             return;
         std::uint64_t start = 0;
         if (trailerAt > cb)
@@ -157,7 +157,8 @@ class Reference {
         const bool crcOk = pst::ComputePstCrc(data) == crc;
         const std::uint32_t x = static_cast<std::uint32_t>(start) ^ static_cast<std::uint32_t>(bid);
         const bool sigOk = static_cast<std::uint16_t>((x >> 16) ^ x) == wSig;
-        if (crcOk || sigOk)
+        // A zero signature is taken only on both proofs.
+        if (wSig == 0 ? crcOk && sigOk : crcOk || sigOk)
             file(bid, start, cb, !crcOk, !sigOk);
     }
 
