@@ -48,15 +48,18 @@ TEST(SaveResultText, PstOutcomes) {
         MessageKind picture;
         bool saved;
     } cases[] = {
-        {Pst(SaveOutcome::Completed), 1536, kSavedAt + QStringLiteral("\nItems saved: 8"),
+        {Pst(SaveOutcome::Completed), 1536,
+         kSavedAt + QStringLiteral("\nItems saved: 8\nItems written in part: 1"),
          kMessageInformation, true},
         {Pst(SaveOutcome::CompletedWithItemsNotWritten, 2), 1536,
-         kSavedAt + QStringLiteral("\nItems saved: 8\nItems not saved: 2"), kMessageInformation,
-         false},
+         kSavedAt +
+             QStringLiteral("\nItems saved: 8\nItems written in part: 1\nItems not saved: 2"),
+         kMessageInformation, false},
         // Text the ANSI layout replaced is never a silent success.
         {Replaced(Pst(SaveOutcome::CompletedWithItemsNotWritten), 3), 1536,
-         kSavedAt + QStringLiteral("\nItems saved: 8\nItems or folders changed: 3 (their text held "
-                                   "characters the ANSI file cannot keep, saved as \"?\")"),
+         kSavedAt + QStringLiteral("\nItems saved: 8\nItems written in part: 1\nItems or folders "
+                                   "changed: 3 (their text held characters the ANSI file cannot "
+                                   "keep, saved as \"?\")"),
          kMessageInformation, false},
         {Pst(SaveOutcome::Stopped), 1536, ResText(20045) + QStringLiteral("\n\n") + kSavedAt,
          kMessageInformation, false},
@@ -137,6 +140,7 @@ TEST(SaveResultText, ASourceThatCouldNotBeReadIsAFailureWithTheCounts) {
     engine::SaveJobResult pst =
         Pst(SaveOutcome::Failed, 5, SaveFailure::SourceRead, "Input/output error");
     pst.counts.writtenByKind[1] = 3;
+    pst.counts.writtenByKind[9] = 0;
     pst.counts.writtenInPart = 1;
     const SaveResultText pstText = PstSaveResult(pst, std::nullopt);
     EXPECT_EQ(pstText.text,

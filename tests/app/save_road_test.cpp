@@ -449,7 +449,7 @@ struct FileFormat {
 
 const FileFormat kFileFormats[] = {
     {engine::SAVE_ALL_MSG, "MSG", ".msg", ReadMsg, false, false, {}},
-    {engine::SAVE_ALL_EML, "EML", ".eml", ReadEml, false, true, {}},
+    {engine::SAVE_ALL_EML, "EML", ".eml", ReadEml, false, false, {}},
     {engine::SAVE_ALL_RTF, "RTF", ".rtf", ReadRtf, true, false, {243, 255, 213, 250}},
     {engine::SAVE_ALL_HTML, "HTML", ".html", ReadHtml, false, false, {243, 255, 213, 250}},
     {engine::SAVE_ALL_PDF, "PDF", ".pdf", ReadPdf, false, false, {243, 213, 250}},
