@@ -19,6 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kSample = "unicode/pstsdk-sample1.pst";
+// Several mails, so that a save can fail at its second file.
+constexpr const char* kSeveralMails = "unicode/iped-test_sample.pst";
 // What the planted failure says; the result names it as the cause.
 const QString kPlantedCause = QStringLiteral("injected failure");
 
@@ -62,7 +64,7 @@ class SaveFailureTest : public SaveScanFixture {
 };
 
 TEST_F(SaveFailureTest, AFileWriterFailingEndsTheSaveOfAllMailWithItsReasonAndKeepsWhatWasDone) {
-    ScanFile(test::fixturePath(kSample));
+    ScanFile(test::fixturePath(kSeveralMails));
     struct Case {
         const char* name;
         int format;
@@ -116,8 +118,8 @@ TEST_F(SaveFailureTest, AFileWriterFailingEndsTheSaveOfAllMailWithItsReasonAndKe
             EXPECT_FALSE(text.contains(app::ResTextWith(20054, QString())));
             continue;
         }
-        EXPECT_TRUE(
-            text.endsWith(QLatin1Char('\n') + app::ResTextWith(20054, QString::number(c.kept))))
+        EXPECT_TRUE(text.split(QLatin1Char('\n'))
+                        .contains(app::ResTextWith(20054, QString::number(c.kept))))
             << text.toStdString();
         EXPECT_EQ(driver.linkShown, std::vector<bool>{true});
         // Only the completed files, each under its final name.

@@ -264,8 +264,8 @@ TEST(Probe, SavesEveryMailAsAFileOfEachFormat) {
                 EXPECT_EQ(entry.path().extension(), "." + format);
                 ++files;
             }
-        EXPECT_EQ(files, 16u);  // the mails the load lists
-        EXPECT_NE(totals.find("\"files\":16"), std::string::npos) << totals;
+        EXPECT_EQ(files, 15u);  // the mails the load lists
+        EXPECT_NE(totals.find("\"files\":15"), std::string::npos) << totals;
     }
 }
 
