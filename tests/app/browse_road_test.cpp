@@ -18,7 +18,7 @@
 #include "app/main_frame.h"
 #include "store/model/html_text.h"
 #include "store/rtf/rtf_reader.h"
-#include "tests/app/window_road.h"
+#include "tests/app/mail_road_fixture.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/preview_recording_sink.h"
 #include "ui/explorer1.h"
@@ -70,25 +70,13 @@ QString Utf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-class BrowseRoadTest : public WindowRoadFixture, public ::testing::WithParamInterface<BrowseCase> {
+class BrowseRoadTest : public MailRoadFixture, public ::testing::WithParamInterface<BrowseCase> {
   public:
     void SetUp() override {
         WindowRoadFixture::SetUp();
         wrapEngineSink = [records = m_records](std::shared_ptr<engine::EngineSink> inner) {
             return std::make_shared<PreviewRecordingSink>(std::move(inner), records);
         };
-    }
-
-    ui::CReadingPaneFormView& Pane() const {
-        auto* pane =
-            dynamic_cast<ui::CReadingPaneFormView*>(frame->frameWindow(app::kReadingPaneWindow));
-        EXPECT_NE(pane, nullptr);
-        return *pane;
-    }
-    ui::CMailView& MailView() const {
-        auto* view = dynamic_cast<ui::CMailView*>(frame->frameWindow(app::kMailWindow));
-        EXPECT_NE(view, nullptr);
-        return *view;
     }
 
     template <class Widget>

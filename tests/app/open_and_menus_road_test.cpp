@@ -20,7 +20,7 @@
 #include "app/message_pictures.h"
 #include "app/message_service.h"
 #include "app/res_text.h"
-#include "tests/app/window_road.h"
+#include "tests/app/mail_road_fixture.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/modal_driver.h"
 #include "ui/list_ctrl_hidden_sb.h"
@@ -52,20 +52,8 @@ std::string DumpedMsg(const fs::path& file) {
     return out;
 }
 
-class OpenAndMenusRoadTest : public WindowRoadFixture {
+class OpenAndMenusRoadTest : public MailRoadFixture {
   public:
-    ui::CReadingPaneFormView& Pane() const {
-        auto* pane =
-            dynamic_cast<ui::CReadingPaneFormView*>(frame->frameWindow(app::kReadingPaneWindow));
-        EXPECT_NE(pane, nullptr);
-        return *pane;
-    }
-    ui::CMailView& MailView() const {
-        auto* view = dynamic_cast<ui::CMailView*>(frame->frameWindow(app::kMailWindow));
-        EXPECT_NE(view, nullptr);
-        return *view;
-    }
-
     // Scans the file and selects the mail with that subject in the mail list.
     bool ShowMail(const char* fixture, bool advance, const std::string& subject) {
         Make();
