@@ -9,12 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "engine/pdf_document_factory.h"
 #include "platform/pdf/pdf_document.h"
 
 namespace velmarq::engine {
-
-// How a save job makes its PDF documents; null for the document drawn with cairo and pango.
-using PdfDocumentFactory = std::function<std::unique_ptr<platform::IPdfDocument>()>;
 
 inline constexpr std::string_view kPdfCompanyLine = "Corvane Information Systems Ltd.";
 inline constexpr double kPdfCompanyLineX = 80, kPdfCompanyLineY = 765;

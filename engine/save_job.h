@@ -15,7 +15,7 @@
 
 #include "engine/engine_records.h"
 #include "engine/item_handle.h"
-#include "engine/pdf_export.h"
+#include "engine/pdf_document_factory.h"
 #include "pst/ltp/decode_options.h"
 #include "pst/text/code_page.h"
 #include "store/mail_file/header_lines.h"
