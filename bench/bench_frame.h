@@ -6,15 +6,15 @@
 
 #include <filesystem>
 
-#include "app/app_settings.h"
-#include "app/file_type_icons.h"
-#include "app/job_runner.h"
-#include "app/message_service.h"
-#include "app/preview_opener.h"
-#include "app/recovery_state.h"
-#include "app/start_stop_dlg.h"
-#include "app/velmarq_doc.h"
-#include "app/view_frame.h"
+#include "app/common/app_settings.h"
+#include "app/common/file_type_icons.h"
+#include "app/common/message_service.h"
+#include "app/common/start_stop_dlg.h"
+#include "app/filing/recovery_state.h"
+#include "app/jobs/job_runner.h"
+#include "app/shell/velmarq_doc.h"
+#include "app/windows/preview_opener.h"
+#include "app/windows/view_frame.h"
 
 namespace velmarq::bench {
 

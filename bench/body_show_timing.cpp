@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/preview_text.h"
+#include "engine/core/preview_text.h"
 #include "pst/text/code_page.h"
-#include "ui/explorer1.h"
-#include "ui/html_depth.h"
+#include "ui/mail/explorer1.h"
+#include "ui/mail/html_depth.h"
 
 namespace velmarq::bench {
 namespace {

@@ -17,15 +17,15 @@
 #include <optional>
 #include <string>
 
-#include "app/folder_tree_core.h"
-#include "app/item_filer.h"
-#include "app/item_searcher.h"
+#include "app/filing/folder_tree_core.h"
+#include "app/filing/item_filer.h"
+#include "app/find/find_message_search.h"
 #include "bench/bench_frame.h"
 #include "bench/bench_support.h"
 #include "bench/probe/recovery_run.h"
-#include "ui/my_edit_ctrl.h"
-#include "ui/search_hit_model.h"
-#include "ui/search_option_dlg.h"
+#include "ui/controls/my_edit_ctrl.h"
+#include "ui/find/find_message_dlg.h"
+#include "ui/find/find_message_hit_model.h"
 
 namespace {
 

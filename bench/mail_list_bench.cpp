@@ -23,13 +23,13 @@
 #include "bench/bench_frame.h"
 #include "bench/bench_support.h"
 #include "bench/body_show_timing.h"
-#include "engine/item_time.h"
-#include "ui/filter_bar.h"
-#include "ui/mail_group_proxy.h"
-#include "ui/mail_report_ctrl.h"
-#include "ui/mail_view.h"
-#include "ui/my_grid_filter_edit.h"
-#include "ui/report_sort_filter_proxy.h"
+#include "engine/core/item_time.h"
+#include "ui/controls/my_grid_filter_edit.h"
+#include "ui/mail/filter_bar.h"
+#include "ui/mail/mail_group_proxy.h"
+#include "ui/mail/mail_report_ctrl.h"
+#include "ui/mail/mail_view.h"
+#include "ui/mail/report_sort_filter_proxy.h"
 
 namespace {
 

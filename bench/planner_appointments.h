@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "app/recovered_folders.h"
+#include "app/filing/recovered_folders.h"
 
 namespace velmarq::bench {
 

@@ -15,7 +15,7 @@
 
 #include "bench/bench_frame.h"
 #include "bench/planner_appointments.h"
-#include "ui/calendar_view.h"
+#include "ui/calendar/calendar_view.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "bench/probe/observing_decoding.h"
 #include "bench/probe/probe_sink.h"
 #include "bench/probe/recovery_run.h"
-#include "engine/item_handle.h"
+#include "engine/core/item_handle.h"
 #include "platform/pdf/pdf_document.h"
 
 namespace {

@@ -32,12 +32,12 @@
 #include <string_view>
 #include <type_traits>
 
-#include "app/gui_call.h"
-#include "app/main_frame.h"
-#include "app/message_service.h"
-#include "app/start_stop_dlg.h"
-#include "app/traverse_pst_file.h"
-#include "app/velmarq_app.h"
+#include "app/common/message_service.h"
+#include "app/common/start_stop_dlg.h"
+#include "app/jobs/gui_call.h"
+#include "app/shell/main_frame.h"
+#include "app/shell/traverse_pst_file.h"
+#include "app/shell/velmarq_app.h"
 #include "bench/bench_support.h"
 #include "ui/frame_windows.h"
 

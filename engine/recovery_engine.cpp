@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <thread>
 
-#include "engine/ipm_subtree.h"
-#include "engine/node_decoding.h"
-#include "engine/save_walk.h"
+#include "engine/core/node_decoding.h"
+#include "engine/load/ipm_subtree.h"
+#include "engine/save/save_walk.h"
 #include "platform/source_file.h"
 #include "pst/ltp/name_to_id_map.h"
 #include "pst/ndb/block_reader.h"

@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "engine/engine_sink.h"
-#include "engine/item_preview_job.h"
-#include "engine/job_control.h"
-#include "engine/node_decoding.h"
-#include "engine/save_job.h"
-#include "engine/selected_mail.h"
-#include "engine/tree_load.h"
+#include "engine/core/engine_sink.h"
+#include "engine/core/job_control.h"
+#include "engine/core/node_decoding.h"
+#include "engine/core/save_job.h"
+#include "engine/load/tree_load.h"
+#include "engine/preview/item_preview_job.h"
+#include "engine/save/selected_mail.h"
 #include "pst/index/scan_index.h"
 #include "pst/index/tree_index.h"
 #include "pst/text/code_page.h"

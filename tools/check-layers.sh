@@ -21,7 +21,7 @@ rules=(
   "update     update,app,platform,res              -                                          yes"
 )
 # The composition root fills the window registry, so it alone reaches past app/.
-composition_root="app/main.cpp"
+composition_root="app/shell/main.cpp"
 
 quoted_include='#include[[:space:]]*"([^"]+)"'
 qt_include='#include[[:space:]]*<Q[A-Za-z]*[/>]'

@@ -12,9 +12,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/app_identity.h"
-#include "app/app_settings.h"
-#include "app/res_text.h"
+#include "app/common/app_identity.h"
+#include "app/common/app_settings.h"
+#include "app/common/res_text.h"
 #include "platform/private_folder.h"
 
 namespace velmarq::update {

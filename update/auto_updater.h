@@ -16,7 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "app/update_hooks.h"
+#include "app/shell/update_hooks.h"
 #include "update/transfer_failure.h"
 #include "update/update_rules.h"
 

@@ -1,6 +1,6 @@
 #include "update/transfer_failure.h"
 
-#include "app/res_text.h"
+#include "app/common/res_text.h"
 
 namespace velmarq::update {
 

@@ -9,12 +9,12 @@
 
 #include <limits>
 
-#include "app/busy_indicator.h"
-#include "app/dialog_look.h"
-#include "app/heading_font.h"
-#include "app/message_service.h"
-#include "app/res_text.h"
-#include "app/web_links.h"
+#include "app/common/dialog_look.h"
+#include "app/common/heading_font.h"
+#include "app/common/message_service.h"
+#include "app/common/res_text.h"
+#include "app/jobs/busy_indicator.h"
+#include "app/shell/web_links.h"
 #include "res/image_ids.h"
 #include "res/pixmaps.h"
 

@@ -1,6 +1,6 @@
 #include "update/update_registration.h"
 
-#include "app/app_settings.h"
+#include "app/common/app_settings.h"
 #include "update/update_wizard.h"
 
 namespace velmarq::update {

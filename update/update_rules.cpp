@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "app/byte_size.h"
-#include "app/res_text.h"
+#include "app/common/byte_size.h"
+#include "app/common/res_text.h"
 
 namespace velmarq::update {
 namespace {

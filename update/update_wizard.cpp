@@ -1,7 +1,7 @@
 #include "update/update_wizard.h"
 
-#include "app/dialog_look.h"
-#include "app/res_text.h"
+#include "app/common/dialog_look.h"
+#include "app/common/res_text.h"
 
 namespace velmarq::update {
 

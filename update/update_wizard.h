@@ -5,7 +5,7 @@
 
 #include <QWizard>
 
-#include "app/update_hooks.h"
+#include "app/shell/update_hooks.h"
 #include "update/update_pages.h"
 
 namespace velmarq::update {

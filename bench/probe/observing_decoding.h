@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/node_decoding.h"
+#include "engine/core/node_decoding.h"
 
 namespace velmarq::bench {
 

@@ -1,6 +1,6 @@
 #include "bench/probe/probe_sink.h"
 
-#include "engine/lost_and_found.h"
+#include "engine/core/lost_and_found.h"
 
 namespace velmarq::bench {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/engine_sink.h"
+#include "engine/core/engine_sink.h"
 
 namespace velmarq::bench {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "engine/engine_sink.h"
-#include "engine/job_control.h"
-#include "engine/node_decoding.h"
+#include "engine/core/engine_sink.h"
+#include "engine/core/job_control.h"
+#include "engine/core/node_decoding.h"
+#include "engine/core/save_job.h"
 #include "engine/recovery_engine.h"
-#include "engine/save_job.h"
 #include "platform/scan_services.h"
 #include "pst/index/scan_index.h"
 #include "pst/index/tree_index.h"

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "app/app_settings.h"
-#include "app/file_type_icons.h"
-#include "app/frame_windows.h"
-#include "app/job_runner.h"
-#include "app/preview_opener.h"
-#include "app/recovery_state.h"
-#include "app/velmarq_doc.h"
-#include "app/view_frame.h"
+#include "app/common/app_settings.h"
+#include "app/common/file_type_icons.h"
+#include "app/filing/recovery_state.h"
+#include "app/jobs/job_runner.h"
+#include "app/shell/velmarq_doc.h"
+#include "app/windows/preview_opener.h"
+#include "app/windows/view_frame.h"
+#include "app/windows/window_registry.h"
 #include "tests/support/scripted_message_service.h"
 
 namespace velmarq::testing {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/gui_call.h"
+#include "app/jobs/gui_call.h"
 #include "tests/support/qt_thread_warnings.h"
 
 namespace velmarq::testing {

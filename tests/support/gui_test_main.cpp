@@ -8,7 +8,7 @@
 
 #include <clocale>
 
-#include "app/velmarq_app.h"
+#include "app/shell/velmarq_app.h"
 
 int main(int argc, char** argv) {
     // VELMARQ_TEST_PLATFORM=xcb puts the windows on an X server, for pictures of the screen.

@@ -9,7 +9,7 @@
 #include <memory>
 #include <mutex>
 
-#include "engine/node_decoding.h"
+#include "engine/core/node_decoding.h"
 #include "platform/scan_services.h"
 
 namespace velmarq::testing {

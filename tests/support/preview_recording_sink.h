@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/engine_sink.h"
+#include "engine/core/engine_sink.h"
 
 namespace velmarq::testing {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/start_stop_dlg.h"
+#include "app/common/start_stop_dlg.h"
 
 namespace velmarq::testing {
 

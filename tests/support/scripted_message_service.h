@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/message_service.h"
+#include "app/common/message_service.h"
 
 namespace velmarq::testing {
 

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
-#include "app/gui_call.h"
+#include "app/jobs/gui_call.h"
 
 namespace velmarq::testing {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_sink.h"
-#include "engine/job_control.h"
+#include "engine/core/engine_sink.h"
+#include "engine/core/job_control.h"
 
 namespace velmarq::testing {
 

@@ -4,8 +4,8 @@
 
 #include <QFileInfo>
 
-#include "app/res_text.h"
-#include "tests/app/main_frame_fixture.h"
+#include "app/common/res_text.h"
+#include "tests/app/shell/main_frame_fixture.h"
 #include "tests/support/modal_driver.h"
 #include "tests/update/update_world.h"
 #include "update/update_registration.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/res_text.h"
+#include "app/common/res_text.h"
 #include "update/transfer_failure.h"
 #include "update/update_rules.h"
 

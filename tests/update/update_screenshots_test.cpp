@@ -7,8 +7,8 @@
 #include <QLabel>
 #include <QProgressBar>
 
-#include "app/about_dlg.h"
-#include "app/eula_dlg.h"
+#include "app/shell/about_dlg.h"
+#include "app/shell/eula_dlg.h"
 #include "tests/support/scripted_message_service.h"
 #include "tests/update/update_world.h"
 #include "update/update_wizard.h"

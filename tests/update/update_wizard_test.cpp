@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QProgressBar>
 
-#include "app/busy_indicator.h"
-#include "app/res_text.h"
+#include "app/common/res_text.h"
+#include "app/jobs/busy_indicator.h"
 #include "tests/support/scripted_message_service.h"
 #include "tests/update/update_world.h"
 #include "update/update_wizard.h"

@@ -12,8 +12,8 @@
 #include <map>
 #include <memory>
 
-#include "app/app_settings.h"
-#include "tests/app/main_frame_fixture.h"
+#include "app/common/app_settings.h"
+#include "tests/app/shell/main_frame_fixture.h"
 #include "tests/support/loopback_http_server.h"
 #include "update/auto_updater.h"
 

@@ -1,0 +1,25 @@
+#include "engine/core/one_item_decode.h"
+
+namespace velmarq::engine {
+
+OneItem DecodeOneItem(const pst::PstIndex& index, NodeDecoding& decoder, const ItemHandle& handle) {
+    const pst::NodeRecord* node = ResolveItemHandle(index, handle);
+    if (!node)
+        return {OneItemOutcome::StaleHandle, std::nullopt};
+    std::optional<pst::DecodedItem> item = decoder.decode(*node);
+    if (!item)
+        return {OneItemOutcome::NotDecoded, std::nullopt};
+    return {OneItemOutcome::Decoded, std::move(item)};
+}
+
+bool OneItemSource::open(const std::string& path, const pst::PstIndex& index,
+                         pst::ScanProcedure procedure, const pst::CodePageConverter* converter) {
+    if (!file_.open(path))
+        return false;
+    reader_.emplace(file_, index);
+    settings_ = DecodeSettingsFor(index, procedure, converter, /*skipAttachmentData=*/false);
+    decoder_.emplace(*reader_, settings_);
+    return true;
+}
+
+}  // namespace velmarq::engine

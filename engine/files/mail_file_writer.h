@@ -1,0 +1,44 @@
+// One decoded mail saved as a file of its own (MSG, EML, RTF, HTML or PDF) in its export folder:
+// the mail steps of the store's mail writer on a file-backed item, embedded messages included,
+// then the file written under the first free name for its stem (a PDF drawn from what the item
+// reads back).
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "engine/files/export_names.h"
+#include "engine/files/mail_pdf_file.h"
+#include "engine/write/item_write.h"
+
+namespace velmarq::engine {
+
+// Where and how the mail is saved, taken from the job's options.
+struct MailFileTarget {
+    SaveFormat format = SAVE_ALL_MSG;     // one of the MSG, EML, RTF, HTML and PDF formats
+    std::filesystem::path datedFolder;    // no file is ever written outside it
+    std::filesystem::path exportFolder;   // the folder the file goes into
+    bool reportRow = true;                // all-mail saves: the saved mail's row and ItemDone
+    const MailPdfOptions* pdf = nullptr;  // the PDF formats: none, no PDF can be drawn
+    UniqueExportNames* names = nullptr;   // the save's numbering of equal names; none: one file
+};
+
+// The stem of a mail's file: its subject, else (normal scan) its conversation topic, through
+// ExportStem; "Unknown" without either; the Advance Scan names a mail without subject
+// " Unknown" at once.
+std::string MailFileStemOf(const pst::DecodedItem& item, const WriterRules& rules,
+                           std::size_t exportFolderLength);
+
+// Saves write.item through write.writing's session (its createMessageFromMsgFile makes the
+// file-backed item). A mail whose file cannot be made is not written, with the reason; what the
+// file could not hold is left out. `written` gets the file's path. Failures of the file are this
+// mail's, except those of the destination itself (IsDestinationFailure): their StoreError is
+// thrown and ends the job.
+void WriteMailFile(ItemWrite& write, const MailFileTarget& target,
+                   std::optional<std::filesystem::path>& written);
+
+// The save-as format of a save format; none for PST and PDF.
+std::optional<store::SaveAsFormat> SaveAsFormatOf(SaveFormat format);
+bool IsPdfFormat(SaveFormat format);
+
+}  // namespace velmarq::engine

@@ -1,0 +1,154 @@
+#include "engine/save/decode_ahead.h"
+
+#include <limits>
+#include <system_error>
+#include <utility>
+
+#include "engine/load/node_walk.h"
+
+namespace velmarq::engine {
+namespace {
+
+using pst::kNoNode;
+using pst::NodeIndex;
+
+constexpr std::uint32_t kNoPlace = std::numeric_limits<std::uint32_t>::max();
+
+// Each node below first() once, a node's children before its next sibling, whether or not the
+// walk then enters them: the walk's own order is this one with some subtrees left out.
+std::vector<NodeIndex> PreOrderOf(const pst::NodeTree& tree) {
+    std::vector<NodeIndex> order;
+    NodeIndex at = tree.first();
+    // The tree's links are the index's own; the bound only guards against a broken one.
+    while (at != kNoNode && order.size() < tree.size()) {
+        order.push_back(at);
+        if (tree[at].pFirstChild != kNoNode) {
+            at = tree[at].pFirstChild;
+            continue;
+        }
+        while (tree[at].pNext == kNoNode && tree[at].pParent != kNoNode)
+            at = tree[at].pParent;
+        at = tree[at].pNext;
+    }
+    return order;
+}
+
+std::uint64_t HeldBytesOfAttachments(const std::vector<pst::AttachmentRecord>& attachments,
+                                     int depth) {
+    std::uint64_t bytes = 0;
+    for (const pst::AttachmentRecord& attachment : attachments) {
+        if (attachment.pbData)
+            bytes += attachment.pbData->size();
+        if (attachment.pEmbeddedMessage && depth > 0)
+            bytes += HeldBytesOfAttachments(attachment.pEmbeddedMessage->pAttachments, depth - 1);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+std::uint64_t HeldBytesOf(const pst::DecodedItem& item) {
+    // Embedded messages nest no deeper than the decoder allows; the bound keeps this cheap.
+    constexpr int kDepth = 16;
+    return sizeof(pst::DecodedItem) + HeldBytesOfAttachments(item.pAttachments, kDepth);
+}
+
+DecodeAhead::DecodeAhead(const pst::NodeTree& tree, const NodeDecodingFactory& make, Wanted wanted,
+                         Limits limits)
+    : tree_(tree), wanted_(std::move(wanted)), limits_(limits), order_(PreOrderOf(tree)) {
+    place_.assign(tree.size(), kNoPlace);
+    for (std::size_t i = 0; i < order_.size(); ++i)
+        if (place_[order_[i]] == kNoPlace)
+            place_[order_[i]] = static_cast<std::uint32_t>(i);
+    if (limits_.items == 0)
+        limits_.items = 1;
+    for (unsigned i = 0; i < limits_.workers; ++i) {
+        std::unique_ptr<NodeDecoding> decoder = make ? make() : nullptr;
+        if (!decoder)
+            break;
+        try {
+            threads_.emplace_back([this, d = decoder.get()] { work(*d); });
+        } catch (const std::system_error&) {
+            break;  // fewer workers, or none: the walk decodes what they do not
+        }
+        decoders_.push_back(std::move(decoder));
+    }
+}
+
+DecodeAhead::~DecodeAhead() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& thread : threads_)
+        thread.join();
+}
+
+DecodeAhead::Slot DecodeAhead::decodeOne(NodeDecoding& decoder, NodeIndex cursor) const {
+    Slot slot;
+    slot.done = true;
+    if (!wanted_(cursor))
+        return slot;
+    // Nothing throws past a worker: a decode that fails here is made again by the walk itself,
+    // where its failure is handled as it always was.
+    try {
+        NodeWalk walk(tree_, decoder);
+        slot.item = walk.decode(cursor);
+        slot.bytes = slot.item ? HeldBytesOf(*slot.item) : 0;
+        slot.made = true;
+    } catch (...) {
+        slot.item.reset();
+        slot.bytes = 0;
+        slot.made = false;
+    }
+    return slot;
+}
+
+void DecodeAhead::work(NodeDecoding& decoder) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] {
+            if (stop_ || next_ >= order_.size())
+                return true;
+            const bool room = next_ - head_ < limits_.items;
+            // The item the walk waits for is always decoded, whatever is held.
+            return room && (heldBytes_ < limits_.bytes || next_ == head_);
+        });
+        if (stop_ || next_ >= order_.size())
+            return;
+        const std::uint64_t ticket = next_++;
+        slots_.emplace_back();
+        lock.unlock();
+        Slot slot = decodeOne(decoder, order_[ticket]);
+        lock.lock();
+        heldBytes_ += slot.bytes;
+        slots_[ticket - head_] = std::move(slot);
+        changed_.notify_all();
+    }
+}
+
+std::optional<std::optional<pst::DecodedItem>> DecodeAhead::take(NodeIndex cursor) {
+    if (threads_.empty() || cursor >= place_.size() || place_[cursor] == kNoPlace)
+        return std::nullopt;
+    const std::uint64_t wantedTicket = place_[cursor];
+    std::unique_lock lock(mutex_);
+    while (head_ <= wantedTicket) {
+        changed_.wait(lock, [&] { return !slots_.empty() && slots_.front().done; });
+        Slot slot = std::move(slots_.front());
+        slots_.pop_front();
+        ++head_;
+        heldBytes_ -= slot.bytes;
+        changed_.notify_all();
+        if (head_ - 1 == wantedTicket) {
+            if (!slot.made)
+                return std::nullopt;
+            return std::optional<std::optional<pst::DecodedItem>>(std::in_place,
+                                                                  std::move(slot.item));
+        }
+        // A node the walk left out (a subtree it does not enter): its decode is dropped.
+    }
+    return std::nullopt;
+}
+
+}  // namespace velmarq::engine

@@ -1,0 +1,83 @@
+// Decodes the nodes a walk will ask for on worker threads, ahead of the walk and in its order, so
+// that the one thread that writes finds each item ready. What is held ahead is bounded in items
+// and in bytes, so memory stays flat whatever the mailbox's size.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "engine/core/node_decoding.h"
+#include "pst/index/node_tree.h"
+#include "pst/item/decoded_item.h"
+
+namespace velmarq::engine {
+
+// A decoder of a worker's own: decoders keep per-read state and are never shared by threads.
+using NodeDecodingFactory = std::function<std::unique_ptr<NodeDecoding>()>;
+
+// The workers a save may use to decode ahead; none: the walk decodes each node itself.
+struct DecodeWorkers {
+    NodeDecodingFactory make;
+    unsigned count = 0;  // fewer than 2: no workers
+};
+
+// The bytes a decoded item holds, roughly: what its attachments carry, nested ones included.
+std::uint64_t HeldBytesOf(const pst::DecodedItem& item);
+
+class DecodeAhead {
+  public:
+    struct Limits {
+        unsigned workers = 2;
+        std::size_t items = 32;                         // decoded and not yet taken, at most
+        std::uint64_t bytes = std::uint64_t{96} << 20;  // the next item is decoded beyond this
+    };
+    // Whether a node is worth decoding; called on the workers, so it must only read shared state.
+    using Wanted = std::function<bool(pst::NodeIndex)>;
+
+    DecodeAhead(const pst::NodeTree& tree, const NodeDecodingFactory& make, Wanted wanted,
+                Limits limits);
+    ~DecodeAhead();
+    DecodeAhead(const DecodeAhead&) = delete;
+    DecodeAhead& operator=(const DecodeAhead&) = delete;
+
+    // The decode of the node at cursor when a worker made it (the inner value empty when the
+    // node did not decode); nothing when the caller must decode it itself: a node the workers
+    // passed over or went past, or one whose decode failed on a worker.
+    std::optional<std::optional<pst::DecodedItem>> take(pst::NodeIndex cursor);
+
+  private:
+    struct Slot {
+        bool done = false;
+        bool made = false;
+        std::optional<pst::DecodedItem> item;
+        std::uint64_t bytes = 0;
+    };
+    void work(NodeDecoding& decoder);
+    Slot decodeOne(NodeDecoding& decoder, pst::NodeIndex cursor) const;
+
+    const pst::NodeTree& tree_;
+    Wanted wanted_;
+    Limits limits_;
+    // Every node in the walk's pre-order, and each node's place in it.
+    std::vector<pst::NodeIndex> order_;
+    std::vector<std::uint32_t> place_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Slot> slots_;  // tickets head_ .. next_-1
+    std::uint64_t head_ = 0;  // the first ticket not yet taken
+    std::uint64_t next_ = 0;  // the next ticket a worker takes
+    std::uint64_t heldBytes_ = 0;
+    bool stop_ = false;
+    std::vector<std::unique_ptr<NodeDecoding>> decoders_;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace velmarq::engine

@@ -1,0 +1,64 @@
+#include "engine/save/selected_mail.h"
+
+#include "engine/core/temp_folder.h"
+
+namespace velmarq::engine {
+
+namespace {
+
+// The decoded item, or the result that says why there is none.
+std::optional<pst::DecodedItem> decodeSelected(const pst::PstIndex& index, const ItemHandle& handle,
+                                               NodeDecoding& decoder, SelectedMailResult& result) {
+    OneItem decoded = DecodeOneItem(index, decoder, handle);
+    if (!decoded.item)
+        result.outcome = decoded.outcome == OneItemOutcome::StaleHandle
+                             ? SelectedMailOutcome::StaleHandle
+                             : SelectedMailOutcome::NotDecoded;
+    return std::move(decoded.item);
+}
+
+}  // namespace
+
+SelectedMailResult RunSelectedMailSave(const pst::PstIndex& index, const ItemHandle& handle,
+                                       NodeDecoding& decoder, const SelectedMailJob& job,
+                                       bool advanceRules) {
+    SelectedMailResult result;
+    const std::optional<pst::DecodedItem> item = decodeSelected(index, handle, decoder, result);
+    if (!item || !job.save)
+        return result;
+    result.outcome = SelectedMailOutcome::SaveRan;
+    if (job.control && job.control->stopping()) {
+        result.saved.emplace().outcome = SelectedMailSaveOutcome::Stopped;
+        return result;
+    }
+    result.saved = SaveSelectedMail(*item, handle, *job.save, advanceRules, index.layout().isAnsi(),
+                                    job.converter);
+    return result;
+}
+
+SelectedMailResult RunSelectedMailPreview(const pst::PstIndex& index, const ItemHandle& handle,
+                                          NodeDecoding& decoder, EngineSink& sink,
+                                          const SelectedMailJob& job,
+                                          const MailPreviewRules& rules) {
+    SelectedMailResult result;
+    const std::optional<pst::DecodedItem> item = decodeSelected(index, handle, decoder, result);
+    if (!item)
+        return result;
+    if (item->nItemKind != pst::ITEM_KIND_MAIL || !job.singleItemMode) {
+        result.outcome = SelectedMailOutcome::NotShown;
+        return result;
+    }
+    const TempFolderResult folder =
+        CreateTempFolder(job.tempRoot.empty() ? DefaultTempRoot() : job.tempRoot);
+    if (folder.folder)
+        result.attachmentFiles.emplace(*folder.folder);
+    else
+        result.tempFolderError = folder.error;
+    const pst::CodePageConverter fallback;
+    BuildMailPreview(*item, rules, job.converter ? *job.converter : fallback,
+                     result.attachmentFiles ? &*result.attachmentFiles : nullptr, sink);
+    result.outcome = SelectedMailOutcome::Shown;
+    return result;
+}
+
+}  // namespace velmarq::engine

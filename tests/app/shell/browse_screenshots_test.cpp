@@ -1,0 +1,99 @@
+// Pictures of the real window while the recovered mail is browsed, to be looked at: a plain-text
+// mail, an RTF mail, an HTML mail, a Japanese mail, and the navigation pane's Contacts page with
+// the counts in its captions. Run on an X server (VELMARQ_TEST_PLATFORM=xcb under xvfb-run) they
+// are taken from the screen; offscreen, from the window.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QFile>
+
+#include <functional>
+
+#include "app/shell/main_frame.h"
+#include "tests/app/shell/rtf_mail_pst.h"
+#include "tests/app/shell/window_road.h"
+#include "tests/support/fixtures.h"
+#include "ui/mail/mail_report_ctrl.h"
+#include "ui/mail/mail_view.h"
+#include "ui/navigation/outlook_bar.h"
+
+namespace velmarq::testing {
+namespace {
+
+class BrowseScreenshots : public WindowRoadFixture {
+  public:
+    void Open(const std::filesystem::path& file) {
+        Make();
+        frame->setGeometry(0, 0, 1200, 800);
+        frame->show();
+        ASSERT_TRUE(OpenAndScan(file));
+        ASSERT_TRUE(Settle());
+    }
+
+    // Picks each mail folder in turn and selects its rows until `wanted` says yes; false when no
+    // row did.
+    bool SelectMail(const std::function<bool(const app::MailItemSummary&)>& wanted) {
+        auto* view = dynamic_cast<ui::CMailView*>(frame->frameWindow(app::kMailWindow));
+        if (!view)
+            return false;
+        for (const app::itemsintreeview& folder : state().folders()) {
+            if (!std::holds_alternative<app::MailChain>(folder.pItems) || folder.nItemCount == 0)
+                continue;
+            frame->ShowFolderItems(folder.hItem);
+            if (!Settle())
+                return false;
+            QAbstractItemModel* model = view->grid().model();
+            for (int i = 0; i < model->rowCount(); ++i) {
+                view->grid().setCurrentIndex(model->index(i, 0));
+                if (!Settle())
+                    return false;
+                const app::MailItemSummary* row = view->CurrentRow();
+                if (row && wanted(*row))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    void Shoot(const QString& name) { ShootWindow(*frame, frame->frameGeometry(), name); }
+};
+
+bool HasSubject(const app::MailItemSummary& row, const char* subject) {
+    return row.strSubject == subject;
+}
+
+TEST_F(BrowseScreenshots, APlainTextMailAndAnRtfMail) {
+    const QString file = temp.filePath(QStringLiteral("Quarterly mail.pst"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        const auto bytes = RtfMailPst();
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    }
+    Open(file.toStdString());
+    ASSERT_TRUE(SelectMail([](const auto& row) { return HasSubject(row, kPlainMailSubject); }));
+    Shoot(QStringLiteral("browse_plain_text_mail.png"));
+    ASSERT_TRUE(SelectMail([](const auto& row) { return HasSubject(row, kRtfMailSubject); }));
+    Shoot(QStringLiteral("browse_rtf_mail.png"));
+}
+
+TEST_F(BrowseScreenshots, AnHtmlMailAndTheContactsPage) {
+    Open(test::fixturePath("unicode/aspose-source-all-kinds.pst"));
+    ASSERT_TRUE(SelectMail([](const auto& row) { return HasSubject(row, "HTML body"); }));
+    Shoot(QStringLiteral("browse_html_mail.png"));
+    auto* pane = dynamic_cast<ui::COutlookBar*>(frame->navigationPane());
+    ASSERT_NE(pane, nullptr);
+    pane->pageButton(2)->click();
+    ASSERT_TRUE(Settle());
+    Shoot(QStringLiteral("browse_contacts_page.png"));
+}
+
+TEST_F(BrowseScreenshots, AJapaneseMail) {
+    Open(test::fixturePath("unicode/ruby-msg-attachAndInline.pst"));
+    ASSERT_TRUE(SelectMail([](const auto& row) { return row.nKind == 1; }));
+    Shoot(QStringLiteral("browse_ruby_msg_mail.png"));
+}
+
+}  // namespace
+}  // namespace velmarq::testing

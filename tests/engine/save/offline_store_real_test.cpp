@@ -1,0 +1,162 @@
+// A real offline file of the 4 KB-page layout (Outlook's OST of today, blocks of up to 65,512
+// bytes, mail folders two levels below the root folder) through both scans, checked against what
+// pffexport exports of the source: saved whole as a PST, every item lies at its source folder path
+// with attachments of the same bytes, and the top folder holds the source's mail folders and no
+// other; saved as MSG and EML files, every mail's attachments keep their bytes.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+#include "pst/item/decoded_item.h"
+#include "tests/engine/save/sample_scans.h"
+#include "tests/engine/save/saved_file_readers.h"
+#include "tests/engine/save/saved_folders.h"
+#include "tests/engine/save/saved_mails.h"
+#include "tests/support/reader_details.h"
+
+namespace velmarq::engine::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kSourceMailRoot = "Root - Mailbox/IPM_SUBTREE";
+constexpr const char* kSavedTop = "Top of Personal Folders";
+
+// An item as pffexport shows it: folder path, kind, subject and its attachments' digests.
+using ExportedItem =
+    std::tuple<std::string, std::uint32_t, std::string, std::multiset<std::string>>;
+
+// The folder path of an item below `mailRoot` with that prefix replaced by `as`; other paths as
+// they are.
+std::string placed(const std::vector<std::string>& folder, const std::string& mailRoot,
+                   const std::string& as) {
+    std::string path;
+    for (const std::string& name : folder)
+        path += (path.empty() ? "" : "/") + name;
+    if (path == mailRoot)
+        return as;
+    if (path.starts_with(mailRoot + "/"))
+        return as + path.substr(mailRoot.size());
+    return path;
+}
+
+std::multiset<ExportedItem> exported(const fs::path& pst, const fs::path& work,
+                                     const std::string& mailRoot) {
+    const velmarq::test::ReaderItems items = velmarq::test::PffexportItems(pst, work);
+    EXPECT_TRUE(items.succeeded) << "pffexport fails on " << pst;
+    std::multiset<ExportedItem> out;
+    for (const velmarq::test::ReaderItem& item : items.items)
+        out.insert({placed(item.folder, mailRoot, kSavedTop), item.kind, item.subject,
+                    item.attachmentDigests});
+    return out;
+}
+
+std::string describe(const ExportedItem& item) {
+    std::ostringstream text;
+    text << std::get<0>(item) << ": kind " << std::get<1>(item) << " \"" << std::get<2>(item)
+         << "\" with " << std::get<3>(item).size() << " attachment(s)";
+    for (const std::string& digest : std::get<3>(item))
+        text << "\n    " << digest;
+    return text.str();
+}
+
+class OfflineStoreReal : public ::testing::TestWithParam<SampleScan> {};
+
+INSTANTIATE_TEST_SUITE_P(Offline, OfflineStoreReal, ::testing::ValuesIn(OfflineSampleScans()),
+                         SampleScanName);
+
+TEST_P(OfflineStoreReal, SavedPstKeepsEveryItemInItsFolderWithItsAttachments) {
+    const SampleSavedWhole sample(GetParam());
+    ASSERT_EQ(sample.source.scan(), platform::ScanOutcome::Ok);
+    ASSERT_EQ(sample.result.outcome, SaveOutcome::Completed) << sample.result.reason;
+    EXPECT_EQ(sample.result.counts.notWritten + sample.result.counts.writtenInPart, 0u);
+
+    const auto before = exported(sample.sourcePath, sample.dir.path() / "source", kSourceMailRoot);
+    const auto after = exported(sample.result.pstPath, sample.dir.path() / "saved", kSavedTop);
+    EXPECT_GE(before.size(), 183u);
+    // Every source item at its place, as often as the source has it; nothing the source lacks.
+    for (const ExportedItem& item : before)
+        EXPECT_GE(after.count(item), before.count(item)) << "missing: " << describe(item);
+    for (const ExportedItem& item : after)
+        EXPECT_TRUE(before.contains(item)) << "not in the source: " << describe(item);
+
+    EXPECT_EQ(CompareSavedFolders(sample.sourcePath, kSourceMailRoot, sample.result.pstPath,
+                                  sample.dir.path() / "folders"),
+              "");
+}
+
+// The attachments of each mail of the source, by subject, as pffexport writes them.
+std::map<std::string, std::set<std::multiset<std::string>>> mailAttachments(const fs::path& pst,
+                                                                            const fs::path& work) {
+    const velmarq::test::ReaderItems items = velmarq::test::PffexportItems(pst, work);
+    EXPECT_TRUE(items.succeeded) << "pffexport fails on " << pst;
+    std::map<std::string, std::set<std::multiset<std::string>>> out;
+    for (const velmarq::test::ReaderItem& item : items.items)
+        if (item.kind == pst::ITEM_KIND_MAIL)
+            out[item.subject].insert(item.attachmentDigests);
+    return out;
+}
+
+std::vector<fs::path> filesOf(const std::vector<SavedMail>& mails) {
+    std::vector<fs::path> out;
+    for (const SavedMail& mail : mails)
+        out.push_back(mail.file);
+    return out;
+}
+
+std::string subjectOfMail(const SavedMail& mail) {
+    return subjectOf(mail.item).value_or("");
+}
+
+TEST_P(OfflineStoreReal, MailFilesKeepEveryAttachmentByte) {
+    SampleSave sample(GetParam().fixture, GetParam().advance);
+    SampleSave emlSample(GetParam().fixture, GetParam().advance);
+    const auto want = mailAttachments(velmarq::test::fixturePath(GetParam().fixture),
+                                      sample.work() / "pffexport");
+    std::size_t compared = 0;
+
+    const std::vector<SavedMail> msgs = sample.save(SAVE_ALL_MSG, ".msg");
+    const std::vector<MsgListing> listings = ListMsgFiles(filesOf(msgs), sample.work() / "msg");
+    ASSERT_EQ(listings.size(), msgs.size());
+    for (std::size_t i = 0; i < msgs.size(); ++i) {
+        std::multiset<std::string> data;
+        for (const auto& [path, digest] : listings[i].streams)
+            if (path.starts_with("__attach_version1.0_#") &&
+                path.ends_with("/__substg1.0_37010102"))
+                data.insert(digest);
+        const auto source = want.find(subjectOfMail(msgs[i]));
+        ASSERT_NE(source, want.end()) << describe(msgs[i]);
+        EXPECT_TRUE(source->second.contains(data)) << describe(msgs[i]);
+        compared += data.size();
+    }
+    EXPECT_GT(compared, 0u);
+
+    const std::vector<SavedMail> emls = emlSample.save(SAVE_ALL_EML, ".eml");
+    const std::vector<EmlFacts> facts = ReadEmlFiles(filesOf(emls), emlSample.work() / "eml");
+    ASSERT_EQ(facts.size(), emls.size());
+    for (std::size_t i = 0; i < emls.size(); ++i) {
+        std::multiset<std::string> leaves;
+        for (const EmlFact& fact : facts[i].facts)
+            if (fact.key == "sha256" && fact.path.find(".m") == std::string::npos)
+                leaves.insert(fact.value);
+        const auto source = want.find(subjectOfMail(emls[i]));
+        ASSERT_NE(source, want.end()) << describe(emls[i]);
+        // Some copy of the mail in the source has exactly these attachments among the parts.
+        bool found = false;
+        for (const std::multiset<std::string>& attachments : source->second) {
+            bool all = true;
+            for (const std::string& digest : attachments)
+                all &= leaves.count(digest) >= attachments.count(digest);
+            found |= all;
+        }
+        EXPECT_TRUE(found) << describe(emls[i]);
+    }
+    sample.keepWhenFailed();
+    emlSample.keepWhenFailed();
+}
+
+}  // namespace
+}  // namespace velmarq::engine::test

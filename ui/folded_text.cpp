@@ -1,9 +1,0 @@
-#include "ui/folded_text.h"
-
-namespace velmarq::ui {
-
-std::string FoldedUtf8(const QString& text) {
-    return app::Folded(text.toStdString());
-}
-
-}  // namespace velmarq::ui
