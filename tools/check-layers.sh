@@ -23,6 +23,36 @@ rules=(
 # The composition root fills the window registry, so it alone reaches past app/.
 composition_root="app/shell/main.cpp"
 
+# The subfolders of a folder, lowest first: a file in one may include its own subfolder and those
+# before it, never one after it. The folder's own files (the engine object, the window registry)
+# sit above every subfolder and may include any; no subfolder includes them.
+#   folder    subfolders, lowest first
+orders=(
+  "engine     core write files preview load save"
+  "app        jobs common filing windows scan preview find save log shell"
+  "ui         controls mail calendar views navigation previews find"
+)
+declare -A order_of
+for row in "${orders[@]}"; do
+  read -r folder subfolders <<<"$row"
+  order_of[$folder]=" $subfolders "
+done
+
+# The place of a subfolder in its folder's order: the number of subfolders before it, or nothing
+# when the order does not name it.
+rank() {
+  local before=${order_of[$1]%% "$2" *}
+  [ "$before" = "${order_of[$1]}" ] && return
+  local words=($before)
+  echo "${#words[@]}"
+}
+
+# The subfolder of a path inside its top folder, or "." for a file of the top folder itself.
+subfolder_of() {
+  local rest=${1#*/}
+  if [[ $rest == */* ]]; then echo "${rest%%/*}"; else echo "."; fi
+}
+
 quoted_include='#include[[:space:]]*"([^"]+)"'
 qt_include='#include[[:space:]]*<Q[A-Za-z]*[/>]'
 
@@ -50,6 +80,23 @@ for row in "${rules[@]}"; do
       if [[ ",$allowed," != *",$top,"* ]]; then
         report "$where" "$text" "$folder/ may not include $top/"
         continue
+      fi
+      if [ "$top" = "$folder" ] && [ -n "${order_of[$folder]:-}" ]; then
+        from=$(subfolder_of "$file")
+        to=$(subfolder_of "$target")
+        if [ "$from" != . ] && [ "$from" != "$to" ]; then
+          from_rank=$(rank "$folder" "$from")
+          to_rank=$(rank "$folder" "$to")
+          if [ -z "$from_rank" ]; then
+            report "$where" "$text" "$folder/$from/ is not in the order of $folder/"
+          elif [ "$to" = . ]; then
+            report "$where" "$text" "$folder/$from/ may not include the files of $folder/ itself"
+          elif [ -z "$to_rank" ]; then
+            report "$where" "$text" "$folder/$to/ is not in the order of $folder/"
+          elif [ "$to_rank" -gt "$from_rank" ]; then
+            report "$where" "$text" "$folder/$from/ may not include $folder/$to/, which is above it"
+          fi
+        fi
       fi
       if [ "$never" != "-" ]; then
         IFS=',' read -ra banned <<<"$never"
