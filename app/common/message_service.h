@@ -1,3 +1,7 @@
+// app/common/ holds what every part of the shell uses: resource texts, the program's identity and
+// settings, message dialogs, the look and keys of dialogs, progress windows, size and time texts,
+// file type icons.
+//
 // The one way the program asks the user something or tells of a failure.
 #pragma once
 

@@ -1,3 +1,6 @@
+// app/filing/ holds the engine's reports filed into the recovery state: their batching, the
+// recovered folders and their rows, the folder tree's data.
+//
 // Everything a scan leaves for the window: the source, the job and command flags, the recovered
 // folders with their rows, the indexes, and the reset before the next scan. One plain object owned
 // by the main window and changed on the GUI thread only (the methods that change it assert that).

@@ -1,3 +1,5 @@
+// app/find/ holds the search of "Find Message" and the queue of its hits.
+//
 // The search of "Find Message": which mail rows of the recovered folders meet the criteria. Plain
 // C++ without Qt, run on a worker over a read-only view of the folders; the dialog shows the hits.
 #pragma once

@@ -1,3 +1,6 @@
+// app/jobs/ holds the job runner, calls onto the GUI thread, waits, the wait cursor and the busy
+// indicator.
+//
 // The shell's jobs: each starts on the GUI thread, runs its body on a thread of its own with the
 // inputs it copied at the start, and ends on the GUI thread in an end slot that runs after the
 // body has returned and gets the body's result as a value. The runner keeps the running jobs with

@@ -1,3 +1,5 @@
+// app/log/ holds the log report, its rows and its window.
+//
 // The log of a scan and repair, kept for the user: its rows, the ways rows are added, and the text
 // file a log is saved as.
 #pragma once

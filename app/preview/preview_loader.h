@@ -1,3 +1,5 @@
+// app/preview/ holds the loaders behind the preview dialogs.
+//
 // The loaders behind the preview dialogs: one item decoded again from the source file on a job of
 // its own while its dialog stays responsive. The engine sends the item's record through the frame,
 // which hands it to the dialog; the end callback always runs afterwards, on the GUI thread, with

@@ -1,3 +1,5 @@
+// app/save/ holds saving: the rules, the dialogs, the partial save, the results.
+//
 // The rules of a save that depend on nothing but their inputs: where the new PST goes, what the
 // destination field shows, when the size question is asked, and how the save's progress moves.
 #pragma once

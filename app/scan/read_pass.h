@@ -1,3 +1,6 @@
+// app/scan/ holds reading a mailbox: layout detection, the search for mailbox files, the read pass,
+// the summary.
+//
 // The read pass: the chosen file scanned into a new index, by the normal scan or the "Advance
 // Scan", and what the window shows for the way it ended. Runs on a job's thread; nothing here
 // touches a window.

@@ -1,3 +1,7 @@
+// app/shell/ holds the application object, the main frame and its commands, the ribbon, the status
+// bar, the looks, help, About, the licence, the instance lock, the mailbox selection dialog and
+// main.cpp.
+//
 // The program's main window: the command bar, the status bar, the navigation pane at the left and
 // the two-pane splitter showing one of the views; the commands and their enabled state; the view
 // switch; showing a selected folder's items; Stop, Close and Exit with their questions.

@@ -1,3 +1,6 @@
+// app/windows/ holds the interfaces through which the frame reaches the windows of ui/, and the
+// registry that the program fills.
+//
 // The windows the main frame shows, as the frame sees them: the eight views of the splitter and
 // the navigation pane. The window classes live in the windows library, which registers a factory
 // for each here before the frame is made; a window nobody registered gets a plain stand-in.

@@ -1,3 +1,7 @@
+// engine/core/ holds the engine's records and sinks, job control, item handles, the decoding of one
+// node, the save job's options and outcome, and what the other subfolders share: listed rows, body
+// and line texts, temporary attachment files, output failures.
+//
 // What the engine tells the window: one method per engine message, each with its record by value
 // or by a reference valid only for the call. What the window hands back (the tree item it made)
 // is the return value. The shell runs each call on its GUI thread while the worker waits.

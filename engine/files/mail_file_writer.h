@@ -1,3 +1,6 @@
+// engine/files/ holds mail saved as MSG, EML, RTF, HTML and PDF files: the file writer, export
+// names, the PDF layout, embedded messages as files.
+//
 // One decoded mail saved as a file of its own (MSG, EML, RTF, HTML or PDF) in its export folder:
 // the mail steps of the store's mail writer on a file-backed item, embedded messages included,
 // then the file written under the first free name for its stem (a PDF drawn from what the item

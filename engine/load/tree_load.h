@@ -1,3 +1,6 @@
+// engine/load/ holds the recovered tree: tree load, node walk, folder registry, the mail root,
+// which items are listed.
+//
 // The recovered tree load: one walk of an index's node tree in pre-order that announces every
 // folder before its children and items, places items whose folder is unknown under "Lost&Found",
 // and lists every item with content. Both engine variants run this core; where they differ on

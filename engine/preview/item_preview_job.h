@@ -1,3 +1,6 @@
+// engine/preview/ holds every kind's preview and listed row, the listing of one item, and the
+// preview job.
+//
 // The preview half of the one-item jobs: one appointment, journal entry or task, decoded by its
 // handle and shown in its preview dialog, or listed as the tree load lists it when no dialog asks
 // for it. Other kinds are not previewed here.

@@ -1,3 +1,5 @@
+// engine/save/ holds the save walk, decode-ahead, and the selected mail shown and saved.
+//
 // The save's walk over an index's node tree: folders made again in the new store in the order they
 // are met, each item with content placed in its folder (or under "Lost&Found") and handed to the
 // writer of its kind. Both engine variants run this core; where they differ on purpose, the rules

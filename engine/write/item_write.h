@@ -1,3 +1,6 @@
+// engine/write/ holds the item writing protocol and each kind's writer: attachments, recipients,
+// bodies, stored values, private blocks, and the folders of the new store.
+//
 // One item on its way into the new store, and the steps every writer shares: creation by message
 // class, guarded puts, message flags, the save, and the hand-over of an embedded item. A writer
 // calls these in its own order and adds its property map between them.

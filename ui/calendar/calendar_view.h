@@ -1,3 +1,5 @@
+// ui/calendar/ holds the calendar view: the planner, the date navigator, "Go to Date".
+//
 // The calendar view: one recovered calendar folder in the planner, read-only. The layout buttons,
 // "Today" and "Go to Date" act on it; the month calendar's selection moves it through the
 // document; a double click on an appointment opens its preview.

@@ -1,3 +1,6 @@
+// ui/controls/ holds small reusable controls: edits, lists, the icons of the item lists, folded
+// text.
+//
 // The pictures of the item lists (mail, scan results, tasks, journal): the row images of a row's
 // importance, kind and attachment, and the header images of the icon columns.
 #pragma once

@@ -1,3 +1,5 @@
+// ui/find/ holds the "Find Message" dialog, its hit list and model, its search thread.
+//
 // "Find Message": the user gives From, To and Subject terms and a day, the search walks the
 // recovered mail on a worker while its hits appear, and each hit can be previewed (double-click)
 // or saved (right-click menu).

@@ -1,3 +1,7 @@
+// ui/mail/ holds the mail list and its models, the report grid and filter bar that the task and
+// journal views share, the list of the items being loaded, the reading pane, the HTML view,
+// attachments.
+//
 // The mail list, the frame's window 1: the rows of the mail folder the user picked, sorted by a
 // header click or an "Arrange By" command, optionally in groups, narrowed by the filter bar. A
 // selected row is loaded into the reading pane; its menus arrange the list and save the mail.

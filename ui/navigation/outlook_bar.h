@@ -1,3 +1,6 @@
+// ui/navigation/ holds the navigation pane, the folder bars, the folder tree, the two-pane
+// splitter.
+//
 // The navigation pane: six pages (Mail with the folder tree, Calendar, Contacts, Tasks, Notes,
 // Journal) over a column of page buttons. A button asks the frame before it turns the page and
 // tells it afterwards; the frame's own page changes turn the page silently.

@@ -1,3 +1,5 @@
+// ui/previews/ holds the preview dialogs.
+//
 // What the item preview dialogs share: the item is loaded once the dialog shows, on the frame's
 // loader, while the dialog stays responsive; the engine's record arrives through the frame as
 // an IItemShow call; the loader's end always ends the load, with a line saying why when no item

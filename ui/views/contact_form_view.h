@@ -1,3 +1,5 @@
+// ui/views/ holds the contacts, notes, tasks and journal views.
+//
 // The contacts view, the frame's window 4: the contacts and distribution lists of the contacts
 // folder the user picked, as cards for reading, in rows that wrap at the view's width.
 #pragma once
