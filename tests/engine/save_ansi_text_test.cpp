@@ -7,12 +7,11 @@
 
 #include "engine/item_write.h"
 #include "engine/save_walk.h"
-#include "pst/index/scan_index.h"
-#include "tests/engine/fake_node_decoding.h"
 #include "tests/engine/hand_built_tree.h"
 #include "tests/engine/mail_item_builder.h"
 #include "tests/engine/recording_sink.h"
 #include "tests/engine/store_items.h"
+#include "tests/engine/tree_save_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace velmarq::engine::test {
@@ -42,22 +41,15 @@ Tree Mailbox() {
              {7, [] { return Mail(kWesternSubject, "body"); }}}};
 }
 
-struct Saved {
-    SaveJobResult result;
-    RecordingSink sink;
+struct Saved : TreeSaveRun {
     std::filesystem::path file;
 };
 
 void SaveInto(Saved& saved, const velmarq::test::TempDir& dir, bool unicodeOutput) {
-    pst::PstScanIndex index{pst::Layout::unicode()};
-    FakeNodeDecoding decoder;
-    build(Mailbox(), index, decoder);
-    JobControl control;
     SaveJob job;
     job.outputPath = dir.path() / "out.pst";
     job.unicodeOutput = unicodeOutput;
-    saved.result = RunSaveWalk(index, decoder, saved.sink, control, job, {});
-    saved.file = saved.result.pstPath;
+    saved.file = saved.run(Mailbox(), job).pstPath;
 }
 
 const ItemDoneRecord* DoneWith(const RecordingSink& sink, const std::string& subject) {
