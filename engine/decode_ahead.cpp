@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "engine/node_walk.h"
+#include "platform/heap_use.h"
 #include "pst/item/field_rules.h"
 
 namespace velmarq::engine {
@@ -117,6 +118,7 @@ DecodeAhead::DecodeAhead(const pst::NodeTree& tree, const NodeDecodingFactory& m
             place_[order_[i]] = static_cast<std::uint32_t>(i);
     if (limits_.items == 0)
         limits_.items = 1;
+    platform::KeepHeapCompact();
     for (unsigned i = 0; i < limits_.workers; ++i) {
         std::unique_ptr<NodeDecoding> decoder = make ? make() : nullptr;
         if (!decoder)
