@@ -28,7 +28,8 @@ struct DecodeWorkers {
     unsigned count = 0;  // fewer than 2: no workers
 };
 
-// The bytes a decoded item holds, roughly: what its attachments carry, nested ones included.
+// The bytes a decoded item holds, roughly: its records and every text and byte value in them, its
+// recipients' and attachments', nested messages included.
 std::uint64_t HeldBytesOf(const pst::DecodedItem& item);
 
 class DecodeAhead {
