@@ -133,12 +133,21 @@ std::uint64_t NdbWriter::takeBid(bool internal) {
 }
 
 void NdbWriter::checkReferences(std::span<const std::uint64_t> bids) const {
+    std::uint16_t highest = 0;
     for (std::uint64_t bid : bids) {
         const std::uint64_t index = bid / kBidStep;
         if (bid % kBidStep == 1 || index == 0 || index > blocks_.size() ||
             blocks_[index - 1].bid != bid)
             throw std::invalid_argument("block " + std::to_string(bid) +
                                         " was not written by this writer");
+        highest = std::max(highest, blocks_[index - 1].cRef);
+    }
+    // Named this many times more, no count overflows: the usual case, checked without counting
+    // each id among the others (an XBLOCK lists a thousand).
+    if (highest + bids.size() <= std::numeric_limits<std::uint16_t>::max())
+        return;
+    for (std::uint64_t bid : bids) {
+        const std::uint64_t index = bid / kBidStep;
         const auto times = static_cast<std::uint64_t>(std::count(bids.begin(), bids.end(), bid));
         if (blocks_[index - 1].cRef + times > std::numeric_limits<std::uint16_t>::max())
             throw std::invalid_argument("block " + std::to_string(bid) + " is named too often");
