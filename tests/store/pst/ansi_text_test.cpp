@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pst/text/code_page.h"
+#include "pst/text/utf16.h"
 #include "store/pst/ansi_text.h"
 
 namespace velmarq::store {
@@ -51,6 +52,22 @@ TEST(AnsiText, TextIsStoredAsTheConverterGivesIt) {
     std::vector<std::uint8_t> odd = utf16Of(u"odd");
     odd.push_back('x');
     EXPECT_EQ(ansiBytes(PT_UNICODE, odd), expectedOf("odd"));
+}
+
+// Every character of the Basic Multilingual Plane, alone and in a long text among others the code
+// page lacks, is stored as the converter gives it.
+TEST(AnsiText, EveryCharacterIsStoredAsTheConverterGivesIt) {
+    std::u16string all;
+    for (char32_t c = 0x80; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c < 0xE000)
+            continue;
+        const std::u16string one(1, static_cast<char16_t>(c));
+        ASSERT_EQ(ansiBytes(PT_UNICODE, utf16Of(one)), expectedOf(pst::utf16LeToUtf8(utf16Of(one))))
+            << std::hex << static_cast<std::uint32_t>(c);
+        if (c % 7 == 0)
+            all += one;
+    }
+    EXPECT_EQ(ansiBytes(PT_UNICODE, utf16Of(all)), expectedOf(pst::utf16LeToUtf8(utf16Of(all))));
 }
 
 TEST(AnsiText, ListEntriesAreEachConverted) {
