@@ -65,10 +65,26 @@ class ByteOfCharacter {
         return out;
     }
 
+    // Whether the code page lacks a character of the UTF-8 text; a malformed sequence decodes as
+    // U+FFFD, which it lacks too.
+    bool lacksAny(std::string_view utf8) const {
+        for (std::size_t pos = 0; pos < utf8.size();) {
+            const char32_t c = utf::decodeNext(utf8, pos);
+            if (c >= 0x80 && (c >= 0x10000 || bytes_[c] == kNone))
+                return true;
+        }
+        return false;
+    }
+
   private:
     static constexpr std::uint16_t kNone = 0x100;
     std::vector<std::uint16_t> bytes_;
 };
+
+const ByteOfCharacter& byteOfCharacter() {
+    static const ByteOfCharacter table;
+    return table;
+}
 
 std::string narrow(std::span<const std::uint8_t> utf16) {
     // Text that is all ASCII reads the same in the store's code page: each unit's low byte, as
@@ -80,8 +96,7 @@ std::string narrow(std::span<const std::uint8_t> utf16) {
         ascii.push_back(static_cast<char>(utf16[2 * i]));
     if (ascii.size() == units)
         return ascii;
-    static const ByteOfCharacter table;
-    if (auto text = table.convert(utf16))
+    if (auto text = byteOfCharacter().convert(utf16))
         return std::move(*text);
     return storeConverter().fromUtf8(pst::utf16LeToUtf8(utf16), kAnsiStoreCodePage);
 }
@@ -148,9 +163,7 @@ bool ansiReplaces(std::string_view utf8) {
         return false;
     // What does not come back the same was replaced: "?" for a missing character, and an
     // invalid sequence too.
-    const pst::CodePageConverter& converter = storeConverter();
-    return converter.toUtf8(converter.fromUtf8(utf8, kAnsiStoreCodePage), kAnsiStoreCodePage) !=
-           utf8;
+    return byteOfCharacter().lacksAny(utf8);
 }
 
 bool ansiReplacesText(const MapiMessage& message) {

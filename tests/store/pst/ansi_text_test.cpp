@@ -70,6 +70,27 @@ TEST(AnsiText, EveryCharacterIsStoredAsTheConverterGivesIt) {
     EXPECT_EQ(ansiBytes(PT_UNICODE, utf16Of(all)), expectedOf(pst::utf16LeToUtf8(utf16Of(all))));
 }
 
+// Whether a text keeps all its characters is what a conversion there and back tells, for every
+// character of the Basic Multilingual Plane, those beyond it, and malformed sequences.
+TEST(AnsiText, ReplacedAsTheRoundTripTellsForEveryCharacter) {
+    const pst::CodePageConverter converter(kAnsiStoreCodePage);
+    const auto roundTripDiffers = [&](const std::string& utf8) {
+        return converter.toUtf8(converter.fromUtf8(utf8, kAnsiStoreCodePage), kAnsiStoreCodePage) !=
+               utf8;
+    };
+    std::vector<std::string> texts = {"\xF0\x9F\x98\x80", "a\xFF",    "\xC3",
+                                      "\xE2\x82",         "\xC0\x80", "\xED\xA0\x80",
+                                      "x\xEF\xBF\xBD"};
+    for (char32_t c = 0x80; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c < 0xE000)
+            continue;
+        const std::u16string one(1, static_cast<char16_t>(c));
+        texts.push_back("x" + pst::utf16LeToUtf8(utf16Of(one)) + "y");
+    }
+    for (const std::string& text : texts)
+        ASSERT_EQ(ansiReplaces(text), roundTripDiffers(text)) << text;
+}
+
 TEST(AnsiText, ListEntriesAreEachConverted) {
     const std::vector<std::uint8_t> a = utf16Of(u"one"), b = utf16Of(u"t\u00F6o");
     std::vector<std::uint8_t> list = {2, 0, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0};
