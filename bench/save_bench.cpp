@@ -1,7 +1,8 @@
 // Measures a whole recovery that ends in a new PST: format detection, the scan, the tree load and
 // the save, each timed against the size of the source, with the peak memory after each. With
 // --readpst the whole run is alternated three times with two peers run as children on the same
-// file, `readpst -S -j 0` and `cp` of the file, and the medians of the ratios are printed.
+// file, `readpst -q -S -j 0` and `cp` of the file followed by `sync -f`, and the medians of the
+// times and of the ratios are printed.
 // --workers=N sets the save's decoding threads (0, the default: one per core; 1: none).
 //
 //   velmarq_bench_save FILE OUTDIR [--advance] [--ansi] [--readpst] [--workers=N]
@@ -77,7 +78,7 @@ enum class Peer : std::size_t { Readpst = 0, Copy = 1 };
 // per folder, several times slower); cp copies the file, the least any save can take.
 std::vector<std::string> peerCommand(Peer peer, const std::string& file, const fs::path& target) {
     if (peer == Peer::Readpst)
-        return {"readpst", "-S", "-j", "0", "-o", target.string(), file};
+        return {"readpst", "-q", "-S", "-j", "0", "-o", target.string(), file};
     return {"cp", "--reflink=never", file, (target / "copy.pst").string()};
 }
 
@@ -174,7 +175,7 @@ int main(int argc, char** argv) {
                             options.ansi ? "ANSI output" : "Unicode output");
     if (options.readpst)
         std::printf(
-            "peers: `readpst -S -j 0` (its fastest setting: one process) and `cp` of the "
+            "peers: `readpst -q -S -j 0` (its fastest setting: one process) and `cp` of the "
             "file, alternated with the whole run %d times\n",
             kRounds);
     bench::PrintPhaseHeader();
@@ -182,6 +183,7 @@ int main(int argc, char** argv) {
     // Ratios are the medians of the rounds: the whole run, then each peer, alternated.
     const int rounds = options.readpst ? kRounds : 1;
     std::vector<double> toReadpst, toReadpstFlushed, toCopy, toCopyFlushed, saveMbs, copyMbs;
+    std::vector<double> ownTimes, readpstTimes, copyFlushedTimes;
     long peerPeakMb = 0;
     bool completed = true;
     for (int round = 0; round < rounds; ++round) {
@@ -195,6 +197,7 @@ int main(int argc, char** argv) {
             return bench::failRun(kProgram, failure);
         completed &= own.outcome == engine::SaveOutcome::Completed;
         saveMbs.push_back(sourceMb / own.saveSeconds);
+        ownTimes.push_back(own.wholeSeconds);
         if (!peers)
             continue;
         for (const Peer peer : {Peer::Readpst, Peer::Copy}) {
@@ -206,14 +209,17 @@ int main(int argc, char** argv) {
                 return bench::failRun(kProgram, peer == Peer::Readpst ? "readpst could not be run"
                                                                       : "cp could not be run");
             const bool readpst = peer == Peer::Readpst;
-            printPeer(readpst ? "readpst -S -j 0" : "cp", child, sourceMb);
+            printPeer(readpst ? "readpst" : "cp", child, sourceMb);
             (readpst ? toReadpst : toCopy).push_back(own.wholeSeconds / child.seconds);
             (readpst ? toReadpstFlushed : toCopyFlushed)
                 .push_back(own.wholeSeconds / (child.seconds + child.flushSeconds));
-            if (readpst)
+            if (readpst) {
                 peerPeakMb = std::max(peerPeakMb, child.peakRssMb);
-            else
+                readpstTimes.push_back(child.seconds);
+            } else {
                 copyMbs.push_back(sourceMb / (child.seconds + child.flushSeconds));
+                copyFlushedTimes.push_back(child.seconds + child.flushSeconds);
+            }
         }
         fs::remove_all(peerTarget, error);
         fs::create_directory(peerTarget, error);
@@ -221,14 +227,18 @@ int main(int argc, char** argv) {
     if (peers) {
         std::printf("\nmedians of %d alternated rounds (the whole run's time over the peer's):\n",
                     rounds);
+        std::printf("  whole run %.2f s, readpst -q -S -j 0 %.2f s, cp + sync -f %.2f s\n",
+                    median(ownTimes), median(readpstTimes), median(copyFlushedTimes));
+        std::printf("  velmarq / (cp + sync -f):  %.2fx   (goal: at most 1.3x, aim 1.2x)\n",
+                    median(toCopyFlushed));
+        std::printf("  velmarq / cp:              %.2fx\n", median(toCopy));
         std::printf(
-            "  velmarq / readpst -S -j 0: %.2fx (%.2fx against it with its output "
-            "flushed)\n",
+            "  readpst / velmarq:         %.2fx   (velmarq's speed over readpst's; goal: at "
+            "least 1.5x)\n",
+            1 / median(toReadpst));
+        std::printf(
+            "  velmarq / readpst:         %.2fx (%.2fx against it with its output flushed)\n",
             median(toReadpst), median(toReadpstFlushed));
-        std::printf(
-            "  velmarq / cp:              %.2fx (%.2fx against it with its output "
-            "flushed)\n",
-            median(toCopy), median(toCopyFlushed));
         std::printf("  save phase %.0f MB/s of source, cp %.0f MB/s with its flush\n",
                     median(saveMbs), median(copyMbs));
         std::printf("  peak memory: velmarq %ld MB, readpst %ld MB\n", bench::peakRssMb(),

@@ -137,7 +137,8 @@ DecodeAhead::~DecodeAhead() {
         std::lock_guard lock(mutex_);
         stop_ = true;
     }
-    changed_.notify_all();
+    room_.notify_all();
+    headDone_.notify_all();
     for (std::thread& thread : threads_)
         thread.join();
 }
@@ -165,7 +166,7 @@ DecodeAhead::Slot DecodeAhead::decodeOne(NodeDecoding& decoder, NodeIndex cursor
 void DecodeAhead::work(NodeDecoding& decoder) {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [&] {
+        room_.wait(lock, [&] {
             if (stop_ || next_ >= order_.size())
                 return true;
             const bool room = next_ - head_ < limits_.items;
@@ -176,12 +177,16 @@ void DecodeAhead::work(NodeDecoding& decoder) {
             return;
         const std::uint64_t ticket = next_++;
         slots_.emplace_back();
+        // One taken item wakes one worker; where more room is left, that one wakes the next.
+        if (next_ < order_.size() && next_ - head_ < limits_.items && heldBytes_ < limits_.bytes)
+            room_.notify_one();
         lock.unlock();
         Slot slot = decodeOne(decoder, order_[ticket]);
         lock.lock();
         heldBytes_ += slot.bytes;
         slots_[ticket - head_] = std::move(slot);
-        changed_.notify_all();
+        if (ticket == head_)
+            headDone_.notify_one();
     }
 }
 
@@ -191,12 +196,12 @@ std::optional<std::optional<pst::DecodedItem>> DecodeAhead::take(NodeIndex curso
     const std::uint64_t wantedTicket = place_[cursor];
     std::unique_lock lock(mutex_);
     while (head_ <= wantedTicket) {
-        changed_.wait(lock, [&] { return !slots_.empty() && slots_.front().done; });
+        headDone_.wait(lock, [&] { return !slots_.empty() && slots_.front().done; });
         Slot slot = std::move(slots_.front());
         slots_.pop_front();
         ++head_;
         heldBytes_ -= slot.bytes;
-        changed_.notify_all();
+        room_.notify_one();
         if (head_ - 1 == wantedTicket) {
             if (!slot.made)
                 return std::nullopt;

@@ -71,7 +71,10 @@ class DecodeAhead {
     std::vector<std::uint32_t> place_;
 
     std::mutex mutex_;
-    std::condition_variable changed_;
+    // Each side is woken only when the other made what it waits for: the walk when the item at
+    // the head is done, a worker when the walk took one and so made room.
+    std::condition_variable headDone_;
+    std::condition_variable room_;
     std::deque<Slot> slots_;  // tickets head_ .. next_-1
     std::uint64_t head_ = 0;  // the first ticket not yet taken
     std::uint64_t next_ = 0;  // the next ticket a worker takes
