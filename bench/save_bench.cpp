@@ -1,7 +1,8 @@
 // Measures a whole recovery that ends in a new PST: format detection, the scan, the tree load and
 // the save, each timed against the size of the source, with the peak memory after each. With
 // --readpst the whole run is alternated three times with two peers run as children on the same
-// file, `readpst -S -j 0` and `cp` of the file, and the medians of the ratios are printed.
+// file, `readpst -q -S -j 0` and `cp` of the file followed by `sync -f`, and the medians of the
+// times and of the ratios are printed.
 // --workers=N sets the save's decoding threads (0, the default: one per core; 1: none).
 //
 //   velmarq_bench_save FILE OUTDIR [--advance] [--ansi] [--readpst] [--workers=N]
@@ -9,14 +10,9 @@
 // The file is read once sequentially first, which warms the page cache. The new PST (ANSI layout
 // with --ansi) and the peers' output go into a private folder made inside OUTDIR and removed at
 // the end. Exits 0 when the save completed, 1 when the run failed, 2 on a usage error.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -27,11 +23,10 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/peer_runs.h"
 #include "bench/probe/probe_sink.h"
 #include "bench/probe/recovery_run.h"
 #include "bench/probe/timed_recovery.h"
-
-extern char** environ;
 
 namespace {
 
@@ -41,7 +36,10 @@ using bench::Clock;
 
 constexpr char kProgram[] = "velmarq_bench_save";
 constexpr int kRounds = 3;
+using bench::ChildRun;
 using bench::mbOf;
+using bench::median;
+using bench::PeerHelper;
 using bench::PrintPhase;
 
 struct Options {
@@ -72,130 +70,16 @@ bool parse(int argc, char** argv, Options& options) {
         });
 }
 
-struct ChildRun {
-    bool ran = false;
-    int exitCode = -1;
-    double seconds = 0;
-    double flushSeconds = 0;  // until its output was on disk, as our save's is when it ends
-    long peakRssMb = 0;
-};
-
-// The peers the save is measured against, each run as a child with its output thrown away.
-enum class Peer : char { Readpst = 'r', Copy = 'c' };
+// The peers the save is measured against, each run as a child with its output thrown away; the
+// values are their places in the helper's list.
+enum class Peer : std::size_t { Readpst = 0, Copy = 1 };
 
 // readpst at its fastest setting: -j 0 exports in one process (without -j it forks a process
 // per folder, several times slower); cp copies the file, the least any save can take.
 std::vector<std::string> peerCommand(Peer peer, const std::string& file, const fs::path& target) {
     if (peer == Peer::Readpst)
-        return {"readpst", "-S", "-j", "0", "-o", target.string(), file};
+        return {"readpst", "-q", "-S", "-j", "0", "-o", target.string(), file};
     return {"cp", "--reflink=never", file, (target / "copy.pst").string()};
-}
-
-// Runs the peer and reads its peak memory from the child's resource usage.
-ChildRun runPeer(Peer peer, const std::string& file, const fs::path& target) {
-    ChildRun run;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args = peerCommand(peer, file, target);
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const auto start = Clock::now();
-    pid_t child = 0;
-    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return run;
-    int status = 0;
-    rusage usage{};
-    while (::wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
-    run.seconds = bench::seconds(start);
-    // The peers leave their output to the page cache; the save flushes its file before it
-    // renames it. Time the flush apart so both can be compared alike.
-    if (const int folder = ::open(target.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        folder >= 0) {
-        const auto flushStart = Clock::now();
-        ::syncfs(folder);
-        run.flushSeconds = bench::seconds(flushStart);
-        ::close(folder);
-    }
-    run.ran = WIFEXITED(status);
-    run.exitCode = run.ran ? WEXITSTATUS(status) : -1;
-    run.peakRssMb = usage.ru_maxrss / 1024;
-    return run;
-}
-
-// The kernel starts a new process's peak memory from that of the process it was spawned from, so
-// a peer spawned after the save would report our own peak as its own. The peers are spawned
-// instead by a helper forked at the start, while this process is still small; the helper waits
-// until it is told which peer to run and hands back what the run took, as often as asked.
-class PeerHelper {
-  public:
-    PeerHelper(const std::string& file, const fs::path& target) {
-        int go[2], result[2];
-        if (::pipe(go) != 0)
-            return;
-        if (::pipe(result) != 0) {
-            ::close(go[0]);
-            ::close(go[1]);
-            return;
-        }
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(go[1]);
-            ::close(result[0]);
-            char which = 0;
-            while (::read(go[0], &which, 1) == 1) {
-                const ChildRun run = runPeer(static_cast<Peer>(which), file, target);
-                if (::write(result[1], &run, sizeof run) != static_cast<ssize_t>(sizeof run))
-                    break;
-            }
-            ::_exit(0);
-        }
-        ::close(go[0]);
-        ::close(result[1]);
-        go_ = go[1];
-        result_ = result[0];
-        if (pid_ < 0) {
-            ::close(go_);
-            ::close(result_);
-            go_ = result_ = -1;
-        }
-    }
-    ~PeerHelper() {
-        if (go_ >= 0)
-            ::close(go_);  // the helper ends when it is told nothing more
-        if (result_ >= 0)
-            ::close(result_);
-        if (pid_ > 0)
-            ::waitpid(pid_, nullptr, 0);
-    }
-    PeerHelper(const PeerHelper&) = delete;
-    PeerHelper& operator=(const PeerHelper&) = delete;
-
-    ChildRun run(Peer peer) {
-        ChildRun run;
-        const char which = static_cast<char>(peer);
-        if (go_ < 0 || ::write(go_, &which, 1) != 1)
-            return run;
-        if (::read(result_, &run, sizeof run) != static_cast<ssize_t>(sizeof run))
-            return ChildRun{};
-        return run;
-    }
-
-  private:
-    pid_t pid_ = -1;
-    int go_ = -1;
-    int result_ = -1;
-};
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 std::string countsText(const engine::SaveCounts& counts, std::uint64_t outputBytes) {
@@ -281,7 +165,9 @@ int main(int argc, char** argv) {
     if (options.readpst) {
         if (!fs::create_directory(peerTarget, error))
             return bench::failRun(kProgram, peerTarget.string() + ": cannot be made");
-        peers.emplace(options.file, peerTarget);
+        peers.emplace(std::vector{peerCommand(Peer::Readpst, options.file, peerTarget),
+                                  peerCommand(Peer::Copy, options.file, peerTarget)},
+                      peerTarget);
     }
     const double sourceMb = mbOf(sourceBytes);
 
@@ -289,7 +175,7 @@ int main(int argc, char** argv) {
                             options.ansi ? "ANSI output" : "Unicode output");
     if (options.readpst)
         std::printf(
-            "peers: `readpst -S -j 0` (its fastest setting: one process) and `cp` of the "
+            "peers: `readpst -q -S -j 0` (its fastest setting: one process) and `cp` of the "
             "file, alternated with the whole run %d times\n",
             kRounds);
     bench::PrintPhaseHeader();
@@ -297,6 +183,7 @@ int main(int argc, char** argv) {
     // Ratios are the medians of the rounds: the whole run, then each peer, alternated.
     const int rounds = options.readpst ? kRounds : 1;
     std::vector<double> toReadpst, toReadpstFlushed, toCopy, toCopyFlushed, saveMbs, copyMbs;
+    std::vector<double> ownTimes, readpstTimes, copyFlushedTimes;
     long peerPeakMb = 0;
     bool completed = true;
     for (int round = 0; round < rounds; ++round) {
@@ -310,25 +197,29 @@ int main(int argc, char** argv) {
             return bench::failRun(kProgram, failure);
         completed &= own.outcome == engine::SaveOutcome::Completed;
         saveMbs.push_back(sourceMb / own.saveSeconds);
+        ownTimes.push_back(own.wholeSeconds);
         if (!peers)
             continue;
         for (const Peer peer : {Peer::Readpst, Peer::Copy}) {
             fs::remove_all(peerTarget, error);
             fs::create_directory(peerTarget, error);
             ::sync();
-            const ChildRun child = peers->run(peer);
+            const ChildRun child = peers->run(static_cast<std::size_t>(peer));
             if (!child.ran)
                 return bench::failRun(kProgram, peer == Peer::Readpst ? "readpst could not be run"
                                                                       : "cp could not be run");
             const bool readpst = peer == Peer::Readpst;
-            printPeer(readpst ? "readpst -S -j 0" : "cp", child, sourceMb);
+            printPeer(readpst ? "readpst" : "cp", child, sourceMb);
             (readpst ? toReadpst : toCopy).push_back(own.wholeSeconds / child.seconds);
             (readpst ? toReadpstFlushed : toCopyFlushed)
                 .push_back(own.wholeSeconds / (child.seconds + child.flushSeconds));
-            if (readpst)
+            if (readpst) {
                 peerPeakMb = std::max(peerPeakMb, child.peakRssMb);
-            else
+                readpstTimes.push_back(child.seconds);
+            } else {
                 copyMbs.push_back(sourceMb / (child.seconds + child.flushSeconds));
+                copyFlushedTimes.push_back(child.seconds + child.flushSeconds);
+            }
         }
         fs::remove_all(peerTarget, error);
         fs::create_directory(peerTarget, error);
@@ -336,14 +227,18 @@ int main(int argc, char** argv) {
     if (peers) {
         std::printf("\nmedians of %d alternated rounds (the whole run's time over the peer's):\n",
                     rounds);
+        std::printf("  whole run %.2f s, readpst -q -S -j 0 %.2f s, cp + sync -f %.2f s\n",
+                    median(ownTimes), median(readpstTimes), median(copyFlushedTimes));
+        std::printf("  velmarq / (cp + sync -f):  %.2fx   (goal: at most 1.3x, aim 1.2x)\n",
+                    median(toCopyFlushed));
+        std::printf("  velmarq / cp:              %.2fx\n", median(toCopy));
         std::printf(
-            "  velmarq / readpst -S -j 0: %.2fx (%.2fx against it with its output "
-            "flushed)\n",
+            "  readpst / velmarq:         %.2fx   (velmarq's speed over readpst's; goal: at "
+            "least 1.5x)\n",
+            1 / median(toReadpst));
+        std::printf(
+            "  velmarq / readpst:         %.2fx (%.2fx against it with its output flushed)\n",
             median(toReadpst), median(toReadpstFlushed));
-        std::printf(
-            "  velmarq / cp:              %.2fx (%.2fx against it with its output "
-            "flushed)\n",
-            median(toCopy), median(toCopyFlushed));
         std::printf("  save phase %.0f MB/s of source, cp %.0f MB/s with its flush\n",
                     median(saveMbs), median(copyMbs));
         std::printf("  peak memory: velmarq %ld MB, readpst %ld MB\n", bench::peakRssMb(),

@@ -1,9 +1,10 @@
 // Runs one recovery the way the window does (format detection, the chosen scan, the tree load)
 // and prints what it listed as JSON lines: with --items one object per listed item, then one
-// object with the totals, the time taken and the peak memory. With --save pst DEST it then saves
-// the recovered mailbox as a new PST in DEST, under the window's default name, keeps the file and
-// adds the save's outcome, path and counts to the totals. With --save msg|eml|rtf|html|pdf DEST it
-// saves every recovered mail as a file of that format in a dated folder made in DEST.
+// object with the totals, the time taken (whole and per phase) and the peak memory. With --save pst
+// DEST it then saves the recovered mailbox as a new PST in DEST, under the window's default name,
+// keeps the file and adds the save's outcome, path and counts to the totals. With --save
+// msg|eml|rtf|html|pdf DEST it saves every recovered mail as a file of that format in a dated
+// folder made in DEST.
 //
 //   velmarq-probe FILE [--advance] [--items] [--save pst|msg|eml|rtf|html|pdf DEST [--ansi-output]]
 //
@@ -145,6 +146,7 @@ int main(int argc, char** argv) {
     }
     const auto start = bench::Clock::now();
     const bench::DetectedSource detected = bench::DetectSource(options.file);
+    const double detectionSeconds = bench::seconds(start);
     if (detected.outcome == platform::ScanOutcome::OpenFailed)
         return fail("cannot be opened", options.file);
     if (!detected.layout)
@@ -152,6 +154,8 @@ int main(int argc, char** argv) {
 
     bench::ScannedSource source(options.file, *detected.layout, options.advance);
     const platform::ScanOutcome scanned = source.scan();
+    const double scanSeconds = bench::seconds(start) - detectionSeconds;
+    double loadSeconds = 0;
     if (scanned == platform::ScanOutcome::OpenFailed)
         return fail("cannot be opened", options.file);
     if (scanned == platform::ScanOutcome::NotPst)
@@ -181,7 +185,9 @@ int main(int argc, char** argv) {
             observing = wrapper.get();
             return std::unique_ptr<engine::NodeDecoding>(std::move(wrapper));
         };
+        const auto loadStart = bench::Clock::now();
         const engine::TreeLoadOutcome loaded = source.load(sink, control, observe);
+        loadSeconds = bench::seconds(loadStart);
         observing = nullptr;
         if (loaded == engine::TreeLoadOutcome::SourceUnreadable)
             return fail("cannot be opened", options.file);
@@ -222,7 +228,10 @@ int main(int argc, char** argv) {
         .add("failed", control.counters.failed.load());
     if (options.saveFolder)
         totals.add("save", saveLine(options.saveFormat, saved ? &*saved : nullptr));
-    totals.add("seconds", bench::seconds(start))
+    bench::JsonObject phases;
+    phases.add("detection", detectionSeconds).add("scan", scanSeconds).add("load", loadSeconds);
+    totals.add("phase_seconds", phases)
+        .add("seconds", bench::seconds(start))
         .add("peak_rss_kib", static_cast<std::uint64_t>(usage.ru_maxrss));
     printLine(totals);
     if (saved && saved->outcome == engine::SaveOutcome::Failed)

@@ -1,16 +1,21 @@
-// Times the open-and-scan road through the real main window, offscreen: the open command (or the
-// "Advance Scan") is driven through the frame's seams, and a 10 ms timer on the GUI thread records
-// the longest gap between its ticks in each phase: the format detection (from Start to the
-// detection dialog's end), the scan (to the read pass's end slot), the tree load (from the load
-// job's start to the engine's end report) and the rest until the summary shows. Prints each
-// phase's seconds and longest gap, the items found, the engine's reports and the calls the load
-// handed to the GUI thread, the items per second and the peak memory, beside the time of
-// velmarq-probe on the same file and the ratio of the two.
+// Times the open-and-scan road through the real main window, offscreen, against velmarq-probe on
+// the same file. Each run of the window is a fresh process of this program (--one-window): the
+// open command (or the "Advance Scan") is driven through the frame's seams, and a 10 ms timer on
+// the GUI thread records the longest gap between its ticks in each phase: the format detection
+// (from Start to the detection dialog's end), the scan (to the read pass's end slot), the tree
+// load (from the load job's start to the engine's end report) and the rest until the summary
+// shows. Such a run prints each phase's seconds and longest gap, the items found, the engine's
+// reports and the calls the load handed to the GUI thread, the items per second and the peak
+// memory.
 //
-//   velmarq_bench_window_scan FILE [--advance]
+// The runs of the window and of the probe alternate (window first, then probe first, ...), and
+// the end gives the medians: the listing (detection, scan and load) of the window against the
+// probe's, phase by phase, and the longest event-loop gap during the listing.
 //
-// Exits 0 when the summary was shown, 1 when it was not (the file could not be scanned), 2 on a
-// usage error.
+//   velmarq_bench_window_scan FILE [--advance] [--runs N]     (N runs of each, 3 by default)
+//
+// Exits 0 when every run showed its summary, 1 when one did not (the file could not be scanned),
+// 2 on a usage error.
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -21,16 +26,19 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "app/common/message_service.h"
 #include "app/common/start_stop_dlg.h"
@@ -284,62 +292,173 @@ class AutoAnswers final : public app::IMessageService {
     std::vector<std::string> shown;
 };
 
-struct ProbeTime {
-    double wallSeconds = 0;
-    std::string totals;  // the probe's own line of totals
+// One listing's times: detection, scan, load; -1 where it was not measured.
+struct Listing {
+    std::array<double, 3> phaseSeconds{-1, -1, -1};
+    double wallSeconds = -1;      // the probe's whole process
+    double longestGapMs = -1;     // the window's, over detection, scan and load
+    double longestGapCpuMs = -1;  // the GUI thread's own processor time within that gap
+    bool summaryShown = false;
+    double listingSeconds() const { return phaseSeconds[0] + phaseSeconds[1] + phaseSeconds[2]; }
 };
 
-// velmarq-probe (built beside this program) on the same file and scan.
-ProbeTime RunProbe(const std::string& file, bool advance) {
-    ProbeTime probe;
-    QProcess process;
+// The line a run of the window ends with, for the run that started it.
+constexpr const char* kWindowResultTag = "window-listing-result";
+
+// The number after "key": in a line, or -1.
+double NumberAfter(std::string_view line, std::string_view key) {
+    const std::string pattern = "\"" + std::string(key) + "\":";
+    const auto at = line.find(pattern);
+    return at == std::string::npos
+               ? -1.0
+               : std::atof(std::string(line.substr(at + pattern.size())).c_str());
+}
+
+QString SiblingProgram(const char* name) {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/") + QString::fromUtf8(name);
+}
+
+QStringList ScanArguments(const std::string& file, bool advance) {
     QStringList arguments{QString::fromStdString(file)};
     if (advance)
         arguments << QStringLiteral("--advance");
+    return arguments;
+}
+
+std::string CommandText(const QString& program, const QStringList& arguments) {
+    return (QStringList{program} + arguments).join(QLatin1Char(' ')).toStdString();
+}
+
+// velmarq-probe (built beside this program) on the same file and scan; its last line holds its
+// totals with the seconds of each phase.
+Listing RunProbe(const std::string& file, bool advance) {
+    Listing probe;
+    QProcess process;
     const auto start = Clock::now();
-    process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/velmarq-probe"),
-                  arguments);
+    process.start(SiblingProgram("velmarq-probe"), ScanArguments(file, advance));
     if (!process.waitForFinished(-1))
         return probe;
     probe.wallSeconds = bench::seconds(start);
     const QList<QByteArray> lines = process.readAllStandardOutput().trimmed().split('\n');
-    if (!lines.isEmpty())
-        probe.totals = lines.back().toStdString();
+    const std::string totals = lines.isEmpty() ? std::string() : lines.back().toStdString();
+    const auto phases = totals.find("\"phase_seconds\"");
+    if (phases == std::string::npos)
+        return probe;
+    const std::string_view from = std::string_view(totals).substr(phases);
+    probe.phaseSeconds = {NumberAfter(from, "detection"), NumberAfter(from, "scan"),
+                          NumberAfter(from, "load")};
+    probe.summaryShown = process.exitCode() == 0;
+    std::printf("  probe: %s\n", totals.c_str());
     return probe;
 }
 
-// The number after "key": in the probe's line, or -1.
-double NumberAfter(const std::string& line, std::string_view key) {
-    const std::string pattern = "\"" + std::string(key) + "\":";
-    const auto at = line.find(pattern);
-    return at == std::string::npos ? -1.0 : std::atof(line.c_str() + at + pattern.size());
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::string file;
-    bool advance = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        bool known = true;
-        if (arg == "--advance")
-            advance = true;
-        else if (!arg.starts_with("--") && file.empty())
-            file = arg;
-        else
-            known = false;
-        if (!known) {
-            file.clear();
-            break;
+// This program again, for one run of the window; its report is passed on, and its last line read.
+Listing RunWindow(const std::string& file, bool advance) {
+    Listing window;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList arguments = ScanArguments(file, advance);
+    arguments << QStringLiteral("--one-window");
+    process.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!process.waitForFinished(-1))
+        return window;
+    const QByteArray output = process.readAllStandardOutput();
+    std::fwrite(output.constData(), 1, static_cast<std::size_t>(output.size()), stdout);
+    for (const QByteArray& line : output.split('\n')) {
+        if (!line.startsWith(kWindowResultTag))
+            continue;
+        double detection = -1, scan = -1, load = -1, gap = -1, gapCpu = -1;
+        int shown = 0;
+        if (std::sscanf(line.constData() + std::strlen(kWindowResultTag), "%lf %lf %lf %lf %lf %d",
+                        &detection, &scan, &load, &gap, &gapCpu, &shown) == 6) {
+            window.phaseSeconds = {detection, scan, load};
+            window.longestGapMs = gap;
+            window.longestGapCpuMs = gapCpu;
+            window.summaryShown = shown != 0 && process.exitCode() == 0;
         }
     }
-    if (file.empty() || !std::filesystem::is_regular_file(file)) {
-        std::fprintf(stderr, "usage: velmarq_bench_window_scan FILE [--advance]\n");
-        return 2;
+    return window;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const std::size_t half = values.size() / 2;
+    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
+template <class Of>
+double MedianOf(const std::vector<Listing>& runs, Of&& of) {
+    std::vector<double> values;
+    for (const Listing& run : runs)
+        values.push_back(of(run));
+    return Median(std::move(values));
+}
+
+// The runs of the window and of the probe, alternated, and their medians.
+int CompareWithProbe(int argc, char** argv, const std::string& file, bool advance, int runs) {
+    QCoreApplication application(argc, argv);
+    std::printf("window:  %s\n",
+                CommandText(application.applicationFilePath(),
+                            ScanArguments(file, advance) << QStringLiteral("--one-window"))
+                    .c_str());
+    std::printf("probe:   %s\n",
+                CommandText(SiblingProgram("velmarq-probe"), ScanArguments(file, advance)).c_str());
+    std::printf("%d runs of each, alternated (window first in odd runs, probe first in even)\n",
+                runs);
+    std::fflush(stdout);
+    std::vector<Listing> windows, probes;
+    for (int run = 0; run < runs; ++run) {
+        std::printf("--- run %d\n", run + 1);
+        std::fflush(stdout);
+        if (run % 2 == 0) {
+            windows.push_back(RunWindow(file, advance));
+            probes.push_back(RunProbe(file, advance));
+        } else {
+            probes.push_back(RunProbe(file, advance));
+            windows.push_back(RunWindow(file, advance));
+        }
+        std::fflush(stdout);
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bool allShown = true;
+    std::printf("--- listing (detection, scan, load), seconds per run: window / probe\n");
+    for (int run = 0; run < runs; ++run) {
+        const Listing& window = windows[static_cast<std::size_t>(run)];
+        const Listing& probe = probes[static_cast<std::size_t>(run)];
+        allShown = allShown && window.summaryShown && probe.summaryShown;
+        std::printf(
+            "  run %d: window %.3f (%.3f + %.3f + %.3f), longest gap %.1f ms (GUI CPU %.1f ms); "
+            "probe %.3f (%.3f + %.3f + %.3f), %.3f s wall\n",
+            run + 1, window.listingSeconds(), window.phaseSeconds[0], window.phaseSeconds[1],
+            window.phaseSeconds[2], window.longestGapMs, window.longestGapCpuMs,
+            probe.listingSeconds(), probe.phaseSeconds[0], probe.phaseSeconds[1],
+            probe.phaseSeconds[2], probe.wallSeconds);
+    }
+    const double windowListing =
+        MedianOf(windows, [](const Listing& l) { return l.listingSeconds(); });
+    const double probeListing =
+        MedianOf(probes, [](const Listing& l) { return l.listingSeconds(); });
+    std::printf("medians of %d: \n", runs);
+    for (std::size_t phase = 0; phase < 3; ++phase)
+        std::printf("  %-10s window %.3f s, probe %.3f s\n", kPhaseNames[phase],
+                    MedianOf(windows, [phase](const Listing& l) { return l.phaseSeconds[phase]; }),
+                    MedianOf(probes, [phase](const Listing& l) { return l.phaseSeconds[phase]; }));
+    std::printf(
+        "  listing    window %.3f s, probe %.3f s: %.2f times the probe's (goal: 1.3 at most)\n",
+        windowListing, probeListing, probeListing > 0 ? windowListing / probeListing : 0.0);
+    double longestGap = 0;
+    for (const Listing& window : windows)
+        longestGap = std::max(longestGap, window.longestGapMs);
+    std::printf(
+        "  longest event-loop gap during the window's listing: median %.1f ms, longest of all "
+        "runs %.1f ms (goal: 100 at most)\n",
+        MedianOf(windows, [](const Listing& l) { return l.longestGapMs; }), longestGap);
+    return allShown ? 0 : 1;
+}
+
+// One run of the window, its report printed, then its result line for the comparing run.
+int RunWindowOnce(int argc, char** argv, const std::string& file, bool advance) {
     const QTemporaryDir folders;
     const QString settings = folders.filePath(QStringLiteral("settings"));
     const QString run = folders.filePath(QStringLiteral("run"));
@@ -487,17 +606,46 @@ int main(int argc, char** argv) {
         std::printf("  message shown: %s\n", message.c_str());
     std::fflush(stdout);
 
-    const ProbeTime probe = RunProbe(file, advance);
-    std::printf(
-        "velmarq-probe on the same file: %.3f s wall, %.3f s by its own clock, peak %.0f "
-        "MB\n",
-        probe.wallSeconds, NumberAfter(probe.totals, "seconds"),
-        NumberAfter(probe.totals, "peak_rss_kib") / 1024.0);
-    std::printf("  %s\n", probe.totals.c_str());
-    const double scanToLoad =
-        phases.seconds(kDetection) + phases.seconds(kScan) + phases.seconds(kLoad);
-    if (probe.wallSeconds > 0)
-        std::printf("window's detection, scan and load %.3f s = %.2f times the probe's wall time\n",
-                    scanToLoad, scanToLoad / probe.wallSeconds);
+    double longestGapMs = 0, longestGapCpuMs = 0;
+    for (int phase = kDetection; phase <= kLoad; ++phase) {
+        if (gaps.longestMs(phase) > longestGapMs) {
+            longestGapMs = gaps.longestMs(phase);
+            longestGapCpuMs = gaps.longestCpuMs(phase);
+        }
+    }
+    std::printf("%s %.3f %.3f %.3f %.1f %.1f %d\n", kWindowResultTag, phases.seconds(kDetection),
+                phases.seconds(kScan), phases.seconds(kLoad), longestGapMs, longestGapCpuMs,
+                summaryShown ? 1 : 0);
     return summaryShown ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string file;
+    bool advance = false;
+    bool oneWindow = false;
+    int runs = 3;
+    bool known = true;
+    for (int i = 1; i < argc && known; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--advance")
+            advance = true;
+        else if (arg == "--one-window")
+            oneWindow = true;
+        else if (arg == "--runs" && i + 1 < argc)
+            runs = std::atoi(argv[++i]);
+        else if (!arg.starts_with("--") && file.empty())
+            file = arg;
+        else
+            known = false;
+    }
+    if (!known || runs < 1 || file.empty() || !std::filesystem::is_regular_file(file)) {
+        std::fprintf(stderr, "usage: velmarq_bench_window_scan FILE [--advance] [--runs N]\n");
+        return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return oneWindow ? RunWindowOnce(argc, argv, file, advance)
+                     : CompareWithProbe(argc, argv, file, advance, runs);
 }

@@ -6,6 +6,7 @@
 #include "engine/core/node_decoding.h"
 #include "engine/load/ipm_subtree.h"
 #include "engine/save/save_walk.h"
+#include "platform/heap_use.h"
 #include "platform/source_file.h"
 #include "pst/ltp/name_to_id_map.h"
 #include "pst/ndb/block_reader.h"
@@ -73,9 +74,9 @@ TreeLoadOutcome loadFromFile(EngineSink& sink, pst::PstIndex& index, pst::ScanPr
     return RunTreeLoad(index, source.decoder(), sink, control, rules);
 }
 
-SaveJobResult saveFromFile(EngineSink& sink, pst::PstIndex& index, pst::ScanProcedure procedure,
-                           const SaveJob& job, JobControl& control,
-                           const NodeDecodingWrapper& wrap) {
+SaveJobResult saveWithSource(EngineSink& sink, pst::PstIndex& index, pst::ScanProcedure procedure,
+                             const SaveJob& job, JobControl& control,
+                             const NodeDecodingWrapper& wrap) {
     // The save writes attachment contents, except in the formats that only name them.
     TreeJobSource source;
     if (!source.open(job.sourcePath, index, procedure, job.converter,
@@ -93,6 +94,16 @@ SaveJobResult saveFromFile(EngineSink& sink, pst::PstIndex& index, pst::ScanProc
                               .source = &source.file()};
     return RunSaveWalk(index, source.decoder(), sink, control, job, rules,
                        source.workers(index, job.decodeWorkers));
+}
+
+// The save's buffers are all freed once its source is closed; what the heap kept of them goes
+// back to the system, so that a save leaves the program as small as it found it.
+SaveJobResult saveFromFile(EngineSink& sink, pst::PstIndex& index, pst::ScanProcedure procedure,
+                           const SaveJob& job, JobControl& control,
+                           const NodeDecodingWrapper& wrap) {
+    SaveJobResult result = saveWithSource(sink, index, procedure, job, control, wrap);
+    platform::ReturnFreeHeap();
+    return result;
 }
 
 SelectedMailResult showMailFromFile(EngineSink& sink, const pst::PstIndex& index,

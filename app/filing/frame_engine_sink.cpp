@@ -6,10 +6,16 @@
 namespace velmarq::app {
 
 CFrameEngineSink::CFrameEngineSink(IEngineHandlers& handlers)
-    : m_handlers(handlers), m_batch(std::make_unique<EngineReportBatch>()) {}
+    : m_handlers(handlers),
+      m_batch(std::make_unique<EngineReportBatch>()),
+      m_handedOver(std::make_unique<EngineReportBatch>()) {}
 
-// The engine's last report (JobDone) has handed over what was gathered.
-CFrameEngineSink::~CFrameEngineSink() = default;
+// The engine's last report (JobDone) has handed over what was gathered and waited for it; a sink
+// dropped without it leaves no call behind that would read the batch it owns.
+CFrameEngineSink::~CFrameEngineSink() {
+    if (m_handOverPending)
+        OnGuiThread() ? m_handOver.DropOrWait() : m_handOver.Wait();
+}
 
 template <class Add>
 void CFrameEngineSink::Gather(Add&& add) {
@@ -24,9 +30,20 @@ void CFrameEngineSink::Gather(Add&& add) {
 void CFrameEngineSink::Flush() {
     if (m_batch->empty())
         return;
-    const EngineReportBatch& batch = *m_batch;
-    RunOnGuiThread([&] { batch.HandOver(m_handlers); });
-    m_batch->Clear();
+    WaitForHandOver();
+    std::swap(m_batch, m_handedOver);
+    const EngineReportBatch* batch = m_handedOver.get();
+    IEngineHandlers* handlers = &m_handlers;
+    m_handOver = PostToGuiThread([batch, handlers] { batch->HandOver(*handlers); });
+    m_handOverPending = true;
+}
+
+void CFrameEngineSink::WaitForHandOver() {
+    if (!m_handOverPending)
+        return;
+    m_handOver.Wait();
+    m_handOverPending = false;
+    m_handedOver->Clear();
 }
 
 // A call the GUI thread could not run (the program is going down) answers "no tree item": the
@@ -92,6 +109,8 @@ void CFrameEngineSink::ItemCounters() {
 void CFrameEngineSink::JobDone() {
     Flush();
     RunOnGuiThread([&] { m_handlers.OnResetProgress(); });
+    // Run before the call above: nothing is left on its way when the job ends.
+    WaitForHandOver();
 }
 
 }  // namespace velmarq::app

@@ -5,12 +5,17 @@
 // The reports that return nothing (items found, folder texts, selections, counters) are gathered
 // and cross to the GUI thread together: every few hundred items, a few times a second, and before
 // any other report, so that the handlers see every report in the engine's order while the GUI
-// thread is called once for a whole batch instead of several times per item.
+// thread is called once for a whole batch instead of several times per item. The worker does not
+// wait for a batch to be shown: it gathers the next one meanwhile, and waits only when that one
+// is due while the batch before is still on its way (one batch in flight at most), or for a
+// report that returns a value or ends the job, which the GUI thread runs after the batches before
+// it.
 #pragma once
 
 #include <chrono>
 #include <memory>
 
+#include "app/jobs/gui_call.h"
 #include "engine/core/engine_sink.h"
 
 namespace velmarq::app {
@@ -43,6 +48,7 @@ class CFrameEngineSink final : public engine::EngineSink {
     static constexpr std::chrono::milliseconds kLongestWait{200};
 
     explicit CFrameEngineSink(IEngineHandlers& handlers);
+    // Waits for the batch on its way, if any (on the GUI thread: drops it if not yet shown).
     ~CFrameEngineSink() override;
 
     engine::TreeItem TreeLoadStart() override;
@@ -63,11 +69,16 @@ class CFrameEngineSink final : public engine::EngineSink {
   private:
     template <class Add>
     void Gather(Add&& add);
-    // Hands the gathered reports to the GUI thread, if any.
+    // Hands the gathered reports to the GUI thread, if any, without waiting for them.
     void Flush();
+    // Waits until the batch on its way, if any, has been handed over.
+    void WaitForHandOver();
 
     IEngineHandlers& m_handlers;
-    std::unique_ptr<EngineReportBatch> m_batch;
+    std::unique_ptr<EngineReportBatch> m_batch;       // being gathered
+    std::unique_ptr<EngineReportBatch> m_handedOver;  // on its way; read by the GUI thread
+    GuiCallTicket m_handOver;
+    bool m_handOverPending = false;
     std::chrono::steady_clock::time_point m_batchStart;
 };
 

@@ -11,14 +11,13 @@
 namespace velmarq::app {
 
 namespace {
-
 enum class CallState { Pending, Running, Done, NotRun };
+}  // namespace
 
 struct PendingCall {
     CallState state = CallState::Pending;
+    std::function<void()> body;  // dropped once run or refused
 };
-
-}  // namespace
 
 namespace {
 // One lock for every channel. The posted call is built by the worker under it and read by the GUI
@@ -42,8 +41,16 @@ struct GuiCallChannel {
         if (call.state != CallState::Pending)
             return;
         call.state = CallState::NotRun;
+        call.body = nullptr;
         pending.erase(&call);
         changed.notify_all();
+    }
+    // Under the mutex: waits until the call ran or will never run.
+    bool WaitFor(const PendingCall& call, std::unique_lock<std::recursive_mutex>& lock) {
+        changed.wait(lock, [&call] {
+            return call.state == CallState::Done || call.state == CallState::NotRun;
+        });
+        return call.state == CallState::Done;
     }
 };
 
@@ -69,19 +76,17 @@ struct UnrunGuard {
     }
 };
 
-// Takes the captures by reference: nothing of them is read before the lock is held.
-void Deliver(const std::shared_ptr<UnrunGuard>& guard,
-             const std::function<void()>* const& bodyPointer) {
+// Nothing of the call is read before the lock is held.
+void Deliver(const std::shared_ptr<UnrunGuard>& guard) {
     std::unique_lock lock(g_callMutex);
     GuiCallChannel& channel = *guard->channel;
     PendingCall& call = *guard->call;
-    const std::function<void()>& body = *bodyPointer;
     if (call.state != CallState::Pending)
         return;  // the worker has stopped waiting
     call.state = CallState::Running;
     ++channel.served;
+    const std::function<void()> body = std::move(call.body);
     lock.unlock();
-    // The worker waits until Done, so `body` (on its stack) is alive throughout.
     body();
     lock.lock();
     call.state = CallState::Done;
@@ -135,34 +140,53 @@ bool OnGuiThread() {
     return application != nullptr && QThread::currentThread() == application->thread();
 }
 
-bool RunOnGuiThreadErased(const std::function<void()>& body) {
+GuiCallTicket PostToGuiThread(std::function<void()> body) {
+    GuiCallTicket ticket;
     if (OnGuiThread()) {
         body();
-        return true;
+        ticket.m_ran = true;
+        return ticket;
     }
     auto channel = CurrentChannel();
     if (!channel)
-        return false;
+        return ticket;
     auto call = std::make_shared<PendingCall>();
     std::unique_lock lock(channel->mutex);
     if (channel->closed)
-        return false;
+        return ticket;
+    call->body = std::move(body);
     channel->pending.insert(call.get());
     // Posted under the mutex, so the host cannot close and go away between the check and the post.
     auto guard = std::make_shared<UnrunGuard>();
     guard->channel = channel;
     guard->call = call;
-    const std::function<void()>* bodyPointer = &body;
     const bool posted = QMetaObject::invokeMethod(
-        channel->context, [guard, bodyPointer] { Deliver(guard, bodyPointer); },
-        Qt::QueuedConnection);
+        channel->context, [guard] { Deliver(guard); }, Qt::QueuedConnection);
     guard.reset();
     if (!posted)
         channel->EndUnrun(*call);
-    channel->changed.wait(lock, [&call] {
-        return call->state == CallState::Done || call->state == CallState::NotRun;
-    });
-    return call->state == CallState::Done;
+    ticket.m_channel = std::move(channel);
+    ticket.m_call = std::move(call);
+    return ticket;
+}
+
+bool GuiCallTicket::Wait() {
+    if (!m_call)
+        return m_ran;
+    std::unique_lock lock(m_channel->mutex);
+    return m_channel->WaitFor(*m_call, lock);
+}
+
+bool GuiCallTicket::DropOrWait() {
+    if (!m_call)
+        return m_ran;
+    std::unique_lock lock(m_channel->mutex);
+    m_channel->EndUnrun(*m_call);
+    return m_channel->WaitFor(*m_call, lock);
+}
+
+bool RunOnGuiThreadErased(const std::function<void()>& body) {
+    return PostToGuiThread(body).Wait();
 }
 
 }  // namespace velmarq::app

@@ -44,6 +44,30 @@ class GuiCallHost : public QObject {
 // True on the thread whose event loop serves the calls (the application's thread).
 bool OnGuiThread();
 
+struct PendingCall;
+
+// A call posted to the GUI thread without waiting for it; the worker waits later, when it needs
+// what the call did (or the call's captures back).
+class GuiCallTicket {
+  public:
+    GuiCallTicket() = default;
+    // Waits until the call ran or will never run; true when it ran. Never on the GUI thread while
+    // the call is posted: that thread runs it.
+    bool Wait();
+    // On the GUI thread: a call not yet run is dropped, never to run; else as Wait.
+    bool DropOrWait();
+
+  private:
+    friend GuiCallTicket PostToGuiThread(std::function<void()> body);
+    std::shared_ptr<GuiCallChannel> m_channel;
+    std::shared_ptr<PendingCall> m_call;
+    bool m_ran = false;  // without a call: it ran at once (on the GUI thread) or not at all
+};
+
+// Posts `body` to the GUI thread and returns at once; run directly when called there. The body
+// is kept until it ran or was dropped.
+GuiCallTicket PostToGuiThread(std::function<void()> body);
+
 // Runs `body` on the GUI thread and waits for it; directly when called there. False when the
 // call was not run because the application is going down.
 bool RunOnGuiThreadErased(const std::function<void()>& body);

@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 
 #include "engine/core/preview_text.h"
 #include "platform/mailbox_names.h"
+#include "platform/write_all.h"
 
 namespace velmarq::engine {
 namespace {
@@ -32,18 +32,6 @@ std::string extensionOf(const std::string& name) {
         return {};
     const std::string_view after = std::string_view(name).substr(dot + 1);
     return platform::SanitizeMailboxName(after) == after ? name.substr(dot) : std::string();
-}
-
-bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes = bytes.subspan(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 }  // namespace
@@ -136,7 +124,7 @@ std::optional<TempAttachmentFile> TempAttachmentFiles::Write(
     if (attachment.pbData)
         content = attachment.pbData->bytes().first(
             std::min<std::size_t>(attachment.cbData, attachment.pbData->size()));
-    const bool written = writeAll(fd, content);
+    const bool written = platform::WriteAll(fd, content) == content.size();
     const bool closed = ::close(fd) == 0;
     if (!written || !closed)
         return std::nullopt;

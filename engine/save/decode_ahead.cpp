@@ -3,8 +3,11 @@
 #include <limits>
 #include <system_error>
 #include <utility>
+#include <variant>
 
 #include "engine/load/node_walk.h"
+#include "platform/heap_use.h"
+#include "pst/item/field_rules.h"
 
 namespace velmarq::engine {
 namespace {
@@ -33,15 +36,68 @@ std::vector<NodeIndex> PreOrderOf(const pst::NodeTree& tree) {
     return order;
 }
 
-std::uint64_t HeldBytesOfAttachments(const std::vector<pst::AttachmentRecord>& attachments,
-                                     int depth) {
+std::uint64_t BytesOf(const std::optional<std::string>& value) {
+    return value ? value->size() : 0;
+}
+std::uint64_t BytesOf(const std::optional<pst::RawValue>& value) {
+    return value ? value->size() : 0;
+}
+template <class T>
+std::uint64_t BytesOf(const T&) {
+    return 0;
+}
+
+// What the text and byte values of one record hold, from its table of fields.
+template <class R, std::size_t N>
+std::uint64_t ValueBytesOf(const R* record, const pst::FieldRule<R> (&rules)[N]) {
+    if (!record)
+        return 0;
+    std::uint64_t bytes = sizeof(R);
+    for (const pst::FieldRule<R>& rule : rules)
+        if (!(rule.flags & pst::kAltTag))  // the member was counted under its first tag
+            bytes += std::visit([&](auto member) { return BytesOf(record->*member); }, rule.field);
+    return bytes;
+}
+
+template <class R, std::size_t N>
+std::uint64_t RowBytesOf(const std::vector<R>& rows, const pst::FieldRule<R> (&rules)[N]) {
     std::uint64_t bytes = 0;
-    for (const pst::AttachmentRecord& attachment : attachments) {
-        if (attachment.pbData)
-            bytes += attachment.pbData->size();
-        if (attachment.pEmbeddedMessage && depth > 0)
-            bytes += HeldBytesOfAttachments(attachment.pEmbeddedMessage->pAttachments, depth - 1);
-    }
+    for (const R& row : rows)
+        bytes += ValueBytesOf(&row, rules);
+    return bytes;
+}
+
+std::uint64_t MembersBytesOf(const pst::OneOffMemberList* list) {
+    if (!list)
+        return 0;
+    std::uint64_t bytes = sizeof *list;
+    for (const auto* members : {&list->ansiMembers, &list->wideMembers})
+        for (const pst::OneOffMember& member : *members)
+            bytes += sizeof member + BytesOf(member.pszDisplayName) +
+                     BytesOf(member.pszAddressType) + BytesOf(member.pszEmailAddress);
+    return bytes;
+}
+
+std::uint64_t HeldBytesAt(const pst::DecodedItem& item, int depth) {
+    std::uint64_t bytes = ValueBytesOf(&item, pst::kItemRules);
+    if (const pst::MessagePropertyRecord* message = item.pMessage.get())
+        bytes +=
+            ValueBytesOf(message, pst::kMessageRules) +
+            (message->pSubject ? sizeof(pst::SubjectRecord) + BytesOf(message->pSubject->pszText)
+                               : 0);
+    bytes += ValueBytesOf(item.pStoreFolder.get(), pst::kStoreFolderRules) +
+             ValueBytesOf(item.pContact.get(), pst::kContactRules) +
+             ValueBytesOf(item.pAppointment.get(), pst::kAppointmentRules) +
+             ValueBytesOf(item.pJournal.get(), pst::kJournalRules) +
+             ValueBytesOf(item.pNote.get(), pst::kStickyNoteRules) +
+             ValueBytesOf(item.pTask.get(), pst::kTaskRules) +
+             MembersBytesOf(item.pOneOffMembers.get()) +
+             RowBytesOf(item.pRecipients, pst::kRecipientRules) +
+             RowBytesOf(item.pAttachments, pst::kAttachmentRules);
+    if (depth > 0)
+        for (const pst::AttachmentRecord& attachment : item.pAttachments)
+            if (attachment.pEmbeddedMessage)
+                bytes += HeldBytesAt(*attachment.pEmbeddedMessage, depth - 1);
     return bytes;
 }
 
@@ -50,7 +106,7 @@ std::uint64_t HeldBytesOfAttachments(const std::vector<pst::AttachmentRecord>& a
 std::uint64_t HeldBytesOf(const pst::DecodedItem& item) {
     // Embedded messages nest no deeper than the decoder allows; the bound keeps this cheap.
     constexpr int kDepth = 16;
-    return sizeof(pst::DecodedItem) + HeldBytesOfAttachments(item.pAttachments, kDepth);
+    return HeldBytesAt(item, kDepth);
 }
 
 DecodeAhead::DecodeAhead(const pst::NodeTree& tree, const NodeDecodingFactory& make, Wanted wanted,
@@ -62,6 +118,7 @@ DecodeAhead::DecodeAhead(const pst::NodeTree& tree, const NodeDecodingFactory& m
             place_[order_[i]] = static_cast<std::uint32_t>(i);
     if (limits_.items == 0)
         limits_.items = 1;
+    platform::KeepHeapCompact();
     for (unsigned i = 0; i < limits_.workers; ++i) {
         std::unique_ptr<NodeDecoding> decoder = make ? make() : nullptr;
         if (!decoder)
@@ -80,7 +137,8 @@ DecodeAhead::~DecodeAhead() {
         std::lock_guard lock(mutex_);
         stop_ = true;
     }
-    changed_.notify_all();
+    room_.notify_all();
+    headDone_.notify_all();
     for (std::thread& thread : threads_)
         thread.join();
 }
@@ -108,7 +166,7 @@ DecodeAhead::Slot DecodeAhead::decodeOne(NodeDecoding& decoder, NodeIndex cursor
 void DecodeAhead::work(NodeDecoding& decoder) {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [&] {
+        room_.wait(lock, [&] {
             if (stop_ || next_ >= order_.size())
                 return true;
             const bool room = next_ - head_ < limits_.items;
@@ -119,12 +177,16 @@ void DecodeAhead::work(NodeDecoding& decoder) {
             return;
         const std::uint64_t ticket = next_++;
         slots_.emplace_back();
+        // One taken item wakes one worker; where more room is left, that one wakes the next.
+        if (next_ < order_.size() && next_ - head_ < limits_.items && heldBytes_ < limits_.bytes)
+            room_.notify_one();
         lock.unlock();
         Slot slot = decodeOne(decoder, order_[ticket]);
         lock.lock();
         heldBytes_ += slot.bytes;
         slots_[ticket - head_] = std::move(slot);
-        changed_.notify_all();
+        if (ticket == head_)
+            headDone_.notify_one();
     }
 }
 
@@ -134,12 +196,12 @@ std::optional<std::optional<pst::DecodedItem>> DecodeAhead::take(NodeIndex curso
     const std::uint64_t wantedTicket = place_[cursor];
     std::unique_lock lock(mutex_);
     while (head_ <= wantedTicket) {
-        changed_.wait(lock, [&] { return !slots_.empty() && slots_.front().done; });
+        headDone_.wait(lock, [&] { return !slots_.empty() && slots_.front().done; });
         Slot slot = std::move(slots_.front());
         slots_.pop_front();
         ++head_;
         heldBytes_ -= slot.bytes;
-        changed_.notify_all();
+        room_.notify_one();
         if (head_ - 1 == wantedTicket) {
             if (!slot.made)
                 return std::nullopt;

@@ -28,7 +28,8 @@ struct DecodeWorkers {
     unsigned count = 0;  // fewer than 2: no workers
 };
 
-// The bytes a decoded item holds, roughly: what its attachments carry, nested ones included.
+// The bytes a decoded item holds, roughly: its records and every text and byte value in them, its
+// recipients' and attachments', nested messages included.
 std::uint64_t HeldBytesOf(const pst::DecodedItem& item);
 
 class DecodeAhead {
@@ -70,7 +71,10 @@ class DecodeAhead {
     std::vector<std::uint32_t> place_;
 
     std::mutex mutex_;
-    std::condition_variable changed_;
+    // Each side is woken only when the other made what it waits for: the walk when the item at
+    // the head is done, a worker when the walk took one and so made room.
+    std::condition_variable headDone_;
+    std::condition_variable room_;
     std::deque<Slot> slots_;  // tickets head_ .. next_-1
     std::uint64_t head_ = 0;  // the first ticket not yet taken
     std::uint64_t next_ = 0;  // the next ticket a worker takes

@@ -44,6 +44,13 @@ BlockHandle BlockTable::findFirst(std::uint64_t bid) const {
     return same.empty() ? kNoBlock : same.front();
 }
 
+void BlockTable::settle() {
+    // A vector grown by doubling holds up to twice what it needs, for as long as the index lives.
+    blocks_.shrink_to_fit();
+    sortIfNeeded();
+    byId_.shrink_to_fit();
+}
+
 void BlockTable::clear() {
     blocks_ = {};
     byId_ = {};

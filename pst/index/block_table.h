@@ -42,6 +42,9 @@ class BlockTable {
     BlockHandle findFirst(std::uint64_t bid) const;
 
     void clear();
+    // The last block is in: the records give back the room they grew into, and the sorted view is
+    // made once now rather than at the first lookup.
+    void settle();
 
   private:
     void sortIfNeeded() const;

@@ -29,6 +29,8 @@ class PstIndex {
     virtual BlockHandle findBlock(std::uint64_t bid) const = 0;
     const BlockRef& block(BlockHandle h) const { return blocks_[h]; }
     const BlockTable& blocks() const { return blocks_; }
+    // Called once the scan has filed its last block.
+    void settleBlocks() { blocks_.settle(); }
 
     NodeTree& nodes() { return nodes_; }
     const NodeTree& nodes() const { return nodes_; }

@@ -3,10 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "platform/write_all.h"
 
 namespace velmarq::pst {
 
@@ -31,16 +32,9 @@ ContentFile::~ContentFile() {
 bool ContentFile::append(std::span<const std::uint8_t> bytes) {
     if (fd_ < 0)
         return false;
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(fd_, bytes.data(), bytes.size());
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        bytes = bytes.subspan(static_cast<std::size_t>(put));
-        size_ += static_cast<std::uint64_t>(put);
-    }
-    return true;
+    const std::size_t put = platform::WriteAll(fd_, bytes);
+    size_ += put;
+    return put == bytes.size();
 }
 
 bool ContentFile::finish() {

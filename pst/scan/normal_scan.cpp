@@ -64,6 +64,7 @@ NormalScanReport BuildScanIndex(const std::string& path, PstScanIndex& index,
     PassProgress passProgress(show);
     report.pass = ScanPstFile(file, index.layout(), collector, stop,
                               observer ? &passProgress : nullptr, options);
+    index.settleBlocks();
     show.step(ProgressBar::Second);
     show.step(ProgressBar::Second);
     show.status(platform::ScanText::BuildingTree);

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/heap_use.h"
 #include "pst/core/endian.h"
 #include "pst/ndb/block_trailer.h"
 #include "pst/scan/range_crc.h"
@@ -221,6 +222,7 @@ ScanPassStats PassRunner::run(ScanFindingsSink& sink, platform::ScanObserver* ob
     unsigned threads = options_.threads ? options_.threads : std::thread::hardware_concurrency();
     threads = static_cast<unsigned>(std::clamp<std::uint64_t>(threads, 1, segments_));
     maxAhead_ = 2 * threads;
+    platform::KeepHeapCompact();
     std::vector<std::thread> pool;
     for (unsigned i = 0; i < threads; ++i)
         pool.emplace_back([this] { work(); });

@@ -69,6 +69,7 @@ TreeWalkReport BuildTreeIndex(const std::string& path, PstTreeIndex& index,
 
     TreePageWalker walker(file, index, stop, show);
     WalkPstTrees(walker, show, report);
+    index.settleBlocks();
     // One damaged header byte must not leave every block undecoded: guess as the normal scan does.
     if (report.headerCryptMethod > NDB_CRYPT_CYCLIC && !stop.stopRequested()) {
         index.setCryptMethod(GuessCryptMethod(index, file));

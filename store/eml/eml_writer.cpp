@@ -203,7 +203,10 @@ GRef<GMimeObject> filePart(const Attachment& attachment, const char* disposition
     // file is read as the part is written, in pieces, however large it is.
     const auto* file = std::get_if<FileSource>(&attachment.data);
     GRef<GMimeStream> fileStream = file ? openFileStream(file->path) : GRef<GMimeStream>();
-    const Bytes bytes = file ? Bytes() : readAttachmentBytes(attachment);
+    // Bytes the message holds are used where they are; only other data is read into a copy.
+    const auto* stored = std::get_if<Bytes>(&attachment.data);
+    const Bytes read = file || stored ? Bytes() : readAttachmentBytes(attachment);
+    const Bytes& bytes = stored ? *stored : read;
     const eml::PartForm form =
         file ? eml::PartFormForUnread(declaredType) : eml::PartFormFor(declaredType, bytes);
     const std::string& mimeType = form.mimeType;

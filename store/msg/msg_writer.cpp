@@ -8,6 +8,7 @@
 #include "store/model/store_error.h"
 #include "store/msg/gsf_compound.h"
 #include "store/msg/msg_properties.h"
+#include "store/pst/buffered_sink.h"
 #include "store/pst/name_map_writer.h"
 #include "store/pst/output_file.h"
 #include "store/pst/write_error.h"
@@ -248,6 +249,9 @@ MsgLeftOut saveMsgFile(const MapiMessage& message, const std::filesystem::path& 
     } catch (const PstWriteError& e) {
         throw StoreError(StoreErrorCode::OutputFile, e.what(), e.errorNumber());
     }
+    // The compound file is written a sector or a stream at a time: gathered into large writes
+    // below whatever wraps the file.
+    sink = std::make_unique<BufferedSink>(std::move(sink));
     if (wrap)
         sink = wrap(std::move(sink));
     return writeMsg(message, *sink);

@@ -83,7 +83,14 @@ void setUnits(MapBits bits, std::uint32_t first, std::uint32_t count) {
     const auto units = static_cast<std::uint32_t>(bits.size() * 8);
     if (first > units || count > units - first)
         std::abort();
-    for (std::uint32_t u = first; u < first + count; ++u)
+    std::uint32_t u = first;
+    const std::uint32_t end = first + count;
+    for (; u < end && u % 8 != 0; ++u)
+        bits[u / 8] = static_cast<std::uint8_t>(bits[u / 8] | (0x80u >> (u % 8)));
+    // Whole bytes at once: a block of a few kilobytes sets some dozens of units.
+    for (; u + 8 <= end; u += 8)
+        bits[u / 8] = 0xFF;
+    for (; u < end; ++u)
         bits[u / 8] = static_cast<std::uint8_t>(bits[u / 8] | (0x80u >> (u % 8)));
 }
 
@@ -96,10 +103,21 @@ std::uint32_t clearUnitCount(ConstMapBits bits) {
 
 std::uint32_t longestClearRun(ConstMapBits bits) {
     std::uint32_t run = 0, longest = 0;
-    const auto units = static_cast<std::uint32_t>(bits.size() * 8);
-    for (std::uint32_t u = 0; u < units; ++u) {
-        run = unitSet(bits, u) ? 0 : run + 1;
-        longest = std::max(longest, run);
+    for (const std::uint8_t byte : bits) {
+        // Whole bytes set or clear, as most are, are taken at once.
+        if (byte == 0xFF) {
+            run = 0;
+            continue;
+        }
+        if (byte == 0) {
+            run += 8;
+            longest = std::max(longest, run);
+            continue;
+        }
+        for (int bit = 7; bit >= 0; --bit) {
+            run = (byte >> bit) & 1 ? 0 : run + 1;
+            longest = std::max(longest, run);
+        }
     }
     return longest;
 }

@@ -1,12 +1,14 @@
 #include "store/pst/ansi_text.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
 
 #include "pst/text/code_page.h"
 #include "pst/text/utf16.h"
+#include "store/model/utf.h"
 
 namespace velmarq::store {
 
@@ -22,6 +24,68 @@ void put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
         out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
+const pst::CodePageConverter& storeConverter() {
+    static const pst::CodePageConverter converter(kAnsiStoreCodePage);
+    return converter;
+}
+
+// The store's code page holds one character per byte, so a table from its characters back to
+// their bytes converts text in one pass. iconv, given text with many characters the code page
+// lacks, converts the rest of the text again at each one: long bodies in other scripts took
+// seconds.
+class ByteOfCharacter {
+  public:
+    ByteOfCharacter() : bytes_(0x10000, kNone) {
+        for (unsigned b = 0; b < 0x100; ++b) {
+            const std::string one(1, static_cast<char>(b));
+            const std::string utf8 = storeConverter().toUtf8(one, kAnsiStoreCodePage);
+            std::size_t pos = 0;
+            const char32_t c = utf8.empty() ? 0xFFFD : utf::decodeNext(utf8, pos);
+            // Only what converts back to the same byte: the table gives what iconv would.
+            if (pos == utf8.size() && c < 0x10000 && c != 0xFFFD &&
+                storeConverter().fromUtf8(utf8, kAnsiStoreCodePage) == one)
+                bytes_[c] = static_cast<std::uint16_t>(b);
+        }
+    }
+
+    // The text in the code page, "?" for what it lacks; nothing for text with surrogates or an
+    // odd byte, which iconv converts.
+    std::optional<std::string> convert(std::span<const std::uint8_t> utf16) const {
+        if (utf16.size() % 2 != 0)
+            return std::nullopt;
+        std::string out;
+        out.reserve(utf16.size() / 2);
+        for (std::size_t i = 0; i < utf16.size(); i += 2) {
+            const auto unit = static_cast<std::uint16_t>(utf16[i] | utf16[i + 1] << 8);
+            if (unit >= 0xD800 && unit < 0xE000)
+                return std::nullopt;
+            const std::uint16_t byte = bytes_[unit];
+            out.push_back(byte == kNone ? '?' : static_cast<char>(byte));
+        }
+        return out;
+    }
+
+    // Whether the code page lacks a character of the UTF-8 text; a malformed sequence decodes as
+    // U+FFFD, which it lacks too.
+    bool lacksAny(std::string_view utf8) const {
+        for (std::size_t pos = 0; pos < utf8.size();) {
+            const char32_t c = utf::decodeNext(utf8, pos);
+            if (c >= 0x80 && (c >= 0x10000 || bytes_[c] == kNone))
+                return true;
+        }
+        return false;
+    }
+
+  private:
+    static constexpr std::uint16_t kNone = 0x100;
+    std::vector<std::uint16_t> bytes_;
+};
+
+const ByteOfCharacter& byteOfCharacter() {
+    static const ByteOfCharacter table;
+    return table;
+}
+
 std::string narrow(std::span<const std::uint8_t> utf16) {
     // Text that is all ASCII reads the same in the store's code page: each unit's low byte, as
     // the conversion would give it, without two passes through iconv.
@@ -32,8 +96,9 @@ std::string narrow(std::span<const std::uint8_t> utf16) {
         ascii.push_back(static_cast<char>(utf16[2 * i]));
     if (ascii.size() == units)
         return ascii;
-    static const pst::CodePageConverter converter(kAnsiStoreCodePage);
-    return converter.fromUtf8(pst::utf16LeToUtf8(utf16), kAnsiStoreCodePage);
+    if (auto text = byteOfCharacter().convert(utf16))
+        return std::move(*text);
+    return storeConverter().fromUtf8(pst::utf16LeToUtf8(utf16), kAnsiStoreCodePage);
 }
 
 // A property map or a named-property table.
@@ -98,9 +163,7 @@ bool ansiReplaces(std::string_view utf8) {
         return false;
     // What does not come back the same was replaced: "?" for a missing character, and an
     // invalid sequence too.
-    static const pst::CodePageConverter converter(kAnsiStoreCodePage);
-    return converter.toUtf8(converter.fromUtf8(utf8, kAnsiStoreCodePage), kAnsiStoreCodePage) !=
-           utf8;
+    return byteOfCharacter().lacksAny(utf8);
 }
 
 bool ansiReplacesText(const MapiMessage& message) {

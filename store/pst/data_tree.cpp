@@ -41,6 +41,14 @@ void DataTreeWriter::append(std::span<const std::uint8_t> bytes) {
     if (bytes.size() > capacity_ - total_)
         throw std::length_error("a value larger than one data tree holds");
     total_ += bytes.size();
+    // Whole leaves with more bytes after them go out straight from the caller's bytes; only a
+    // leaf's worth that may still grow is held.
+    if (pending_.size() == blockSize_ && !bytes.empty())
+        flushLeaf();
+    while (pending_.empty() && bytes.size() > blockSize_) {
+        leaves_.push_back({target_.addLeaf(bytes.first(blockSize_)), blockSize_});
+        bytes = bytes.subspan(blockSize_);
+    }
     while (!bytes.empty()) {
         // A full leaf is written once more bytes come: a value that fits one block stays one.
         if (pending_.size() == blockSize_)

@@ -76,12 +76,13 @@ std::unique_ptr<NdbWriter> NdbWriter::create(const std::filesystem::path& finalP
         throw std::invalid_argument("compressed blocks need the Unicode 4 KB layout");
     auto file = std::make_unique<TemporaryOutputFile>(finalPath);
     return std::make_unique<NdbWriter>(std::make_unique<BufferedSink>(std::move(file)), layout,
-                                       cryptMethod, compression);
+                                       cryptMethod, compression, BlockEncoding::Background);
 }
 
 NdbWriter::NdbWriter(std::unique_ptr<OutputSink> sink, const pst::Layout& layout,
-                     pst::CryptMethod cryptMethod, BlockCompression compression)
-    : sink_(std::move(sink)),
+                     pst::CryptMethod cryptMethod, BlockCompression compression,
+                     BlockEncoding encoding)
+    : sink_(std::make_unique<BlockStream>(std::move(sink), layout, encoding)),
       layout_(layout),
       limits_(layout.isUnicode4k() ? pst::Layout::unicode() : layout),
       cryptMethod_(cryptMethod),
@@ -132,12 +133,21 @@ std::uint64_t NdbWriter::takeBid(bool internal) {
 }
 
 void NdbWriter::checkReferences(std::span<const std::uint64_t> bids) const {
+    std::uint16_t highest = 0;
     for (std::uint64_t bid : bids) {
         const std::uint64_t index = bid / kBidStep;
         if (bid % kBidStep == 1 || index == 0 || index > blocks_.size() ||
             blocks_[index - 1].bid != bid)
             throw std::invalid_argument("block " + std::to_string(bid) +
                                         " was not written by this writer");
+        highest = std::max(highest, blocks_[index - 1].cRef);
+    }
+    // Named this many times more, no count overflows: the usual case, checked without counting
+    // each id among the others (an XBLOCK lists a thousand).
+    if (highest + bids.size() <= std::numeric_limits<std::uint16_t>::max())
+        return;
+    for (std::uint64_t bid : bids) {
+        const std::uint64_t index = bid / kBidStep;
         const auto times = static_cast<std::uint64_t>(std::count(bids.begin(), bids.end(), bid));
         if (blocks_[index - 1].cRef + times > std::numeric_limits<std::uint16_t>::max())
             throw std::invalid_argument("block " + std::to_string(bid) + " is named too often");
@@ -150,13 +160,10 @@ void NdbWriter::addReferences(std::span<const std::uint64_t> bids) {
 }
 
 std::uint64_t NdbWriter::writeBlock(std::uint64_t bid, std::span<const std::uint8_t> stored,
-                                    std::uint32_t cbInflated) {
+                                    std::uint32_t cbInflated, pst::CryptMethod crypt) {
     const auto cb = static_cast<std::uint32_t>(stored.size());
-    const std::uint64_t span = layout_.blockSpan(cb);
-    const std::uint64_t ib = space_.placeBlock(span);
-    encoded_.resize(span);
-    pst::encodeBlock(layout_, ib, bid, stored, encoded_, static_cast<std::uint16_t>(cbInflated));
-    sink_->writeAt(ib, encoded_);
+    const std::uint64_t ib = space_.placeBlock(layout_.blockSpan(cb));
+    sink_->writeBlock(ib, bid, stored, crypt, static_cast<std::uint16_t>(cbInflated));
     blocks_.push_back({bid, ib, static_cast<std::uint16_t>(cb), kTreeEntryReference,
                        static_cast<std::uint16_t>(cbInflated)});
     return bid;
@@ -187,24 +194,24 @@ std::uint64_t NdbWriter::addDataBlock(std::span<const std::uint8_t> plain) {
         throw std::invalid_argument("more bytes than one block holds");
     return guarded([&] {
         const std::uint64_t bid = takeBid(false);
-        scratch_.assign(plain.begin(), plain.end());
-        pst::EncodePstBlock(scratch_, cryptMethod_, bid);
         const auto cbInflated =
             static_cast<std::uint32_t>(layout_.isUnicode4k() ? plain.size() : 0);
-        if (compression_ == BlockCompression::Zlib) {
-            // Readers inflate a block that starts as a zlib stream and then undo the file's
-            // encoding on what inflated; so the stream holds the encoded bytes. A block whose
-            // encoded bytes start that way is stored compressed even where that does not save
-            // room.
-            const bool looksDeflated = pst::startsWithZlibHeader(scratch_);
-            if (!deflateInto(scratch_, deflated_))
-                throw PstWriteError("zlib could not compress a block");
-            if (deflated_.size() <= blockLimit() &&
-                (deflated_.size() < scratch_.size() || looksDeflated))
-                return writeBlock(bid, deflated_, cbInflated);
-            if (looksDeflated)
-                throw PstWriteError("a block that reads as compressed does not fit compressed");
-        }
+        // Uncompressed blocks are encoded by the output, off this thread when it has its own.
+        if (compression_ == BlockCompression::None)
+            return writeBlock(bid, plain, cbInflated, cryptMethod_);
+        scratch_.assign(plain.begin(), plain.end());
+        pst::EncodePstBlock(scratch_, cryptMethod_, bid);
+        // Readers inflate a block that starts as a zlib stream and then undo the file's encoding
+        // on what inflated; so the stream holds the encoded bytes. A block whose encoded bytes
+        // start that way is stored compressed even where that does not save room.
+        const bool looksDeflated = pst::startsWithZlibHeader(scratch_);
+        if (!deflateInto(scratch_, deflated_))
+            throw PstWriteError("zlib could not compress a block");
+        if (deflated_.size() <= blockLimit() &&
+            (deflated_.size() < scratch_.size() || looksDeflated))
+            return writeBlock(bid, deflated_, cbInflated);
+        if (looksDeflated)
+            throw PstWriteError("a block that reads as compressed does not fit compressed");
         return writeBlock(bid, scratch_, cbInflated);
     });
 }

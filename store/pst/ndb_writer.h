@@ -23,6 +23,7 @@
 #include "pst/ndb/bt_page.h"
 #include "pst/ndb/header.h"
 #include "pst/ndb/layout.h"
+#include "store/pst/block_stream.h"
 #include "store/pst/data_tree.h"
 #include "store/pst/file_space.h"
 #include "store/pst/output_sink.h"
@@ -42,9 +43,12 @@ class NdbWriter : private DataTreeTarget {
                                              const pst::Layout& layout,
                                              pst::CryptMethod cryptMethod,
                                              BlockCompression compression = BlockCompression::None);
-    // Over any sink: tests inject failures through it.
+    // Over any sink: tests inject failures through it. With background encoding, blocks are
+    // encoded and written on a thread of the writer's own, and a failure of the sink is thrown
+    // by a later call (finalize at the latest) rather than by the call whose bytes met it.
     NdbWriter(std::unique_ptr<OutputSink> sink, const pst::Layout& layout,
-              pst::CryptMethod cryptMethod, BlockCompression compression = BlockCompression::None);
+              pst::CryptMethod cryptMethod, BlockCompression compression = BlockCompression::None,
+              BlockEncoding encoding = BlockEncoding::Inline);
     ~NdbWriter() override;
     NdbWriter(const NdbWriter&) = delete;
     NdbWriter& operator=(const NdbWriter&) = delete;
@@ -114,13 +118,15 @@ class NdbWriter : private DataTreeTarget {
     void checkReferences(std::span<const std::uint64_t> bids) const;
     void addReferences(std::span<const std::uint64_t> bids);
     std::uint64_t takeBid(bool internal);
+    // Places a block and hands it to the output, encoded by crypt on its way.
     std::uint64_t writeBlock(std::uint64_t bid, std::span<const std::uint8_t> stored,
-                             std::uint32_t cbInflated);
+                             std::uint32_t cbInflated,
+                             pst::CryptMethod crypt = pst::NDB_CRYPT_NONE);
     void fail() noexcept;
     template <class F>
     auto guarded(F&& work);
 
-    std::unique_ptr<OutputSink> sink_;
+    std::unique_ptr<BlockStream> sink_;
     const pst::Layout& layout_;
     const pst::Layout& limits_;  // the layout whose block sizes this writer keeps to
     pst::CryptMethod cryptMethod_;
@@ -131,8 +137,7 @@ class NdbWriter : private DataTreeTarget {
     std::vector<pst::BbtEntry> blocks_;  // in id order: entry i has id 4 * (i + 1)
     std::vector<pst::NbtEntry> nodes_;
     std::vector<pst::NbtEntry> removed_;  // taken back; dropped from nodes_ when finalizing
-    std::vector<std::uint8_t> scratch_;   // one block's stored bytes
-    std::vector<std::uint8_t> encoded_;   // one block as it lies in the file
+    std::vector<std::uint8_t> scratch_;   // one compressed block's encoded bytes
     std::vector<std::uint8_t> deflated_;  // one block's zlib stream
     State state_ = State::Open;
 };

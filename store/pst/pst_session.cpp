@@ -86,7 +86,9 @@ class PstMailStore : public IMailStore {
   public:
     PstMailStore(std::unique_ptr<NdbWriter> ndb, std::string displayName,
                  const PstSessionOptions& options)
-        : writer_(std::move(ndb), std::move(displayName), newRecordKey()), options_(options) {}
+        : writer_(std::move(ndb), std::move(displayName),
+                  options.recordKeyForTests.value_or(newRecordKey())),
+          options_(options) {}
 
     EntryId storeId() const override { return makeStoreEntryId(writer_.recordKey()); }
     std::string displayName() const override { return writer_.displayName(); }
@@ -270,7 +272,8 @@ class PstMailSession : public IMailSession {
                                                                   : pst::Layout::unicode();
             return std::make_unique<NdbWriter>(
                 std::make_unique<BufferedSink>(std::move(file)), layout, options_.cryptMethod,
-                packed ? BlockCompression::Zlib : BlockCompression::None);
+                packed ? BlockCompression::Zlib : BlockCompression::None,
+                BlockEncoding::Background);
         });
         store_ = std::make_unique<PstMailStore>(std::move(ndb), std::string(displayName), options_);
         return *store_;

@@ -19,8 +19,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "pst/ndb/layout.h"
+#include "store/model/guid.h"
 #include "store/model/mail_session.h"
 #include "store/pst/output_sink.h"
 
@@ -34,6 +36,9 @@ struct PstSessionOptions {
     bool unicode4kCompressedForTests = false;
     // Wraps the output file before the writer's buffering: tests plant failures here.
     std::function<std::unique_ptr<OutputSink>(std::unique_ptr<OutputSink>)> wrapOutput;
+    // Tests only: the store's record key, otherwise new for every store, so that two saves of
+    // the same mailbox can be compared byte for byte.
+    std::optional<Guid> recordKeyForTests;
 };
 
 std::unique_ptr<IMailSession> makePstMailSession(const PstSessionOptions& options = {});

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -119,6 +120,32 @@ TEST(AllocationMap, UnitsRunFromTheHighBitDown) {
     bits.fill(0xFF);
     EXPECT_EQ(longestClearRun(bits), 0u);
     EXPECT_EQ(clearUnitCount(bits), 0u);
+}
+
+// Runs of units set at any bit position and of any length, against a unit-by-unit reading: the
+// bits set, the units still clear and the longest clear run agree.
+TEST(AllocationMap, RunsOfUnitsAgreeWithUnitByUnit) {
+    std::array<std::uint8_t, kMapBitsSize> bits{};
+    std::vector<bool> reference(kUnitsPerSection);
+    std::uint32_t seed = 12345;
+    const auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    for (int i = 0; i < 300; ++i) {
+        const std::uint32_t first = next() % kUnitsPerSection;
+        const std::uint32_t count =
+            1 + next() % std::min<std::uint32_t>(70, kUnitsPerSection - first);
+        setUnits(bits, first, count);
+        for (std::uint32_t u = first; u < first + count; ++u)
+            reference[u] = true;
+        std::uint32_t run = 0, longest = 0, clear = 0;
+        for (std::uint32_t u = 0; u < kUnitsPerSection; ++u) {
+            ASSERT_EQ(unitSet(bits, u), reference[u]) << u;
+            run = reference[u] ? 0 : run + 1;
+            longest = std::max(longest, run);
+            clear += reference[u] ? 0 : 1;
+        }
+        ASSERT_EQ(clearUnitCount(bits), clear);
+        ASSERT_EQ(longestClearRun(bits), longest);
+    }
 }
 
 // Given the bits of each AMap and PMap page of real files, the encoder gives back their pages to

@@ -69,4 +69,20 @@ std::uint64_t addPropertyContext(PstBuilder& builder, const pst::Layout& layout,
     return addHeap(builder, pst::encodePropertyContext(layout, properties).pages);
 }
 
+std::uint64_t addFolderContext(PstBuilder& builder, const pst::Layout& layout, const char* name,
+                               std::uint32_t contentCount) {
+    return addPropertyContext(
+        builder, layout,
+        {textProperty(0x3001, name), longProperty(0x3602, contentCount), longProperty(0x3603, 0)});
+}
+
+std::uint64_t addMessageContext(PstBuilder& builder, const pst::Layout& layout,
+                                const char* messageClass, const char* subject, const char* body) {
+    std::vector<pst::PropertyToWrite> properties = {textProperty(0x001A, messageClass),
+                                                    textProperty(0x0037, subject)};
+    if (body)
+        properties.push_back(textProperty(0x1000, body));
+    return addPropertyContext(builder, layout, std::move(properties));
+}
+
 }  // namespace velmarq::test

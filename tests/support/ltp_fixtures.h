@@ -34,5 +34,12 @@ pst::PropertyToWrite binaryProperty(std::uint16_t id, std::vector<std::uint8_t> 
 // A property context in one data block, its properties sorted by id as the writer needs them.
 std::uint64_t addPropertyContext(PstBuilder& builder, const pst::Layout& layout,
                                  std::vector<pst::PropertyToWrite> properties);
+// A folder's property context: its display name and content count, none unread.
+std::uint64_t addFolderContext(PstBuilder& builder, const pst::Layout& layout, const char* name,
+                               std::uint32_t contentCount = 1);
+// A message's property context: its class, its subject and, when given, its plain-text body.
+std::uint64_t addMessageContext(PstBuilder& builder, const pst::Layout& layout,
+                                const char* messageClass, const char* subject,
+                                const char* body = nullptr);
 
 }  // namespace velmarq::test

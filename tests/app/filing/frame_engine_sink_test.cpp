@@ -160,5 +160,63 @@ TEST_F(FrameEngineSinkTest, ALoadReachesTheHandlersInOrderInAFewCallsShowingTheS
                                   << " items";
 }
 
+// Holds the GUI thread in the handler of the first item until the worker has gathered all but the
+// last item of the next batch, or a time-out that only guards against a hang.
+class HoldingHandlers final : public IEngineHandlers {
+  public:
+    engine::TreeItem OnResetFolderTree() override { return 1; }
+    engine::TreeItem OnAddFolder(const engine::FolderAnnouncement&) override { return 2; }
+    void OnSetFolderStatus(const engine::FolderStatusRecord&) override {}
+    void OnSelectFolder(engine::TreeItem) override {}
+    void OnClearScanList() override {}
+    void OnMailItemFound(const engine::ItemRowRecord&) override {}
+    void OnItemRepaired(const engine::ItemDoneRecord& item) override {
+        if (shown.empty()) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (reported < kEnough && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            reportedWhileTheFirstShowed = reported;
+        }
+        shown.push_back(*item.subject);
+    }
+    void OnSpecialItemFound(const engine::SpecialItemRowRecord&) override {}
+    void OnItemCounted() override {}
+    void OnResetProgress() override {}
+    void OnShowMailItem(const engine::ItemContentRecord&) override {}
+    void OnShowAppointment(const engine::AppointmentPreviewRecord&) override {}
+    void OnShowTaskJournal(const engine::JournalTaskPreviewRecord&) override {}
+
+    // The last item of the second batch hands it over, which waits for the first one.
+    static constexpr int kEnough = 2 * static_cast<int>(CFrameEngineSink::kItemsPerBatch) - 1;
+    std::atomic<int> reported{0};
+    int reportedWhileTheFirstShowed = 0;
+    std::vector<std::string> shown;
+};
+
+TEST_F(FrameEngineSinkTest, TheWorkerGathersTheNextBatchWhileTheGuiThreadShowsOne) {
+    constexpr int kItems = 3 * static_cast<int>(CFrameEngineSink::kItemsPerBatch) + 7;
+    HoldingHandlers handlers;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        CFrameEngineSink sink(handlers);
+        sink.TreeLoadStart();
+        for (int i = 0; i < kItems; ++i) {
+            engine::ItemDoneRecord item;
+            item.subject = std::to_string(i);
+            sink.ItemDone(item);
+            ++handlers.reported;
+        }
+        sink.JobDone();
+        done = true;
+    });
+    ASSERT_TRUE(ServeUntil([&] { return done.load(); }));
+    worker.join();
+    EXPECT_GE(handlers.reportedWhileTheFirstShowed, HoldingHandlers::kEnough)
+        << "the worker waited for the first batch to be shown";
+    ASSERT_EQ(handlers.shown.size(), static_cast<std::size_t>(kItems));
+    for (int i = 0; i < kItems; ++i)
+        ASSERT_EQ(handlers.shown[static_cast<std::size_t>(i)], std::to_string(i));
+}
+
 }  // namespace
 }  // namespace velmarq::app

@@ -150,5 +150,37 @@ TEST_F(GuiCallTest, WithoutAHostAWorkersCallIsNotRun) {
     EXPECT_FALSE(ran);
 }
 
+TEST_F(GuiCallTest, APostedCallReturnsAtOnceAndItsTicketWaitsForItsRun) {
+    std::atomic<bool> ran{false}, posted{false}, waited{false}, ranBeforeTheWaitEnded{false};
+    std::thread worker([&] {
+        GuiCallTicket ticket = PostToGuiThread([&] { ran = true; });
+        // The GUI thread serves no events until this is set: the call cannot have run yet.
+        EXPECT_FALSE(ran.load());
+        posted = true;
+        EXPECT_TRUE(ticket.Wait());
+        ranBeforeTheWaitEnded = ran.load();
+        waited = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!posted && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(ServeUntil([&] { return waited.load(); }));
+    worker.join();
+    EXPECT_TRUE(ranBeforeTheWaitEnded);
+    EXPECT_EQ(host->PendingCalls(), 0u);
+}
+
+TEST_F(GuiCallTest, APostedCallDroppedOnTheGuiThreadNeverRuns) {
+    bool ran = false;
+    GuiCallTicket ticket;
+    std::thread worker([&] { ticket = PostToGuiThread([&] { ran = true; }); });
+    worker.join();
+    ASSERT_EQ(host->PendingCalls(), 1u);
+    EXPECT_FALSE(ticket.DropOrWait());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(host->PendingCalls(), 0u);
+}
+
 }  // namespace
 }  // namespace velmarq::app

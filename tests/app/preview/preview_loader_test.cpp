@@ -60,12 +60,8 @@ class PreviewLoaderTest : public MainFrameTest {
     }
 
     engine::ItemHandle FirstMail() const {
-        for (const auto& folder : frame->state().folders())
-            if (const auto* rows = std::get_if<app::MailChain>(&folder.pItems))
-                for (const auto& row : *rows)
-                    if (row.nKind == 1)
-                        return row.nItemRef;
-        return {};
+        const app::MailItemSummary* row = FirstMailRow();
+        return row ? row->nItemRef : engine::ItemHandle{};
     }
 
     // Runs the task loader to its end; the outcome, or none when it did not start.

@@ -38,15 +38,6 @@ class SelectedItemTest : public MainFrameTest {
         ScanThroughSelection(*this, test::fixturePath(fixture));
     }
 
-    const app::MailItemSummary* FirstMailRow() const {
-        for (const auto& folder : frame->state().folders())
-            if (const auto* rows = std::get_if<app::MailChain>(&folder.pItems))
-                for (const auto& row : *rows)
-                    if (row.nKind == 1)
-                        return &row;
-        return nullptr;
-    }
-
     void ExpectIdle() {
         EXPECT_FALSE(state().m_bItemThreadRunning);
         EXPECT_FALSE(state().m_bWorkerBusy);

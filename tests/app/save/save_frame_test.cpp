@@ -26,6 +26,7 @@
 #include "app/shell/traverse_pst_file.h"
 #include "tests/app/jobs/gated_engine_sink.h"
 #include "tests/app/save/save_driver.h"
+#include "tests/app/save/save_scan_fixture.h"
 #include "tests/app/scan/selection_scan.h"
 #include "tests/app/shell/main_frame_fixture.h"
 #include "tests/support/failing_sink.h"
@@ -66,36 +67,10 @@ class RecordingHousekeeping final : public app::ISaveHousekeeping {
     app::MapiLibraryCheck mapi = app::MapiLibraryCheck::Available;
 };
 
-class SaveFrameTest : public MainFrameTest {
+// The frame's seams for the engine's reports and the output are the test's own here.
+class SaveFrameTest : public SaveScanFixture {
   public:
-    void ScanFixture(const char* fixture) {
-        saveHousekeeping = &checks;
-        saveClock = [] {
-            return engine::SaveStartTime{
-                .day = 13, .month = 12, .year = 2026, .hour = 7, .minute = 8, .second = 9};
-        };
-        Make();
-        ScanThroughSelection(*this, test::fixturePath(fixture));
-        if (::testing::Test::HasFatalFailure())
-            return;
-        ASSERT_TRUE(state().m_bEnableSave);
-        state().m_strOutputPath = out.path() / "chosen.pst";
-        asked = messages.scripted.asked().size();
-    }
-
-    void Save() {
-        frame->OnSaveRepairedFile();
-        ASSERT_TRUE(ProcessEventsUntil([&] { return frame->jobs().RunningCount() == 0; }));
-    }
-
-    // The texts of the messages shown since the scan.
-    std::vector<QString> NewMessages() const {
-        std::vector<QString> texts;
-        const auto& all = messages.scripted.asked();
-        for (std::size_t i = asked; i < all.size(); ++i)
-            texts.push_back(all[i].text);
-        return texts;
-    }
+    void ScanFixture(const char* fixture) { ScanFileChecking(test::fixturePath(fixture), checks); }
 
     std::vector<fs::path> Entries(const fs::path& folder) const {
         std::vector<fs::path> entries;
@@ -103,15 +78,6 @@ class SaveFrameTest : public MainFrameTest {
             entries.push_back(entry.path());
         std::sort(entries.begin(), entries.end());
         return entries;
-    }
-
-    const app::MailItemSummary* FirstMailRow() const {
-        for (const auto& folder : frame->state().folders())
-            if (const auto* rows = std::get_if<app::MailChain>(&folder.pItems))
-                for (const auto& row : *rows)
-                    if (row.nKind == 1)
-                        return &row;
-        return nullptr;
     }
 
     void ExpectIdle() {
@@ -123,8 +89,6 @@ class SaveFrameTest : public MainFrameTest {
     }
 
     RecordingHousekeeping checks;
-    test::TempDir out;
-    std::size_t asked = 0;
 };
 
 constexpr const char* kSample = "unicode/pstsdk-sample1.pst";

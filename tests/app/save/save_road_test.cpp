@@ -27,6 +27,7 @@
 #include "tests/engine/save/saved_file_readers.h"
 #include "tests/platform/pdf/poppler.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/menu_command.h"
 #include "tests/support/pffexport.h"
 #include "tests/support/reader_details.h"
 #include "tests/support/reader_items.h"
@@ -584,18 +585,6 @@ const SaveAsCommand kSaveAsCommands[] = {
     {32817, &kFileFormats[0]}, {32818, &kFileFormats[1]}, {32840, &kFileFormats[2]},
     {32842, &kFileFormats[3]}, {32844, &kFileFormats[4]},
 };
-
-QAction* FindCommand(QMenu& menu, int id) {
-    for (QAction* action : menu.actions()) {
-        if (action->menu()) {
-            if (QAction* inner = FindCommand(*action->menu(), id))
-                return inner;
-        } else if (!action->isSeparator() && action->data().toInt() == id) {
-            return action;
-        }
-    }
-    return nullptr;
-}
 
 // Picks the first mail of the first folder that holds one, in the real mail view; false when no
 // folder holds a mail.

@@ -26,17 +26,22 @@ class SaveScanFixture : public MainFrameTest {
   public:
     // Scans `file` through "Select Outlook Mailbox" and leaves the destination in out().
     void ScanFile(const std::filesystem::path& file) {
-        saveHousekeeping = &m_checks;
-        saveClock = [] {
-            return engine::SaveStartTime{
-                .day = 13, .month = 12, .year = 2026, .hour = 7, .minute = 8, .second = 9};
-        };
         // The save's reports pass the gate once it is armed; the scan's never do.
         wrapEngineSink = [this](std::shared_ptr<engine::EngineSink> inner) {
             if (!m_saveGate)
                 return inner;
             return std::shared_ptr<engine::EngineSink>(
                 std::make_shared<GatedEngineSink>(m_saveGate, std::move(inner)));
+        };
+        ScanFileChecking(file, m_checks);
+    }
+
+    // The same with the save's checks given and the frame's seams as the test left them.
+    void ScanFileChecking(const std::filesystem::path& file, app::ISaveHousekeeping& checks) {
+        saveHousekeeping = &checks;
+        saveClock = [] {
+            return engine::SaveStartTime{
+                .day = 13, .month = 12, .year = 2026, .hour = 7, .minute = 8, .second = 9};
         };
         Make();
         ScanThroughSelection(*this, file);
@@ -78,14 +83,10 @@ class SaveScanFixture : public MainFrameTest {
     // The item of the first mail row filed, for a one-mail save.
     app::ItemSummaryRecord FirstMail() const {
         app::ItemSummaryRecord item;
-        for (const auto& folder : frame->state().folders())
-            if (const auto* rows = std::get_if<app::MailChain>(&folder.pItems))
-                for (const auto& row : *rows)
-                    if (row.nKind == 1) {
-                        item.nItemRef = row.nItemRef;
-                        return item;
-                    }
-        ADD_FAILURE() << "no mail row";
+        if (const app::MailItemSummary* row = FirstMailRow())
+            item.nItemRef = row->nItemRef;
+        else
+            ADD_FAILURE() << "no mail row";
         return item;
     }
 

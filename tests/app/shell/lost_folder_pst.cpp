@@ -1,45 +1,34 @@
 #include "tests/app/shell/lost_folder_pst.h"
 
-#include <algorithm>
 #include <string>
 #include <utility>
 
-#include "pst/ltp/context_writer.h"
-#include "pst/ltp/property_types.h"
 #include "tests/support/ltp_fixtures.h"
 #include "tests/support/pst_builder.h"
 
 namespace velmarq::testing {
 namespace {
 
-using pst::PropertyToWrite;
-
-PropertyToWrite Text(std::uint16_t id, const char* s) {
-    return {id, pst::PT_UNICODE, {test::utf16(s), 0, std::nullopt}};
-}
-PropertyToWrite Number(std::uint16_t id, std::uint32_t v) {
-    return {id, pst::PT_LONG, {test::le32(v), 0, std::nullopt}};
-}
-
-std::uint64_t AddContext(test::PstBuilder& b, std::vector<PropertyToWrite> props) {
-    std::sort(props.begin(), props.end(), [](auto& x, auto& y) { return x.id < y.id; });
-    return test::addHeap(b, pst::encodePropertyContext(pst::Layout::unicode(), props).pages);
-}
-
 std::uint64_t AddFolder(test::PstBuilder& b, const char* name) {
-    return AddContext(b, {Text(0x3001, name), Number(0x3602, 1), Number(0x3603, 0)});
+    return test::addFolderContext(b, pst::Layout::unicode(), name);
 }
 
 std::uint64_t AddItem(test::PstBuilder& b, const char* messageClass, const char* subject,
                       const char* body) {
-    return AddContext(b, {Text(0x001A, messageClass), Text(0x0037, subject), Text(0x1000, body)});
+    return test::addMessageContext(b, pst::Layout::unicode(), messageClass, subject, body);
+}
+
+// The message store's context, which names the store.
+std::uint64_t AddStore(test::PstBuilder& b) {
+    return test::addPropertyContext(b, pst::Layout::unicode(),
+                                    {test::textProperty(0x3001, "Store")});
 }
 
 }  // namespace
 
 std::vector<std::uint8_t> LostFolderPst() {
     test::PstBuilder b(pst::Layout::unicode(), pst::NDB_CRYPT_NONE);
-    b.addNode({0x21, AddContext(b, {Text(0x3001, "Store")}), 0, 0});
+    b.addNode({0x21, AddStore(b), 0, 0});
     b.addNode({0x122, AddFolder(b, ""), 0, 0x122});
     b.addNode({0x8022, AddFolder(b, "Top of Personal Folders"), 0, 0x122});
     b.addNode({0x8042, AddFolder(b, "Inbox"), 0, 0x8022});
@@ -53,7 +42,7 @@ std::vector<std::uint8_t> LostFolderPst() {
 
 std::vector<std::uint8_t> NestedFoldersWithOrphansPst() {
     test::PstBuilder b(pst::Layout::unicode(), pst::NDB_CRYPT_NONE);
-    b.addNode({0x21, AddContext(b, {Text(0x3001, "Store")}), 0, 0});
+    b.addNode({0x21, AddStore(b), 0, 0});
     b.addNode({0x122, AddFolder(b, ""), 0, 0x122});
     b.addNode({0x8022, AddFolder(b, "Top of Personal Folders"), 0, 0x122});
     struct Folder {

@@ -117,6 +117,16 @@ class MainFrameTest : public GuiCallFixture {
 
     app::RecoveryState& state() { return frame->state(); }
 
+    // The first mail row filed, or null.
+    const app::MailItemSummary* FirstMailRow() const {
+        for (const auto& folder : frame->state().folders())
+            if (const auto* rows = std::get_if<app::MailChain>(&folder.pItems))
+                for (const auto& row : *rows)
+                    if (row.nKind == 1)
+                        return &row;
+        return nullptr;
+    }
+
     QTemporaryDir temp;
     FrameLog log;
     TimedMessageService messages;

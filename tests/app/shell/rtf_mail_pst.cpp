@@ -1,9 +1,7 @@
 #include "tests/app/shell/rtf_mail_pst.h"
 
-#include <algorithm>
+#include <utility>
 
-#include "pst/ltp/context_writer.h"
-#include "pst/ltp/property_types.h"
 #include "store/model/rtf_wrap.h"
 #include "tests/support/ltp_fixtures.h"
 #include "tests/support/pst_builder.h"
@@ -11,25 +9,15 @@
 namespace velmarq::testing {
 namespace {
 
-using pst::PropertyToWrite;
+constexpr auto Text = &test::textProperty;
+constexpr auto Binary = &test::binaryProperty;
 
-PropertyToWrite Text(std::uint16_t id, const char* s) {
-    return {id, pst::PT_UNICODE, {test::utf16(s), 0, std::nullopt}};
-}
-PropertyToWrite Number(std::uint16_t id, std::uint32_t v) {
-    return {id, pst::PT_LONG, {test::le32(v), 0, std::nullopt}};
-}
-PropertyToWrite Binary(std::uint16_t id, std::vector<std::uint8_t> bytes) {
-    return {id, pst::PT_BINARY, {std::move(bytes), 0, std::nullopt}};
-}
-
-std::uint64_t AddContext(test::PstBuilder& b, std::vector<PropertyToWrite> props) {
-    std::sort(props.begin(), props.end(), [](auto& x, auto& y) { return x.id < y.id; });
-    return test::addHeap(b, pst::encodePropertyContext(pst::Layout::unicode(), props).pages);
+std::uint64_t AddContext(test::PstBuilder& b, std::vector<pst::PropertyToWrite> props) {
+    return test::addPropertyContext(b, pst::Layout::unicode(), std::move(props));
 }
 
 std::uint64_t AddFolder(test::PstBuilder& b, const char* name, std::uint32_t count) {
-    return AddContext(b, {Text(0x3001, name), Number(0x3602, count), Number(0x3603, 0)});
+    return test::addFolderContext(b, pst::Layout::unicode(), name, count);
 }
 
 }  // namespace

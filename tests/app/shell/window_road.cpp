@@ -5,12 +5,8 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QCoreApplication>
-#include <QDir>
-#include <QGuiApplication>
-#include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScreen>
 
 #include <algorithm>
 
@@ -18,6 +14,7 @@
 #include "app/common/start_stop_dlg.h"
 #include "app/shell/traverse_pst_file.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/window_shot.h"
 #include "ui/frame_windows.h"
 #include "ui/navigation/left_tree_ctrl.h"
 
@@ -76,17 +73,7 @@ bool WindowRoadFixture::Settle() {
 }
 
 void ShootWindow(QWidget& window, const QRect& area, const QString& name) {
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QPixmap shot;
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(),
-                                                            area.height());
-    else
-        shot = window.grab();
-    EXPECT_FALSE(shot.isNull());
-    QDir().mkpath(QStringLiteral(VELMARQ_SCREENSHOT_DIR));
-    EXPECT_TRUE(shot.save(QStringLiteral(VELMARQ_SCREENSHOT_DIR "/") + name)) << name.toStdString();
+    ShootWindowInto(QStringLiteral(VELMARQ_SCREENSHOT_DIR), window, name, area);
 }
 
 bool WindowRoadFixture::WaitUntilRested() {

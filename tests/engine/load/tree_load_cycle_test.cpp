@@ -22,7 +22,6 @@ constexpr std::uint32_t kCycleFolder = 0x8042;
 constexpr std::uint32_t kCycleMessage = 0x200024;
 constexpr std::uint32_t kPlainMessage = 0x200044;
 
-using velmarq::test::longProperty;
 using velmarq::test::textProperty;
 
 std::uint64_t addContext(velmarq::test::PstBuilder& b, std::vector<PropertyToWrite> props) {
@@ -30,11 +29,10 @@ std::uint64_t addContext(velmarq::test::PstBuilder& b, std::vector<PropertyToWri
 }
 
 std::uint64_t addFolder(velmarq::test::PstBuilder& b, const char* name) {
-    return addContext(
-        b, {textProperty(0x3001, name), longProperty(0x3602, 1), longProperty(0x3603, 0)});
+    return velmarq::test::addFolderContext(b, pst::Layout::unicode(), name);
 }
 std::uint64_t addMessage(velmarq::test::PstBuilder& b, const char* subject) {
-    return addContext(b, {textProperty(0x001A, "IPM.Note"), textProperty(0x0037, subject)});
+    return velmarq::test::addMessageContext(b, pst::Layout::unicode(), "IPM.Note", subject);
 }
 
 std::vector<std::uint8_t> cycleFile() {

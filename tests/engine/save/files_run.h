@@ -9,10 +9,8 @@
 #include <vector>
 
 #include "engine/save/save_walk.h"
-#include "pst/index/scan_index.h"
-#include "tests/engine/core/fake_node_decoding.h"
-#include "tests/engine/core/recording_sink.h"
 #include "tests/engine/load/hand_built_tree.h"
+#include "tests/engine/save/tree_save_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace velmarq::engine::test {
@@ -21,14 +19,9 @@ inline constexpr SaveStartTime kStart{
     .day = 3, .month = 4, .year = 2026, .hour = 5, .minute = 6, .second = 7};
 inline constexpr const char* kDated = "repaired {3_4_2026_5_6_7}";
 
-struct FilesRun {
-    RecordingSink sink;
-    JobControl control;
-    FakeNodeDecoding decoder;
-    pst::PstScanIndex index{pst::Layout::unicode()};
+struct FilesRun : TreeSaveRun {
     velmarq::test::TempDir dest;
     SaveJob job;
-    SaveJobResult result;
 
     explicit FilesRun(SaveFormat format = SAVE_ALL_MSG) {
         job.format = format;
@@ -37,9 +30,7 @@ struct FilesRun {
     }
     std::filesystem::path dated() const { return dest.path() / kDated; }
     const SaveJobResult& run(const Tree& tree, SaveWalkRules rules = {}) {
-        build(tree, index, decoder);
-        result = RunSaveWalk(index, decoder, sink, control, job, rules);
-        return result;
+        return TreeSaveRun::run(tree, job, rules);
     }
     // Every folder ("name/") and file under the destination, relative to it, sorted.
     std::vector<std::string> listing() const {

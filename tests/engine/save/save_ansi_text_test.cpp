@@ -7,12 +7,11 @@
 
 #include "engine/save/save_walk.h"
 #include "engine/write/item_write.h"
-#include "pst/index/scan_index.h"
-#include "tests/engine/core/fake_node_decoding.h"
 #include "tests/engine/core/recording_sink.h"
 #include "tests/engine/load/hand_built_tree.h"
 #include "tests/engine/preview/mail_item_builder.h"
 #include "tests/engine/save/store_items.h"
+#include "tests/engine/save/tree_save_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace velmarq::engine::test {
@@ -42,22 +41,15 @@ Tree Mailbox() {
              {7, [] { return Mail(kWesternSubject, "body"); }}}};
 }
 
-struct Saved {
-    SaveJobResult result;
-    RecordingSink sink;
+struct Saved : TreeSaveRun {
     std::filesystem::path file;
 };
 
 void SaveInto(Saved& saved, const velmarq::test::TempDir& dir, bool unicodeOutput) {
-    pst::PstScanIndex index{pst::Layout::unicode()};
-    FakeNodeDecoding decoder;
-    build(Mailbox(), index, decoder);
-    JobControl control;
     SaveJob job;
     job.outputPath = dir.path() / "out.pst";
     job.unicodeOutput = unicodeOutput;
-    saved.result = RunSaveWalk(index, decoder, saved.sink, control, job, {});
-    saved.file = saved.result.pstPath;
+    saved.file = saved.run(Mailbox(), job).pstPath;
 }
 
 const ItemDoneRecord* DoneWith(const RecordingSink& sink, const std::string& subject) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "pst/ltp/context_writer.h"
 #include "pst/ltp/property_types.h"
@@ -59,28 +60,51 @@ std::uint64_t addFolder(velmarq::test::PstBuilder& b, const char* name, const ch
     return addContext(b, props);
 }
 
-std::uint64_t addMessage(velmarq::test::PstBuilder& b, const char* cls, const char* subject) {
-    return addContext(b, {textProperty(0x001A, cls), textProperty(0x0037, subject),
-                          textProperty(0x1000, "Body")});
+// A folder of a built file under the folder `parent`; without counts its context holds none.
+struct FolderNode {
+    std::uint32_t nid;
+    std::uint32_t parent;
+    const char* name;
+    const char* cls;
+    bool counts = true;
+};
+
+// A message of a built file in the folder `parent`.
+struct MessageNode {
+    std::uint32_t nid;
+    std::uint32_t parent;
+    const char* cls;
+    const char* subject;
+};
+
+// The message store with the given properties, then the folders and the messages in that order.
+std::vector<std::uint8_t> buildFile(std::vector<PropertyToWrite> store,
+                                    const std::vector<FolderNode>& folders,
+                                    const std::vector<MessageNode>& messages) {
+    velmarq::test::PstBuilder b(pst::Layout::unicode(), pst::NDB_CRYPT_NONE);
+    b.addNode({kMessageStore, addContext(b, std::move(store)), 0, 0});
+    for (const FolderNode& f : folders)
+        b.addNode({f.nid, addFolder(b, f.name, f.cls, f.counts), 0, f.parent});
+    for (const MessageNode& m : messages)
+        b.addNode(
+            {m.nid,
+             velmarq::test::addMessageContext(b, pst::Layout::unicode(), m.cls, m.subject, "Body"),
+             0, m.parent});
+    return b.build();
 }
 
 std::vector<std::uint8_t> ostLikeFile() {
-    velmarq::test::PstBuilder b(pst::Layout::unicode(), pst::NDB_CRYPT_NONE);
-    b.addNode({kMessageStore,
-               addContext(b, {textProperty(0x3001, "Mailbox"), entryId(0x35E3, kWastebasket)}), 0,
-               0});
-    b.addNode({kRootFolder, addFolder(b, "", ""), 0, kRootFolder});
-    b.addNode({kCalendar, addFolder(b, "Calendar", "IPF.Appointment", false), 0, kMailRoot});
-    b.addNode({kMailRoot, addFolder(b, "Top of Information Store", ""), 0, kRootFolder});
-    b.addNode({kWastebasket, addFolder(b, "Elementos eliminados", "IPF.Note"), 0, kMailRoot});
-    b.addNode({kFreeBusy, addFolder(b, "Freebusy Data", ""), 0, kRootFolder});
-    b.addNode({kInbox, addFolder(b, "Inbox", "IPF.Note"), 0, kMailRoot});
-    b.addNode({0x200024, addMessage(b, "IPM.Appointment", "Meeting"), 0, kCalendar});
-    b.addNode({0x200044, addMessage(b, "IPM.Note", "Hello"), 0, kInbox});
-    b.addNode({0x200064, addMessage(b, "IPM.Note", "Thrown away"), 0, kWastebasket});
-    b.addNode(
-        {0x200084, addMessage(b, "IPM.Microsoft.ScheduleData.FreeBusy", "Busy"), 0, kFreeBusy});
-    return b.build();
+    return buildFile({textProperty(0x3001, "Mailbox"), entryId(0x35E3, kWastebasket)},
+                     {{kRootFolder, kRootFolder, "", ""},
+                      {kCalendar, kMailRoot, "Calendar", "IPF.Appointment", false},
+                      {kMailRoot, kRootFolder, "Top of Information Store", ""},
+                      {kWastebasket, kMailRoot, "Elementos eliminados", "IPF.Note"},
+                      {kFreeBusy, kRootFolder, "Freebusy Data", ""},
+                      {kInbox, kMailRoot, "Inbox", "IPF.Note"}},
+                     {{0x200024, kCalendar, "IPM.Appointment", "Meeting"},
+                      {0x200044, kInbox, "IPM.Note", "Hello"},
+                      {0x200064, kWastebasket, "IPM.Note", "Thrown away"},
+                      {0x200084, kFreeBusy, "IPM.Microsoft.ScheduleData.FreeBusy", "Busy"}});
 }
 
 // An offline file as Outlook writes one today: the mail folders two levels below the root folder
@@ -89,24 +113,18 @@ std::vector<std::uint8_t> ostLikeFile() {
 std::vector<std::uint8_t> deepOstLikeFile() {
     constexpr std::uint32_t kMailbox = 0x8042, kSubtree = 0x8062, kFinder = 0x8082,
                             kPublic = 0x80a2, kDeepInbox = 0x80c2, kDeepCalendar = 0x80e2;
-    velmarq::test::PstBuilder b(pst::Layout::unicode(), pst::NDB_CRYPT_NONE);
-    b.addNode({kMessageStore, addContext(b, {textProperty(0x3001, "Mailbox")}), 0, 0});
-    b.addNode({kRootFolder, addFolder(b, "", ""), 0, kRootFolder});
-    b.addNode({kMailbox, addFolder(b, "Root - Mailbox", ""), 0, kRootFolder});
-    b.addNode({kSubtree, addFolder(b, "IPM_SUBTREE", ""), 0, kMailbox});
-    b.addNode({kFinder, addFolder(b, "Finder", ""), 0, kMailbox});
-    b.addNode({kPublic, addFolder(b, "Root - Public", ""), 0, kRootFolder});
-    b.addNode({kDeepInbox, addFolder(b, "Inbox", "IPF.Note"), 0, kSubtree});
-    b.addNode({kDeepCalendar, addFolder(b, "Calendar", "IPF.Appointment"), 0, kSubtree});
-    b.addNode({0x200024, addMessage(b, "IPM.Note", "Hello"), 0, kDeepInbox});
-    b.addNode({0x200044, addMessage(b, "IPM.Appointment", "Meeting"), 0, kDeepCalendar});
-    b.addNode({0x200064, addMessage(b, "IPM.Note", "Found"), 0, kFinder});
-    b.addNode({0x200084, addMessage(b, "IPM.Note", "Public"), 0, kPublic});
-    return b.build();
-}
-
-const char* scanName(bool advance) {
-    return advance ? "Advance Scan" : "normal scan";
+    return buildFile({textProperty(0x3001, "Mailbox")},
+                     {{kRootFolder, kRootFolder, "", ""},
+                      {kMailbox, kRootFolder, "Root - Mailbox", ""},
+                      {kSubtree, kMailbox, "IPM_SUBTREE", ""},
+                      {kFinder, kMailbox, "Finder", ""},
+                      {kPublic, kRootFolder, "Root - Public", ""},
+                      {kDeepInbox, kSubtree, "Inbox", "IPF.Note"},
+                      {kDeepCalendar, kSubtree, "Calendar", "IPF.Appointment"}},
+                     {{0x200024, kDeepInbox, "IPM.Note", "Hello"},
+                      {0x200044, kDeepCalendar, "IPM.Appointment", "Meeting"},
+                      {0x200064, kFinder, "IPM.Note", "Found"},
+                      {0x200084, kPublic, "IPM.Note", "Public"}});
 }
 
 // The file at `path` scanned, saved whole into a new PST in `dir` and that PST loaded back.
@@ -121,14 +139,28 @@ void saveAndLoadBack(const fs::path& path, bool advance, const fs::path& dir, Lo
     ASSERT_EQ(back.scan, platform::ScanOutcome::Ok);
 }
 
-TEST(SaveOstTree, TheCalendarWithoutCountsIsAFolder) {
+// The file written into a fresh folder and, through each scan, loaded as that scan lists it or
+// (`saved`) saved whole by it and the new PST loaded back; `check` looks at each load.
+void forEachScan(const std::vector<std::uint8_t>& file, bool saved,
+                 const std::function<void(const Loaded&)>& check) {
     velmarq::test::TempDir dir;
-    const auto path = dir.write("ost-like.pst", ostLikeFile());
+    const auto path = dir.write("ost-like.pst", file);
     for (const bool advance : {false, true}) {
-        SCOPED_TRACE(scanName(advance));
+        SCOPED_TRACE(advance ? "Advance Scan" : "normal scan");
         Loaded loaded;
-        loadFile(path.string(), pst::Layout::unicode(), advance, loaded);
+        if (saved)
+            saveAndLoadBack(path, advance, dir.path(), loaded);
+        else
+            loadFile(path.string(), pst::Layout::unicode(), advance, loaded);
+        if (::testing::Test::HasFatalFailure())
+            return;
         ASSERT_EQ(loaded.scan, platform::ScanOutcome::Ok);
+        check(loaded);
+    }
+}
+
+TEST(SaveOstTree, TheCalendarWithoutCountsIsAFolder) {
+    forEachScan(ostLikeFile(), false, [](const Loaded& loaded) {
         EXPECT_EQ(
             FolderPathsOf(loaded.sink),
             (Paths{"Freebusy Data", "Top of Information Store", "Top of Information Store/Calendar",
@@ -138,23 +170,16 @@ TEST(SaveOstTree, TheCalendarWithoutCountsIsAFolder) {
         EXPECT_EQ(filed.count({"Top of Information Store/Calendar",
                                {pst::ITEM_KIND_APPOINTMENT, "Meeting"}}),
                   1u);
-    }
+    });
 }
 
 // The file saved whole through both scans and loaded back has these folders and items.
 void expectSavedPlaces(const std::vector<std::uint8_t>& file, const Paths& folders,
                        const FiledItems& items) {
-    velmarq::test::TempDir dir;
-    const auto path = dir.write("ost-like.pst", file);
-    for (const bool advance : {false, true}) {
-        SCOPED_TRACE(scanName(advance));
-        Loaded back;
-        saveAndLoadBack(path, advance, dir.path(), back);
-        if (::testing::Test::HasFatalFailure())
-            return;
+    forEachScan(file, true, [&](const Loaded& back) {
         EXPECT_EQ(FolderPathsOf(back.sink), folders);
         EXPECT_EQ(FiledBy(back.sink), items);
-    }
+    });
 }
 
 TEST(SaveOstTree, EveryFolderKeepsItsPlaceAndName) {

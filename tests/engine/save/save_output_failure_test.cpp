@@ -7,15 +7,14 @@
 #include <functional>
 
 #include "engine/save/save_walk.h"
-#include "pst/index/scan_index.h"
 #include "store/model/fake/fake_session.h"
-#include "tests/engine/core/fake_node_decoding.h"
 #include "tests/engine/core/recording_sink.h"
 #include "tests/engine/files/fake_pdf_document.h"
 #include "tests/engine/load/hand_built_tree.h"
 #include "tests/engine/preview/mail_item_builder.h"
 #include "tests/engine/save/borrowed_session.h"
 #include "tests/engine/save/files_run.h"
+#include "tests/engine/save/tree_save_run.h"
 #include "tests/support/failing_sink.h"
 #include "tests/support/sanitizer.h"
 #include "tests/support/temp_dir.h"
@@ -62,17 +61,10 @@ Tree mailsWithAttachments(std::size_t count, std::size_t attachmentBytes) {
     return tree;
 }
 
-struct FailedSave {
-    RecordingSink sink;
-    JobControl control;
-    SaveJobResult result;
-};
+using FailedSave = TreeSaveRun;
 
-void runSave(FailedSave& run, const Tree& tree, SaveJob job) {
-    FakeNodeDecoding decoder;
-    pst::PstScanIndex index{pst::Layout::unicode()};
-    build(tree, index, decoder);
-    run.result = RunSaveWalk(index, decoder, run.sink, run.control, job, {});
+void runSave(FailedSave& run, const Tree& tree, const SaveJob& job) {
+    run.run(tree, job);
 }
 
 TEST(SaveOutputFailure, AFailingWriteOrFinalizeLeavesNoFile) {

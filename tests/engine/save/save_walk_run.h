@@ -7,40 +7,31 @@
 #include <vector>
 
 #include "engine/save/save_walk.h"
-#include "pst/index/scan_index.h"
 #include "store/model/fake/fake_session.h"
 #include "store/model/prop_tags.h"
-#include "tests/engine/core/fake_node_decoding.h"
-#include "tests/engine/core/recording_sink.h"
 #include "tests/engine/load/hand_built_tree.h"
 #include "tests/engine/save/borrowed_session.h"
+#include "tests/engine/save/tree_save_run.h"
 
 namespace velmarq::engine::test {
 
 using Lines = std::vector<std::string>;
 
-struct SaveWalkRun {
+struct SaveWalkRun : TreeSaveRun {
     explicit SaveWalkRun(store::fake::FakeSessionOptions options = {}) : session(options) {}
 
     // Builds the tree into the index and saves it, through the given rules, into the session's
     // new store; the output path is never written, as the session only records.
     const SaveJobResult& save(const Tree& tree, SaveWalkRules rules,
                               std::optional<PartialSelection> selection = std::nullopt) {
-        build(tree, index, decoder);
         SaveJob job;
         job.outputPath = "/nonexistent-velmarq-test-folder/out.pst";
         job.partialSelection = std::move(selection);
         job.makeSession = [this] { return std::make_unique<BorrowedSession>(session); };
-        result = RunSaveWalk(index, decoder, sink, control, job, rules);
-        return result;
+        return run(tree, job, rules);
     }
 
-    RecordingSink sink;
-    JobControl control;
-    FakeNodeDecoding decoder;
-    pst::PstScanIndex index{pst::Layout::unicode()};
     store::fake::FakeMailSession session;
-    SaveJobResult result;
 };
 
 // Every folder of the new store below `folder` with its class, and every saved item with its

@@ -1,10 +1,12 @@
 // The save with items decoded ahead on eight workers against the save on the walk's thread alone:
 // each sample file through both scans, saved whole, stopped part way and by a partial selection of
 // its folders, gives the same reports to the sink in the same order, the same counts, and a file
-// whose items and values read back the same.
+// whose items and values read back the same; saved whole or in part, the files are the same bytes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@ struct Saved {
     SaveJobResult result;
     std::vector<std::string> trace;
     std::vector<std::string> items;  // what our reader reads back from the new file
+    std::vector<char> bytes;         // the new file itself
 };
 
 // Every other folder the load announces checked, the rest unchecked.
@@ -55,10 +58,13 @@ Saved saveWith(ScannedPst& source, const std::filesystem::path& output, unsigned
     job.outputPath = output;
     job.startTime = {7, 3, 2024, 9, 5, 3};
     job.decodeWorkers = workers;
+    job.sessionOptions.recordKeyForTests = store::Guid{.data1 = 0x5EED};
     saved.result = source.save(sink, job, control);
     saved.trace = sink.trace;
     if (saved.result.pstPath.empty() || !std::filesystem::exists(saved.result.pstPath))
         return saved;
+    std::ifstream file(saved.result.pstPath, std::ios::binary);
+    saved.bytes.assign(std::istreambuf_iterator<char>(file), {});
     ScannedPst back(saved.result.pstPath, pst::Layout::unicode(), false);
     for (const SeenItem& item : ReadStore(back).items)
         saved.items.push_back(Describe(item));
@@ -98,6 +104,11 @@ TEST_P(SaveWorkers, EightWorkersSaveWhatOneSaves) {
     EXPECT_EQ(one.result.counts.notSelected, eight.result.counts.notSelected);
     if (c.run == Run::Whole && one.result.counts.written() > 0) {
         EXPECT_FALSE(one.items.empty()) << "the comparison has items to compare";
+    }
+    // Where the walk ended alike, the two files are the same to the byte.
+    if (c.run != Run::Stopped) {
+        EXPECT_FALSE(one.bytes.empty());
+        EXPECT_TRUE(one.bytes == eight.bytes) << "the two files are the same to the byte";
     }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pst/text/code_page.h"
+#include "pst/text/utf16.h"
 #include "store/pst/ansi_text.h"
 
 namespace velmarq::store {
@@ -51,6 +52,43 @@ TEST(AnsiText, TextIsStoredAsTheConverterGivesIt) {
     std::vector<std::uint8_t> odd = utf16Of(u"odd");
     odd.push_back('x');
     EXPECT_EQ(ansiBytes(PT_UNICODE, odd), expectedOf("odd"));
+}
+
+// Every character of the Basic Multilingual Plane, alone and in a long text among others the code
+// page lacks, is stored as the converter gives it.
+TEST(AnsiText, EveryCharacterIsStoredAsTheConverterGivesIt) {
+    std::u16string all;
+    for (char32_t c = 0x80; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c < 0xE000)
+            continue;
+        const std::u16string one(1, static_cast<char16_t>(c));
+        ASSERT_EQ(ansiBytes(PT_UNICODE, utf16Of(one)), expectedOf(pst::utf16LeToUtf8(utf16Of(one))))
+            << std::hex << static_cast<std::uint32_t>(c);
+        if (c % 7 == 0)
+            all += one;
+    }
+    EXPECT_EQ(ansiBytes(PT_UNICODE, utf16Of(all)), expectedOf(pst::utf16LeToUtf8(utf16Of(all))));
+}
+
+// Whether a text keeps all its characters is what a conversion there and back tells, for every
+// character of the Basic Multilingual Plane, those beyond it, and malformed sequences.
+TEST(AnsiText, ReplacedAsTheRoundTripTellsForEveryCharacter) {
+    const pst::CodePageConverter converter(kAnsiStoreCodePage);
+    const auto roundTripDiffers = [&](const std::string& utf8) {
+        return converter.toUtf8(converter.fromUtf8(utf8, kAnsiStoreCodePage), kAnsiStoreCodePage) !=
+               utf8;
+    };
+    std::vector<std::string> texts = {"\xF0\x9F\x98\x80", "a\xFF",    "\xC3",
+                                      "\xE2\x82",         "\xC0\x80", "\xED\xA0\x80",
+                                      "x\xEF\xBF\xBD"};
+    for (char32_t c = 0x80; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c < 0xE000)
+            continue;
+        const std::u16string one(1, static_cast<char16_t>(c));
+        texts.push_back("x" + pst::utf16LeToUtf8(utf16Of(one)) + "y");
+    }
+    for (const std::string& text : texts)
+        ASSERT_EQ(ansiReplaces(text), roundTripDiffers(text)) << text;
 }
 
 TEST(AnsiText, ListEntriesAreEachConverted) {

@@ -55,7 +55,8 @@ TEST(PstOutputFailure, ARefusedWriteAnywhereEndsTheStoreAndLeavesNoFile) {
     {
         TempDir dir;
         FailingSession clean(FailingSink::At::Write, 0);
-        buildSampleStore(*clean.session, dir.path() / "clean.pst", dir.path(), false);
+        // Large values: the writer hands its blocks to the file in runs of megabytes.
+        buildSampleStore(*clean.session, dir.path() / "clean.pst", dir.path(), false, true);
         writes = clean.sink->calls[0];
     }
     ASSERT_GT(writes, 2u);
@@ -67,9 +68,10 @@ TEST(PstOutputFailure, ARefusedWriteAnywhereEndsTheStoreAndLeavesNoFile) {
         fs::create_directory(work);
         fs::create_directory(out);
         FailingSession failing(FailingSink::At::Write, nth);
-        EXPECT_EQ(
-            errorOf([&] { buildSampleStore(*failing.session, out / "Repaired.pst", work, false); }),
-            StoreErrorCode::OutputFile);
+        EXPECT_EQ(errorOf([&] {
+                      buildSampleStore(*failing.session, out / "Repaired.pst", work, false, true);
+                  }),
+                  StoreErrorCode::OutputFile);
         EXPECT_TRUE(fs::is_empty(out));
         EXPECT_EQ(failing.sink->discards, 1u);
         expectNothingMore(*failing.session, out);

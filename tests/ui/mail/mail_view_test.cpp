@@ -22,6 +22,7 @@
 #include "tests/app/shell/main_frame_fixture.h"
 #include "tests/support/fake_view_frame.h"
 #include "tests/support/job_gates.h"
+#include "tests/support/menu_command.h"
 #include "tests/ui/mail/mail_rows.h"
 #include "ui/controls/my_grid_filter_edit.h"
 #include "ui/frame_windows.h"
@@ -35,6 +36,7 @@
 namespace velmarq::ui {
 namespace {
 
+using testing::FindCommand;
 using testing::MailRow;
 using testing::ScopedTimeZone;
 
@@ -61,18 +63,6 @@ void Record(QMenu& menu, std::vector<ShownMenu>& shown) {
             entries.checked.push_back(id);
     }
     shown.push_back(entries);
-}
-
-QAction* FindCommand(QMenu& menu, int id) {
-    for (QAction* action : menu.actions()) {
-        if (action->menu()) {
-            if (QAction* inner = FindCommand(*action->menu(), id))
-                return inner;
-        } else if (!action->isSeparator() && action->data().toInt() == id) {
-            return action;
-        }
-    }
-    return nullptr;
 }
 
 class MailViewTest : public ::testing::Test {

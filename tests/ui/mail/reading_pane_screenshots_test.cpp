@@ -3,12 +3,9 @@
 // from the screen; offscreen, from the window.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QMimeDatabase>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +18,7 @@
 #include "app/shell/velmarq_app.h"
 #include "tests/app/shell/main_frame_fixture.h"
 #include "tests/support/fake_view_frame.h"
+#include "tests/support/window_shot.h"
 #include "ui/frame_windows.h"
 #include "ui/mail/reading_pane_form_view.h"
 
@@ -28,19 +26,7 @@ namespace velmarq::ui {
 namespace {
 
 void Shoot(QWidget& window, const QString& name) {
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QPixmap shot;
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        const QRect area = window.frameGeometry();
-        shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(),
-                                                            area.height());
-    } else {
-        shot = window.grab();
-    }
-    EXPECT_FALSE(shot.isNull());
-    QDir().mkpath(QStringLiteral(VELMARQ_SCREENSHOT_DIR));
-    EXPECT_TRUE(shot.save(QStringLiteral(VELMARQ_SCREENSHOT_DIR "/") + name));
+    testing::ShootWindowInto(QStringLiteral(VELMARQ_SCREENSHOT_DIR), window, name);
 }
 
 TEST(ReadingPaneScreenshots, PlainTextWithCcAndAttachmentsThenHtml) {

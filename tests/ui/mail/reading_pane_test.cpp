@@ -6,12 +6,10 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMimeDatabase>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,7 +24,7 @@
 #include "app/shell/frame_splitter.h"
 #include "app/windows/item_show.h"
 #include "app/windows/window_registry.h"
-#include "tests/support/fake_view_frame.h"
+#include "tests/support/fake_frame_files.h"
 #include "ui/controls/list_ctrl_hidden_sb.h"
 #include "ui/frame_windows.h"
 #include "ui/mail/explorer1.h"
@@ -37,40 +35,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QIcon NoTheme(const QString&) {
-    return QIcon();
-}
-
 // A pane over a recording frame whose private temporary folder is a real folder of the test.
-class ReadingPane : public ::testing::Test {
+class ReadingPane : public ::testing::Test, protected testing::FakeFrameFiles {
   protected:
     void SetUp() override {
         ASSERT_TRUE(temp.isValid());
-        folder = fs::path(temp.path().toStdString());
-        frame.recovery.m_szTempFolder = folder;
-        // No icon theme answers offscreen: the program's own file-type images stand in.
-        frame.icons.LoadFileTypeIcons(app::CollectFileTypeIconSources(QMimeDatabase()), NoTheme);
         pane = std::make_unique<CReadingPaneFormView>(frame);
         pane->resize(640, 420);
         pane->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
     }
 
-    // Writes a file into the folder (or at that path) and gives its path.
-    fs::path Write(const fs::path& where, const QByteArray& content) {
-        const fs::path path = where.is_absolute() ? where : folder / where;
-        QFile file(QString::fromStdString(path.string()));
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        return path;
-    }
-
     QLabel* Label(const char* name) const { return pane->findChild<QLabel*>(name); }
     QLineEdit* Field(const char* name) const { return pane->findChild<QLineEdit*>(name); }
 
-    QTemporaryDir temp;
-    fs::path folder;
-    testing::FakeViewFrame frame;
     std::unique_ptr<CReadingPaneFormView> pane;
 };
 

@@ -4,11 +4,8 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
 #include <QLabel>
-#include <QMimeDatabase>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <filesystem>
@@ -19,7 +16,7 @@
 
 #include "app/preview/preview_loader.h"
 #include "engine/core/preview_records.h"
-#include "tests/support/fake_view_frame.h"
+#include "tests/support/fake_frame_files.h"
 #include "ui/controls/list_ctrl_hidden_sb.h"
 #include "ui/mail/explorer1.h"
 #include "ui/mail/my_rich_edit_ctrl.h"
@@ -71,23 +68,14 @@ class RecordingLoader final : public app::IPreviewLoader {
     std::vector<fs::path> kept;
 };
 
-QIcon NoTheme(const QString&) {
-    return {};
-}
-
 const engine::ItemHandle kItem{7, 7, 1};
 
 // Which dialog a case runs.
 enum class Kind { Calendar, Tasks };
 
-class PreviewDialogTest : public ::testing::Test {
+class PreviewDialogTest : public ::testing::Test, protected testing::FakeFrameFiles {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(temp.isValid());
-        folder = fs::path(temp.path().toStdString());
-        frame.recovery.m_szTempFolder = folder;
-        frame.icons.LoadFileTypeIcons(app::CollectFileTypeIconSources(QMimeDatabase()), NoTheme);
-    }
+    void SetUp() override { ASSERT_TRUE(temp.isValid()); }
 
     // Makes and shows the dialog; its load has started when this returns.
     Dlg& Open(Kind kind, engine::ItemHandle item = kItem) {
@@ -124,17 +112,6 @@ class PreviewDialogTest : public ::testing::Test {
         loader.End(ItemPreviewOutcome::Previewed);
     }
 
-    fs::path Write(const std::string& name, const QByteArray& bytes) {
-        const fs::path file = folder / name;
-        QFile out(QString::fromStdString(file.string()));
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-        return file;
-    }
-
-    QTemporaryDir temp;
-    fs::path folder;
-    testing::FakeViewFrame frame;
     RecordingLoader loader;
     std::unique_ptr<Dlg> dialog;
 };

@@ -1,0 +1,15 @@
+// How the process's heap behaves under many threads. glibc gives each new thread an arena of its
+// own, up to eight per core, and keeps what is freed in each for later; with a dozen decoding and
+// scanning threads that kept memory, never given back, outweighed what the save itself held.
+#pragma once
+
+namespace velmarq::platform {
+
+// Caps the arenas, once for the process; later calls do nothing.
+// Call it before starting worker threads: arenas already made are kept.
+void KeepHeapCompact();
+
+// Hands the heap's free memory back to the system: after a job whose buffers are all gone.
+void ReturnFreeHeap();
+
+}  // namespace velmarq::platform

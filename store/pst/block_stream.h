@@ -1,0 +1,93 @@
+// The PST writer's output in the order the writer gives it, with the costly part of each block
+// (its encoding, CRC and trailer, and the copy into the file's buffer) done where the mode says:
+// inline, or on a thread of its own so that the thread making the blocks only places them. The
+// bytes are the same either way.
+//
+// In the background mode, writes are gathered into batches of a few megabytes and handed over
+// whole; at most two batches are held. A failure of the output is kept and thrown on the
+// writer's thread by a later call (sync and commit at the latest); the stream then takes nothing
+// more.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <thread>
+#include <vector>
+
+#include "pst/ndb/layout.h"
+#include "store/pst/output_sink.h"
+
+namespace velmarq::store {
+
+enum class BlockEncoding : std::uint8_t { Inline, Background };
+
+class BlockStream : public OutputSink {
+  public:
+    BlockStream(std::unique_ptr<OutputSink> inner, const pst::Layout& layout, BlockEncoding mode);
+    ~BlockStream() override;
+    BlockStream(const BlockStream&) = delete;
+    BlockStream& operator=(const BlockStream&) = delete;
+
+    // A block at ib: `data` encoded by `crypt` (the cyclic key is bid's low 32 bits), padded, and
+    // closed by its trailer. data holds at most 65,535 bytes.
+    void writeBlock(std::uint64_t ib, std::uint64_t bid, std::span<const std::uint8_t> data,
+                    pst::CryptMethod crypt, std::uint16_t cbInflated);
+
+    void writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override;
+    void sync() override;
+    void commit() override;
+    void discard() noexcept override;
+
+  private:
+    struct Op {
+        std::uint64_t ib = 0;
+        std::uint64_t bid = 0;
+        std::size_t at = 0;  // where its bytes start in the batch
+        std::uint32_t size = 0;
+        std::uint16_t cbInflated = 0;
+        pst::CryptMethod crypt = 0;
+        bool block = false;  // else written as it stands
+    };
+    struct Batch {
+        std::vector<std::uint8_t> bytes;
+        std::vector<Op> ops;
+    };
+
+    void add(const Op& op, std::span<const std::uint8_t> bytes);
+    // Lays a block out at the run's end, encoded in place: one copy of its bytes.
+    void encodeIntoRun(const Op& op, std::span<const std::uint8_t> data);
+    void writeThroughRun(const Op& op, std::span<const std::uint8_t> bytes);
+    void flushRun();
+    // Runs one batch's work against the inner sink; its block bytes are encoded in place.
+    void apply(Batch& batch);
+    // Waits until the worker has done all it was given and throws what the output threw.
+    void drain();
+    void handOff();
+    // Holds the output's failure for the writer's thread; called with mutex_ held, or inline.
+    void keep(std::exception_ptr error);
+    void work();
+
+    std::unique_ptr<OutputSink> inner_;
+    const pst::Layout& layout_;
+    // Consecutive output gathered for one large write; held by whichever side does the work.
+    std::unique_ptr<std::uint8_t[]> run_;
+    std::size_t runSize_ = 0;
+    std::uint64_t runStart_ = 0;  // file offset of run_[0]
+    bool keepRun_ = false;        // else each op's bytes go out before the next op
+    Batch filling_;               // the writer's side
+    Batch working_;               // the worker's side while busy_
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool busy_ = false;
+    bool stop_ = false;
+    std::exception_ptr error_;
+    std::atomic<bool> failed_{false};
+    std::thread worker_;
+};
+
+}  // namespace velmarq::store
