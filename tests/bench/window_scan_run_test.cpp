@@ -58,7 +58,10 @@ TEST(WindowScanBench, PrintsEveryPhaseAndEndsWithOrWithoutTheSummary) {
             << run.output;
         for (const char* phase : {"detection ", "scan ", "load ", "to summary "})
             EXPECT_GE(numberAfter(run.output, std::string("\n  ") + phase), 0.0) << phase;
-        EXPECT_GE(numberAfter(run.output, "velmarq-probe on the same file: "), 0.0) << run.output;
+        // The probe's median listing time, printed after the window's.
+        const std::size_t listing = run.output.find("\n  listing    window ");
+        ASSERT_NE(listing, std::string::npos) << run.output;
+        EXPECT_GE(numberAfter(run.output.substr(listing), ", probe "), 0.0) << run.output;
         if (c.summary) {
             EXPECT_GT(numberAfter(run.output, "  items "), 0.0) << run.output;
             EXPECT_GT(numberAfter(run.output, "engine reports "), 0.0) << run.output;
