@@ -70,8 +70,10 @@ BlockTrailer encodeBlock(const Layout& layout, std::uint64_t ib, std::uint64_t b
     const std::uint64_t span = layout.blockSpan(static_cast<std::uint32_t>(data.size()));
     if (data.size() > 0xFFFF || out.size() < span)
         std::abort();
-    std::fill_n(out.begin(), span, std::uint8_t{0});
-    std::copy(data.begin(), data.end(), out.begin());
+    // Data, then zeros up to the trailer; the trailer clears its own bytes.
+    const auto trailerAt = static_cast<std::ptrdiff_t>(span - layout.trailer.size);
+    const auto gapAt = std::copy(data.begin(), data.end(), out.begin());
+    std::fill(gapAt, out.begin() + trailerAt, std::uint8_t{0});
     BlockTrailer trailer;
     trailer.cb = static_cast<std::uint16_t>(data.size());
     trailer.wSig = ComputeSig(ib, bid);

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "pst/ndb/block_trailer.h"
-#include "pst/ndb/crc.h"
 #include "pst/ndb/crypt.h"
 #include "store/pst/write_error.h"
 
@@ -99,27 +98,16 @@ void BlockStream::apply(Batch& batch) {
     }
 }
 
-void BlockStream::encodeIntoRun(const Op& op, std::span<const std::uint8_t> data) {
+void BlockStream::encodeIntoRun(const Op& op, std::span<std::uint8_t> data) {
     const std::uint64_t span = layout_.blockSpan(op.size);
     if (runSize_ != 0 && (op.ib != runStart_ + runSize_ || runSize_ + span > kRunBytes))
         flushRun();
     if (runSize_ == 0)
         runStart_ = op.ib;
-    // Data, then zeros up to the trailer, then the trailer: what encodeBlock lays out.
-    const std::span out(run_.get() + runSize_, span);
-    std::copy(data.begin(), data.end(), out.begin());
-    const auto stored = out.first(data.size());
-    pst::EncodePstBlock(stored, op.crypt, op.bid);
-    const std::size_t trailerAt = span - layout_.trailer.size;
-    std::fill(out.begin() + static_cast<std::ptrdiff_t>(data.size()),
-              out.begin() + static_cast<std::ptrdiff_t>(trailerAt), std::uint8_t{0});
-    pst::BlockTrailer trailer;
-    trailer.cb = static_cast<std::uint16_t>(data.size());
-    trailer.wSig = pst::ComputeSig(op.ib, op.bid);
-    trailer.dwCrc = pst::ComputePstCrc(stored);
-    trailer.bid = op.bid;
-    trailer.cbInflated = op.cbInflated;
-    pst::encodeBlockTrailer(layout_, trailer, out.subspan(trailerAt));
+    // The batch's bytes are this thread's: they are encoded where they lie, then laid out once.
+    pst::EncodePstBlock(data, op.crypt, op.bid);
+    pst::encodeBlock(layout_, op.ib, op.bid, data, std::span(run_.get() + runSize_, span),
+                     op.cbInflated);
     runSize_ += span;
 }
 

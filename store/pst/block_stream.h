@@ -60,7 +60,7 @@ class BlockStream : public OutputSink {
 
     void add(const Op& op, std::span<const std::uint8_t> bytes);
     // Lays a block out at the run's end, encoded in place: one copy of its bytes.
-    void encodeIntoRun(const Op& op, std::span<const std::uint8_t> data);
+    void encodeIntoRun(const Op& op, std::span<std::uint8_t> data);
     void writeThroughRun(const Op& op, std::span<const std::uint8_t> bytes);
     void flushRun();
     // Runs one batch's work against the inner sink; its block bytes are encoded in place.
