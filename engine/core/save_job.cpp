@@ -67,6 +67,22 @@ std::uint64_t SaveCounts::written() const {
     return total;
 }
 
+SaveCounts& SaveCounts::operator+=(const SaveCounts& more) {
+    for (std::size_t kind = 0; kind < writtenByKind.size(); ++kind)
+        writtenByKind[kind] += more.writtenByKind[kind];
+    embeddedWritten += more.embeddedWritten;
+    writtenInPart += more.writtenInPart;
+    notWritten += more.notWritten;
+    notRead += more.notRead;
+    nodesNotDecoded += more.nodesNotDecoded;
+    withoutWriter += more.withoutWriter;
+    notSelected += more.notSelected;
+    notMail += more.notMail;
+    filesWritten += more.filesWritten;
+    textReplaced += more.textReplaced;
+    return *this;
+}
+
 SaveOutcome CompletedOutcomeOf(const SaveCounts& counts) {
     return counts.notWritten == 0 && counts.textReplaced == 0
                ? SaveOutcome::Completed

@@ -155,6 +155,7 @@ struct SaveCounts {
     // with text its code page lacks replaced.
     std::uint64_t textReplaced = 0;
     std::uint64_t written() const;  // written whole, every kind, embedded items not included
+    SaveCounts& operator+=(const SaveCounts& more);
 };
 
 struct SaveJobResult {

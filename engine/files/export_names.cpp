@@ -61,7 +61,8 @@ ExportPathResult failed(std::string error, const std::error_code& ec) {
 // Candidate n of a wanted path: the path itself for 0, then its stem followed by n - 1 and the
 // extension.
 ExportPathResult uniqueName(const fs::path& path, std::string_view extension,
-                            std::uint64_t& candidateNumber) {
+                            std::uint64_t& candidateNumber,
+                            const std::unordered_set<std::string>* held = nullptr) {
     const std::string whole = path.native();
     if (whole.size() <= 4)
         return {std::nullopt, "no file name in " + whole};
@@ -70,6 +71,8 @@ ExportPathResult uniqueName(const fs::path& path, std::string_view extension,
     for (std::uint64_t n = candidateNumber;; ++n) {
         fs::path candidate =
             n == 0 ? path : fs::path(stem + std::to_string(n - 1) + std::string(extension));
+        if (held && held->count(candidate.native()))
+            continue;
         std::error_code ec;
         const auto taken = isTaken(candidate, ec);
         if (!taken)
@@ -194,7 +197,14 @@ ExportPathResult UniqueExportNames::next(const fs::path& path, SaveFormat format
         return {std::nullopt, "not a format mail is saved as files in"};
     // The candidate given last time is tried again: a file that could not be written left it free.
     std::uint64_t& candidate = candidates_[path.native()];
-    return uniqueName(path, *extension, candidate);
+    return uniqueName(path, *extension, candidate, &held_);
+}
+
+ExportPathResult UniqueExportNames::hold(const fs::path& path, SaveFormat format) {
+    ExportPathResult result = next(path, format);
+    if (result.path)
+        held_.insert(result.path->native());
+    return result;
 }
 
 ExportPathResult CreateExportFolders(const fs::path& datedFolder,

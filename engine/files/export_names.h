@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/save_job.h"
@@ -56,11 +57,17 @@ ExportPathResult MakeUniqueExportName(const std::filesystem::path& path, SaveFor
 // one subject cost a few checks each instead of one per earlier mail.
 class UniqueExportNames {
   public:
+    // The first name free on the disk and not held; a name given and not written is given again.
     ExportPathResult next(const std::filesystem::path& path, SaveFormat format);
+    // next(), and the name is held until settled(): its file may still be being written
+    // elsewhere, so the disk cannot tell yet that it is taken.
+    ExportPathResult hold(const std::filesystem::path& path, SaveFormat format);
+    void settled(const std::filesystem::path& given) { held_.erase(given.native()); }
 
   private:
     // The number of the candidate last given for each wanted path.
     std::unordered_map<std::string, std::uint64_t> candidates_;
+    std::unordered_set<std::string> held_;
 };
 
 // The folder an item's files go to: the dated folder, then each folder name (outermost first)

@@ -1,5 +1,6 @@
 #include "engine/files/mail_file_writer.h"
 
+#include <exception>
 #include <functional>
 #include <system_error>
 
@@ -43,32 +44,65 @@ std::string leftOutText(const store::SaveAsLeftOut& left) {
 // Writes the file at a path no entry has; throws StoreError when it cannot.
 using FileWriter = std::function<void(const fs::path&)>;
 
-// Writes the file under the first free name, moving on when another writer took the name
-// meanwhile. Gives the path written, or sets why nothing was.
-std::optional<fs::path> writeFile(ItemWrite& write, const MailFileTarget& target,
-                                  const fs::path& wanted, const FileWriter& writeAt) {
+// The next free name for `wanted`, inside the dated folder; none, with the reason, when there is
+// no such name.
+std::optional<fs::path> reserveName(ItemWrite& write, const MailFileTarget& target,
+                                    const fs::path& wanted) {
     UniqueExportNames oneFile;
     UniqueExportNames& names = target.names ? *target.names : oneFile;
+    const ExportPathResult unique = names.hold(wanted, target.format);
+    if (!unique.path) {
+        write.notWritten = unique.error;
+        return std::nullopt;
+    }
+    if (!platform::isInsideFolder(target.datedFolder, *unique.path)) {
+        names.settled(*unique.path);
+        write.notWritten = unique.path->string() + " lies outside " + target.datedFolder.string();
+        return std::nullopt;
+    }
+    return unique.path;
+}
+
+std::exception_ptr tryWrite(const FileWriter& writeAt, const fs::path& path) {
+    try {
+        writeAt(path);
+        return nullptr;
+    } catch (...) {
+        return std::current_exception();
+    }
+}
+
+// Writes the file under the first free name, moving on when another writer took the name
+// meanwhile. Gives the path written, or sets why nothing was. `first`: the first name's try,
+// made already.
+std::optional<fs::path> writeFile(ItemWrite& write, const MailFileTarget& target,
+                                  const fs::path& wanted, const FileWriter& writeAt,
+                                  const MailFileFirstTry* first) {
     std::string failure;
     for (int attempt = 0; attempt < kMostNameRaces; ++attempt) {
-        const ExportPathResult unique = names.next(wanted, target.format);
-        if (!unique.path) {
-            write.notWritten = unique.error;
-            return std::nullopt;
+        std::optional<fs::path> path;
+        std::exception_ptr error;
+        if (attempt == 0 && first) {
+            path = first->path;
+            error = first->failure;
+        } else {
+            path = reserveName(write, target, wanted);
+            if (path)
+                error = tryWrite(writeAt, *path);
         }
-        if (!platform::isInsideFolder(target.datedFolder, *unique.path)) {
-            write.notWritten =
-                unique.path->string() + " lies outside " + target.datedFolder.string();
+        if (!path)
             return std::nullopt;
-        }
+        if (target.names)
+            target.names->settled(*path);
+        if (!error)
+            return path;
         try {
-            writeAt(*unique.path);
-            return unique.path;
+            std::rethrow_exception(error);
         } catch (const store::StoreError& e) {
             if (IsDestinationFailure(e))
                 throw;
             failure = e.what();
-            if (!nameTaken(*unique.path))
+            if (!nameTaken(*path))
                 break;
         }
     }
@@ -76,20 +110,26 @@ std::optional<fs::path> writeFile(ItemWrite& write, const MailFileTarget& target
     return std::nullopt;
 }
 
+std::string extensionOf(const MailFileTarget& target) {
+    return std::string(*FileExtensionOf(target.format));
+}
+
 // The file under its stem's name; a name the disk refuses (too long for the path, say) must not
 // cost the mail: it is saved as "Unknown" then, as a mail without a subject is. The first reason
 // is the one told.
 std::optional<fs::path> writeUnderFreeName(ItemWrite& write, const MailFileTarget& target,
-                                           const std::string& stem, const FileWriter& writeAt) {
-    const std::string extension(*FileExtensionOf(target.format));
+                                           const std::string& stem, const FileWriter& writeAt,
+                                           const MailFileFirstTry* first) {
+    const std::string extension = extensionOf(target);
     std::optional<fs::path> written =
-        writeFile(write, target, target.exportFolder / (stem + extension), writeAt);
+        writeFile(write, target, target.exportFolder / (stem + extension), writeAt, first);
     if (written || stem == kUnknownStem)
         return written;
     const std::optional<std::string> refused = std::move(write.notWritten);
     write.notWritten.reset();
     written = writeFile(write, target,
-                        target.exportFolder / (std::string(kUnknownStem) + extension), writeAt);
+                        target.exportFolder / (std::string(kUnknownStem) + extension), writeAt,
+                        nullptr);
     if (!written)
         write.notWritten = refused;
     return written;
@@ -153,46 +193,64 @@ bool IsPdfFormat(SaveFormat format) {
     return format == SAVE_ONE_PDF || format == SAVE_ALL_PDF;
 }
 
-void WriteMailFile(ItemWrite& write, const MailFileTarget& target,
-                   std::optional<fs::path>& written) {
+std::optional<MailFileStart> StartMailFile(ItemWrite& write, const MailFileTarget& target) {
     if (IsPdfFormat(target.format)) {
         if (!target.pdf) {
             write.notWritten = "no PDF options were given";
-            return;
+            return std::nullopt;
         }
     } else if (!SaveAsFormatOf(target.format)) {
         write.notWritten = "mail is saved as files only as MSG, EML, RTF, HTML or PDF here";
-        return;
+        return std::nullopt;
     }
-    const std::string stem =
+    MailFileStart start;
+    start.stem =
         MailFileStemOf(write.item, write.writing.rules, ExportFolderLength(target.exportFolder));
     // The item is only built in memory: its file is written by the save-as or the PDF below,
     // never by a save, so no other file is left beside it.
     if (!write.required("file-backed message", [&] {
             write.target = write.writing.session.createMessageFromMsgFile(
-                target.exportFolder / (stem + std::string(*FileExtensionOf(target.format))));
+                target.exportFolder / (start.stem + extensionOf(target)));
         }))
-        return;
+        return std::nullopt;
     if (!write.target) {
         write.notWritten = "no file-backed message was made";
-        return;
+        return std::nullopt;
     }
     const std::string messageClass = ClassOf(write.item, kDefaultClass);
     if (!write.required("message class", [&] {
             write.target->set(store::ItemProperty::MessageClass, messageClass);
         }))
-        return;
+        return std::nullopt;
     if (!PutMailSteps(write, {.topicAsSubject = false}))
-        return;
-    const std::optional<FileWriter> writeAt = fileWriterFor(write, target);
+        return std::nullopt;
+    std::optional<FileWriter> writeAt = fileWriterFor(write, target);
     if (!writeAt)
-        return;
-    written = writeUnderFreeName(write, target, stem, *writeAt);
+        return std::nullopt;
+    start.writeAt = std::move(*writeAt);
+    start.first.path =
+        reserveName(write, target, target.exportFolder / (start.stem + extensionOf(target)));
+    return start;
+}
+
+void FinishMailFile(ItemWrite& write, const MailFileTarget& target, const MailFileStart& start,
+                    std::optional<fs::path>& written) {
+    written = writeUnderFreeName(write, target, start.stem, start.writeAt, &start.first);
     if (!written || !target.reportRow)
         return;
     ItemRowRecord row = MakeWrittenMailRow(write);
     write.writing.sink.MailItemDone(row);
     SendItemDone(write, row.pszSubject);
+}
+
+void WriteMailFile(ItemWrite& write, const MailFileTarget& target,
+                   std::optional<fs::path>& written) {
+    std::optional<MailFileStart> start = StartMailFile(write, target);
+    if (!start)
+        return;
+    if (start->first.path)
+        start->first.failure = tryWrite(start->writeAt, *start->first.path);
+    FinishMailFile(write, target, *start, written);
 }
 
 }  // namespace velmarq::engine

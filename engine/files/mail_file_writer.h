@@ -7,7 +7,9 @@
 // reads back).
 #pragma once
 
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "engine/files/export_names.h"
@@ -39,6 +41,23 @@ std::string MailFileStemOf(const pst::DecodedItem& item, const WriterRules& rule
 // thrown and ends the job.
 void WriteMailFile(ItemWrite& write, const MailFileTarget& target,
                    std::optional<std::filesystem::path>& written);
+
+// A mail file whose first write may be made on another thread: StartMailFile builds the item and
+// gives the first name and the writer, the write is made at that name, and FinishMailFile takes
+// its outcome on as WriteMailFile does (further names, "Unknown", the written row).
+struct MailFileFirstTry {
+    std::optional<std::filesystem::path> path;  // none: no name was free (the reason is the item's)
+    std::exception_ptr failure;                 // what the write at path threw; none: it wrote
+};
+struct MailFileStart {
+    std::string stem;
+    std::function<void(const std::filesystem::path&)> writeAt;  // writes the file at a free path
+    MailFileFirstTry first;
+};
+// None: the mail is not written (the item says why).
+std::optional<MailFileStart> StartMailFile(ItemWrite& write, const MailFileTarget& target);
+void FinishMailFile(ItemWrite& write, const MailFileTarget& target, const MailFileStart& start,
+                    std::optional<std::filesystem::path>& written);
 
 // The save-as format of a save format; none for PST and PDF.
 std::optional<store::SaveAsFormat> SaveAsFormatOf(SaveFormat format);

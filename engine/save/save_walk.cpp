@@ -1,5 +1,6 @@
 #include "engine/save/save_walk.h"
 
+#include <exception>
 #include <map>
 #include <string_view>
 #include <system_error>
@@ -15,6 +16,8 @@
 #include "engine/load/folder_registry.h"
 #include "engine/load/mail_root.h"
 #include "engine/load/node_walk.h"
+#include "engine/save/item_ticket.h"
+#include "engine/save/ordered_writes.h"
 #include "engine/write/item_write.h"
 #include "engine/write/save_writing.h"
 #include "engine/write/store_folders.h"
@@ -102,13 +105,28 @@ class SaveWalk {
     SaveOutcome runFiles();
     // paths: the new store's folders; null when saving files.
     void writeAll(SaveWriting& writing, StoreFolderPaths* paths);
+    void walkNodes(std::optional<DecodeAhead>& ahead, SaveWriting& writing,
+                   StoreFolderPaths* paths);
     bool selected(NodeIndex cursor) const;
     std::optional<pst::DecodedItem> decode(std::optional<DecodeAhead>& ahead, NodeIndex cursor);
     void placeFolder(NodeIndex cursor, const pst::DecodedItem& item, StoreFolderPaths* paths);
     // The export folder of a folder path, made on first use; a folder that cannot be made is
     // reported once. Throws StoreError when the destination itself refuses it.
     const ExportPathResult& exportFolderFor(const NameList& path);
-    void writeMailFile(SaveWriting& writing, NodeIndex cursor, const pst::DecodedItem& item);
+    void writeMailFile(SaveWriting& writing, NodeIndex cursor, pst::DecodedItem& item);
+    // The mail's file written on a writer thread, behind the files before it.
+    void startMailFile(SaveWriting& writing, NodeIndex cursor, pst::DecodedItem& item,
+                       const ItemPlace& place);
+    // Where the walk tells what it did: the job's own outputs, or, while files before this item
+    // are still being written, the item's ticket.
+    WalkOutputs out() {
+        ItemTicket* t = ticket();
+        return t ? t->outputs() : direct();
+    }
+    WalkOutputs direct() {
+        return {sink_, result_.counts, result_.items, result_.folderFailures};
+    }
+    ItemTicket* ticket();
     std::optional<ItemPlace> placeItem(NodeIndex cursor, const pst::DecodedItem& item);
     void placeItemAdvance(NodeIndex cursor, ItemPlace& place);
     // Pushes the folder's name and its ancestors' names from the map, outermost first; false when
@@ -162,6 +180,10 @@ class SaveWalk {
     std::map<std::vector<std::string>, ExportPathResult> exportFolders_;
     UniqueExportNames exportNames_;
     SaveJobResult result_;
+    // Files written on threads of their own, and the ticket of the item the walk is on.
+    std::optional<OrderedWrites> writes_;
+    ItemTicket* current_ = nullptr;
+    bool walkEnded_ = false;  // a stop was seen as a file before was finished
 };
 
 SaveJobResult SaveWalk::run() {
@@ -295,11 +317,11 @@ void SaveWalk::countNotRead(NodeIndex cursor) {
         if (pst::nidType(walk_[cursor].nid) != pst::NidType::NormalMessage)
             continue;
         if (job_.partialSelection && !selected(cursor)) {
-            ++result_.counts.notSelected;
+            ++out().counts.notSelected;
             continue;
         }
-        ++result_.counts.notWritten;
-        ++result_.counts.notRead;
+        ++out().counts.notWritten;
+        ++out().counts.notRead;
     }
 }
 
@@ -311,6 +333,15 @@ std::optional<pst::DecodedItem> SaveWalk::decode(std::optional<DecodeAhead>& ahe
     return walk_.decode(cursor);
 }
 
+ItemTicket* SaveWalk::ticket() {
+    if (current_ || !writes_ || !writes_->newest())
+        return current_;
+    auto fresh = std::make_unique<ItemTicket>(direct(), false);
+    current_ = fresh.get();
+    writes_->add(std::move(fresh), false, 0);
+    return current_;
+}
+
 void SaveWalk::writeAll(SaveWriting& writing, StoreFolderPaths* paths) {
     // Workers decode what the walk below will ask for; they stop when this returns or throws.
     std::optional<DecodeAhead> ahead;
@@ -320,13 +351,48 @@ void SaveWalk::writeAll(SaveWriting& writing, StoreFolderPaths* paths) {
             [this](NodeIndex at) { return !job_.partialSelection || selected(at); },
             DecodeAhead::Limits{.workers = workers_.count,
                                 .items = 4 * std::size_t{workers_.count}});
+    // Files are made and written on threads of their own; a PDF is drawn here.
+    if (files_ && workers_.count >= 2 && SaveAsFormatOf(job_.format))
+        writes_.emplace(OrderedWrites::Limits{.threads = workers_.count,
+                                              .entries = 2 * std::size_t{workers_.count}},
+                        [this] { return control_.stopping(); });
+    std::exception_ptr failure;
+    try {
+        walkNodes(ahead, writing, paths);
+    } catch (const store::StoreError&) {
+        if (!writes_)
+            throw;
+        failure = std::current_exception();
+    }
+    current_ = nullptr;
+    if (!writes_)
+        return;
+    bool whole = false;
+    try {
+        // A failure of a file before the walk's own ended the walk there.
+        whole = writes_->finishAll();
+    } catch (...) {
+        writes_.reset();
+        throw;
+    }
+    writes_.reset();
+    // A stop seen before the walk's failure ended the walk before it.
+    if (failure && whole)
+        std::rethrow_exception(failure);
+}
+
+void SaveWalk::walkNodes(std::optional<DecodeAhead>& ahead, SaveWriting& writing,
+                         StoreFolderPaths* paths) {
     NodeIndex cursor = walk_.first();
-    while (!control_.stopping() && cursor != kNoNode) {
+    while (!walkEnded_ && !control_.stopping() && cursor != kNoNode) {
+        current_ = nullptr;
+        if (writes_ && !writes_->finishReady())
+            break;
         const pst::NodeRecord& node = walk_[cursor];
         const bool isMessage = pst::nidType(node.nid) == pst::NidType::NormalMessage;
         if (job_.partialSelection && !selected(cursor)) {
             if (isMessage)
-                ++result_.counts.notSelected;
+                ++out().counts.notSelected;
             cursor = walk_.next(cursor);
             continue;
         }
@@ -338,7 +404,7 @@ void SaveWalk::writeAll(SaveWriting& writing, StoreFolderPaths* paths) {
         }
         if (!item) {
             if (isMessage) {
-                ++result_.counts.nodesNotDecoded;
+                ++out().counts.nodesNotDecoded;
                 control_.counters.failed.fetch_add(1, std::memory_order_relaxed);
             }
             cursor = walk_.next(cursor);
@@ -353,9 +419,9 @@ void SaveWalk::writeAll(SaveWriting& writing, StoreFolderPaths* paths) {
             if (item->nItemKind == pst::ITEM_KIND_MAIL)
                 writeMailFile(writing, cursor, *item);
             else
-                ++result_.counts.notMail;
+                ++out().counts.notMail;
         } else if (item->nItemKind == pst::ITEM_KIND_OTHER)
-            ++result_.counts.withoutWriter;
+            ++out().counts.withoutWriter;
         else if (item->nItemKind != pst::ITEM_KIND_NONE && HasListableContent(*item))
             writeItem(writing, *paths, cursor, *item);
         cursor = walk_.next(cursor);
@@ -419,8 +485,9 @@ void SaveWalk::folderTextReplaced(NodeIndex cursor, const std::string& name) {
     ItemSaveResult save;
     save.status = ItemSaveStatus::WrittenInPart;
     save.leftOut.emplace_back(kTextReplaced);
-    ++result_.counts.textReplaced;
-    result_.items.push_back(SaveItemReport{MakeItemHandle(index_, cursor), 0, name, save, true});
+    WalkOutputs o = out();
+    ++o.counts.textReplaced;
+    o.items.push_back(SaveItemReport{MakeItemHandle(index_, cursor), 0, name, save, true});
 }
 
 bool SaveWalk::isTop(std::uint64_t folderId) const {
@@ -581,15 +648,21 @@ const ExportPathResult& SaveWalk::exportFolderFor(const NameList& path) {
             throw store::StoreError(store::StoreErrorCode::OutputFile, it->second.error,
                                     it->second.errorNumber);
         if (!it->second.path)
-            result_.folderFailures.push_back(it->second.error);
+            out().folderFailures.push_back(it->second.error);
+        else if (ItemTicket* t = ticket())
+            t->madeFolder(*it->second.path);
     }
     return it->second;
 }
 
-void SaveWalk::writeMailFile(SaveWriting& writing, NodeIndex cursor, const pst::DecodedItem& item) {
+void SaveWalk::writeMailFile(SaveWriting& writing, NodeIndex cursor, pst::DecodedItem& item) {
     std::optional<ItemPlace> place = placeItem(cursor, item);
     if (!place)
         return;
+    if (writes_) {
+        startMailFile(writing, cursor, item, *place);
+        return;
+    }
     sink_.FolderStatus(place->status);
     const ExportPathResult& folder = exportFolderFor(place->path);
     if (!folder.path) {
@@ -609,6 +682,39 @@ void SaveWalk::writeMailFile(SaveWriting& writing, NodeIndex cursor, const pst::
         ++result_.counts.filesWritten;
 }
 
+void SaveWalk::startMailFile(SaveWriting& writing, NodeIndex cursor, pst::DecodedItem& item,
+                             const ItemPlace& place) {
+    auto ticket = std::make_unique<ItemTicket>(direct(), true);
+    current_ = ticket.get();
+    bool toWrite = false;
+    try {
+        ticket->outputs().sink.FolderStatus(place.status);
+        const ExportPathResult& folder = exportFolderFor(place.path);
+        if (!folder.path) {
+            notWritten(cursor, item, "its folder could not be made: " + folder.error);
+        } else {
+            const MailFileTarget target{.format = job_.format,
+                                        .datedFolder = result_.repairedFolder,
+                                        .exportFolder = *folder.path,
+                                        .reportRow = true,
+                                        .pdf = &pdf_,
+                                        .names = &exportNames_};
+            ticket->keep(std::move(item));
+            toWrite = ticket->start(writing, MakeItemHandle(index_, cursor), target);
+        }
+    } catch (...) {
+        // What was told before the failure is told in its turn; the mail is not written.
+        ticket->dropWrite();
+        current_ = nullptr;
+        writes_->add(std::move(ticket), false, 0);
+        throw;
+    }
+    const std::uint64_t bytes = toWrite ? ticket->heldBytes() : 0;
+    current_ = nullptr;
+    if (!writes_->add(std::move(ticket), toWrite, bytes))
+        walkEnded_ = true;
+}
+
 void SaveWalk::notWritten(NodeIndex cursor, const pst::DecodedItem& item, std::string reason) {
     ItemSaveResult save;
     save.status = ItemSaveStatus::NotWritten;
@@ -618,9 +724,10 @@ void SaveWalk::notWritten(NodeIndex cursor, const pst::DecodedItem& item, std::s
     done.subject = SubjectOf(item);
     done.item = MakeItemHandle(index_, cursor);
     done.save = save;
-    sink_.ItemDone(done);
-    ++result_.counts.notWritten;
-    result_.items.push_back(
+    WalkOutputs o = out();
+    o.sink.ItemDone(done);
+    ++o.counts.notWritten;
+    o.items.push_back(
         SaveItemReport{done.item, done.kind, done.subject.value_or(std::string()), save, false});
 }
 

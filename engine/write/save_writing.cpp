@@ -97,38 +97,52 @@ std::uint32_t embeddedKindOf(const pst::DecodedItem& item) {
     return item.nItemKind;
 }
 
-ItemSaveResult writeWith(SaveWriting& w, const pst::DecodedItem& item, const ItemHandle& handle,
-                         std::optional<store::EmbeddedStaging::ParentKey> stagedUnder,
-                         std::uint32_t depth, std::uint32_t kind, const ItemWriter& writer) {
-    ItemWrite write{.writing = w,
-                    .item = item,
-                    .handle = handle,
-                    .kind = kind,
-                    .stagedUnder = stagedUnder,
-                    .ownKey = w.nextStagingKey++};
+std::unique_ptr<ItemWrite> beginWith(SaveWriting& w, const pst::DecodedItem& item,
+                                     const ItemHandle& handle,
+                                     std::optional<store::EmbeddedStaging::ParentKey> stagedUnder,
+                                     std::uint32_t depth, std::uint32_t kind,
+                                     const ItemWriter& writer) {
+    auto write = std::unique_ptr<ItemWrite>(new ItemWrite{.writing = w,
+                                                          .item = item,
+                                                          .handle = handle,
+                                                          .kind = kind,
+                                                          .stagedUnder = stagedUnder,
+                                                          .ownKey = w.nextStagingKey++});
     // Properties the source lost to damage are missing from whatever the writer makes of it.
     if (item.notes.propertiesIncomplete)
-        write.leftOut.push_back("properties: some could not be read from the source");
-    WriteDecodedItem(w, write, depth, write.leftOut);
-    writer(write);
-    discardStaged(w, write.ownKey);
+        write->leftOut.push_back("properties: some could not be read from the source");
+    WriteDecodedItem(w, *write, depth, write->leftOut);
+    writer(*write);
+    discardStaged(w, write->ownKey);
+    return write;
+}
+
+ItemSaveResult finish(ItemWrite& write) {
+    SaveWriting& w = write.writing;
     ItemSaveResult result = write.result();
-    const std::optional<std::string> subject = reportSubjectOf(item, w.rules);
+    const std::optional<std::string> subject = reportSubjectOf(write.item, w.rules);
     if (result.status == ItemSaveStatus::NotWritten) {
         ItemDoneRecord done;
-        done.kind = kind;
+        done.kind = write.kind;
         done.subject = subject;
-        done.item = handle;
+        done.item = write.handle;
         done.save = result;
         w.sink.ItemDone(done);
     }
-    count(w.counts, kind, result);
+    count(w.counts, write.kind, result);
     // An embedded item's text is its parent's too: the parent counts it.
     if (write.textReplaced && write.written() && !write.embedded())
         ++w.counts.textReplaced;
     if (result.status != ItemSaveStatus::Written)
-        w.reports.push_back({handle, kind, subject.value_or(std::string()), result, false});
+        w.reports.push_back({write.handle, write.kind, subject.value_or(std::string()), result,
+                             false});
     return result;
+}
+
+ItemSaveResult writeWith(SaveWriting& w, const pst::DecodedItem& item, const ItemHandle& handle,
+                         std::optional<store::EmbeddedStaging::ParentKey> stagedUnder,
+                         std::uint32_t depth, std::uint32_t kind, const ItemWriter& writer) {
+    return finish(*beginWith(w, item, handle, stagedUnder, depth, kind, writer));
 }
 
 ItemSaveResult writeItem(SaveWriting& w, store::IMailFolder& folder, const pst::DecodedItem& item,
@@ -158,6 +172,15 @@ ItemSaveResult WriteWalkItem(SaveWriting& writing, store::IMailFolder& folder,
 ItemSaveResult WriteWalkItemWith(SaveWriting& writing, const pst::DecodedItem& item,
                                  const ItemHandle& handle, const ItemWriter& writer) {
     return writeWith(writing, item, handle, std::nullopt, 0, item.nItemKind, writer);
+}
+
+std::unique_ptr<ItemWrite> BeginWalkItemWith(SaveWriting& writing, const pst::DecodedItem& item,
+                                             const ItemHandle& handle, const ItemWriter& writer) {
+    return beginWith(writing, item, handle, std::nullopt, 0, item.nItemKind, writer);
+}
+
+ItemSaveResult FinishWalkItem(ItemWrite& write) {
+    return finish(write);
 }
 
 void DiscardStagedItems(SaveWriting& writing) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "engine/core/engine_sink.h"
 #include "engine/core/item_handle.h"
@@ -54,6 +55,12 @@ using ItemWriter = std::function<void(ItemWrite& write)>;
 // embedded messages first, then the writer, reported and counted the same way.
 ItemSaveResult WriteWalkItemWith(SaveWriting& writing, const pst::DecodedItem& item,
                                  const ItemHandle& handle, const ItemWriter& writer);
+
+// WriteWalkItemWith in two steps, for a writer that ends elsewhere: the embedded messages and the
+// writer, then, once the item is done, its report and counts.
+std::unique_ptr<ItemWrite> BeginWalkItemWith(SaveWriting& writing, const pst::DecodedItem& item,
+                                             const ItemHandle& handle, const ItemWriter& writer);
+ItemSaveResult FinishWalkItem(ItemWrite& write);
 
 // Takes back what is still staged anywhere (a stop or a failure ended the job) and removes the
 // copies from "Deleted Items".

@@ -73,7 +73,7 @@ SavedFiles saveWith(ScannedPst& source, const fs::path& folder, const FilesWorke
 std::vector<FilesWorkersCase> Cases() {
     std::vector<FilesWorkersCase> out;
     for (const SampleScan& scan : SampleScans({"ansi", "unicode", "damaged"}))
-        for (const SaveFormat format : {SAVE_ALL_MSG, SAVE_ALL_EML, SAVE_ALL_HTML})
+        for (const SaveFormat format : {SAVE_ALL_MSG, SAVE_ALL_EML, SAVE_ALL_HTML, SAVE_ALL_RTF})
             for (const Run run : {Run::Whole, Run::Stopped})
                 out.push_back({scan, format, run});
     return out;
@@ -114,10 +114,11 @@ TEST_P(SaveFilesWorkers, EightWorkersWriteTheFilesOneWrites) {
 }
 
 std::string CaseName(const ::testing::TestParamInfo<FilesWorkersCase>& info) {
-    constexpr const char* kFormats[] = {"_Msg", "_Eml", "_Html"};
-    const int format = info.param.format == SAVE_ALL_MSG   ? 0
-                       : info.param.format == SAVE_ALL_EML ? 1
-                                                           : 2;
+    constexpr const char* kFormats[] = {"_Msg", "_Eml", "_Html", "_Rtf"};
+    const int format = info.param.format == SAVE_ALL_MSG    ? 0
+                       : info.param.format == SAVE_ALL_EML  ? 1
+                       : info.param.format == SAVE_ALL_HTML ? 2
+                                                            : 3;
     return SampleScanName({info.param.scan, info.index}) + kFormats[format] +
            (info.param.run == Run::Whole ? "_Whole" : "_Stopped");
 }

@@ -97,6 +97,9 @@ std::vector<SavedMail> SampleSave::save(SaveFormat format, std::string_view exte
     job.format = format;
     job.outputPath = output / "Saved.pst";
     job.startTime = kStart;
+    // The sink finds each mail's file as the one new at its report, which holds only when files
+    // are written one at a time; the same files with more threads are the workers test's.
+    job.decodeWorkers = 1;
     if (prepare)
         prepare(job);
     const fs::path dated = RepairedFolderFor(job.outputPath, kStart);

@@ -14,9 +14,15 @@ struct TreeSaveRun {
     // Builds the tree into the index and runs the job over it through the given rules.
     const SaveJobResult& run(const Tree& tree, const SaveJob& job, SaveWalkRules rules = {}) {
         build(tree, index, decoder);
-        result = RunSaveWalk(index, decoder, sink, control, job, rules);
+        DecodeWorkers decoding;
+        if (workers >= 2)
+            decoding = {.make = [this] { return std::make_unique<FakeNodeDecoding>(decoder); },
+                        .count = workers};
+        result = RunSaveWalk(index, decoder, sink, control, job, rules, decoding);
         return result;
     }
+
+    unsigned workers = 0;  // 2 or more: items decoded ahead, and files written, on threads
 
     RecordingSink sink;
     JobControl control;
