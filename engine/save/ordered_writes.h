@@ -43,9 +43,9 @@ class OrderedWrites {
     OrderedWrites(const OrderedWrites&) = delete;
     OrderedWrites& operator=(const OrderedWrites&) = delete;
 
-    // Appends an entry; with `write`, its run() goes to a writer thread, else it is ready at once.
-    // First finishes entries from the head until the new one fits the limits. False when the
-    // walk ended while finishing (the entry was taken back).
+    // Appends an entry; with `write`, its run() goes to a writer thread, else it is ready at once
+    // and never waits. An entry with a write first finishes entries from the head until it fits
+    // the limits. False when the walk ended while finishing (the entry was taken back).
     bool add(std::unique_ptr<OrderedWork> work, bool write, std::uint64_t bytes);
     // The newest entry, or null when every entry is finished.
     OrderedWork* newest();
