@@ -24,8 +24,8 @@ bool ItemTicket::start(SaveWriting& writing, const ItemHandle& handle,
 }
 
 std::uint64_t ItemTicket::heldBytes() const {
-    // The decoded mail and the message built from it.
-    return item_ ? 2 * HeldBytesOf(*item_) : 0;
+    // The decoded mail, the message built from it, and the file's bytes as they are made.
+    return item_ ? 3 * HeldBytesOf(*item_) : 0;
 }
 
 void ItemTicket::dropWrite() {

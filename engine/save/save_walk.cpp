@@ -353,8 +353,10 @@ void SaveWalk::writeAll(SaveWriting& writing, StoreFolderPaths* paths) {
                                 .items = 4 * std::size_t{workers_.count}});
     // Files are made and written on threads of their own; a PDF is drawn here.
     if (files_ && workers_.count >= 2 && SaveAsFormatOf(job_.format))
+        // Files wait on the disk more than on the processor: a deep queue keeps every writer
+        // busy behind a slow file, and its bytes are bounded all the same.
         writes_.emplace(OrderedWrites::Limits{.threads = workers_.count,
-                                              .entries = 2 * std::size_t{workers_.count}},
+                                              .entries = 8 * std::size_t{workers_.count}},
                         [this] { return control_.stopping(); });
     std::exception_ptr failure;
     try {
