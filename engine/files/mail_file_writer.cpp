@@ -127,9 +127,9 @@ std::optional<fs::path> writeUnderFreeName(ItemWrite& write, const MailFileTarge
         return written;
     const std::optional<std::string> refused = std::move(write.notWritten);
     write.notWritten.reset();
-    written = writeFile(write, target,
-                        target.exportFolder / (std::string(kUnknownStem) + extension), writeAt,
-                        nullptr);
+    written =
+        writeFile(write, target, target.exportFolder / (std::string(kUnknownStem) + extension),
+                  writeAt, nullptr);
     if (!written)
         write.notWritten = refused;
     return written;

@@ -49,8 +49,8 @@ bool OrderedWrites::add(std::unique_ptr<OrderedWork> work, bool write, std::uint
     while (write) {
         {
             std::lock_guard lock(mutex_);
-            if (entries_.empty() || (entries_.size() < limits_.entries &&
-                                     heldBytes_ + bytes <= limits_.bytes))
+            if (entries_.empty() ||
+                (entries_.size() < limits_.entries && heldBytes_ + bytes <= limits_.bytes))
                 break;
         }
         bool ended = false;

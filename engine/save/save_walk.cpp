@@ -123,9 +123,7 @@ class SaveWalk {
         ItemTicket* t = ticket();
         return t ? t->outputs() : direct();
     }
-    WalkOutputs direct() {
-        return {sink_, result_.counts, result_.items, result_.folderFailures};
-    }
+    WalkOutputs direct() { return {sink_, result_.counts, result_.items, result_.folderFailures}; }
     ItemTicket* ticket();
     std::optional<ItemPlace> placeItem(NodeIndex cursor, const pst::DecodedItem& item);
     void placeItemAdvance(NodeIndex cursor, ItemPlace& place);

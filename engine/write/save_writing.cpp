@@ -134,8 +134,8 @@ ItemSaveResult finish(ItemWrite& write) {
     if (write.textReplaced && write.written() && !write.embedded())
         ++w.counts.textReplaced;
     if (result.status != ItemSaveStatus::Written)
-        w.reports.push_back({write.handle, write.kind, subject.value_or(std::string()), result,
-                             false});
+        w.reports.push_back(
+            {write.handle, write.kind, subject.value_or(std::string()), result, false});
     return result;
 }
 

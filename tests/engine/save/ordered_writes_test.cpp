@@ -79,8 +79,7 @@ TEST(OrderedWrites, AStopTakesBackWhatLiesPastIt) {
     std::atomic<int> finished{0};
     {
         // The walk ends once two entries are finished.
-        OrderedWrites writes({.threads = 1, .entries = 16},
-                             [&] { return ++finished >= 2; });
+        OrderedWrites writes({.threads = 1, .entries = 16}, [&] { return ++finished >= 2; });
         for (int n = 0; n < 6; ++n)
             ASSERT_TRUE(writes.add(std::make_unique<Step>(log, n), true, 1));
         EXPECT_FALSE(writes.finishAll());

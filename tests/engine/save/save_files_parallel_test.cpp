@@ -7,8 +7,8 @@
 #include <mutex>
 #include <string>
 
-#include "tests/engine/save/files_run.h"
 #include "tests/engine/preview/mail_item_builder.h"
+#include "tests/engine/save/files_run.h"
 #include "tests/support/failing_sink.h"
 
 namespace velmarq::engine::test {
@@ -104,11 +104,10 @@ TEST(SaveFilesParallel, EndsWhereOneThreadEnds) {
         SaveOutcome outcome;
         std::uint64_t files;
     };
-    const Row rows[] = {{"whole", End::Whole, SaveOutcome::Completed, kMails},
-                        {"disk full at the fourth mail", End::DiskFullAtMail3, SaveOutcome::Failed,
-                         3},
-                        {"stopped after the second mail", End::StopAfterTwo, SaveOutcome::Stopped,
-                         2}};
+    const Row rows[] = {
+        {"whole", End::Whole, SaveOutcome::Completed, kMails},
+        {"disk full at the fourth mail", End::DiskFullAtMail3, SaveOutcome::Failed, 3},
+        {"stopped after the second mail", End::StopAfterTwo, SaveOutcome::Stopped, 2}};
     for (const SaveFormat format : {SAVE_ALL_MSG, SAVE_ALL_EML, SAVE_ALL_RTF, SAVE_ALL_HTML}) {
         for (const Row& row : rows) {
             SCOPED_TRACE(std::to_string(format) + " " + row.name);
