@@ -72,7 +72,10 @@ SavedFiles saveWith(ScannedPst& source, const fs::path& folder, const FilesWorke
 
 std::vector<FilesWorkersCase> Cases() {
     std::vector<FilesWorkersCase> out;
-    for (const SampleScan& scan : SampleScans({"ansi", "unicode", "damaged"}))
+    std::vector<SampleScan> scans = SampleScans({"ansi", "unicode", "damaged"});
+    for (const SampleScan& offline : OfflineSampleScans())
+        scans.push_back(offline);
+    for (const SampleScan& scan : scans)
         for (const SaveFormat format : {SAVE_ALL_MSG, SAVE_ALL_EML, SAVE_ALL_HTML, SAVE_ALL_RTF})
             for (const Run run : {Run::Whole, Run::Stopped})
                 out.push_back({scan, format, run});
