@@ -89,6 +89,9 @@ struct MainFrameOptions {
     std::function<engine::SaveStartTime()> saveClock;
     // Put in front of every file a save writes (tests plant failures); null: nothing between.
     store::OutputWrap wrapSaveOutput;
+    // The threads a save decodes and writes files with: 0 for one per core, 1 for the save's own
+    // thread alone (tests that count files as they are begun).
+    unsigned saveWorkers = 0;
 };
 
 class CMainFrame final : public QMainWindow,

@@ -165,6 +165,7 @@ void CMainFrame::OnSaveRepairedFile() {
     job.unicodeOutput = m_state.m_bUnicodeOutput;
     job.startTime = SaveStartNow();
     job.sessionOptions.wrapOutput = m_options.wrapSaveOutput;
+    job.decodeWorkers = m_options.saveWorkers;
     if (engine::IsMailFileSave(job.format)) {
         job.labels = SaveHeaderLabels();
         job.logoJpeg = LogoBytes();

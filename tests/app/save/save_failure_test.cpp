@@ -52,6 +52,9 @@ class SaveFailureTest : public SaveScanFixture {
     void SetUp() override {
         SaveScanFixture::SetUp();
         wrapSaveOutput = planted.wrap();
+        // The failure is planted in the n-th file begun, which is the n-th mail's only when one
+        // thread writes; the engine's tests cover failures of files written on threads.
+        saveWorkers = 1;
     }
     // A destination folder of the case's own, with the output path in it.
     fs::path Place(const std::string& name) {

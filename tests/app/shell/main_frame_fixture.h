@@ -106,6 +106,7 @@ class MainFrameTest : public GuiCallFixture {
         options.chooseSaveFolder = chooseSaveFolder;
         options.saveClock = saveClock;
         options.wrapSaveOutput = wrapSaveOutput;
+        options.saveWorkers = saveWorkers;
         options.openUrl = [this](const QUrl& url) {
             opened.push_back(url.toString().toStdString());
             return desktopOpens;
@@ -153,6 +154,7 @@ class MainFrameTest : public GuiCallFixture {
     decltype(app::MainFrameOptions::chooseSaveFolder) chooseSaveFolder;
     decltype(app::MainFrameOptions::saveClock) saveClock;
     store::OutputWrap wrapSaveOutput;
+    unsigned saveWorkers = 0;
     std::unique_ptr<app::CMainFrame> frame;
 };
 
