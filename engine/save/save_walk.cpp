@@ -352,9 +352,11 @@ void SaveWalk::writeAll(SaveWriting& writing, StoreFolderPaths* paths) {
     // Files are made and written on threads of their own; a PDF is drawn here.
     if (files_ && workers_.count >= 2 && SaveAsFormatOf(job_.format))
         // Files wait on the disk more than on the processor: a deep queue keeps every writer
-        // busy behind a slow file, and its bytes are bounded all the same.
+        // busy behind a slow file, and its bytes are bounded all the same (each mail counted
+        // three times: decoded, as a message and as its file's bytes).
         writes_.emplace(OrderedWrites::Limits{.threads = workers_.count,
-                                              .entries = 8 * std::size_t{workers_.count}},
+                                              .entries = 8 * std::size_t{workers_.count},
+                                              .bytes = std::uint64_t{192} << 20},
                         [this] { return control_.stopping(); });
     std::exception_ptr failure;
     try {
