@@ -14,7 +14,6 @@ class RecordedSink : public EngineSink {
   public:
     // Tells `to` everything recorded, in order, and forgets it.
     void replayTo(EngineSink& to);
-    bool empty() const { return calls_.empty(); }
 
     // A save makes no tree: these have no answer to wait for and are not recorded.
     TreeItem TreeLoadStart() override { return {}; }

@@ -7,8 +7,8 @@
 
 namespace velmarq::engine {
 
-const pst::DecodedItem& ItemTicket::keep(pst::DecodedItem item) {
-    return item_.emplace(std::move(item));
+void ItemTicket::keep(pst::DecodedItem item) {
+    item_.emplace(std::move(item));
 }
 
 bool ItemTicket::start(SaveWriting& writing, const ItemHandle& handle,

@@ -36,8 +36,8 @@ class ItemTicket : public OrderedWork {
     // An export folder this ticket made; taken back with the ticket when it is empty.
     void madeFolder(std::filesystem::path folder) { madeFolders_.push_back(std::move(folder)); }
 
-    // Holds the decoded mail for as long as its file is being made and returns it.
-    const pst::DecodedItem& keep(pst::DecodedItem item);
+    // Holds the decoded mail for as long as its file is being made.
+    void keep(pst::DecodedItem item);
     // Writes the mail's item through `writing` (whose outputs must be this ticket's) and starts
     // its file; true when a write is left for a writer thread.
     bool start(SaveWriting& writing, const ItemHandle& handle, const MailFileTarget& target);

@@ -114,6 +114,8 @@ class SaveWalk {
     // reported once. Throws StoreError when the destination itself refuses it.
     const ExportPathResult& exportFolderFor(const NameList& path);
     void writeMailFile(SaveWriting& writing, NodeIndex cursor, pst::DecodedItem& item);
+    // The job's mail files into one export folder.
+    MailFileTarget mailFileTarget(const fs::path& exportFolder);
     // The mail's file written on a writer thread, behind the files before it.
     void startMailFile(SaveWriting& writing, NodeIndex cursor, pst::DecodedItem& item,
                        const ItemPlace& place);
@@ -671,17 +673,21 @@ void SaveWalk::writeMailFile(SaveWriting& writing, NodeIndex cursor, pst::Decode
         notWritten(cursor, item, "its folder could not be made: " + folder.error);
         return;
     }
-    const MailFileTarget target{.format = job_.format,
-                                .datedFolder = result_.repairedFolder,
-                                .exportFolder = *folder.path,
-                                .reportRow = true,
-                                .pdf = &pdf_,
-                                .names = &exportNames_};
+    const MailFileTarget target = mailFileTarget(*folder.path);
     std::optional<fs::path> written;
     WriteWalkItemWith(writing, item, MakeItemHandle(index_, cursor),
                       [&](ItemWrite& write) { WriteMailFile(write, target, written); });
     if (written)
         ++result_.counts.filesWritten;
+}
+
+MailFileTarget SaveWalk::mailFileTarget(const fs::path& exportFolder) {
+    return {.format = job_.format,
+            .datedFolder = result_.repairedFolder,
+            .exportFolder = exportFolder,
+            .reportRow = true,
+            .pdf = &pdf_,
+            .names = &exportNames_};
 }
 
 void SaveWalk::startMailFile(SaveWriting& writing, NodeIndex cursor, pst::DecodedItem& item,
@@ -695,14 +701,9 @@ void SaveWalk::startMailFile(SaveWriting& writing, NodeIndex cursor, pst::Decode
         if (!folder.path) {
             notWritten(cursor, item, "its folder could not be made: " + folder.error);
         } else {
-            const MailFileTarget target{.format = job_.format,
-                                        .datedFolder = result_.repairedFolder,
-                                        .exportFolder = *folder.path,
-                                        .reportRow = true,
-                                        .pdf = &pdf_,
-                                        .names = &exportNames_};
             ticket->keep(std::move(item));
-            toWrite = ticket->start(writing, MakeItemHandle(index_, cursor), target);
+            toWrite = ticket->start(writing, MakeItemHandle(index_, cursor),
+                                    mailFileTarget(*folder.path));
         }
     } catch (...) {
         // What was told before the failure is told in its turn; the mail is not written.

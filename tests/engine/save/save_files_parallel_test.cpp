@@ -7,8 +7,8 @@
 #include <mutex>
 #include <string>
 
-#include "tests/engine/preview/mail_item_builder.h"
 #include "tests/engine/save/files_run.h"
+#include "tests/engine/save/inbox_mails.h"
 #include "tests/support/failing_sink.h"
 
 namespace velmarq::engine::test {
@@ -18,24 +18,6 @@ using velmarq::test::OutputSink;
 using velmarq::test::PstWriteError;
 
 constexpr std::size_t kMails = 12;
-
-Tree inboxOf(std::size_t count) {
-    Tree tree{{{-1, 0x122, 0x122, 1}, {0, 0x8022, 0x122, 2}, {1, 0x8042, 0x8022, 3}},
-              {{1, [] { return Folder(""); }},
-               {2, [] { return Folder("Top of Personal Folders"); }},
-               {3, [] { return Folder("Inbox"); }}}};
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto block = static_cast<pst::BlockHandle>(10 + i);
-        tree.nodes.push_back({2, 0x200024 + i * 0x20, 0x8042, block});
-        tree.items.push_back({block, [i] {
-                                  return MailItemBuilder()
-                                      .subject("Mail " + std::to_string(i) + "!")
-                                      .attachment("a.bin", std::vector<std::uint8_t>(4096, 7))
-                                      .build();
-                              }});
-    }
-    return tree;
-}
 
 // Refuses to publish the file that holds the marker, as a full disk would: whichever thread
 // writes it and whenever, it is always the same mail's file that fails.
@@ -77,11 +59,11 @@ Ended saveWith(SaveFormat format, End end, unsigned workers) {
     run.workers = workers;
     if (end == End::DiskFullAtMail3)
         run.job.sessionOptions.wrapOutput = [](std::unique_ptr<OutputSink> output) {
-            return std::make_unique<FailingOnMarker>(std::move(output), "Mail 3!");
+            return std::make_unique<FailingOnMarker>(std::move(output), "Mail 3");
         };
     if (end == End::StopAfterTwo)
         run.sink.stopAfterItems(run.control, 2);
-    run.run(inboxOf(kMails));
+    run.run(MailsWithAttachments(kMails, 4096));
     Ended ended{run.result, run.sink.trace, run.listing()};
     // The reason names the file; the destination is a fresh folder each run.
     const std::string dest = run.dest.path().string();

@@ -14,6 +14,7 @@
 #include "tests/engine/preview/mail_item_builder.h"
 #include "tests/engine/save/borrowed_session.h"
 #include "tests/engine/save/files_run.h"
+#include "tests/engine/save/inbox_mails.h"
 #include "tests/engine/save/tree_save_run.h"
 #include "tests/support/failing_sink.h"
 #include "tests/support/sanitizer.h"
@@ -42,25 +43,6 @@ class CountingSink : public store::OutputSink {
     std::unique_ptr<store::OutputSink> inner_;
 };
 
-Tree mailsWithAttachments(std::size_t count, std::size_t attachmentBytes) {
-    Tree tree{{{-1, 0x122, 0x122, 1}, {0, 0x8022, 0x122, 2}, {1, 0x8042, 0x8022, 3}},
-              {{1, [] { return Folder(""); }},
-               {2, [] { return Folder("Top of Personal Folders"); }},
-               {3, [] { return Folder("Inbox"); }}}};
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto block = static_cast<pst::BlockHandle>(10 + i);
-        tree.nodes.push_back({2, 0x200024 + i * 0x20, 0x8042, block});
-        tree.items.push_back({block, [i, attachmentBytes] {
-                                  return MailItemBuilder()
-                                      .subject("Mail " + std::to_string(i))
-                                      .attachment("big.bin",
-                                                  std::vector<std::uint8_t>(attachmentBytes, 7))
-                                      .build();
-                              }});
-    }
-    return tree;
-}
-
 using FailedSave = TreeSaveRun;
 
 void runSave(FailedSave& run, const Tree& tree, const SaveJob& job) {
@@ -84,7 +66,7 @@ TEST(SaveOutputFailure, AFailingWriteOrFinalizeLeavesNoFile) {
         job.sessionOptions.wrapOutput = [&](std::unique_ptr<store::OutputSink> file) {
             return std::make_unique<FailingSink>(std::move(file), row.at, row.nth);
         };
-        runSave(run, mailsWithAttachments(20, 64 << 10), job);
+        runSave(run, MailsWithAttachments(20, 64 << 10), job);
         EXPECT_EQ(run.result.outcome, SaveOutcome::Failed) << row.name;
         EXPECT_EQ(run.result.failure, SaveFailure::OutputFile) << row.name;
         EXPECT_FALSE(run.result.reason.empty()) << row.name;
@@ -110,7 +92,7 @@ TEST(SaveOutputFailure, EachFailureOfTheFileEndsTheJobUnderItsName) {
         SaveJob job;
         job.outputPath = "/nonexistent-velmarq-test-folder/out.pst";
         job.makeSession = [&session] { return std::make_unique<BorrowedSession>(session); };
-        runSave(run, mailsWithAttachments(6, 10), job);
+        runSave(run, MailsWithAttachments(6, 10), job);
         EXPECT_EQ(run.result.outcome, SaveOutcome::Failed);
         EXPECT_EQ(run.result.failure, row.failure);
         EXPECT_EQ(run.result.counts.written(), 2u);
@@ -128,7 +110,7 @@ TEST(SaveOutputFailure, ItemsNotWrittenAreNotACompletedSave) {
     SaveJob job;
     job.outputPath = "/nonexistent-velmarq-test-folder/out.pst";
     job.makeSession = [&session] { return std::make_unique<BorrowedSession>(session); };
-    runSave(run, mailsWithAttachments(6, 10), job);
+    runSave(run, MailsWithAttachments(6, 10), job);
     EXPECT_EQ(run.result.outcome, SaveOutcome::CompletedWithItemsNotWritten);
     EXPECT_EQ(run.result.counts.written(), 5u);
     EXPECT_EQ(run.result.counts.notWritten, 1u);
@@ -184,7 +166,7 @@ TEST(SaveOutputFailure, ADestinationThatFailsEndsASaveAsFiles) {
                     return output;
                 });
             FilesRun& run = wrapped.run;
-            run.run(mailsWithAttachments(5, 10));
+            run.run(MailsWithAttachments(5, 10));
             EXPECT_EQ(run.result.outcome, SaveOutcome::Failed);
             EXPECT_EQ(run.result.failure, SaveFailure::OutputFile);
             EXPECT_NE(run.result.reason.find(row.error != 0 ? "injected failure" : "Inbox"),
@@ -317,7 +299,7 @@ TEST(SaveOutputFailure, TheAnsiLimitIsNamed) {
         return sink;
     };
     // 42 attachments of 50 MB cross the layout's 2 GB.
-    runSave(run, mailsWithAttachments(42, 50u << 20), job);
+    runSave(run, MailsWithAttachments(42, 50u << 20), job);
     EXPECT_EQ(run.result.outcome, SaveOutcome::Failed);
     EXPECT_EQ(run.result.failure, SaveFailure::AnsiSizeLimit);
     EXPECT_NE(run.result.reason.find("2 GB"), std::string::npos) << run.result.reason;
