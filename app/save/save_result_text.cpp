@@ -119,7 +119,8 @@ SaveResultText PstSaveResult(const engine::SaveJobResult& result,
                 text.text +=
                     QLatin1Char('\n') + FillPlaceholders(QString::fromLatin1(kTextReplaced),
                                                          {Number(result.counts.textReplaced)});
-            text.saved = result.counts.notWritten == 0 && result.counts.textReplaced == 0;
+            text.saved = result.counts.notWritten == 0 && result.counts.writtenInPart == 0 &&
+                         result.counts.textReplaced == 0;
             return text;
         }
         case engine::SaveOutcome::Stopped:
@@ -151,7 +152,7 @@ SaveResultText MailFilesSaveResult(const engine::SaveJobResult& result, bool fol
     SaveResultText text;
     switch (result.outcome) {
         case engine::SaveOutcome::Completed:
-            if (result.counts.notWritten == 0) {
+            if (result.counts.notWritten == 0 && result.counts.writtenInPart == 0) {
                 // The count tells the user how much the folder now holds.
                 text = Information(QString::fromLatin1(kSavedSuccessfully) + QLatin1Char('\n') +
                                    ResTextWith(kMessagesSaved, Number(written)) +

@@ -84,7 +84,8 @@ SaveCounts& SaveCounts::operator+=(const SaveCounts& more) {
 }
 
 SaveOutcome CompletedOutcomeOf(const SaveCounts& counts) {
-    return counts.notWritten == 0 && counts.textReplaced == 0
+    // An item written in part lost something the source holds: the save is not a whole one.
+    return counts.notWritten == 0 && counts.writtenInPart == 0 && counts.textReplaced == 0
                ? SaveOutcome::Completed
                : SaveOutcome::CompletedWithItemsNotWritten;
 }

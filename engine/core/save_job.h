@@ -113,7 +113,8 @@ bool NamesAttachmentsOnly(SaveFormat format);
 
 enum class SaveOutcome {
     Completed,                     // every item the walk reached was written
-    CompletedWithItemsNotWritten,  // the walk ended, but some items were not written (listed)
+    CompletedWithItemsNotWritten,  // the walk ended, but some items were not written, or
+                                   // written in part (listed)
     Stopped,               // a stop request ended the walk; what was written is a valid file
     Failed,                // the output could not be written; no file is left at its name
     SourceUnreadable,      // the source could not be opened; nothing was sent
@@ -171,8 +172,8 @@ struct SaveJobResult {
     std::vector<std::string> folderFailures;
 };
 
-// The outcome of a save whose walk ran to its end: Completed only when no item was left out and
-// no text was replaced.
+// The outcome of a save whose walk ran to its end: Completed only when no item was left out or
+// written in part and no text was replaced.
 SaveOutcome CompletedOutcomeOf(const SaveCounts& counts);
 
 // The first free name: the path itself, else its stem (the path without its last four

@@ -1,5 +1,7 @@
 #include "pst/ndb/crypt.h"
 
+#include "pst/ndb/byte_table.h"
+
 namespace velmarq::pst {
 
 // mpbbCrypt of [MS-PST] section 5.1: three 256-byte tables.
@@ -784,13 +786,13 @@ const std::uint8_t* const kDecode = kMpbbCrypt.data() + 512;
 }  // namespace
 
 void EncodePermute(std::span<std::uint8_t> data) {
-    for (auto& b : data)
-        b = kEncode[b];
+    static const ByteTable encode(std::span<const std::uint8_t, 256>(kEncode, 256));
+    encode.map(data);
 }
 
 void DecodePermute(std::span<std::uint8_t> data) {
-    for (auto& b : data)
-        b = kDecode[b];
+    static const ByteTable decode(std::span<const std::uint8_t, 256>(kDecode, 256));
+    decode.map(data);
 }
 
 // The cyclic transform is its own inverse: each byte goes forward through the first table and back

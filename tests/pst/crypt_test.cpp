@@ -50,6 +50,26 @@ TEST(Crypt, PermutedHeapPatterns) {
     }
 }
 
+// Permutation works on pairs of bytes and a byte tail: every value lands in every place of a pair
+// and of the tail, at every length and start.
+TEST(Crypt, PermuteIsTheTableAtEveryPlace) {
+    std::vector<std::uint8_t> all(256 + 64);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = static_cast<std::uint8_t>(i * 7);
+    for (std::size_t start = 0; start < 9; ++start)
+        for (std::size_t size = 0; start + size <= all.size(); size += size < 40 ? 1 : 37) {
+            std::vector<std::uint8_t> bytes(
+                all.begin() + static_cast<std::ptrdiff_t>(start),
+                all.begin() + static_cast<std::ptrdiff_t>(start + size));
+            const std::vector<std::uint8_t> plain = bytes;
+            EncodePermute({bytes.data(), bytes.size()});
+            for (std::size_t i = 0; i < size; ++i)
+                ASSERT_EQ(bytes[i], kMpbbCrypt[plain[i]]) << start << " " << size << " " << i;
+            DecodePermute({bytes.data(), bytes.size()});
+            ASSERT_EQ(bytes, plain) << start << " " << size;
+        }
+}
+
 TEST(Crypt, DecodeInvertsEncodeForEveryMethodAndManyKeys) {
     std::mt19937_64 rng(7);
     std::vector<std::uint64_t> bids = {0, 1, 4, 0xFFFF, 0x10000, 0xFFFFFFFF, 0x1'0000'0004ull};

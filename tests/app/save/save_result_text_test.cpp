@@ -32,6 +32,11 @@ engine::SaveJobResult Pst(SaveOutcome outcome, std::uint64_t notWritten = 0,
     return result;
 }
 
+engine::SaveJobResult Whole(engine::SaveJobResult result) {
+    result.counts.writtenInPart = 0;
+    return result;
+}
+
 engine::SaveJobResult Replaced(engine::SaveJobResult result, std::uint64_t changed) {
     result.counts.textReplaced = changed;
     return result;
@@ -48,9 +53,12 @@ TEST(SaveResultText, PstOutcomes) {
         MessageKind picture;
         bool saved;
     } cases[] = {
-        {Pst(SaveOutcome::Completed), 1536,
-         kSavedAt + QStringLiteral("\nItems saved: 8\nItems written in part: 1"),
+        {Whole(Pst(SaveOutcome::Completed)), 1536, kSavedAt + QStringLiteral("\nItems saved: 7"),
          kMessageInformation, true},
+        // An item written in part lost something: the save is not a whole one.
+        {Pst(SaveOutcome::CompletedWithItemsNotWritten), 1536,
+         kSavedAt + QStringLiteral("\nItems saved: 8\nItems written in part: 1"),
+         kMessageInformation, false},
         {Pst(SaveOutcome::CompletedWithItemsNotWritten, 2), 1536,
          kSavedAt +
              QStringLiteral("\nItems saved: 8\nItems written in part: 1\nItems not saved: 2"),
@@ -98,6 +106,11 @@ engine::SaveJobResult Files(SaveOutcome outcome, std::uint64_t written, std::uin
     return result;
 }
 
+engine::SaveJobResult InPart(engine::SaveJobResult result, std::uint64_t inPart) {
+    result.counts.writtenInPart = inPart;
+    return result;
+}
+
 TEST(SaveResultText, MailFilesOutcomes) {
     const struct {
         engine::SaveJobResult result;
@@ -109,6 +122,8 @@ TEST(SaveResultText, MailFilesOutcomes) {
         {Files(SaveOutcome::Completed, 4, 0), true,
          QStringLiteral("Message saved successfully.\nMessages saved: 4"), true,
          kMessageInformation},
+        {InPart(Files(SaveOutcome::CompletedWithItemsNotWritten, 4, 0), 1), true,
+         QStringLiteral("Messages saved: 4\nItems written in part: 1"), false, kMessageInformation},
         {Files(SaveOutcome::CompletedWithItemsNotWritten, 3, 2), true,
          QStringLiteral("Messages saved: 3\nMessages not saved: 2"), false, kMessageInformation},
         {Files(SaveOutcome::Stopped, 4, 0), true,

@@ -172,6 +172,8 @@ TEST(CutAttachmentSaved, LostBlockMakesTheItemWrittenInPart) {
         fs::create_directories(out);
         const SaveJobResult result = SaveAsPst(file, out / "saved.pst", c.budget.budget);
         EXPECT_EQ(result.counts.writtenInPart, 1u);
+        // A mail that lost part of an attachment is never a whole save.
+        EXPECT_EQ(result.outcome, SaveOutcome::CompletedWithItemsNotWritten);
         ASSERT_EQ(result.items.size(), 1u);
         EXPECT_EQ(result.items[0].result.status, ItemSaveStatus::WrittenInPart);
         EXPECT_EQ(result.items[0].result.leftOut, std::vector<std::string>{c.leftOut});

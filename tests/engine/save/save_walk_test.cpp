@@ -293,7 +293,7 @@ TEST(SaveWalk, AStoreWithoutDeletedItemsGoesOn) {
     tree.items[3] = {
         4, [] { return MailItemBuilder().subject("In inbox").embeddedMessage("Inner").build(); }};
     SaveWalkRun run({.withDeletedItems = false});
-    EXPECT_EQ(run.save(tree, {}).outcome, SaveOutcome::Completed);
+    EXPECT_EQ(run.save(tree, {}).outcome, SaveOutcome::CompletedWithItemsNotWritten);
     EXPECT_EQ(run.result.counts.written(), 2u);  // written whole
     EXPECT_EQ(run.result.counts.writtenInPart, 1u);
     ASSERT_EQ(run.result.items.size(), 1u);

@@ -248,7 +248,8 @@ TEST(SourceReadFaults, AnItemThatLostAValueIsWrittenInPart) {
     ASSERT_EQ(damaged.scan(), platform::ScanOutcome::Ok);
     SaveJobResult after;
     const auto damagedSaved = SaveByNode(damaged, dir.path() / "damaged-saved.pst", after);
-    EXPECT_EQ(after.outcome, SaveOutcome::Completed);
+    // The save goes on, and is not told as a whole one.
+    EXPECT_EQ(after.outcome, SaveOutcome::CompletedWithItemsNotWritten);
     EXPECT_EQ(after.counts.writtenInPart, before.counts.writtenInPart + 1);
     ASSERT_EQ(damagedSaved.size(), healthySaved.size());
     for (const auto& [nid, save] : damagedSaved) {
