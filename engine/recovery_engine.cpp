@@ -121,7 +121,7 @@ SelectedMailResult showMailFromFile(EngineSink& sink, const pst::PstIndex& index
     NodeDecoding& decoder = wrapped ? *wrapped : source.decoder();
     if (job.save)
         return RunSelectedMailSave(index, item, decoder, job,
-                                   procedure == pst::ScanProcedure::Advance);
+                                   procedure == pst::ScanProcedure::Advance, &source.file());
     const MailPreviewRules rules{.subjectFallsBackToTopic =
                                      procedure != pst::ScanProcedure::Advance};
     return RunSelectedMailPreview(index, item, decoder, sink, job, rules);

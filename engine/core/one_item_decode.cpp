@@ -14,9 +14,9 @@ OneItem DecodeOneItem(const pst::PstIndex& index, NodeDecoding& decoder, const I
 
 bool OneItemSource::open(const std::string& path, const pst::PstIndex& index,
                          pst::ScanProcedure procedure, const pst::CodePageConverter* converter) {
-    if (!file_.open(path))
+    if (!file_->open(path))
         return false;
-    reader_.emplace(file_, index);
+    reader_.emplace(*file_, index);
     settings_ = DecodeSettingsFor(index, procedure, converter, /*skipAttachmentData=*/false);
     decoder_.emplace(*reader_, settings_);
     return true;

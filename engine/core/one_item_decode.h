@@ -3,6 +3,7 @@
 // node, decodes nothing.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -37,9 +38,11 @@ class OneItemSource {
     bool open(const std::string& path, const pst::PstIndex& index, pst::ScanProcedure procedure,
               const pst::CodePageConverter* converter);
     NodeDecoding& decoder() { return *decoder_; }
+    // Whether a read failed: what was decoded after it holds zeros, not the mail.
+    const platform::SourceFile& file() const { return *file_; }
 
   private:
-    platform::SourceFile file_;
+    std::unique_ptr<platform::SourceFile> file_ = platform::MakeSourceFile();
     std::optional<pst::BlockReader> reader_;
     pst::ItemDecodeSettings settings_;
     std::optional<IndexNodeDecoding> decoder_;

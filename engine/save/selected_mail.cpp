@@ -21,7 +21,7 @@ std::optional<pst::DecodedItem> decodeSelected(const pst::PstIndex& index, const
 
 SelectedMailResult RunSelectedMailSave(const pst::PstIndex& index, const ItemHandle& handle,
                                        NodeDecoding& decoder, const SelectedMailJob& job,
-                                       bool advanceRules) {
+                                       bool advanceRules, const platform::SourceFile* source) {
     SelectedMailResult result;
     const std::optional<pst::DecodedItem> item = decodeSelected(index, handle, decoder, result);
     if (!item || !job.save)
@@ -32,7 +32,7 @@ SelectedMailResult RunSelectedMailSave(const pst::PstIndex& index, const ItemHan
         return result;
     }
     result.saved = SaveSelectedMail(*item, handle, *job.save, advanceRules, index.layout().isAnsi(),
-                                    job.converter);
+                                    job.converter, source);
     return result;
 }
 

@@ -58,8 +58,10 @@ SelectedMailResult RunSelectedMailPreview(const pst::PstIndex& index, const Item
                                           const MailPreviewRules& rules);
 
 // The save of the job over the decoding seam (job.save set): the item decoded again, then saved.
+// A failed read of `source` (when given) fails the save.
 SelectedMailResult RunSelectedMailSave(const pst::PstIndex& index, const ItemHandle& handle,
                                        NodeDecoding& decoder, const SelectedMailJob& job,
-                                       bool advanceRules);
+                                       bool advanceRules,
+                                       const platform::SourceFile* source = nullptr);
 
 }  // namespace velmarq::engine

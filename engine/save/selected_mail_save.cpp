@@ -35,7 +35,8 @@ SelectedMailSaveOutcome outcomeOf(const ItemSaveResult& save) {
 
 SelectedMailSaveResult SaveSelectedMail(const pst::DecodedItem& item, const ItemHandle& handle,
                                         const SelectedMailSave& save, bool advanceRules,
-                                        bool ansiSource, const pst::CodePageConverter* converter) {
+                                        bool ansiSource, const pst::CodePageConverter* converter,
+                                        const platform::SourceFile* source) {
     SelectedMailSaveResult result;
     if (item.nItemKind != pst::ITEM_KIND_MAIL) {
         result.outcome = SelectedMailSaveOutcome::NotSaved;
@@ -92,6 +93,13 @@ SelectedMailSaveResult SaveSelectedMail(const pst::DecodedItem& item, const Item
         DiscardStagedItems(writing);
     } catch (const store::StoreError& e) {
         result.save = {ItemSaveStatus::NotWritten, e.what(), {}, false};
+        written.reset();
+    }
+    if (source && source->readFailed()) {
+        // Not damage: zeros stand where the disk refused, and the file is not the mail's.
+        if (written)
+            fs::remove(*written, ec);
+        result.save = {ItemSaveStatus::NotWritten, source->readFailureText(), {}, false};
         written.reset();
     }
     result.file = written;

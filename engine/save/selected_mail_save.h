@@ -10,6 +10,7 @@
 #include "engine/core/item_handle.h"
 #include "engine/core/node_decoding.h"
 #include "engine/core/save_job.h"
+#include "platform/source_file.h"
 #include "pst/index/pst_index.h"
 #include "store/mail_file/mail_file_options.h"
 
@@ -46,9 +47,11 @@ struct SelectedMailSaveResult {
     ItemSaveResult save;
 };
 
-// Saves the decoded mail. Rules: the scan's (Advance or normal) and the source's layout.
+// Saves the decoded mail. Rules: the scan's (Advance or normal) and the source's layout. Once a
+// read of `source` (when given) failed, the file made is removed: it holds zeros, not the mail.
 SelectedMailSaveResult SaveSelectedMail(const pst::DecodedItem& item, const ItemHandle& handle,
                                         const SelectedMailSave& save, bool advanceRules,
-                                        bool ansiSource, const pst::CodePageConverter* converter);
+                                        bool ansiSource, const pst::CodePageConverter* converter,
+                                        const platform::SourceFile* source = nullptr);
 
 }  // namespace velmarq::engine

@@ -17,6 +17,7 @@
 #include "tests/engine/preview/mail_item_builder.h"
 #include "tests/support/failing_sink.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/source_faults.h"
 #include "tests/support/temp_dir.h"
 
 namespace velmarq::engine::test {
@@ -216,6 +217,56 @@ TEST(SelectedMailSave, AStopBeforeWritingSavesNothing) {
     // A stale handle stays what it is, stop or not.
     EXPECT_EQ(engine.ProcessSelectedMail(sink, index, ItemHandle{}, job).outcome,
               SelectedMailOutcome::StaleHandle);
+}
+
+// A source whose reads fail while the mail is read again (a failing disk, a file shortened by
+// another program) gives zeros, not the mail: wherever the reads start failing, the save fails
+// with the system's cause and leaves nothing, never a file told as saved.
+TEST(SelectedMailSave, AFailedReadOfTheSourceSavesNothing) {
+    using velmarq::test::SourceFault;
+    const fs::path source = velmarq::test::fixturePath("unicode/aspose-source-all-kinds.pst");
+    platform::StopToken stop;
+    pst::PstScanIndex index(pst::Layout::unicode());
+    ASSERT_EQ(pst::BuildScanIndex(source.string(), index, stop, nullptr).outcome,
+              platform::ScanOutcome::Ok);
+    CRecoveryEngine engine;
+    RecordingSink loadSink, sink;
+    JobControl control;
+    engine.LoadRecoveredTree(loadSink, index, {source.string(), nullptr}, control);
+    ASSERT_FALSE(loadSink.rows.empty());
+    SelectedMailJob job;
+    job.sourcePath = source.string();
+    // The mail that reads the most blocks, so that reads can fail at many places in it.
+    ItemHandle mail;
+    std::uint64_t reads = 0;
+    for (const ItemRowRecord& row : loadSink.rows) {
+        const velmarq::test::SourceFaultScope count(SourceFault::ReadError,
+                                                    velmarq::test::kNeverFails);
+        engine.ProcessSelectedMail(sink, index, row.item, job);
+        if (count.reads() > reads) {
+            reads = count.reads();
+            mail = row.item;
+        }
+    }
+    ASSERT_GE(reads, 3u);
+    std::size_t saveRan = 0;
+    for (const SourceFault fault : {SourceFault::ReadError, SourceFault::Shrink})
+        for (std::uint64_t goodReads = 0; goodReads < reads; ++goodReads) {
+            SCOPED_TRACE(std::to_string(goodReads) + " good reads");
+            velmarq::test::TempDir dir;
+            job.save = saveTo(dir.path(), SAVE_ONE_MSG);
+            const velmarq::test::SourceFaultScope faults(fault, goodReads);
+            const SelectedMailResult result = engine.ProcessSelectedMail(sink, index, mail, job);
+            if (result.outcome != SelectedMailOutcome::SaveRan)
+                continue;  // the mail's own node did not decode
+            ++saveRan;
+            ASSERT_TRUE(result.saved);
+            EXPECT_EQ(result.saved->outcome, SelectedMailSaveOutcome::Failed);
+            EXPECT_EQ(result.saved->reason, velmarq::test::SourceFaultText(fault));
+            EXPECT_FALSE(result.saved->file);
+            EXPECT_TRUE(fs::is_empty(dir.path()));
+        }
+    EXPECT_GT(saveRan, 0u) << "no fault came after the mail's node was read";
 }
 
 }  // namespace
