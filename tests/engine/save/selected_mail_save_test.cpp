@@ -187,17 +187,27 @@ TEST(SelectedMailSave, BothEnginesSaveFromTheSource) {
 }
 
 // A stop requested before the save writes leaves nothing: no file and no dated folder.
-TEST(SelectedMailSave, AStopBeforeWritingSavesNothing) {
-    const fs::path source = velmarq::test::fixturePath("unicode/pstsdk-sample1.pst");
-    platform::StopToken stop;
-    pst::PstScanIndex index(pst::Layout::unicode());
-    ASSERT_EQ(pst::BuildScanIndex(source.string(), index, stop, nullptr).outcome,
-              platform::ScanOutcome::Ok);
+// A sample file scanned and listed by the normal engine, ready for one-mail jobs.
+struct ListedSample {
+    explicit ListedSample(const char* name)
+        : source(velmarq::test::fixturePath(name)), index(pst::Layout::unicode()) {
+        platform::StopToken stop;
+        scanned = pst::BuildScanIndex(source.string(), index, stop, nullptr).outcome;
+        JobControl control;
+        engine.LoadRecoveredTree(loadSink, index, {source.string(), nullptr}, control);
+    }
+    fs::path source;
+    pst::PstScanIndex index;
+    platform::ScanOutcome scanned = platform::ScanOutcome::Ok;
     CRecoveryEngine engine;
     RecordingSink loadSink, sink;
-    JobControl loadControl;
-    engine.LoadRecoveredTree(loadSink, index, {source.string(), nullptr}, loadControl);
-    ASSERT_FALSE(loadSink.rows.empty());
+};
+
+TEST(SelectedMailSave, AStopBeforeWritingSavesNothing) {
+    ListedSample sample("unicode/pstsdk-sample1.pst");
+    ASSERT_EQ(sample.scanned, platform::ScanOutcome::Ok);
+    ASSERT_FALSE(sample.loadSink.rows.empty());
+    auto& [source, index, scanned, engine, loadSink, sink] = sample;
 
     velmarq::test::TempDir dir;
     JobControl control;
@@ -224,16 +234,10 @@ TEST(SelectedMailSave, AStopBeforeWritingSavesNothing) {
 // with the system's cause and leaves nothing, never a file told as saved.
 TEST(SelectedMailSave, AFailedReadOfTheSourceSavesNothing) {
     using velmarq::test::SourceFault;
-    const fs::path source = velmarq::test::fixturePath("unicode/aspose-source-all-kinds.pst");
-    platform::StopToken stop;
-    pst::PstScanIndex index(pst::Layout::unicode());
-    ASSERT_EQ(pst::BuildScanIndex(source.string(), index, stop, nullptr).outcome,
-              platform::ScanOutcome::Ok);
-    CRecoveryEngine engine;
-    RecordingSink loadSink, sink;
-    JobControl control;
-    engine.LoadRecoveredTree(loadSink, index, {source.string(), nullptr}, control);
-    ASSERT_FALSE(loadSink.rows.empty());
+    ListedSample sample("unicode/aspose-source-all-kinds.pst");
+    ASSERT_EQ(sample.scanned, platform::ScanOutcome::Ok);
+    ASSERT_FALSE(sample.loadSink.rows.empty());
+    auto& [source, index, scanned, engine, loadSink, sink] = sample;
     SelectedMailJob job;
     job.sourcePath = source.string();
     // The mail that reads the most blocks, so that reads can fail at many places in it.
