@@ -89,13 +89,13 @@ void writeOne(ItemWrite& write, const pst::AttachmentRecord& attachment, const s
 
 }  // namespace
 
-store::Bytes ContentOf(const pst::AttachmentRecord& attachment) {
+store::SharedBytes ContentOf(const pst::AttachmentRecord& attachment) {
     if (attachment.pContentFile)
         return store::readAttachmentBytes({{}, store::FileSource{attachment.pContentFile->path()}});
     if (!attachment.pbData)
         return {};
-    const auto bytes = attachment.pbData->bytes();
-    return store::Bytes(bytes.begin(), bytes.end());
+    // The decoded bytes themselves: an attachment is often most of a mail's size.
+    return {attachment.pbData->owner(), attachment.pbData->bytes()};
 }
 
 store::PropertyMap StoredAttachmentValues(const pst::AttachmentRecord& attachment,

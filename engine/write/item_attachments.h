@@ -16,7 +16,7 @@ inline constexpr std::uint32_t kLidHasInlineContent = 0x8514;
 
 // The attachment's bytes as stored (read from its content file when it has one); none when it
 // has no content.
-store::Bytes ContentOf(const pst::AttachmentRecord& attachment);
+store::SharedBytes ContentOf(const pst::AttachmentRecord& attachment);
 // The attachment's stored names and MIME type, as the store's text type for them holds them.
 store::PropertyMap StoredAttachmentValues(const pst::AttachmentRecord& attachment,
                                           const WriterRules& rules);

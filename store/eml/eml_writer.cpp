@@ -204,9 +204,9 @@ GRef<GMimeObject> filePart(const Attachment& attachment, const char* disposition
     const auto* file = std::get_if<FileSource>(&attachment.data);
     GRef<GMimeStream> fileStream = file ? openFileStream(file->path) : GRef<GMimeStream>();
     // Bytes the message holds are used where they are; only other data is read into a copy.
-    const auto* stored = std::get_if<Bytes>(&attachment.data);
+    const auto* stored = std::get_if<SharedBytes>(&attachment.data);
     const Bytes read = file || stored ? Bytes() : readAttachmentBytes(attachment);
-    const Bytes& bytes = stored ? *stored : read;
+    const std::span<const std::uint8_t> bytes = stored ? stored->bytes() : read;
     const eml::PartForm form =
         file ? eml::PartFormForUnread(declaredType) : eml::PartFormFor(declaredType, bytes);
     const std::string& mimeType = form.mimeType;

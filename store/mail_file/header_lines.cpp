@@ -46,7 +46,7 @@ std::string recipientsText(const MapiMessage& message, PropTag display, Recipien
 bool isByValue(const Attachment& attachment) {
     if (const auto* method = attachment.props.getAs<std::int32_t>(PR_ATTACH_METHOD))
         return *method == ATTACH_BY_VALUE || *method == ATTACH_OLE;
-    return std::holds_alternative<Bytes>(attachment.data) ||
+    return std::holds_alternative<SharedBytes>(attachment.data) ||
            std::holds_alternative<FileSource>(attachment.data);
 }
 

@@ -57,7 +57,7 @@ class IAttachments {
                                  std::string_view displayName) = 0;
     // By value from bytes in memory, every one of them kept (none, one, or many megabytes). The
     // display name gives the file names, extension and MIME type as for addFile.
-    virtual IAttachment& addBytes(Bytes content, std::string_view displayName) = 0;
+    virtual IAttachment& addBytes(SharedBytes content, std::string_view displayName) = 0;
     // A copy of the item's message as an embedded message.
     virtual IAttachment& addEmbedded(const IMailItem& item, std::string_view displayName) = 0;
     virtual std::size_t count() const = 0;
@@ -105,7 +105,7 @@ class IMailItem {
     virtual void setClassField(ItemClassKind kind, std::uint32_t field, const PropValue& value) = 0;
     // Contacts only: the picture's bytes become one attachment, named as given (kept as stored,
     // in its case; "ContactPicture.jpg" when empty) and marked as the contact photo.
-    virtual void setContactPicture(Bytes picture, std::string_view attachmentName) = 0;
+    virtual void setContactPicture(SharedBytes picture, std::string_view attachmentName) = 0;
     // Distribution lists only: a one-off member (dist_list_members.h).
     virtual void addDistListMember(std::string_view name, std::string_view address,
                                    std::string_view addressType) = 0;

@@ -23,8 +23,8 @@ bool EmbeddedMessage::operator==(const EmbeddedMessage& other) const {
 }
 
 Bytes readAttachmentBytes(const Attachment& attachment) {
-    if (const auto* bytes = std::get_if<Bytes>(&attachment.data))
-        return *bytes;
+    if (const auto* bytes = std::get_if<SharedBytes>(&attachment.data))
+        return Bytes(bytes->begin(), bytes->end());
     const auto* file = std::get_if<FileSource>(&attachment.data);
     if (file == nullptr)
         return {};

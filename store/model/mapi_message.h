@@ -9,6 +9,7 @@
 
 #include "store/model/named_prop.h"
 #include "store/model/property_map.h"
+#include "store/model/shared_bytes.h"
 
 namespace velmarq::store {
 
@@ -40,7 +41,7 @@ struct FileSource {
     bool operator==(const FileSource&) const = default;
 };
 
-using AttachmentData = std::variant<std::monostate, Bytes, FileSource, EmbeddedMessage>;
+using AttachmentData = std::variant<std::monostate, SharedBytes, FileSource, EmbeddedMessage>;
 
 struct Attachment {
     PropertyMap props;

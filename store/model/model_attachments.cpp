@@ -68,7 +68,7 @@ IAttachment& ModelAttachments::addFile(const std::filesystem::path& source,
     return appendByValue(name, FileSource{source}, size);
 }
 
-IAttachment& ModelAttachments::addBytes(Bytes content, std::string_view displayName) {
+IAttachment& ModelAttachments::addBytes(SharedBytes content, std::string_view displayName) {
     const std::size_t size = content.size();
     return appendByValue(std::string(displayName), std::move(content), size);
 }

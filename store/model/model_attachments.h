@@ -30,7 +30,7 @@ class ModelAttachments : public IAttachments {
     explicit ModelAttachments(MapiMessage& message) : message_(message) {}
     IAttachment& addFile(const std::filesystem::path& source,
                          std::string_view displayName) override;
-    IAttachment& addBytes(Bytes content, std::string_view displayName) override;
+    IAttachment& addBytes(SharedBytes content, std::string_view displayName) override;
     IAttachment& addEmbedded(const IMailItem& item, std::string_view displayName) override;
     std::size_t count() const override { return message_.attachments.size(); }
     IAttachment& at(std::size_t index) override;

@@ -198,7 +198,7 @@ void ModelItem::putClassField(ItemClassKind kind, std::uint32_t field, const Pro
         set(ItemProperty::Subject, stored);
 }
 
-void ModelItem::setContactPicture(Bytes picture, std::string_view attachmentName) {
+void ModelItem::setContactPicture(SharedBytes picture, std::string_view attachmentName) {
     requireClass(ItemClassKind::Contact, "the contact picture");
     const std::string_view name = attachmentName.empty() ? "ContactPicture.jpg" : attachmentName;
     attachments_.addBytes(std::move(picture), name).setField(PR_ATTACHMENT_CONTACTPHOTO, true);

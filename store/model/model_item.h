@@ -27,7 +27,7 @@ class ModelItem : public IMailItem {
     std::optional<PropValue> get(ItemProperty property) const override;
     void setClassField(std::uint32_t field, const PropValue& value) override;
     void setClassField(ItemClassKind kind, std::uint32_t field, const PropValue& value) override;
-    void setContactPicture(Bytes picture, std::string_view attachmentName) override;
+    void setContactPicture(SharedBytes picture, std::string_view attachmentName) override;
     void addDistListMember(std::string_view name, std::string_view address,
                            std::string_view addressType) override;
     IAttachments& attachments() override { return attachments_; }

@@ -79,9 +79,9 @@ void writeProperties(CompoundStorage& storage, const Bytes& header, const Proper
 
 // The bytes of an OLE object's storage, kept as the attachment's object storage; null for any
 // other attachment, and for an object whose bytes are no compound file (kept as bytes).
-const Bytes* objectStorageOf(const Attachment& attachment) {
+const SharedBytes* objectStorageOf(const Attachment& attachment) {
     const auto* method = attachment.props.getAs<std::int32_t>(PR_ATTACH_METHOD);
-    const auto* bytes = std::get_if<Bytes>(&attachment.data);
+    const auto* bytes = std::get_if<SharedBytes>(&attachment.data);
     return method && *method == ATTACH_OLE && bytes && msg::isCompoundFile(*bytes) ? bytes
                                                                                    : nullptr;
 }
@@ -150,7 +150,7 @@ class MsgFileWriter {
     void writeAttachment(CompoundStorage& parent, const Attachment& attachment, std::size_t index) {
         auto storage = parent.addStorage(indexedName("__attach_version1.0_#", index));
         const auto* embedded = std::get_if<EmbeddedMessage>(&attachment.data);
-        const Bytes* object = objectStorageOf(attachment);
+        const SharedBytes* object = objectStorageOf(attachment);
         PropertyStreams props;
         if (!attachment.props.has(PR_ATTACH_NUM))
             msg::appendProperty(props, PR_ATTACH_NUM, static_cast<std::int32_t>(index));

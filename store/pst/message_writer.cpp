@@ -154,7 +154,7 @@ std::vector<ContextProperty> writeAttachment(NodeBuilder& parent, NameRegistry& 
     std::uint64_t dataSize = 0;
     std::uint32_t streamedNid = 0;
     // Contents held in memory go to the file from the model's bytes: attachments can be large.
-    const Bytes* inMemory = std::get_if<Bytes>(&attachment.data);
+    const SharedBytes* inMemory = std::get_if<SharedBytes>(&attachment.data);
     const auto* method = attachment.props.getAs<std::int32_t>(PR_ATTACH_METHOD);
     if (inMemory && method && *method == ATTACH_OLE) {
         // An object's storage is a sub-node of the attachment, named by an object value, as

@@ -87,6 +87,19 @@ void TemporaryOutputFile::writeAt(std::uint64_t offset, std::span<const std::uin
         offset += static_cast<std::uint64_t>(n);
         flushed_ = false;
     }
+    startWritebackBefore(offset);
+}
+
+void TemporaryOutputFile::startWritebackBefore(std::uint64_t end) {
+    // A large file is written mostly front to back. Left to itself, the kernel holds its pages
+    // until the final flush, which then waits for the whole file while nothing else runs; started
+    // as the file grows, the disk works while the file is still being made. Only a hint: a failed
+    // start is seen by the final flush, which is what reports a write.
+    if (end < writebackFrom_ + kWritebackStep)
+        return;
+    (void)::sync_file_range(fd_, static_cast<off_t>(writebackFrom_),
+                            static_cast<off_t>(end - writebackFrom_), SYNC_FILE_RANGE_WRITE);
+    writebackFrom_ = end;
 }
 
 void TemporaryOutputFile::sync() {

@@ -34,13 +34,17 @@ class TemporaryOutputFile : public OutputSink {
   private:
     [[noreturn]] void fail(const std::string& what, int error);
     void closeFile();
+    void startWritebackBefore(std::uint64_t end);
+
+    static constexpr std::uint64_t kWritebackStep = 16ull << 20;
 
     std::filesystem::path final_;
     std::filesystem::path temporary_;
     NoReplaceCalls calls_;
     int fd_ = -1;
     bool committed_ = false;
-    bool flushed_ = false;  // nothing written since the last successful flush
+    bool flushed_ = false;             // nothing written since the last successful flush
+    std::uint64_t writebackFrom_ = 0;  // the kernel was asked to write out what lies before
 };
 
 }  // namespace velmarq::store

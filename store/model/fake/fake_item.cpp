@@ -54,7 +54,7 @@ IAttachment& FakeAttachments::addFile(const std::filesystem::path& source,
     return wrap(inner_.count() - 1);
 }
 
-IAttachment& FakeAttachments::addBytes(Bytes content, std::string_view displayName) {
+IAttachment& FakeAttachments::addBytes(SharedBytes content, std::string_view displayName) {
     item_.note("attachments.addBytes", {std::to_string(content.size()), std::string(displayName)});
     inner_.addBytes(std::move(content), displayName);
     return wrap(inner_.count() - 1);
@@ -142,7 +142,7 @@ void FakeMailItem::setClassField(ItemClassKind kind, std::uint32_t field, const 
     ModelItem::setClassField(kind, field, value);
 }
 
-void FakeMailItem::setContactPicture(Bytes picture, std::string_view attachmentName) {
+void FakeMailItem::setContactPicture(SharedBytes picture, std::string_view attachmentName) {
     note("item.setContactPicture", {std::to_string(picture.size()), std::string(attachmentName)});
     ModelItem::setContactPicture(std::move(picture), attachmentName);
 }

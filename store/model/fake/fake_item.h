@@ -32,7 +32,7 @@ class FakeAttachments : public IAttachments {
     FakeAttachments(FakeMailItem& item, IAttachments& inner) : item_(item), inner_(inner) {}
     IAttachment& addFile(const std::filesystem::path& source,
                          std::string_view displayName) override;
-    IAttachment& addBytes(Bytes content, std::string_view displayName) override;
+    IAttachment& addBytes(SharedBytes content, std::string_view displayName) override;
     IAttachment& addEmbedded(const IMailItem& item, std::string_view displayName) override;
     std::size_t count() const override;
     IAttachment& at(std::size_t index) override;
@@ -75,7 +75,7 @@ class FakeMailItem : public ModelItem {
     std::optional<PropValue> get(ItemProperty property) const override;
     void setClassField(std::uint32_t field, const PropValue& value) override;
     void setClassField(ItemClassKind kind, std::uint32_t field, const PropValue& value) override;
-    void setContactPicture(Bytes picture, std::string_view attachmentName) override;
+    void setContactPicture(SharedBytes picture, std::string_view attachmentName) override;
     void addDistListMember(std::string_view name, std::string_view address,
                            std::string_view addressType) override;
     IAttachments& attachments() override;

@@ -36,9 +36,9 @@ TEST(OleAttachments, AreWrittenAsObjectsWithTheirWholeStorage) {
     ASSERT_EQ(f.message().attachments.size(), 1u);
     const store::Attachment& saved = f.message().attachments[0];
     EXPECT_EQ(IntOf(saved.props, kMethod), store::ATTACH_OLE);
-    const auto* bytes = std::get_if<store::Bytes>(&saved.data);
+    const auto* bytes = std::get_if<store::SharedBytes>(&saved.data);
     ASSERT_NE(bytes, nullptr);
-    EXPECT_EQ(*bytes, storage);
+    EXPECT_EQ(store::Bytes(bytes->begin(), bytes->end()), storage);
     // Its stored name, never "fileno 0".
     EXPECT_EQ(TextOf(saved.props, kDisplayName), "Chart in the body");
     EXPECT_EQ(TextOf(saved.props, kLongFilename), "Chart in the body");

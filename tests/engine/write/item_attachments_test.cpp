@@ -16,8 +16,8 @@ std::vector<std::uint8_t> bytesOf(std::size_t size) {
     return bytes;
 }
 
-const store::Bytes* contentOf(const store::Attachment& attachment) {
-    return std::get_if<store::Bytes>(&attachment.data);
+const store::SharedBytes* contentOf(const store::Attachment& attachment) {
+    return std::get_if<store::SharedBytes>(&attachment.data);
 }
 
 struct NameCase {
@@ -64,10 +64,26 @@ TEST_P(AttachmentSizes, KeepEveryByte) {
     ASSERT_EQ(f.write(MailItemBuilder().attachment("f.bin", content).build()).status,
               ItemSaveStatus::Written);
     ASSERT_EQ(f.message().attachments.size(), 1u);
-    const store::Bytes* saved = contentOf(f.message().attachments[0]);
+    const store::SharedBytes* saved = contentOf(f.message().attachments[0]);
     ASSERT_NE(saved, nullptr);
-    EXPECT_EQ(*saved, content);
+    EXPECT_EQ(store::Bytes(saved->begin(), saved->end()), content);
     EXPECT_EQ(f.sink.rows.at(0).nAttachments, 1u);
+}
+
+// The message holds the decoded bytes themselves, and keeps them when the item is gone: the
+// message may be written after the walk has dropped the item.
+TEST(Attachments, ContentIsSharedWithTheDecodedItemAndOutlivesIt) {
+    WriterFixture f;
+    const std::vector<std::uint8_t> content = bytesOf(300000);
+    auto item =
+        std::make_unique<pst::DecodedItem>(MailItemBuilder().attachment("f.bin", content).build());
+    const std::uint8_t* decoded = item->pAttachments.at(0).pbData->data();
+    ASSERT_EQ(f.write(*item).status, ItemSaveStatus::Written);
+    item.reset();
+    const store::SharedBytes* saved = contentOf(f.message().attachments.at(0));
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->data(), decoded);
+    EXPECT_EQ(store::Bytes(saved->begin(), saved->end()), content);
 }
 
 INSTANTIATE_TEST_SUITE_P(Writer, AttachmentSizes, ::testing::Values(0u, 1u, 5u, 20u * 1024 * 1024));

@@ -159,7 +159,7 @@ TEST_F(FakeSessionTest, AttachmentsFromBytesAreRecordedAndKept) {
     const auto& attachments = model.top().items()[0].message.attachments;
     ASSERT_EQ(attachments.size(), given.size());
     for (std::size_t i = 0; i < given.size(); ++i) {
-        EXPECT_TRUE(std::get<Bytes>(attachments[i].data) == given[i]) << i;
+        EXPECT_TRUE(std::get<SharedBytes>(attachments[i].data) == SharedBytes(given[i])) << i;
         EXPECT_EQ(attachments[i].props.text(PR_ATTACH_LONG_FILENAME), parts[i].second);
     }
 }

@@ -258,8 +258,8 @@ TEST_F(ModelItemTest, AttachmentByBytesKeepsEveryByte) {
         EXPECT_EQ(stored.props.text(PR_ATTACH_MIME_TAG), c.mime);
         EXPECT_EQ(*stored.props.getAs<std::int32_t>(PR_ATTACH_SIZE),
                   static_cast<std::int32_t>(c.size));
-        ASSERT_TRUE(std::holds_alternative<Bytes>(stored.data));
-        EXPECT_TRUE(std::get<Bytes>(stored.data) == given);
+        ASSERT_TRUE(std::holds_alternative<SharedBytes>(stored.data));
+        EXPECT_TRUE(std::get<SharedBytes>(stored.data) == SharedBytes(given));
         EXPECT_TRUE(readAttachmentBytes(stored) == given);
     }
     EXPECT_EQ(item->attachments().count(), std::size(cases));
@@ -269,7 +269,7 @@ TEST_F(ModelItemTest, AttachmentByBytesKeepsEveryByte) {
     const Attachment& unnamed = item->message().attachments.back();
     EXPECT_EQ(item->attachments().at(std::size(cases)).fileName(), "");
     EXPECT_FALSE(unnamed.props.has(PR_ATTACH_LONG_FILENAME));
-    EXPECT_EQ(std::get<Bytes>(unnamed.data), (Bytes{1, 2}));
+    EXPECT_EQ(std::get<SharedBytes>(unnamed.data), SharedBytes(Bytes{1, 2}));
 }
 
 TEST_F(ModelItemTest, EmbeddedAttachmentCopiesTheItemsMessage) {
@@ -308,7 +308,7 @@ TEST_F(ModelItemTest, ContactPictureOnContactsOnly) {
         contact->setContactPicture(c.bytes, c.name);
         ASSERT_EQ(contact->message().attachments.size(), 1u);
         const Attachment& picture = contact->message().attachments.at(0);
-        EXPECT_EQ(std::get<Bytes>(picture.data), c.bytes);
+        EXPECT_EQ(std::get<SharedBytes>(picture.data), SharedBytes(c.bytes));
         EXPECT_EQ(picture.props.text(PR_ATTACH_LONG_FILENAME), c.stored);
         EXPECT_EQ(picture.props.text(PR_ATTACH_FILENAME), c.stored);
         EXPECT_EQ(picture.props.text(PR_DISPLAY_NAME), c.stored);
@@ -325,7 +325,7 @@ TEST_F(ModelItemTest, ContactPictureOnContactsOnly) {
                   (std::vector<std::string>{std::to_string(c.bytes.size()), c.name}));
     }
     const auto task = newItem("IPM.Task");
-    EXPECT_EQ(errorOf([&] { task->setContactPicture({0xFF}, "ContactPicture.jpg"); }),
+    EXPECT_EQ(errorOf([&] { task->setContactPicture(Bytes{0xFF}, "ContactPicture.jpg"); }),
               StoreErrorCode::UnknownProperty);
     EXPECT_TRUE(task->message().attachments.empty());
     EXPECT_FALSE(getTarget(task->message(), PidLidHasPicture));
