@@ -5,6 +5,7 @@
 
 #include "pst/ndb/block_trailer.h"
 #include "pst/ndb/crypt.h"
+#include "store/pst/write_behind.h"
 #include "store/pst/write_error.h"
 
 namespace velmarq::store {
@@ -13,21 +14,28 @@ namespace {
 // Large enough that a hand-over costs little against the work it carries, small enough that two
 // batches weigh little.
 constexpr std::size_t kBatchBytes = std::size_t{2} << 20;
+// Batches waiting for the worker: a burst of large attachments is taken without waiting.
+constexpr std::size_t kQueuedBatches = 4;
 // The most bytes gathered for one write to the file: more than the buffered file's own capacity,
 // so that the run reaches the file without another copy.
 constexpr std::size_t kRunBytes = std::size_t{4} << 20;
+// The widest gap between two blocks that a run spans: a section's maps, or a section's end.
+constexpr std::uint64_t kLargestGap = 64 * 1024;
 }  // namespace
 
 BlockStream::BlockStream(std::unique_ptr<OutputSink> inner, const pst::Layout& layout,
                          BlockEncoding mode)
-    : inner_(std::move(inner)),
-      layout_(layout),
-      run_(new std::uint8_t[kRunBytes]),
-      keepRun_(mode == BlockEncoding::Background) {
-    if (mode == BlockEncoding::Background) {
-        // Reserved once: the batches are reused, and never zero-filled.
-        filling_.bytes.reserve(kBatchBytes + 2 * layout.maxReadableBlock());
-        working_.bytes.reserve(kBatchBytes + 2 * layout.maxReadableBlock());
+    : layout_(layout), keepRun_(mode == BlockEncoding::Background) {
+    if (mode == BlockEncoding::Inline) {
+        inner_ = std::move(inner);
+        run_.resize(kRunBytes);
+    } else {
+        // The file's writes go on behind the encoding: a third stage of the pipeline.
+        auto behind = std::make_unique<WriteBehind>(std::move(inner), kRunBytes);
+        behind_ = behind.get();
+        run_ = behind_->spare();
+        inner_ = std::move(behind);
+        filling_ = newBatch();
         worker_ = std::thread([this] { work(); });
     }
 }
@@ -62,7 +70,7 @@ void BlockStream::writeAt(std::uint64_t offset, std::span<const std::uint8_t> by
 }
 
 void BlockStream::add(const Op& op, std::span<const std::uint8_t> bytes) {
-    if (failed_.load(std::memory_order_acquire))
+    if (failed_.load(std::memory_order_acquire) || (behind_ != nullptr && behind_->failed()))
         drain();  // throws what the output threw
     Op placed = op;
     placed.at = filling_.bytes.size();
@@ -100,26 +108,58 @@ void BlockStream::apply(Batch& batch) {
 
 void BlockStream::encodeIntoRun(const Op& op, std::span<std::uint8_t> data) {
     const std::uint64_t span = layout_.blockSpan(op.size);
-    if (runSize_ != 0 && (op.ib != runStart_ + runSize_ || runSize_ + span > kRunBytes))
-        flushRun();
-    if (runSize_ == 0)
-        runStart_ = op.ib;
+    std::uint8_t* at = appendToRun(op.ib, span);
     // The batch's bytes are this thread's: they are encoded where they lie, then laid out once.
     pst::EncodePstBlock(data, op.crypt, op.bid);
-    pst::encodeBlock(layout_, op.ib, op.bid, data, std::span(run_.get() + runSize_, span),
-                     op.cbInflated);
-    runSize_ += span;
+    pst::encodeBlock(layout_, op.ib, op.bid, data, std::span(at, span), op.cbInflated);
 }
 
 void BlockStream::writeThroughRun(const Op& op, std::span<const std::uint8_t> bytes) {
     const std::uint64_t runEnd = runStart_ + runSize_;
     if (runSize_ != 0 && op.ib >= runStart_ && op.ib + bytes.size() <= runEnd) {
         // A map page of a section the run began before: it lands in the run.
-        std::copy(bytes.begin(), bytes.end(), run_.get() + (op.ib - runStart_));
+        std::copy(bytes.begin(), bytes.end(), run_.data() + (op.ib - runStart_));
+        return;
+    }
+    if (keepRun_ && bytes.size() <= kLargestGap) {
+        // A page placed among the blocks (a tree's page) joins the run as a block does.
+        std::copy(bytes.begin(), bytes.end(), appendToRun(op.ib, bytes.size()));
         return;
     }
     flushRun();  // writes reach the file in the order they were given
     inner_->writeAt(op.ib, bytes);
+    writtenEnd_ = std::max<std::uint64_t>(writtenEnd_, op.ib + bytes.size());
+}
+
+std::uint8_t* BlockStream::appendToRun(std::uint64_t ib, std::uint64_t size) {
+    if (runSize_ != 0 && !extendRunTo(ib, size))
+        flushRun();
+    if (runSize_ == 0) {
+        // A run that starts where the last write ended, across the gap, reaches the file as one
+        // stream: the maps of the section it starts in land in it when the section is left.
+        runStart_ = ib;
+        if (keepRun_ && writtenEnd_ < ib && ib - writtenEnd_ <= kLargestGap)
+            runStart_ = writtenEnd_;
+        std::fill_n(run_.data(), ib - runStart_, std::uint8_t{0});
+        runSize_ = static_cast<std::size_t>(ib - runStart_);
+    }
+    std::uint8_t* at = run_.data() + runSize_;
+    runSize_ += static_cast<std::size_t>(size);
+    return at;
+}
+
+bool BlockStream::extendRunTo(std::uint64_t ib, std::uint64_t size) {
+    const std::uint64_t runEnd = runStart_ + runSize_;
+    if (ib < runEnd || ib - runEnd > kLargestGap || ib - runStart_ + size > kRunBytes)
+        return false;
+    // A gap the writer skipped (the map pages at a section's start, the rest of a section too
+    // short for the next block) is written as zeros, what the file holds there until its page
+    // is written, later, over them. Nothing written so far may lie in it.
+    if (writtenEnd_ > runEnd)
+        return false;
+    std::fill_n(run_.data() + runSize_, ib - runEnd, std::uint8_t{0});
+    runSize_ = static_cast<std::size_t>(ib - runStart_);
+    return true;
 }
 
 void BlockStream::flushRun() {
@@ -127,16 +167,34 @@ void BlockStream::flushRun() {
         return;
     const std::size_t size = runSize_;
     runSize_ = 0;  // a failed output is not written to again
-    inner_->writeAt(runStart_, std::span(run_.get(), size));
+    if (behind_ != nullptr) {
+        behind_->writeOwned(runStart_, std::move(run_), size);
+        run_ = behind_->spare();
+    } else {
+        inner_->writeAt(runStart_, std::span(run_.data(), size));
+    }
+    writtenEnd_ = std::max<std::uint64_t>(writtenEnd_, runStart_ + size);
+}
+
+BlockStream::Batch BlockStream::newBatch() const {
+    // Reserved once: the batches are reused, and never zero-filled.
+    Batch batch;
+    batch.bytes.reserve(kBatchBytes + 2 * layout_.maxReadableBlock());
+    return batch;
 }
 
 void BlockStream::handOff() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return !busy_; });
+    changed_.wait(lock, [&] { return error_ || queued_.size() < kQueuedBatches; });
     if (error_)
         std::rethrow_exception(error_);
-    std::swap(filling_, working_);
-    busy_ = true;
+    queued_.push_back(std::move(filling_));
+    if (spares_.empty()) {
+        filling_ = newBatch();
+    } else {
+        filling_ = std::move(spares_.back());
+        spares_.pop_back();
+    }
     lock.unlock();
     changed_.notify_all();
 }
@@ -149,13 +207,15 @@ void BlockStream::drain() {
             handOff();
             lock.lock();
         }
-        changed_.wait(lock, [&] { return !busy_; });
+        changed_.wait(lock, [&] { return error_ || (queued_.empty() && !busy_); });
     }
     if (error_)
         std::rethrow_exception(error_);
     // The worker is idle: its run is this thread's to send.
     try {
         flushRun();
+        if (behind_ != nullptr)
+            behind_->check();
     } catch (...) {
         keep(std::current_exception());
         throw;
@@ -170,21 +230,27 @@ void BlockStream::keep(std::exception_ptr error) {
 void BlockStream::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [&] { return busy_ || stop_; });
+        changed_.wait(lock, [&] { return !queued_.empty() || stop_; });
         if (stop_)
             return;
+        Batch batch = std::move(queued_.front());
+        queued_.pop_front();
+        busy_ = true;
         lock.unlock();
         std::exception_ptr error;
         try {
-            apply(working_);
+            apply(batch);
         } catch (...) {
             error = std::current_exception();
         }
-        working_.bytes.clear();
-        working_.ops.clear();
+        batch.bytes.clear();
+        batch.ops.clear();
         lock.lock();
-        if (error)
+        spares_.push_back(std::move(batch));
+        if (error) {
             keep(error);
+            queued_.clear();  // a failed output is not written to again
+        }
         busy_ = false;
         changed_.notify_all();
     }
@@ -211,6 +277,7 @@ void BlockStream::discard() noexcept {
     }
     filling_.bytes.clear();
     filling_.ops.clear();
+    queued_.clear();
     runSize_ = 0;
     inner_->discard();
 }

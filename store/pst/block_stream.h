@@ -4,14 +4,16 @@
 // bytes are the same either way.
 //
 // In the background mode, writes are gathered into batches of a few megabytes and handed over
-// whole; at most two batches are held. A failure of the output is kept and thrown on the
-// writer's thread by a later call (sync and commit at the latest); the stream then takes nothing
-// more.
+// whole; a few batches wait at most. Blocks and pages that follow each other in the file, across
+// the small gaps the writer leaves, are laid out in one run and reach the file as one write, on
+// a third thread (WriteBehind). A failure of the output is kept and thrown on the writer's thread
+// by a later call (sync and commit at the latest); the stream then takes nothing more.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -23,6 +25,8 @@
 #include "store/pst/output_sink.h"
 
 namespace velmarq::store {
+
+class WriteBehind;
 
 enum class BlockEncoding : std::uint8_t { Inline, Background };
 
@@ -62,6 +66,10 @@ class BlockStream : public OutputSink {
     // Lays a block out at the run's end, encoded in place: one copy of its bytes.
     void encodeIntoRun(const Op& op, std::span<std::uint8_t> data);
     void writeThroughRun(const Op& op, std::span<const std::uint8_t> bytes);
+    // Where size bytes at ib go at the run's end; the run is sent first when they cannot join it.
+    std::uint8_t* appendToRun(std::uint64_t ib, std::uint64_t size);
+    // Grows the run with zeros up to ib when size bytes there may join it.
+    bool extendRunTo(std::uint64_t ib, std::uint64_t size);
     void flushRun();
     // Runs one batch's work against the inner sink; its block bytes are encoded in place.
     void apply(Batch& batch);
@@ -75,15 +83,20 @@ class BlockStream : public OutputSink {
     std::unique_ptr<OutputSink> inner_;
     const pst::Layout& layout_;
     // Consecutive output gathered for one large write; held by whichever side does the work.
-    std::unique_ptr<std::uint8_t[]> run_;
+    std::vector<std::uint8_t> run_;
+    WriteBehind* behind_ = nullptr;  // inner_ in the background mode
     std::size_t runSize_ = 0;
-    std::uint64_t runStart_ = 0;  // file offset of run_[0]
-    bool keepRun_ = false;        // else each op's bytes go out before the next op
-    Batch filling_;               // the writer's side
-    Batch working_;               // the worker's side while busy_
+    std::uint64_t runStart_ = 0;    // file offset of run_[0]
+    bool keepRun_ = false;          // else each op's bytes go out before the next op
+    std::uint64_t writtenEnd_ = 0;  // the furthest end of what reached the inner sink
+    Batch newBatch() const;
+
+    Batch filling_;              // the writer's side
+    std::deque<Batch> queued_;   // handed over, for the worker in this order
+    std::vector<Batch> spares_;  // taken and emptied, for reuse
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool busy_ = false;
+    bool busy_ = false;  // the worker holds a batch
     bool stop_ = false;
     std::exception_ptr error_;
     std::atomic<bool> failed_{false};

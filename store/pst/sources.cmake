@@ -6,6 +6,7 @@ target_sources(velmarq_store PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/publish_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/leftover_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/buffered_sink.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/write_behind.cpp
   ${CMAKE_CURRENT_LIST_DIR}/block_stream.cpp
   ${CMAKE_CURRENT_LIST_DIR}/allocation_map.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_space.cpp

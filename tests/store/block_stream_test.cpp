@@ -51,6 +51,15 @@ void writeBoth(const pst::Layout& layout, BlockStream& stream, Reference& refere
         bid += 4;
         if (i % 97 == 0)
             ib += 4096;  // a gap, as at a section's end
+        if (i % 29 == 0) {
+            // A page placed among the blocks: right after them, or past a gap that a run
+            // reaching the next block would span. The run must not write over it.
+            const auto page = test::noise(512, seed++);
+            const std::uint64_t at = i % 58 == 0 ? ib : ib + 1024;
+            stream.writeAt(at, page);
+            reference.file.writeAt(at, page);
+            ib = at + 512 + (i % 87 == 0 ? 2048 : 0);
+        }
         if (i % 41 == 0) {
             // A map page over what was just written, or far before it.
             const auto page = test::noise(512, seed++);

@@ -49,14 +49,15 @@ void expectNothingMore(IMailSession& session, const fs::path& folder) {
     EXPECT_TRUE(fs::is_empty(folder)) << "nothing at the final name, no temporary file";
 }
 
-// The n-th write to the file fails, for writes from the first to the last before finalize.
+// The n-th write to the file fails, for writes from the first to the last. The file is written
+// behind the store, so the failure is told by a later call: finalize at the latest.
 TEST(PstOutputFailure, ARefusedWriteAnywhereEndsTheStoreAndLeavesNoFile) {
     std::size_t writes = 0;
     {
         TempDir dir;
         FailingSession clean(FailingSink::At::Write, 0);
         // Large values: the writer hands its blocks to the file in runs of megabytes.
-        buildSampleStore(*clean.session, dir.path() / "clean.pst", dir.path(), false, true);
+        buildSampleStore(*clean.session, dir.path() / "clean.pst", dir.path(), true, true);
         writes = clean.sink->calls[0];
     }
     ASSERT_GT(writes, 2u);
@@ -68,13 +69,18 @@ TEST(PstOutputFailure, ARefusedWriteAnywhereEndsTheStoreAndLeavesNoFile) {
         fs::create_directory(work);
         fs::create_directory(out);
         FailingSession failing(FailingSink::At::Write, nth);
+        bool building = true;
         EXPECT_EQ(errorOf([&] {
                       buildSampleStore(*failing.session, out / "Repaired.pst", work, false, true);
+                      building = false;
+                      failing.session->finalize();
                   }),
                   StoreErrorCode::OutputFile);
         EXPECT_TRUE(fs::is_empty(out));
         EXPECT_EQ(failing.sink->discards, 1u);
-        expectNothingMore(*failing.session, out);
+        // A failed finalize ends the session; before it, the store answers on.
+        if (building)
+            expectNothingMore(*failing.session, out);
     }
 }
 
