@@ -33,7 +33,9 @@ class SharedBytes {
     const std::uint8_t* begin() const { return bytes_.data(); }
     const std::uint8_t* end() const { return bytes_.data() + bytes_.size(); }
 
-    bool operator==(const SharedBytes& other) const { return std::ranges::equal(bytes_, other.bytes_); }
+    bool operator==(const SharedBytes& other) const {
+        return std::ranges::equal(bytes_, other.bytes_);
+    }
 
   private:
     std::shared_ptr<const void> owner_;
