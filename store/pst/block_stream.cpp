@@ -25,7 +25,7 @@ constexpr std::uint64_t kLargestGap = 64 * 1024;
 
 BlockStream::BlockStream(std::unique_ptr<OutputSink> inner, const pst::Layout& layout,
                          BlockEncoding mode)
-    : layout_(layout), keepRun_(mode == BlockEncoding::Background) {
+    : layout_(layout) {
     if (mode == BlockEncoding::Inline) {
         inner_ = std::move(inner);
         run_.resize(kRunBytes);
@@ -101,7 +101,7 @@ void BlockStream::apply(Batch& batch) {
             encodeIntoRun(op, bytes);
         else
             writeThroughRun(op, bytes);
-        if (!keepRun_)
+        if (behind_ == nullptr)
             flushRun();
     }
 }
@@ -121,7 +121,7 @@ void BlockStream::writeThroughRun(const Op& op, std::span<const std::uint8_t> by
         std::copy(bytes.begin(), bytes.end(), run_.data() + (op.ib - runStart_));
         return;
     }
-    if (keepRun_ && bytes.size() <= kLargestGap) {
+    if (behind_ != nullptr && bytes.size() <= kLargestGap) {
         // A page placed among the blocks (a tree's page) joins the run as a block does.
         std::copy(bytes.begin(), bytes.end(), appendToRun(op.ib, bytes.size()));
         return;
@@ -138,7 +138,7 @@ std::uint8_t* BlockStream::appendToRun(std::uint64_t ib, std::uint64_t size) {
         // A run that starts where the last write ended, across the gap, reaches the file as one
         // stream: the maps of the section it starts in land in it when the section is left.
         runStart_ = ib;
-        if (keepRun_ && writtenEnd_ < ib && ib - writtenEnd_ <= kLargestGap)
+        if (behind_ != nullptr && writtenEnd_ < ib && ib - writtenEnd_ <= kLargestGap)
             runStart_ = writtenEnd_;
         std::fill_n(run_.data(), ib - runStart_, std::uint8_t{0});
         runSize_ = static_cast<std::size_t>(ib - runStart_);

@@ -76,6 +76,7 @@ class BlockStream : public OutputSink {
     // Waits until the worker has done all it was given and throws what the output threw.
     void drain();
     void handOff();
+    Batch newBatch() const;
     // Holds the output's failure for the writer's thread; called with mutex_ held, or inline.
     void keep(std::exception_ptr error);
     void work();
@@ -84,12 +85,12 @@ class BlockStream : public OutputSink {
     const pst::Layout& layout_;
     // Consecutive output gathered for one large write; held by whichever side does the work.
     std::vector<std::uint8_t> run_;
-    WriteBehind* behind_ = nullptr;  // inner_ in the background mode
+    // inner_ in the background mode, where the run is kept across ops; else each op's bytes go
+    // out before the next op.
+    WriteBehind* behind_ = nullptr;
     std::size_t runSize_ = 0;
     std::uint64_t runStart_ = 0;    // file offset of run_[0]
-    bool keepRun_ = false;          // else each op's bytes go out before the next op
     std::uint64_t writtenEnd_ = 0;  // the furthest end of what reached the inner sink
-    Batch newBatch() const;
 
     Batch filling_;              // the writer's side
     std::deque<Batch> queued_;   // handed over, for the worker in this order

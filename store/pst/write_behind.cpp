@@ -78,11 +78,8 @@ void WriteBehind::work() {
             spares_.push_back(std::move(write.buffer));
         }
         changed_.notify_all();
-        if (error_) {
-            // Only drain, stop and the next write look at the queue from now on.
-            changed_.wait(lock, [&] { return stop_; });
-            return;
-        }
+        if (error_)
+            return;  // drain, check and the next write look only at the kept failure
     }
 }
 
