@@ -100,11 +100,31 @@ void TemporaryOutputFile::startWritebackBefore(std::uint64_t end) {
     (void)::sync_file_range(fd_, static_cast<off_t>(writebackFrom_),
                             static_cast<off_t>(end - writebackFrom_), SYNC_FILE_RANGE_WRITE);
     writebackFrom_ = end;
+    // The kernel's write-out may stop at a cache below it (a virtual machine's host): a flush
+    // now and then, off this thread, makes that cache write out too.
+    if (end < flushAskedAt_ + kFlushStep)
+        return;
+    if (!backgroundFlush_)
+        backgroundFlush_ = std::make_unique<BackgroundFlush>(fd_);
+    else if (const int error = backgroundFlush_->error(); error != 0)
+        fail("cannot flush", error);
+    backgroundFlush_->request();
+    flushAskedAt_ = end;
+}
+
+void TemporaryOutputFile::stopBackgroundFlush() {
+    if (!backgroundFlush_)
+        return;
+    const int error = backgroundFlush_->stop();
+    backgroundFlush_.reset();
+    if (error != 0)
+        fail("cannot flush", error);
 }
 
 void TemporaryOutputFile::sync() {
     if (fd_ < 0)
         fail("the output is closed:", EBADF);
+    stopBackgroundFlush();
     // A flush with nothing written since the last one has nothing to do: writers flush before
     // their commit, which flushes again, and a save of many small files pays for each flush.
     if (flushed_)
@@ -115,6 +135,7 @@ void TemporaryOutputFile::sync() {
 }
 
 void TemporaryOutputFile::closeFile() {
+    stopBackgroundFlush();
     const int fd = fd_;
     fd_ = -1;
     if (fd >= 0 && ::close(fd) != 0 && errno != EINTR)
@@ -146,6 +167,10 @@ void TemporaryOutputFile::commit() {
 void TemporaryOutputFile::discard() noexcept {
     if (committed_)
         return;
+    if (backgroundFlush_) {
+        (void)backgroundFlush_->stop();  // the file is removed: its failures do not matter
+        backgroundFlush_.reset();
+    }
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;

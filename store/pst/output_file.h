@@ -4,7 +4,9 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 
+#include "store/pst/background_flush.h"
 #include "store/pst/output_sink.h"
 #include "store/pst/publish_file.h"
 
@@ -35,8 +37,11 @@ class TemporaryOutputFile : public OutputSink {
     [[noreturn]] void fail(const std::string& what, int error);
     void closeFile();
     void startWritebackBefore(std::uint64_t end);
+    // Throws the failure of a flush made while the file was written.
+    void stopBackgroundFlush();
 
     static constexpr std::uint64_t kWritebackStep = 16ull << 20;
+    static constexpr std::uint64_t kFlushStep = 128ull << 20;
 
     std::filesystem::path final_;
     std::filesystem::path temporary_;
@@ -45,6 +50,8 @@ class TemporaryOutputFile : public OutputSink {
     bool committed_ = false;
     bool flushed_ = false;             // nothing written since the last successful flush
     std::uint64_t writebackFrom_ = 0;  // the kernel was asked to write out what lies before
+    std::uint64_t flushAskedAt_ = 0;   // a flush was asked once the file reached this end
+    std::unique_ptr<BackgroundFlush> backgroundFlush_;  // made once the file is large
 };
 
 }  // namespace velmarq::store

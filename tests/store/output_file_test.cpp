@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 
 #include "store/pst/buffered_sink.h"
 #include "store/pst/publish_file.h"
@@ -57,6 +58,37 @@ TEST(TemporaryOutputFile, DiscardAndDestructionRemoveTheTemporaryFile) {
         file.writeAt(0, test::noise(10, 1));
     }
     EXPECT_TRUE(dir.entries().empty());
+}
+
+// A large file is flushed while it is written; the flushes end with the file, whichever way.
+TEST(TemporaryOutputFile, ALargeFileIsFlushedAsItGrowsAndEndsWhole) {
+    test::TempDir dir;
+    const auto piece = test::noise(4096, 3);
+    // Pieces far apart make a large file of few bytes: a sparse file.
+    constexpr std::uint64_t kApart = std::uint64_t{24} << 20;
+    constexpr int kPieces = 12;  // three flushes
+    for (const bool keep : {true, false}) {
+        const fs::path final = dir.path() / (keep ? "kept.pst" : "dropped.pst");
+        TemporaryOutputFile file(final);
+        for (int i = 0; i < kPieces; ++i)
+            file.writeAt(static_cast<std::uint64_t>(i) * kApart, piece);
+        if (!keep) {
+            file.discard();
+            EXPECT_FALSE(fs::exists(file.temporaryPath()));
+            continue;
+        }
+        file.commit();
+        ASSERT_EQ(fs::file_size(final), (kPieces - 1) * kApart + piece.size());
+        std::ifstream in(final, std::ios::binary);
+        for (int i = 0; i < kPieces; ++i) {
+            std::vector<std::uint8_t> read(piece.size());
+            in.seekg(static_cast<std::streamoff>(i * kApart));
+            in.read(reinterpret_cast<char*>(read.data()),
+                    static_cast<std::streamsize>(read.size()));
+            EXPECT_EQ(read, piece) << i;
+        }
+    }
+    EXPECT_EQ(dir.entries().size(), 1u);
 }
 
 // A file system with neither a no-replace rename nor hard links, as exFAT through FUSE answers.
