@@ -5,7 +5,7 @@
 
 namespace velmarq::platform {
 
-// Caps the arenas, once for the process; later calls do nothing.
+// Caps the arenas and keeps large buffers for reuse, once for the process; later calls do nothing.
 // Call it before starting worker threads: arenas already made are kept.
 void KeepHeapCompact();
 
