@@ -71,7 +71,9 @@ TreeLoadOutcome loadFromFile(EngineSink& sink, pst::PstIndex& index, pst::ScanPr
     const TreeLoadRules rules{.advanceRules = procedure == pst::ScanProcedure::Advance,
                               .ansiFolderMessages = index.layout().isAnsi(),
                               .source = &source.file()};
-    return RunTreeLoad(index, source.decoder(), sink, control, rules);
+    const TreeLoadOutcome outcome = RunTreeLoad(index, source.decoder(), sink, control, rules);
+    platform::ReturnFreeHeap();  // as after a save, though the source is still open
+    return outcome;
 }
 
 SaveJobResult saveWithSource(EngineSink& sink, pst::PstIndex& index, pst::ScanProcedure procedure,

@@ -250,6 +250,8 @@ ScanPassStats PassRunner::run(ScanFindingsSink& sink, platform::ScanObserver* ob
     }
     for (auto& t : pool)
         t.join();
+    // The workers' read buffers are gone; the heap keeps large ones for reuse unless told.
+    platform::ReturnFreeHeap();
 
     stats.stopped = stop_.stopRequested();
     stats.bytesScanned = stats.stopped ? 0 : end_ - kScanStart;
