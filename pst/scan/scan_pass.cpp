@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/heap_use.h"
+#include "platform/page_buffer.h"
 #include "pst/core/endian.h"
 #include "pst/ndb/block_trailer.h"
 #include "pst/scan/range_crc.h"
@@ -152,7 +153,7 @@ class PassRunner {
 
   private:
     void work();
-    void scanSegment(std::uint64_t index, std::vector<std::uint8_t>& buffer);
+    void scanSegment(std::uint64_t index, platform::PageBuffer& buffer);
 
     platform::SourceFile& file_;
     const Layout& layout_;
@@ -170,12 +171,12 @@ class PassRunner {
     std::uint64_t merged_ = 0;
 };
 
-void PassRunner::scanSegment(std::uint64_t index, std::vector<std::uint8_t>& buffer) {
+void PassRunner::scanSegment(std::uint64_t index, platform::PageBuffer& pages) {
     const std::uint64_t segStart = index * options_.segmentBytes;
     const std::uint64_t from = std::max(segStart, kScanStart);
     const std::uint64_t to = std::min(segStart + options_.segmentBytes, end_);
     const std::uint64_t origin = segStart >= kScanLookBack ? segStart - kScanLookBack : 0;
-    buffer.resize(to - origin + kScanLookAhead);
+    const std::span<std::uint8_t> buffer = pages.first(to - origin + kScanLookAhead);
     file_.readAt(origin, buffer);  // zeros past the end of the file, and where reads fail
     readCalls_.fetch_add(1, std::memory_order_relaxed);
     ScanFindings findings;
@@ -187,7 +188,7 @@ void PassRunner::scanSegment(std::uint64_t index, std::vector<std::uint8_t>& buf
 }
 
 void PassRunner::work() {
-    std::vector<std::uint8_t> buffer;
+    platform::PageBuffer buffer;
     for (;;) {
         const std::uint64_t index = nextSegment_.fetch_add(1);
         if (index >= segments_ || stop_.stopRequested())
