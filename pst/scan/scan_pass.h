@@ -18,8 +18,8 @@ namespace velmarq::pst {
 inline constexpr std::uint64_t kScanStart = 0x47F0;
 
 struct ScanPassOptions {
-    unsigned threads = 0;                      // 0: one per core
-    std::uint64_t segmentBytes = 16ull << 20;  // offsets scanned per task (a multiple of 64 KiB)
+    unsigned threads = 0;                     // 0: one per core
+    std::uint64_t segmentBytes = 4ull << 20;  // offsets scanned per task (a multiple of 64 KiB)
 };
 
 // What one stretch of the file holds, in file order.
