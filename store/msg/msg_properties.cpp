@@ -24,7 +24,7 @@ void appendFixed(PropertyStreams& out, PropTag tag, std::uint64_t bits) {
 }
 
 // A value in a stream of its own: the entry holds its size.
-void appendStream(PropertyStreams& out, PropTag tag, Bytes bytes, std::uint32_t sizeExtra) {
+void appendStream(PropertyStreams& out, PropTag tag, SharedBytes bytes, std::uint32_t sizeExtra) {
     appendEntryHead(out.entries, tag);
     appendLe32(out.entries, static_cast<std::uint32_t>(bytes.size()) + sizeExtra);
     appendLe32(out.entries, 0);
@@ -32,6 +32,10 @@ void appendStream(PropertyStreams& out, PropTag tag, Bytes bytes, std::uint32_t 
 }
 
 }  // namespace
+
+void appendSharedProperty(PropertyStreams& out, PropTag tag, SharedBytes bytes) {
+    appendStream(out, tag, std::move(bytes), 0);
+}
 
 void appendFileProperty(PropertyStreams& out, PropTag tag, const std::filesystem::path& file,
                         std::uint64_t size) {

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "store/model/prop_value.h"
+#include "store/model/shared_bytes.h"
 
 namespace velmarq::store::msg {
 
 struct ValueStream {
     std::string name;
-    Bytes bytes;
+    SharedBytes bytes;  // an attachment's content is the message's own buffer, not a copy
     // Non-empty: the stream's bytes are this file's, copied in pieces as the stream is written.
     std::filesystem::path file;
 };
@@ -32,6 +33,10 @@ std::string valueStreamName(PropTag tag);
 // Adds the property: fixed-size values go into the entry, the rest into their streams. The tag's
 // type decides the encoding; the value is of that type (the model keeps it so).
 void appendProperty(PropertyStreams& out, PropTag tag, const PropValue& value);
+
+// Adds a binary property whose value is held elsewhere (an attachment's content): its stream
+// writes those bytes, which are not copied.
+void appendSharedProperty(PropertyStreams& out, PropTag tag, SharedBytes bytes);
 
 // Adds a binary property whose value is the whole of a file of that size, read only when the
 // stream is written.

@@ -71,7 +71,7 @@ void writeProperties(CompoundStorage& storage, const Bytes& header, const Proper
     storage.writeStream("__properties_version1.0", stream);
     for (const auto& value : props.values) {
         if (value.file.empty())
-            storage.writeStream(value.name, value.bytes);
+            storage.writeStream(value.name, value.bytes.bytes());
         else
             storage.writeStreamFromFile(value.name, value.file);
     }
@@ -175,8 +175,8 @@ class MsgFileWriter {
             if (ec)
                 throw StoreError(StoreErrorCode::Io, "cannot read " + file->path.string());
             msg::appendFileProperty(props, PR_ATTACH_DATA_BIN, file->path, size);
-        } else if (!std::holds_alternative<std::monostate>(attachment.data)) {
-            msg::appendProperty(props, PR_ATTACH_DATA_BIN, readAttachmentBytes(attachment));
+        } else if (const auto* bytes = std::get_if<SharedBytes>(&attachment.data)) {
+            msg::appendSharedProperty(props, PR_ATTACH_DATA_BIN, *bytes);
         }
         writeProperties(*storage, propertyHeader(ObjectKind::SubObject, 0, 0), props);
         if (embedded != nullptr) {
