@@ -71,7 +71,8 @@ TreeLoadOutcome loadFromFile(EngineSink& sink, pst::PstIndex& index, pst::ScanPr
     const TreeLoadRules rules{.advanceRules = procedure == pst::ScanProcedure::Advance,
                               .ansiFolderMessages = index.layout().isAnsi(),
                               .source = &source.file()};
-    const TreeLoadOutcome outcome = RunTreeLoad(index, source.decoder(), sink, control, rules);
+    const TreeLoadOutcome outcome = RunTreeLoad(index, source.decoder(), sink, control, rules,
+                                                source.workers(index, job.decodeWorkers));
     platform::ReturnFreeHeap();  // as after a save, though the source is still open
     return outcome;
 }

@@ -22,6 +22,9 @@ namespace velmarq::engine {
 struct TreeLoadJob {
     std::string sourcePath;
     const pst::CodePageConverter* converter = nullptr;  // null: the default code page
+    // Threads that decode items ahead of the walk: 0 for one per core, 1 for none. What is
+    // listed is the same whatever the number.
+    unsigned decodeWorkers = 0;
 };
 
 class CRecoveryEngine {

@@ -16,8 +16,9 @@ using pst::NodeIndex;
 class TreeLoad {
   public:
     TreeLoad(const pst::PstIndex& index, NodeDecoding& decoder, EngineSink& sink,
-             JobControl& control, const TreeLoadRules& rules)
-        : index_(index),
+             JobControl& control, const TreeLoadRules& rules, const DecodeWorkers& workers)
+        : workers_(workers),
+          index_(index),
           tree_(index.nodes()),
           walk_(tree_, decoder),
           sink_(sink),
@@ -40,7 +41,9 @@ class TreeLoad {
     void registerLostAndFoundSubfolder(std::uint64_t missingId, bool announced);
     void selectLostAndFound();
     void list(NodeIndex cursor, const pst::DecodedItem& item, bool lostAndFound);
+    std::optional<pst::DecodedItem> decode(NodeIndex cursor);
 
+    const DecodeWorkers workers_;
     const pst::PstIndex& index_;
     const pst::NodeTree& tree_;
     NodeWalk walk_;
@@ -50,6 +53,8 @@ class TreeLoad {
     FolderRegistry folders_;
     TreeItem root_ = 0;
     std::optional<TreeItem> lostAndFound_;  // the window's "Lost&Found" folder, once announced
+    // Last, so that its workers stop before anything they read goes.
+    std::optional<DecodeAhead> ahead_;
 };
 
 TreeLoadOutcome TreeLoad::run() {
@@ -61,11 +66,17 @@ TreeLoadOutcome TreeLoad::run() {
     counters.nodesWalked.store(0);
     counters.nodesToWalk.store(tree_.size());
     root_ = sink_.TreeLoadStart();
+    // Workers decode every node the walk below will ask for; they stop when this returns.
+    if (workers_.count >= 2 && workers_.make)
+        ahead_.emplace(
+            tree_, workers_.make, [](NodeIndex) { return true; },
+            DecodeAhead::Limits{.workers = workers_.count,
+                                .items = 4 * std::size_t{workers_.count}});
     const auto sourceFailed = [this] { return rules_.source && rules_.source->readFailed(); };
     while (!control_.stopping() && cursor != kNoNode) {
         counters.nodesWalked.fetch_add(1, std::memory_order_relaxed);
         const pst::NodeRecord& node = tree_[cursor];
-        std::optional<pst::DecodedItem> item = walk_.decode(cursor);
+        std::optional<pst::DecodedItem> item = decode(cursor);
         // Zeros stand where the read failed: nothing decoded from here on is the file's.
         if (sourceFailed())
             break;
@@ -87,6 +98,7 @@ TreeLoadOutcome TreeLoad::run() {
         }
         cursor = advance(cursor);
     }
+    ahead_.reset();
     const bool stopped = control_.stopping();
     const bool failed = !stopped && sourceFailed();
     if (!stopped && !failed)
@@ -100,6 +112,13 @@ TreeLoadOutcome TreeLoad::run() {
         return TreeLoadOutcome::ReadFailed;
     }
     return stopped ? TreeLoadOutcome::Stopped : TreeLoadOutcome::Completed;
+}
+
+std::optional<pst::DecodedItem> TreeLoad::decode(NodeIndex cursor) {
+    if (ahead_)
+        if (auto made = ahead_->take(cursor))
+            return std::move(*made);
+    return walk_.decode(cursor);
 }
 
 NodeIndex TreeLoad::placeFolder(NodeIndex cursor, const pst::DecodedItem& item) {
@@ -242,8 +261,9 @@ void TreeLoad::list(NodeIndex cursor, const pst::DecodedItem& item, bool lostAnd
 }  // namespace
 
 TreeLoadOutcome RunTreeLoad(const pst::PstIndex& index, NodeDecoding& decoder, EngineSink& sink,
-                            JobControl& control, const TreeLoadRules& rules) {
-    return TreeLoad(index, decoder, sink, control, rules).run();
+                            JobControl& control, const TreeLoadRules& rules,
+                            const DecodeWorkers& workers) {
+    return TreeLoad(index, decoder, sink, control, rules, workers).run();
 }
 
 }  // namespace velmarq::engine

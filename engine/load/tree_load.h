@@ -10,6 +10,7 @@
 #include "engine/core/engine_sink.h"
 #include "engine/core/job_control.h"
 #include "engine/core/node_decoding.h"
+#include "engine/load/decode_ahead.h"
 #include "platform/source_file.h"
 #include "pst/index/pst_index.h"
 
@@ -36,8 +37,10 @@ enum class TreeLoadOutcome {
     ReadFailed,        // a read of the source failed; the end messages were still sent
 };
 
-// Walks `index`'s node tree, decoding through `decoder`; never changes the index.
+// Walks `index`'s node tree, decoding through `decoder`, and through `workers` ahead of the walk
+// when given (what is listed is the same); never changes the index.
 TreeLoadOutcome RunTreeLoad(const pst::PstIndex& index, NodeDecoding& decoder, EngineSink& sink,
-                            JobControl& control, const TreeLoadRules& rules);
+                            JobControl& control, const TreeLoadRules& rules,
+                            const DecodeWorkers& workers = {});
 
 }  // namespace velmarq::engine

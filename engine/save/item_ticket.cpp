@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "engine/save/decode_ahead.h"
+#include "engine/load/decode_ahead.h"
 #include "engine/write/item_write.h"
 
 namespace velmarq::engine {

@@ -14,7 +14,7 @@
 #include "engine/core/job_control.h"
 #include "engine/core/node_decoding.h"
 #include "engine/core/save_job.h"
-#include "engine/save/decode_ahead.h"
+#include "engine/load/decode_ahead.h"
 #include "platform/source_file.h"
 #include "pst/index/pst_index.h"
 

@@ -6,15 +6,16 @@
 
 namespace velmarq::engine::test {
 
-void loadFixture(const std::string& name, bool advance, Loaded& out) {
+void loadFixture(const std::string& name, bool advance, Loaded& out, unsigned decodeWorkers) {
     const pst::Layout& layout =
         name.starts_with("ansi/") ? pst::Layout::ansi() : pst::Layout::unicode();
-    loadFile(velmarq::test::fixturePath(name).string(), layout, advance, out);
+    loadFile(velmarq::test::fixturePath(name).string(), layout, advance, out, decodeWorkers);
 }
 
-void loadFile(const std::string& path, const pst::Layout& layout, bool advance, Loaded& out) {
+void loadFile(const std::string& path, const pst::Layout& layout, bool advance, Loaded& out,
+              unsigned decodeWorkers) {
     platform::StopToken stop;
-    const TreeLoadJob job{path, nullptr};
+    const TreeLoadJob job{path, nullptr, decodeWorkers};
     if (advance) {
         pst::PstTreeIndex index(layout);
         out.scan = pst::BuildTreeIndex(path, index, stop, nullptr).outcome;

@@ -19,9 +19,10 @@ struct Loaded {
 };
 
 // `name` is a fixture path such as "unicode/pstsdk-sample1.pst"; files under "ansi/" are read
-// with the ANSI layout. No load runs when the scan does not succeed.
-void loadFixture(const std::string& name, bool advance, Loaded& out);
+// with the ANSI layout. No load runs when the scan does not succeed. decodeWorkers: as the job's.
+void loadFixture(const std::string& name, bool advance, Loaded& out, unsigned decodeWorkers = 0);
 // The same for any file, read with the given layout.
-void loadFile(const std::string& path, const pst::Layout& layout, bool advance, Loaded& out);
+void loadFile(const std::string& path, const pst::Layout& layout, bool advance, Loaded& out,
+              unsigned decodeWorkers = 0);
 
 }  // namespace velmarq::engine::test

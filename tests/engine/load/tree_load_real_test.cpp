@@ -59,6 +59,28 @@ TEST_P(TreeLoadReal, EndsWithJobDoneAndFoldersComeFirst) {
     EXPECT_TRUE(loaded.control.recoveredTreeReady.load());
 }
 
+// Items decoded ahead on workers are listed exactly as the walk alone lists them.
+TEST_P(TreeLoadReal, EightWorkersListWhatOneLists) {
+    const auto& [name, advance] = GetParam();
+    Loaded one, eight;
+    loadFixture(name, advance, one, 1);
+    loadFixture(name, advance, eight, 8);
+    ASSERT_EQ(one.scan, eight.scan);
+    EXPECT_EQ(one.outcome, eight.outcome);
+    EXPECT_EQ(one.sink.trace, eight.sink.trace);
+    ASSERT_EQ(one.sink.items.size(), eight.sink.items.size());
+    for (std::size_t i = 0; i < one.sink.items.size(); ++i) {
+        const ItemDoneRecord& a = one.sink.items[i];
+        const ItemDoneRecord& b = eight.sink.items[i];
+        EXPECT_EQ(a.kind, b.kind) << i;
+        EXPECT_EQ(a.subject, b.subject) << i;
+        EXPECT_EQ(a.attachmentCount, b.attachmentCount) << i;
+        EXPECT_EQ(a.lostAndFound, b.lostAndFound) << i;
+    }
+    EXPECT_EQ(one.control.counters.failed.load(), eight.control.counters.failed.load());
+    EXPECT_EQ(one.control.counters.folders.load(), eight.control.counters.folders.load());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, TreeLoadReal,
     ::testing::Combine(

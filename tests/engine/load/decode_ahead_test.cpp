@@ -1,7 +1,7 @@
 // The decode-ahead window: what an item holds counts every text and byte value it carries, and a
 // window given a small byte limit holds back the workers, yet still hands over every item in the
 // walk's order, one larger than the limit included.
-#include "engine/save/decode_ahead.h"
+#include "engine/load/decode_ahead.h"
 
 #include <gtest/gtest.h>
 

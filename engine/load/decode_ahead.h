@@ -1,6 +1,6 @@
 // Decodes the nodes a walk will ask for on worker threads, ahead of the walk and in its order, so
-// that the one thread that writes finds each item ready. What is held ahead is bounded in items
-// and in bytes, so memory stays flat whatever the mailbox's size.
+// that the one thread that walks (listing or writing) finds each item ready. What is held ahead is
+// bounded in items and in bytes, so memory stays flat whatever the mailbox's size.
 #pragma once
 
 #include <condition_variable>
@@ -22,7 +22,7 @@ namespace velmarq::engine {
 // A decoder of a worker's own: decoders keep per-read state and are never shared by threads.
 using NodeDecodingFactory = std::function<std::unique_ptr<NodeDecoding>()>;
 
-// The workers a save may use to decode ahead; none: the walk decodes each node itself.
+// The workers a walk may use to decode ahead; none: the walk decodes each node itself.
 struct DecodeWorkers {
     NodeDecodingFactory make;
     unsigned count = 0;  // fewer than 2: no workers

@@ -1,4 +1,4 @@
-#include "engine/save/decode_ahead.h"
+#include "engine/load/decode_ahead.h"
 
 #include <limits>
 #include <system_error>
