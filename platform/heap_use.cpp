@@ -10,10 +10,12 @@ namespace velmarq::platform {
 namespace {
 
 #if defined(__GLIBC__)
-// Two arenas: the walk and the workers still allocate side by side. Measured on a 2 GB save with
-// eight workers, 2, 4 and 64 arenas took the same CPU time within the noise, while each arena
-// kept its own free memory (about 100 MB more at 4, 200 MB more at 64).
-constexpr int kArenas = 2;
+// Four arenas: eight decoding workers, the walk and the writers allocate side by side, and each
+// arena keeps its own free memory. Measured with eight workers: at 2 arenas their locks held back
+// the decoding (tree load of 2 GB 0.27 s, save 2.6 s, 0.5 GB as MSG 1.5 s), at 4 those took
+// 0.16 s, 2.3-2.5 s and 1.3-1.4 s for 15-50 MB more at the peak; 8 were no faster and held
+// 70 MB more.
+constexpr int kArenas = 4;
 // Large buffers (attachments, runs of blocks, files being made) come and go all through a save.
 // Left to glibc, those over its moving threshold are mapped and unmapped each time, and the top
 // of the heap is trimmed as soon as it holds twice that: every new buffer faults in fresh zeroed
