@@ -10,20 +10,20 @@ namespace velmarq::platform {
 namespace {
 
 #if defined(__GLIBC__)
-// Four arenas: eight decoding workers, the walk and the writers allocate side by side, and each
-// arena keeps its own free memory. Measured with eight workers: at 2 arenas their locks held back
-// the decoding (tree load of 2 GB 0.27 s, save 2.6 s, 0.5 GB as MSG 1.5 s), at 4 those took
-// 0.16 s, 2.3-2.5 s and 1.3-1.4 s for 15-50 MB more at the peak; 8 were no faster and held
-// 70 MB more.
+// Four arenas: eight decoding workers, the walk and the writers allocate side by side. On a 2 GB
+// mailbox with eight workers, two arenas' locks held back the tree load: 0.27-0.32 s, against
+// 0.17-0.20 s with four. The save took the same time with both; eight held more for nothing.
 constexpr int kArenas = 4;
 // Large buffers (attachments, runs of blocks, files being made) come and go all through a save.
 // Left to glibc, those over its moving threshold are mapped and unmapped each time, and the top
 // of the heap is trimmed as soon as it holds twice that: every new buffer faults in fresh zeroed
 // pages, under a lock that all threads share. Fixed limits keep such buffers in the heap for
-// reuse; ReturnFreeHeap hands it all back once the job ends. Measured on a 0.5 GB mailbox saved
-// as MSG files: 1.7-2.1 s against 2.3 s, with the peak about the same.
+// reuse. Measured on a 0.5 GB mailbox saved as MSG files: 1.3-1.7 s against 2.1-2.3 s.
 constexpr int kMappedFrom = 32 << 20;
-constexpr int kTrimFrom = 64 << 20;
+// What the top of an arena keeps free before it is trimmed. malloc_trim cannot trim the other
+// arenas' tops, so this much may stay with each of them after a job: at 64 MB a 2 GB save left
+// 130-146 MB behind, at 32 MB 77-116 MB, in the same time. At 16 MB the save took 40 % longer.
+constexpr int kTrimFrom = 32 << 20;
 #endif
 
 }  // namespace
