@@ -213,4 +213,13 @@ std::optional<std::optional<pst::DecodedItem>> DecodeAhead::take(NodeIndex curso
     return std::nullopt;
 }
 
+void StartDecodeAhead(std::optional<DecodeAhead>& ahead, const pst::NodeTree& tree,
+                      const DecodeWorkers& workers, DecodeAhead::Wanted wanted) {
+    if (workers.count < 2 || !workers.make)
+        return;
+    ahead.emplace(
+        tree, workers.make, std::move(wanted),
+        DecodeAhead::Limits{.workers = workers.count, .items = 4 * std::size_t{workers.count}});
+}
+
 }  // namespace velmarq::engine

@@ -84,4 +84,9 @@ class DecodeAhead {
     std::vector<std::thread> threads_;
 };
 
+// Starts decoding ahead of a walk over tree when workers has at least two workers, each holding up
+// to four items ahead; leaves ahead empty otherwise, and the walk decodes every node itself.
+void StartDecodeAhead(std::optional<DecodeAhead>& ahead, const pst::NodeTree& tree,
+                      const DecodeWorkers& workers, DecodeAhead::Wanted wanted);
+
 }  // namespace velmarq::engine

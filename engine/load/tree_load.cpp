@@ -67,11 +67,7 @@ TreeLoadOutcome TreeLoad::run() {
     counters.nodesToWalk.store(tree_.size());
     root_ = sink_.TreeLoadStart();
     // Workers decode every node the walk below will ask for; they stop when this returns.
-    if (workers_.count >= 2 && workers_.make)
-        ahead_.emplace(
-            tree_, workers_.make, [](NodeIndex) { return true; },
-            DecodeAhead::Limits{.workers = workers_.count,
-                                .items = 4 * std::size_t{workers_.count}});
+    StartDecodeAhead(ahead_, tree_, workers_, [](NodeIndex) { return true; });
     const auto sourceFailed = [this] { return rules_.source && rules_.source->readFailed(); };
     while (!control_.stopping() && cursor != kNoNode) {
         counters.nodesWalked.fetch_add(1, std::memory_order_relaxed);

@@ -345,12 +345,8 @@ ItemTicket* SaveWalk::ticket() {
 void SaveWalk::writeAll(SaveWriting& writing, StoreFolderPaths* paths) {
     // Workers decode what the walk below will ask for; they stop when this returns or throws.
     std::optional<DecodeAhead> ahead;
-    if (workers_.count >= 2 && workers_.make)
-        ahead.emplace(
-            walk_.tree(), workers_.make,
-            [this](NodeIndex at) { return !job_.partialSelection || selected(at); },
-            DecodeAhead::Limits{.workers = workers_.count,
-                                .items = 4 * std::size_t{workers_.count}});
+    StartDecodeAhead(ahead, walk_.tree(), workers_,
+                     [this](NodeIndex at) { return !job_.partialSelection || selected(at); });
     // Files are made and written on threads of their own; a PDF is drawn here.
     if (files_ && workers_.count >= 2 && SaveAsFormatOf(job_.format))
         // Files wait on the disk more than on the processor: a deep queue keeps every writer

@@ -71,6 +71,12 @@ void TemporaryOutputFile::fail(const std::string& what, int error) {
     throw PstWriteError(what + " " + temporary_.string(), error);
 }
 
+void TemporaryOutputFile::failFlush(int error) {
+    if (flushError_ == 0)
+        flushError_ = error;
+    fail("cannot flush", flushError_);
+}
+
 void TemporaryOutputFile::writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
     if (fd_ < 0)
         fail("the output is closed:", EBADF);
@@ -107,7 +113,7 @@ void TemporaryOutputFile::startWritebackBefore(std::uint64_t end) {
     if (!backgroundFlush_)
         backgroundFlush_ = std::make_unique<BackgroundFlush>(fd_);
     else if (const int error = backgroundFlush_->error(); error != 0)
-        fail("cannot flush", error);
+        failFlush(error);
     backgroundFlush_->request();
     flushAskedAt_ = end;
 }
@@ -118,19 +124,21 @@ void TemporaryOutputFile::stopBackgroundFlush() {
     const int error = backgroundFlush_->stop();
     backgroundFlush_.reset();
     if (error != 0)
-        fail("cannot flush", error);
+        failFlush(error);
 }
 
 void TemporaryOutputFile::sync() {
     if (fd_ < 0)
         fail("the output is closed:", EBADF);
     stopBackgroundFlush();
+    if (flushError_ != 0)
+        failFlush(flushError_);
     // A flush with nothing written since the last one has nothing to do: writers flush before
     // their commit, which flushes again, and a save of many small files pays for each flush.
     if (flushed_)
         return;
     if (::fsync(fd_) != 0)
-        fail("cannot flush", errno);
+        failFlush(errno);
     flushed_ = true;
 }
 
@@ -167,10 +175,7 @@ void TemporaryOutputFile::commit() {
 void TemporaryOutputFile::discard() noexcept {
     if (committed_)
         return;
-    if (backgroundFlush_) {
-        (void)backgroundFlush_->stop();  // the file is removed: its failures do not matter
-        backgroundFlush_.reset();
-    }
+    backgroundFlush_.reset();  // stops it; the file is removed, so its failures do not matter
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;

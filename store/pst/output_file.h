@@ -35,6 +35,9 @@ class TemporaryOutputFile : public OutputSink {
 
   private:
     [[noreturn]] void fail(const std::string& what, int error);
+    // A failed flush stays with the file: the kernel may report a lost write to one flush only,
+    // so a later flush that succeeds proves nothing.
+    [[noreturn]] void failFlush(int error);
     void closeFile();
     void startWritebackBefore(std::uint64_t end);
     // Throws the failure of a flush made while the file was written.
@@ -49,6 +52,7 @@ class TemporaryOutputFile : public OutputSink {
     int fd_ = -1;
     bool committed_ = false;
     bool flushed_ = false;             // nothing written since the last successful flush
+    int flushError_ = 0;               // the first failed flush's error number, kept
     std::uint64_t writebackFrom_ = 0;  // the kernel was asked to write out what lies before
     std::uint64_t flushAskedAt_ = 0;   // a flush was asked once the file reached this end
     std::unique_ptr<BackgroundFlush> backgroundFlush_;  // made once the file is large

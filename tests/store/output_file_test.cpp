@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,6 +90,43 @@ TEST(TemporaryOutputFile, ALargeFileIsFlushedAsItGrowsAndEndsWhole) {
         }
     }
     EXPECT_EQ(dir.entries().size(), 1u);
+}
+
+// The descriptor a test file was opened under, found through the process's open files.
+int descriptorOf(const fs::path& file) {
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (fs::read_symlink(entry.path(), error) == file)
+            return std::stoi(entry.path().filename().string());
+    }
+    return -1;
+}
+
+// A failed flush is reported by every later flush and by the commit, which publishes nothing: the
+// kernel may tell a lost write to one flush only.
+TEST(TemporaryOutputFile, AFailedFlushStaysFailed) {
+    test::TempDir dir;
+    const fs::path final = dir.path() / "out.pst";
+    TemporaryOutputFile file(final);
+    file.writeAt(0, test::noise(100, 4));
+    const int fd = descriptorOf(file.temporaryPath());
+    ASSERT_GE(fd, 0);
+    // A pipe cannot be flushed: planted under the file's descriptor, the next flush fails.
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    ASSERT_EQ(::dup2(pipeEnds[1], fd), fd);
+    EXPECT_THROW(file.sync(), PstWriteError);
+    // The file is back, but the lost write is not.
+    const int restored = ::open(file.temporaryPath().c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(restored, 0);
+    ASSERT_EQ(::dup2(restored, fd), fd);
+    for (const int end : {pipeEnds[0], pipeEnds[1], restored})
+        ::close(end);
+    EXPECT_THROW(file.sync(), PstWriteError);
+    EXPECT_THROW(file.commit(), PstWriteError);
+    EXPECT_FALSE(fs::exists(final));
+    file.discard();
+    EXPECT_TRUE(dir.entries().empty());
 }
 
 // A file system with neither a no-replace rename nor hard links, as exFAT through FUSE answers.
