@@ -106,11 +106,19 @@ class TreeLayout {
 
 PageRef layOutBlockTree(const pst::Layout& layout, std::span<const pst::BbtEntry> entries,
                         std::uint32_t maxEntriesPerPage, BTreePageTarget& target) {
+    return layOutBlockTree(
+        layout, entries.size(), [&](std::size_t i) { return entries[i]; }, maxEntriesPerPage,
+        target);
+}
+
+PageRef layOutBlockTree(const pst::Layout& layout, std::size_t count,
+                        const std::function<pst::BbtEntry(std::size_t)>& entryAt,
+                        std::uint32_t maxEntriesPerPage, BTreePageTarget& target) {
     TreeLayout tree(layout, pst::kPtypeBbt, maxEntriesPerPage, target);
     return tree.layOut(
-        entries.size(), [&](std::size_t i) { return entries[i].bid; },
+        count, [&](std::size_t i) { return entryAt(i).bid; },
         [&](std::span<std::uint8_t> page, std::uint32_t slot, std::size_t i) {
-            pst::encodeBbtEntry(layout, page, slot, entries[i]);
+            pst::encodeBbtEntry(layout, page, slot, entryAt(i));
         });
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "pst/ndb/bt_page.h"
@@ -39,6 +40,10 @@ class BTreePageTarget {
 // capacity; a leaf's cEntMax is the capacity all the same, since readers recognise leaf pages by
 // it. An empty tree is one leaf page without entries. Returns the root.
 PageRef layOutBlockTree(const pst::Layout& layout, std::span<const pst::BbtEntry> entries,
+                        std::uint32_t maxEntriesPerPage, BTreePageTarget& target);
+// The same from entries made one at a time, in key order: entryAt(i) for i below count.
+PageRef layOutBlockTree(const pst::Layout& layout, std::size_t count,
+                        const std::function<pst::BbtEntry(std::size_t)>& entryAt,
                         std::uint32_t maxEntriesPerPage, BTreePageTarget& target);
 PageRef layOutNodeTree(const pst::Layout& layout, std::span<const pst::NbtEntry> entries,
                        std::uint32_t maxEntriesPerPage, BTreePageTarget& target);

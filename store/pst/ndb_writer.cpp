@@ -23,9 +23,9 @@ namespace velmarq::store {
 
 namespace {
 
-constexpr std::uint64_t kFirstBid = 4;
-constexpr std::uint64_t kBidStep = 4;  // bit 0 is not part of an id; bit 1 marks internal blocks
-constexpr std::uint64_t kInternalBit = 2;
+constexpr std::uint64_t kFirstBid = WrittenBlocks::kFirstBid;
+constexpr std::uint64_t kBidStep = WrittenBlocks::kBidStep;
+constexpr std::uint64_t kInternalBit = WrittenBlocks::kInternalBit;
 constexpr std::uint16_t kTreeEntryReference = 1;  // the block tree's own entry counts as one
 
 // The pages of both trees take their ids from bidNextP and their places from the file's space.
@@ -135,28 +135,26 @@ std::uint64_t NdbWriter::takeBid(bool internal) {
 void NdbWriter::checkReferences(std::span<const std::uint64_t> bids) const {
     std::uint16_t highest = 0;
     for (std::uint64_t bid : bids) {
-        const std::uint64_t index = bid / kBidStep;
-        if (bid % kBidStep == 1 || index == 0 || index > blocks_.size() ||
-            blocks_[index - 1].bid != bid)
+        const std::uint16_t* cRef = blocks_.refCountOf(bid);
+        if (!cRef)
             throw std::invalid_argument("block " + std::to_string(bid) +
                                         " was not written by this writer");
-        highest = std::max(highest, blocks_[index - 1].cRef);
+        highest = std::max(highest, *cRef);
     }
     // Named this many times more, no count overflows: the usual case, checked without counting
     // each id among the others (an XBLOCK lists a thousand).
     if (highest + bids.size() <= std::numeric_limits<std::uint16_t>::max())
         return;
     for (std::uint64_t bid : bids) {
-        const std::uint64_t index = bid / kBidStep;
         const auto times = static_cast<std::uint64_t>(std::count(bids.begin(), bids.end(), bid));
-        if (blocks_[index - 1].cRef + times > std::numeric_limits<std::uint16_t>::max())
+        if (*blocks_.refCountOf(bid) + times > std::numeric_limits<std::uint16_t>::max())
             throw std::invalid_argument("block " + std::to_string(bid) + " is named too often");
     }
 }
 
 void NdbWriter::addReferences(std::span<const std::uint64_t> bids) {
     for (std::uint64_t bid : bids)
-        ++blocks_[bid / kBidStep - 1].cRef;
+        ++*blocks_.refCountOf(bid);
 }
 
 std::uint64_t NdbWriter::writeBlock(std::uint64_t bid, std::span<const std::uint8_t> stored,
@@ -164,8 +162,8 @@ std::uint64_t NdbWriter::writeBlock(std::uint64_t bid, std::span<const std::uint
     const auto cb = static_cast<std::uint32_t>(stored.size());
     const std::uint64_t ib = space_.placeBlock(layout_.blockSpan(cb));
     sink_->writeBlock(ib, bid, stored, crypt, static_cast<std::uint16_t>(cbInflated));
-    blocks_.push_back({bid, ib, static_cast<std::uint16_t>(cb), kTreeEntryReference,
-                       static_cast<std::uint16_t>(cbInflated)});
+    blocks_.add({bid, ib, static_cast<std::uint16_t>(cb), kTreeEntryReference,
+                 static_cast<std::uint16_t>(cbInflated)});
     return bid;
 }
 
@@ -287,7 +285,7 @@ void NdbWriter::removeNode(const pst::NbtEntry& node) {
         if (bid == 0)
             continue;
         checkReferences(std::span(&bid, 1));
-        auto& cRef = blocks_[bid / kBidStep - 1].cRef;
+        auto& cRef = *blocks_.refCountOf(bid);
         if (cRef <= kTreeEntryReference)
             throw std::invalid_argument("block " + std::to_string(bid) + " is named by no node");
         --cRef;
@@ -324,7 +322,9 @@ void NdbWriter::finalize(const pst::NidCounters& nidCounters) {
         // blocks_ is in id order already: ids were handed out in increasing order.
         PageSink pages(space_, *sink_, nextPageBid_, idLimit(layout_));
         const std::uint32_t fullPages = std::numeric_limits<std::uint32_t>::max();
-        const PageRef bbtRoot = layOutBlockTree(layout_, blocks_, fullPages, pages);
+        const PageRef bbtRoot = layOutBlockTree(
+            layout_, blocks_.size(), [this](std::size_t i) { return blocks_[i]; }, fullPages,
+            pages);
         const PageRef nbtRoot = layOutNodeTree(layout_, nodes_, fullPages, pages);
         const SpaceSummary space = space_.finish();
 

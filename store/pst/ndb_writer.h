@@ -27,6 +27,7 @@
 #include "store/pst/data_tree.h"
 #include "store/pst/file_space.h"
 #include "store/pst/output_sink.h"
+#include "store/pst/written_blocks.h"
 
 namespace velmarq::store {
 
@@ -134,7 +135,7 @@ class NdbWriter : private DataTreeTarget {
     FileSpace space_;
     std::uint64_t nextBid_;
     std::uint64_t nextPageBid_ = 1;
-    std::vector<pst::BbtEntry> blocks_;  // in id order: entry i has id 4 * (i + 1)
+    WrittenBlocks blocks_;
     std::vector<pst::NbtEntry> nodes_;
     std::vector<pst::NbtEntry> removed_;  // taken back; dropped from nodes_ when finalizing
     std::vector<std::uint8_t> scratch_;   // one compressed block's encoded bytes

@@ -1,0 +1,53 @@
+// The writer's list of stored blocks: each entry read back whole from its place, ids implied by
+// it, across the chunks the list grows by.
+#include "store/pst/written_blocks.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <tuple>
+
+namespace velmarq::store {
+namespace {
+
+pst::BbtEntry entryFor(std::size_t i) {
+    const std::uint64_t bid = 4 + 4 * i;
+    const bool internal = i % 3 == 0;
+    return {internal ? bid | 2 : bid, 0x4400 + 64 * i + (std::uint64_t{i % 7} << 33),
+            static_cast<std::uint16_t>(i % 8177), static_cast<std::uint16_t>(1 + i % 5),
+            static_cast<std::uint16_t>(i % 11)};
+}
+
+TEST(WrittenBlocks, EntriesComeBackWholeAcrossChunks) {
+    WrittenBlocks blocks;
+    constexpr std::size_t kCount = 3 * 4096 + 5;
+    for (std::size_t i = 0; i < kCount; ++i)
+        blocks.add(entryFor(i));
+    ASSERT_EQ(blocks.size(), kCount);
+    for (std::size_t i = 0; i < kCount; ++i) {
+        const pst::BbtEntry want = entryFor(i), got = blocks[i];
+        ASSERT_EQ(std::tie(got.bid, got.ib, got.cb, got.cRef, got.cbInflated),
+                  std::tie(want.bid, want.ib, want.cb, want.cRef, want.cbInflated))
+            << i;
+    }
+    ++*blocks.refCountOf(entryFor(4097).bid);
+    EXPECT_EQ(blocks[4097].cRef, entryFor(4097).cRef + 1);
+}
+
+TEST(WrittenBlocks, OnlyTheIdsHandedOutHaveCounts) {
+    WrittenBlocks blocks;
+    blocks.add({6, 0x4400, 10, 1, 0});  // internal
+    blocks.add({8, 0x4440, 10, 1, 0});  // data
+    EXPECT_NE(blocks.refCountOf(6), nullptr);
+    EXPECT_NE(blocks.refCountOf(8), nullptr);
+    for (const std::uint64_t bid : {0ull, 2ull, 4ull, 7ull, 9ull, 10ull, 12ull, ~0ull - 1})
+        EXPECT_EQ(blocks.refCountOf(bid), nullptr) << bid;
+    // Ids come one after another.
+    EXPECT_THROW(blocks.add({16, 0x4480, 10, 1, 0}), std::invalid_argument);
+    EXPECT_THROW(blocks.add({13, 0x4480, 10, 1, 0}), std::invalid_argument);
+    blocks.add({14, 0x4480, 10, 1, 0});
+    EXPECT_EQ(blocks.size(), 3u);
+}
+
+}  // namespace
+}  // namespace velmarq::store
