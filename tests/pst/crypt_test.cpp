@@ -50,8 +50,8 @@ TEST(Crypt, PermutedHeapPatterns) {
     }
 }
 
-// Permutation works on pairs of bytes and a byte tail: every value lands in every place of a pair
-// and of the tail, at every length and start.
+// Permutation works on 64 bytes at once where the processor can, then on pairs of bytes and a
+// byte tail: every value lands in every place of each, at every length and start.
 TEST(Crypt, PermuteIsTheTableAtEveryPlace) {
     std::vector<std::uint8_t> all(256 + 64);
     for (std::size_t i = 0; i < all.size(); ++i)
