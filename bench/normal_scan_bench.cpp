@@ -133,8 +133,7 @@ int main(int argc, char** argv) {
         const auto start = Clock::now();
         const auto report = pst::BuildScanIndex(file, index, stop, nullptr, {threads, 16ull << 20});
         const double s = seconds(start);
-        const double perBlock =
-            static_cast<double>(sizeof(pst::BlockRef) + sizeof(pst::BlockHandle));
+        const double perBlock = static_cast<double>(pst::BlockTable::kBytesPerBlock);
         std::printf(
             "scan, %2u thread(s): %.0f MB/s  (%.2f s; %llu read calls, %.0f per GB; %zu blocks, "
             "%llu "

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "pst/index/node_tree.h"
@@ -33,8 +34,10 @@ class BlockTable {
   public:
     BlockHandle add(const BlockRef& block);
 
-    std::size_t size() const { return blocks_.size(); }
-    const BlockRef& operator[](BlockHandle h) const { return blocks_.at(h); }
+    std::size_t size() const { return records_.size(); }
+    // What the table holds for each block once settled: its record and its place in the view.
+    static constexpr std::size_t kBytesPerBlock = 20;
+    BlockRef operator[](BlockHandle h) const;
 
     // Handles of every block stored with exactly this id, first accepted first; empty when none.
     std::span<const BlockHandle> withId(std::uint64_t storedBid) const;
@@ -47,9 +50,22 @@ class BlockTable {
     void settle();
 
   private:
+    // 16 bytes a block, for a table that grows with the file: the id, then the start (46 bits,
+    // 64 TB), the size (16 bits) and both flags. A block whose start or size does not fit keeps
+    // its whole record aside, so nothing read from the file is cut.
+    struct Record {
+        std::uint64_t bid = 0;
+        std::uint64_t packed = 0;
+    };
+    static_assert(sizeof(Record) + sizeof(BlockHandle) == kBytesPerBlock);
+    static constexpr unsigned kIbBits = 46;
+    static constexpr std::uint64_t kIbLimit = std::uint64_t{1} << kIbBits;
+    static constexpr std::uint64_t kAside = kIbLimit - 1;  // start field of a record kept aside
+
     void sortIfNeeded() const;
 
-    std::vector<BlockRef> blocks_;
+    std::vector<Record> records_;
+    std::unordered_map<BlockHandle, BlockRef> aside_;
     // Handles sorted by (bid, handle). Rebuilt lazily after additions: indexes are filled by one
     // worker and only read once it is done.
     mutable std::vector<BlockHandle> byId_;

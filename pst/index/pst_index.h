@@ -27,7 +27,7 @@ class PstIndex {
 
     // The block a reader should use for this id (bit 0 ignored); kNoBlock when none.
     virtual BlockHandle findBlock(std::uint64_t bid) const = 0;
-    const BlockRef& block(BlockHandle h) const { return blocks_[h]; }
+    BlockRef block(BlockHandle h) const { return blocks_[h]; }
     const BlockTable& blocks() const { return blocks_; }
     // Called once the scan has filed its last block.
     void settleBlocks() { blocks_.settle(); }

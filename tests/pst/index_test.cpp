@@ -1,6 +1,8 @@
 // Both indexes: block lookups by id, alternative copies, node trees and their release.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "pst/index/scan_index.h"
 #include "pst/index/tree_index.h"
 #include "tests/support/probes/node_tree_check.h"
@@ -66,6 +68,32 @@ TYPED_TEST(BlockLookup, FirstAcceptedCopyWins) {
     // Additions after a lookup are seen by the next lookup.
     fileInto(index, 0x2000, 0x40000, 64);
     EXPECT_EQ(index.block(index.findBlock(0x2001)).ib, 0x40000u);
+}
+
+// Records are kept packed; whatever the file said comes back whole, starts and sizes past what a
+// packed record holds included.
+TEST(ScanIndex, EveryFieldComesBackWhole) {
+    const BlockRef blocks[] = {
+        {4, 0x4400, 100, false, false},
+        {8, 0x4440, 0xFFFF, true, false},
+        {0xC, (std::uint64_t{1} << 46) - 2, 1, false, true},
+        {0x10, (std::uint64_t{1} << 46) - 1, 64, true, true},  // the packed form's marker value
+        {0x14, std::uint64_t{1} << 46, 64, false, true},
+        {0x18, ~std::uint64_t{0}, 0x10000, true, false},
+        {0x1C, 0x8000, 0xFFFF'FFFF, false, false},
+        {~std::uint64_t{3}, 0, 0, true, true},
+    };
+    PstScanIndex index(Layout::unicode());
+    for (const BlockRef& b : blocks)
+        index.fileBlock(b.bid, b.ib, b.cb, b.crcFails, b.sigFails);
+    ASSERT_EQ(index.blocks().size(), std::size(blocks));
+    for (BlockHandle h = 0; h < std::size(blocks); ++h) {
+        const BlockRef got = index.block(h), want = blocks[h];
+        EXPECT_EQ(std::tie(got.bid, got.ib, got.cb, got.crcFails, got.sigFails),
+                  std::tie(want.bid, want.ib, want.cb, want.crcFails, want.sigFails))
+            << h;
+        EXPECT_EQ(index.FindIdInRangeTrees(want.bid), h);
+    }
 }
 
 TEST(ScanIndex, AlternativeCopiesNewestFirstWithoutTheFirstsTwin) {
