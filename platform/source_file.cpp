@@ -116,6 +116,15 @@ std::uint64_t SourceFile::readSpan(std::uint64_t offset, std::span<std::uint8_t>
     return done;
 }
 
+std::size_t SourceFile::readAhead(std::uint64_t offset, std::span<std::uint8_t> out) {
+    if (fd_ < 0 || offset >= size_)
+        return 0;
+    const auto wanted =
+        static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), size_ - offset));
+    const long long n = readRaw(offset, out.data(), wanted);
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
 ReadResult SourceFile::readAt(std::uint64_t offset, std::span<std::uint8_t> out) {
     ReadResult result;
     if (fd_ < 0 || offset >= size_) {

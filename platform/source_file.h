@@ -42,6 +42,11 @@ class SourceFile {
     // zero. A failed large read is retried in small units so that only the bad units are lost.
     ReadResult readAt(std::uint64_t offset, std::span<std::uint8_t> out);
 
+    // Reads what one system call gives at offset, up to the end of the file, for reading ahead:
+    // the bytes read, 0 when the call fails. A failure here is not counted; the bytes wanted are
+    // read again with readAt.
+    std::size_t readAhead(std::uint64_t offset, std::span<std::uint8_t> out);
+
     // Bytes the system refused since the file was opened, for the log summary.
     std::uint64_t unreadableBytes() const { return unreadableTotal_.load(); }
 

@@ -59,7 +59,7 @@ std::vector<std::uint8_t> ReadPstBlock32(platform::SourceFile& file, std::uint32
 
 std::vector<std::uint8_t> BlockReader::readRaw(std::uint64_t ib, std::uint32_t cb, bool& damaged) {
     std::vector<std::uint8_t> bytes(cb);
-    const auto r = file_.readAt(ib, bytes);
+    const auto r = ahead_.readAt(ib, bytes);
     damaged = r.unreadable != 0;
     if (damaged)
         ++counters_.unreadableBlocks;

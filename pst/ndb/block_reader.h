@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/read_ahead.h"
 #include "platform/source_file.h"
 #include "pst/index/pst_index.h"
 
@@ -30,7 +31,8 @@ struct BlockReadCounters {
 class BlockReader {
   public:
     // The file and the index must outlive the reader. One reader per worker.
-    BlockReader(platform::SourceFile& file, const PstIndex& index) : file_(file), index_(index) {}
+    BlockReader(platform::SourceFile& file, const PstIndex& index)
+        : file_(file), ahead_(file), index_(index) {}
 
     // Reads cb bytes at ib. With decode, a compressed block is inflated (Unicode layouts), then
     // an encoded one decoded (unless it plainly holds a heap); with expand, an XBLOCK or XXBLOCK is
@@ -66,6 +68,7 @@ class BlockReader {
     std::vector<std::uint8_t> readRaw(std::uint64_t ib, std::uint32_t cb, bool& damaged);
 
     platform::SourceFile& file_;
+    platform::ReadAhead ahead_;  // the blocks of a large value mostly lie one after another
     const PstIndex& index_;
     BlockReadCounters counters_;
 };

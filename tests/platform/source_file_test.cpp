@@ -1,5 +1,7 @@
 #include "platform/source_file.h"
 
+#include "platform/read_ahead.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -57,9 +59,11 @@ TEST(SourceFile, OpensReadOnlyAndRefusesWhatIsNotAFile) {
 class FailingFile : public SourceFile {
   public:
     std::uint64_t badFrom = 0, badTo = 0;
+    std::uint64_t calls = 0;
 
   protected:
     long long readRaw(std::uint64_t offset, std::uint8_t* out, std::size_t length) override {
+        ++calls;
         if (offset < badTo && offset + length > badFrom)
             return -1;
         return SourceFile::readRaw(offset, out, length);
@@ -85,6 +89,58 @@ TEST(SourceFile, BadSectorsCostOnlyTheirOwnUnits) {
                             [](auto b) { return b == 0; }));
     EXPECT_TRUE(std::equal(out.begin() + unit + SourceFile::kRetryUnit, out.end(),
                            bytes.begin() + unit + SourceFile::kRetryUnit));
+}
+
+// Blocks read one after another, as a large value's are: the reads come from a window read
+// ahead, in a few system calls, and give the file's bytes up to its end.
+TEST(ReadAhead, FollowingReadsShareFewSystemCalls) {
+    test::TempDir dir;
+    const auto bytes = pattern(3 * ReadAhead::kWindow + 5000);
+    FailingFile f;  // fails nowhere: counts the calls
+    ASSERT_TRUE(f.open(dir.write("seq.pst", bytes).string()));
+    ReadAhead reader(f);
+    std::size_t blocks = 0;
+    // 8,176 bytes of data, a 16-byte trailer left out: the next block starts 16 bytes on.
+    for (std::uint64_t at = 0; at < bytes.size(); at += 8192, ++blocks) {
+        std::vector<std::uint8_t> out(8176, 0xEE);
+        const auto r = reader.readAt(at, out);
+        const std::size_t inFile = std::min<std::size_t>(out.size(), bytes.size() - at);
+        ASSERT_EQ(r.bytesRead, inFile) << at;
+        ASSERT_TRUE(std::equal(out.begin(), out.begin() + inFile, bytes.begin() + at)) << at;
+        ASSERT_TRUE(std::all_of(out.begin() + inFile, out.end(), [](auto b) { return b == 0; }));
+    }
+    EXPECT_LE(f.calls, 8u) << blocks << " blocks";
+    // A read elsewhere goes to the file as it is.
+    const auto before = f.calls;
+    std::vector<std::uint8_t> out(100);
+    reader.readAt(100000, out);
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), bytes.begin() + 100000));
+    EXPECT_EQ(f.calls, before + 1);
+}
+
+// A window that meets a bad sector reads nothing and counts nothing: only a block that holds the
+// bad sector is lost, and the file reports a failure only then.
+TEST(ReadAhead, ABadSectorAheadCostsOnlyTheBlockThatHoldsIt) {
+    test::TempDir dir;
+    const auto bytes = pattern(2 * ReadAhead::kWindow);
+    FailingFile f;
+    ASSERT_TRUE(f.open(dir.write("bad.pst", bytes).string()));
+    f.badFrom = 20 * 8192 + 100;
+    f.badTo = f.badFrom + 10;
+    ReadAhead reader(f);
+    for (std::uint64_t at = 0; at < 20 * 8192; at += 8192) {
+        std::vector<std::uint8_t> out(8176);
+        EXPECT_EQ(reader.readAt(at, out).unreadable, 0u) << at;
+        ASSERT_TRUE(std::equal(out.begin(), out.end(), bytes.begin() + at)) << at;
+    }
+    EXPECT_FALSE(f.readFailed());
+    std::vector<std::uint8_t> out(8176);
+    EXPECT_EQ(reader.readAt(20 * 8192, out).unreadable, SourceFile::kRetryUnit);
+    EXPECT_TRUE(f.readFailed());
+    EXPECT_EQ(f.unreadableBytes(), SourceFile::kRetryUnit);
+    // Past it, the reads go on.
+    EXPECT_EQ(reader.readAt(21 * 8192, out).unreadable, 0u);
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), bytes.begin() + 21 * 8192));
 }
 
 // A FIFO named like a mailbox: opening it must neither wait for a writer nor take it.
