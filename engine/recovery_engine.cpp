@@ -61,6 +61,7 @@ class TreeJobSource {
 TreeLoadOutcome loadFromFile(EngineSink& sink, pst::PstIndex& index, pst::ScanProcedure procedure,
                              const TreeLoadJob& job, JobControl& control,
                              const NodeDecodingWrapper& wrap) {
+    platform::NoteWorkerArena();
     // The load lists items; attachment contents are not needed to count them.
     TreeJobSource source;
     if (!source.open(job.sourcePath, index, procedure, job.converter,
@@ -80,6 +81,7 @@ TreeLoadOutcome loadFromFile(EngineSink& sink, pst::PstIndex& index, pst::ScanPr
 SaveJobResult saveWithSource(EngineSink& sink, pst::PstIndex& index, pst::ScanProcedure procedure,
                              const SaveJob& job, JobControl& control,
                              const NodeDecodingWrapper& wrap) {
+    platform::NoteWorkerArena();
     // The save writes attachment contents, except in the formats that only name them.
     TreeJobSource source;
     if (!source.open(job.sourcePath, index, procedure, job.converter,

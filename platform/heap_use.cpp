@@ -1,6 +1,8 @@
 #include "platform/heap_use.h"
 
+#include <cstdlib>
 #include <mutex>
+#include <vector>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -24,6 +26,22 @@ constexpr int kMappedFrom = 32 << 20;
 // arenas' tops, so this much may stay with each of them after a job: at 64 MB a 2 GB save left
 // 130-146 MB behind, at 32 MB 77-116 MB, in the same time. At 16 MB the save took 40 % longer.
 constexpr int kTrimFrom = 32 << 20;
+
+// glibc trims the top of an arena other than the first only when a free of at least 64 KB reaches
+// that arena and finds its top over the trim threshold; malloc_trim never does. So each worker
+// leaves a block of that size from its arena, and ReturnFreeHeap frees them all with the
+// threshold lowered for the moment: each free trims its own arena's top.
+constexpr std::size_t kProbeBytes = 64 * 1024;
+constexpr std::size_t kMaxProbes = 256;  // a bound, should a caller never return the heap
+
+struct Probes {
+    std::mutex mutex;
+    std::vector<void*> blocks;
+};
+Probes& probes() {
+    static Probes* all = new Probes;  // never destroyed: workers may still note at exit
+    return *all;
+}
 #endif
 
 }  // namespace
@@ -39,8 +57,29 @@ void KeepHeapCompact() {
 #endif
 }
 
+void NoteWorkerArena() {
+#if defined(__GLIBC__)
+    Probes& all = probes();
+    std::lock_guard lock(all.mutex);
+    if (all.blocks.size() >= kMaxProbes)
+        return;
+    if (void* block = std::malloc(kProbeBytes))
+        all.blocks.push_back(block);
+#endif
+}
+
 void ReturnFreeHeap() {
 #if defined(__GLIBC__)
+    KeepHeapCompact();  // the threshold put back below is this one
+    Probes& all = probes();
+    {
+        std::lock_guard lock(all.mutex);
+        mallopt(M_TRIM_THRESHOLD, 0);
+        for (void* block : all.blocks)
+            std::free(block);
+        all.blocks.clear();
+        mallopt(M_TRIM_THRESHOLD, kTrimFrom);
+    }
     malloc_trim(0);
 #endif
 }

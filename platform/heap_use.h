@@ -9,7 +9,12 @@ namespace velmarq::platform {
 // Call it before starting worker threads: arenas already made are kept.
 void KeepHeapCompact();
 
-// Hands the heap's free memory back to the system: after a job whose buffers are all gone.
+// Lets ReturnFreeHeap reach the arena of the calling thread: call it on each worker thread of a
+// job before the thread allocates. Costs 64 KB until the next ReturnFreeHeap.
+void NoteWorkerArena();
+
+// Hands the heap's free memory back to the system, the free tops of the workers' arenas included:
+// after a job whose buffers are all gone.
 void ReturnFreeHeap();
 
 }  // namespace velmarq::platform

@@ -164,6 +164,7 @@ DecodeAhead::Slot DecodeAhead::decodeOne(NodeDecoding& decoder, NodeIndex cursor
 }
 
 void DecodeAhead::work(NodeDecoding& decoder) {
+    platform::NoteWorkerArena();
     std::unique_lock lock(mutex_);
     for (;;) {
         room_.wait(lock, [&] {

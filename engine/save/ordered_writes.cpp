@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/heap_use.h"
+
 namespace velmarq::engine {
 
 OrderedWrites::OrderedWrites(Limits limits, Ended ended)
@@ -24,6 +26,7 @@ OrderedWrites::~OrderedWrites() {
 }
 
 void OrderedWrites::work() {
+    platform::NoteWorkerArena();
     for (;;) {
         std::shared_ptr<Entry> entry;
         {

@@ -188,6 +188,7 @@ void PassRunner::scanSegment(std::uint64_t index, platform::PageBuffer& pages) {
 }
 
 void PassRunner::work() {
+    platform::NoteWorkerArena();
     platform::PageBuffer buffer;
     for (;;) {
         const std::uint64_t index = nextSegment_.fetch_add(1);
