@@ -13,6 +13,10 @@
 // probe's, phase by phase, and the longest event-loop gap during the listing.
 //
 //   velmarq_bench_window_scan FILE [--advance] [--runs N]     (N runs of each, 3 by default)
+//   velmarq_bench_window_scan FILE [--advance] --save msg|eml FOLDER
+//
+// With --save, one run of the window lists the file, then saves every mail as MSG or EML files
+// into FOLDER through the window's save command, and prints the save's time and memory.
 //
 // Exits 0 when every run showed its summary, 1 when one did not (the file could not be scanned),
 // 2 on a usage error.
@@ -47,6 +51,8 @@
 #include "app/shell/traverse_pst_file.h"
 #include "app/shell/velmarq_app.h"
 #include "bench/bench_support.h"
+#include "bench/window_file_save.h"
+#include "engine/core/save_job.h"
 #include "ui/frame_windows.h"
 
 namespace {
@@ -458,7 +464,8 @@ int CompareWithProbe(int argc, char** argv, const std::string& file, bool advanc
 }
 
 // One run of the window, its report printed, then its result line for the comparing run.
-int RunWindowOnce(int argc, char** argv, const std::string& file, bool advance) {
+int RunWindowOnce(int argc, char** argv, const std::string& file, bool advance,
+                  const bench::WindowFileSave* save) {
     const QTemporaryDir folders;
     const QString settings = folders.filePath(QStringLiteral("settings"));
     const QString run = folders.filePath(QStringLiteral("run"));
@@ -616,6 +623,8 @@ int RunWindowOnce(int argc, char** argv, const std::string& file, bool advance) 
     std::printf("%s %.3f %.3f %.3f %.1f %.1f %d\n", kWindowResultTag, phases.seconds(kDetection),
                 phases.seconds(kScan), phases.seconds(kLoad), longestGapMs, longestGapCpuMs,
                 summaryShown ? 1 : 0);
+    if (save && summaryShown && !bench::SaveFilesThroughWindow(frame, *save))
+        return 1;
     return summaryShown ? 0 : 1;
 }
 
@@ -625,6 +634,7 @@ int main(int argc, char** argv) {
     std::string file;
     bool advance = false;
     bool oneWindow = false;
+    bench::WindowFileSave save;
     int runs = 3;
     bool known = true;
     for (int i = 1; i < argc && known; ++i) {
@@ -635,17 +645,29 @@ int main(int argc, char** argv) {
             oneWindow = true;
         else if (arg == "--runs" && i + 1 < argc)
             runs = std::atoi(argv[++i]);
-        else if (!arg.starts_with("--") && file.empty())
+        else if (arg == "--save" && i + 2 < argc) {
+            const std::string_view format = argv[++i];
+            save.format = format == "msg"   ? engine::SAVE_ALL_MSG
+                          : format == "eml" ? engine::SAVE_ALL_EML
+                                            : -1;
+            save.folder = argv[++i];
+            known = save.format >= 0 && std::filesystem::is_directory(save.folder);
+        } else if (!arg.starts_with("--") && file.empty())
             file = arg;
         else
             known = false;
     }
     if (!known || runs < 1 || file.empty() || !std::filesystem::is_regular_file(file)) {
-        std::fprintf(stderr, "usage: velmarq_bench_window_scan FILE [--advance] [--runs N]\n");
+        std::fprintf(stderr,
+                     "usage: velmarq_bench_window_scan FILE [--advance] [--runs N]\n"
+                     "       velmarq_bench_window_scan FILE [--advance] --save msg|eml FOLDER\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    return oneWindow ? RunWindowOnce(argc, argv, file, advance)
+    // A save is measured in one run of the window, after its listing.
+    if (!save.folder.empty())
+        return RunWindowOnce(argc, argv, file, advance, &save);
+    return oneWindow ? RunWindowOnce(argc, argv, file, advance, nullptr)
                      : CompareWithProbe(argc, argv, file, advance, runs);
 }
