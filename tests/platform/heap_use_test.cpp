@@ -13,7 +13,7 @@
 namespace velmarq::platform {
 namespace {
 
-long anonymousKib() {
+[[maybe_unused]] long anonymousKib() {
     std::ifstream status("/proc/self/status");
     std::string word;
     while (status >> word)
