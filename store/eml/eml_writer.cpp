@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "store/eml/bytes_stream.h"
 #include "store/eml/eml_headers.h"
 #include "store/eml/gmime_library.h"
 #include "store/eml/header_text.h"
@@ -42,12 +43,8 @@ void setContentStream(GMimePart* part, GMimeStream* stream) {
     g_mime_part_set_content(part, wrapper.get());
 }
 
-void setContent(GMimePart* part, const void* data, std::size_t size) {
-    // An empty attachment's bytes may have no address at all, which GMime refuses.
-    GRef<GMimeStream> stream(
-        size == 0 ? g_mime_stream_mem_new()
-                  : g_mime_stream_mem_new_with_buffer(static_cast<const char*>(data), size));
-    setContentStream(part, stream.get());
+void setContent(GMimePart* part, SharedBytes bytes) {
+    setContentStream(part, eml::newBytesStream(std::move(bytes)).get());
 }
 
 // An attachment's file as a stream GMime reads while it writes the part. Throws StoreError (Io)
@@ -81,10 +78,11 @@ std::string withCrlf(std::string_view text) {
 
 // UTF-8 whatever GMime would choose, with the transfer encoding it finds best for the text.
 GRef<GMimeObject> textPart(std::string_view body, const char* subtype) {
-    const std::string text = withCrlf(body);
+    const auto text = std::make_shared<const std::string>(withCrlf(body));
     GMimePart* part = g_mime_part_new_with_type("text", subtype);
     g_mime_object_set_content_type_parameter(GMIME_OBJECT(part), "charset", "utf-8");
-    setContent(part, text.data(), text.size());
+    setContent(part, SharedBytes(text, {reinterpret_cast<const std::uint8_t*>(text->data()),
+                                        text->size()}));
     g_mime_part_set_content_encoding(
         part, g_mime_part_get_best_content_encoding(part, GMIME_ENCODING_CONSTRAINT_7BIT));
     return GRef<GMimeObject>(GMIME_OBJECT(part));
@@ -205,10 +203,11 @@ GRef<GMimeObject> filePart(const Attachment& attachment, const char* disposition
     GRef<GMimeStream> fileStream = file ? openFileStream(file->path) : GRef<GMimeStream>();
     // Bytes the message holds are used where they are; only other data is read into a copy.
     const auto* stored = std::get_if<SharedBytes>(&attachment.data);
-    const Bytes read = file || stored ? Bytes() : readAttachmentBytes(attachment);
-    const std::span<const std::uint8_t> bytes = stored ? stored->bytes() : read;
+    const SharedBytes bytes = stored ? *stored
+                              : file ? SharedBytes()
+                                     : SharedBytes(readAttachmentBytes(attachment));
     const eml::PartForm form =
-        file ? eml::PartFormForUnread(declaredType) : eml::PartFormFor(declaredType, bytes);
+        file ? eml::PartFormForUnread(declaredType) : eml::PartFormFor(declaredType, bytes.bytes());
     const std::string& mimeType = form.mimeType;
     const std::size_t slash = mimeType.find('/');
     GMimePart* part = g_mime_part_new_with_type(mimeType.substr(0, slash).c_str(),
@@ -217,7 +216,7 @@ GRef<GMimeObject> filePart(const Attachment& attachment, const char* disposition
     if (file)
         setContentStream(part, fileStream.get());
     else
-        setContent(part, bytes.data(), bytes.size());
+        setContent(part, bytes);
     g_mime_part_set_content_encoding(part, contentEncoding(form.encoding));
     g_mime_object_set_disposition(GMIME_OBJECT(part), disposition);
     g_mime_part_set_filename(part, fileName.c_str());

@@ -8,5 +8,6 @@ target_sources(velmarq_store PRIVATE
   eml/part_encoding.cpp
   eml/eml_headers.cpp
   eml/sink_stream.cpp
+  eml/bytes_stream.cpp
   eml/eml_writer.cpp
 )

@@ -6,7 +6,8 @@
 
 #include "store/model/prop_tags.h"
 #include "store/model/store_error.h"
-#include "store/msg/gsf_compound.h"
+#include "store/msg/compound_copy.h"
+#include "store/msg/compound_file.h"
 #include "store/msg/msg_properties.h"
 #include "store/pst/buffered_sink.h"
 #include "store/pst/name_map_writer.h"
@@ -144,7 +145,6 @@ class MsgFileWriter {
         for (const auto& entry : recipient.entries())
             msg::appendProperty(props, makeTag(entry.key, entry.type), entry.value);
         writeProperties(*storage, propertyHeader(ObjectKind::SubObject, 0, 0), props);
-        storage->close();
     }
 
     void writeAttachment(CompoundStorage& parent, const Attachment& attachment, std::size_t index) {
@@ -183,11 +183,9 @@ class MsgFileWriter {
             auto inner = storage->addStorage(msg::valueStreamName(kAttachDataObject));
             inner->setClassId(kMessageClassId);
             writeMessage(*inner, embedded->message(), ObjectKind::EmbeddedMessage);
-            inner->close();
         } else if (object != nullptr) {
-            storage->addCopyOf(msg::valueStreamName(kAttachDataObject), *object);
+            msg::copyCompoundFile(*storage, msg::valueStreamName(kAttachDataObject), *object);
         }
-        storage->close();
     }
 
     // Only at the top: the map serves the message and everything embedded in it.
@@ -201,7 +199,6 @@ class MsgFileWriter {
             storage->writeStream(msg::valueStreamName(makeTag(
                                      static_cast<PropId>(kFirstBucketStream + bucket), PT_BINARY)),
                                  bytes);
-        storage->close();
     }
 
     NameRegistry names_;
@@ -222,22 +219,16 @@ class MsgFileWriter {
 }  // namespace
 
 MsgLeftOut writeMsg(const MapiMessage& message, OutputSink& sink) {
-    std::exception_ptr sinkFailure;
     try {
-        MsgLeftOut leftOut;
-        {
-            msg::CompoundFile file(sink, sinkFailure);
-            leftOut = MsgFileWriter().write(file.root(), message);
-            file.finish();
-        }
-        if (sinkFailure)
-            std::rethrow_exception(sinkFailure);
+        msg::CompoundFile file(sink);
+        const MsgLeftOut leftOut = MsgFileWriter().write(file.root(), message);
+        file.finish();
         sink.sync();
         sink.commit();
         return leftOut;
     } catch (...) {
         sink.discard();
-        rethrowAsStoreError(sinkFailure ? sinkFailure : std::current_exception());
+        rethrowAsStoreError(std::current_exception());
     }
 }
 

@@ -446,7 +446,8 @@ TEST_F(MsgWriterTest, AFolderThatRefusesFilesGivesAnErrorAndNoFile) {
     EXPECT_EQ(test::readFile(file), Bytes{'x'});
 }
 
-// A sink in front of the real file whose n-th write (from 1), or commit when n is 0, fails.
+// A sink in front of the real file whose n-th write (from 1), or commit when n is 0, fails;
+// none fails when n is negative.
 class FailingSink : public OutputSink {
   public:
     FailingSink(std::unique_ptr<OutputSink> inner, int failingWrite)
@@ -454,6 +455,8 @@ class FailingSink : public OutputSink {
     void writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
         if (++writes_ == failingWrite_)
             throw PstWriteError("planted write failure", 5);
+        if (counted_ != nullptr)
+            *counted_ = writes_;
         inner_->writeAt(offset, bytes);
     }
     void sync() override { inner_->sync(); }
@@ -463,15 +466,26 @@ class FailingSink : public OutputSink {
         inner_->commit();
     }
     void discard() noexcept override { inner_->discard(); }
+    void countInto(int* counted) { counted_ = counted; }
 
   private:
     std::unique_ptr<OutputSink> inner_;
     int failingWrite_;
     int writes_ = 0;
+    int* counted_ = nullptr;
 };
 
 TEST_F(MsgWriterTest, AFailedWriteOrCommitLeavesNothingBehind) {
-    for (const int failingWrite : {1, 10, 0}) {
+    int writes = 0;
+    saveMsgFile(sampleMail(), dir.path() / "counted.msg", [&](std::unique_ptr<OutputSink> inner) {
+        auto sink = std::make_unique<FailingSink>(std::move(inner), -1);
+        sink->countInto(&writes);
+        return sink;
+    });
+    fs::remove(dir.path() / "counted.msg");
+    ASSERT_GE(writes, 3);
+    // The first write, one in the middle, the last (the header) and the commit.
+    for (const int failingWrite : {1, writes / 2, writes, 0}) {
         const OutputWrapper wrap = [&](std::unique_ptr<OutputSink> inner) {
             return std::make_unique<FailingSink>(std::move(inner), failingWrite);
         };
