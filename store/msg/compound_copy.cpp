@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <vector>
 
 #include "store/model/store_error.h"
@@ -71,9 +73,15 @@ bool eachChild(GsfInfile* from, int depth, Visit&& visit) {
     return true;
 }
 
-bool readsWhole(GsfInfile* from, int depth) {
-    return eachChild(from, depth, [](const char*, GsfInput* child, int level) {
-        return isStorage(child) ? readsWhole(GSF_INFILE(child), level + 1)
+// Every part readable, and every name one the copy can carry: a name that cannot be written, or
+// two that fold alike in one storage (damage), keep the object as the attachment's bytes instead.
+bool copiesWhole(GsfInfile* from, int depth) {
+    std::set<std::u16string> names;
+    return eachChild(from, depth, [&](const char* name, GsfInput* child, int level) {
+        const std::optional<std::u16string> key = CompoundNameKey(name);
+        if (!key || !names.insert(*key).second)
+            return false;
+        return isStorage(child) ? copiesWhole(GSF_INFILE(child), level + 1)
                                 : readStream(child, nullptr);
     });
 }
@@ -101,11 +109,11 @@ bool copyChildren(GsfInfile* from, CompoundStorage& to, int depth) {
 
 }  // namespace
 
-bool isCompoundFile(std::span<const std::uint8_t> bytes) {
+bool isCopyableCompoundFile(std::span<const std::uint8_t> bytes) {
     GsfInfile* file = openCompound(bytes);
     if (file == nullptr)
         return false;
-    const bool whole = readsWhole(file, 0);
+    const bool whole = copiesWhole(file, 0);
     g_object_unref(file);
     return whole;
 }
@@ -126,7 +134,7 @@ bool copyCompoundFile(CompoundStorage& parent, const std::string& name,
     }
     g_object_unref(source);
     if (!copied)
-        throw StoreError(StoreErrorCode::OutputFile, "cannot copy the object storage " + name);
+        throw StoreError(StoreErrorCode::Io, "cannot copy the object storage " + name);
     return true;
 }
 

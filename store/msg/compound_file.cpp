@@ -61,8 +61,8 @@ std::uint64_t sectorsFor(std::uint64_t bytes, std::uint64_t unit) {
     throw StoreError(code, what);
 }
 
-// The name as the directory holds it, in UTF-16 units; refused where the format cannot hold it.
-std::u16string entryName(const std::string& name) {
+// The name in UTF-16 units; nothing when the format cannot hold it.
+std::optional<std::u16string> unitsOf(const std::string& name) {
     std::vector<std::uint8_t> bytes;
     utf::appendUtf16Le(bytes, name);
     std::u16string units;
@@ -72,13 +72,13 @@ std::u16string entryName(const std::string& name) {
         return c == u'/' || c == u'\\' || c == u':' || c == u'!' || c == 0;
     });
     if (units.empty() || units.size() > kLongestName || illegal)
-        refuse(StoreErrorCode::OutputFile, "a compound file cannot hold the name \"" + name + "\"");
+        return std::nullopt;
     return units;
 }
 
 // The directory's order of siblings: shorter names first, then by upper case. Only the letters
-// a to z are folded; every name this writer makes, and every name of an object it copies from a
-// real file, sorts the same under the full folding.
+// a to z are folded; every name this writer makes sorts the same under the full folding, and an
+// object copied from another file is kept as bytes when two of its names fold alike.
 char16_t folded(char16_t c) {
     return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
 }
@@ -94,6 +94,13 @@ bool sortsBefore(const std::u16string& a, const std::u16string& b) {
 }
 
 }  // namespace
+
+std::optional<std::u16string> CompoundNameKey(const std::string& name) {
+    std::optional<std::u16string> units = unitsOf(name);
+    if (units)
+        std::transform(units->begin(), units->end(), units->begin(), folded);
+    return units;
+}
 
 struct CompoundLayout {
     struct Entry {
@@ -127,17 +134,21 @@ struct CompoundLayout {
     std::uint32_t add(std::uint32_t parent, const std::string& name, std::uint8_t type) {
         if (finished)
             refuse(StoreErrorCode::InvalidState, "the compound file is complete already");
+        std::optional<std::u16string> units = unitsOf(name);
+        if (!units)
+            refuse(StoreErrorCode::InvalidArgument,
+                   "a compound file cannot hold the name \"" + name + "\"");
         Entry entry;
-        entry.name = entryName(name);
+        entry.name = std::move(*units);
         entry.type = type;
         for (const std::uint32_t sibling : entries[parent].children) {
             if (!sortsBefore(entries[sibling].name, entry.name) &&
                 !sortsBefore(entry.name, entries[sibling].name))
-                refuse(StoreErrorCode::OutputFile,
+                refuse(StoreErrorCode::InvalidArgument,
                        "a compound file storage cannot hold two objects named \"" + name + "\"");
         }
         if (entries.size() >= kNoStream - 5)
-            refuse(StoreErrorCode::OutputSizeLimit, "too many objects for a compound file");
+            refuse(StoreErrorCode::InvalidArgument, "too many objects for a compound file");
         const auto index = static_cast<std::uint32_t>(entries.size());
         entries.push_back(std::move(entry));
         entries[parent].children.push_back(index);
@@ -148,7 +159,7 @@ struct CompoundLayout {
 
     void checkSectorsLeft(std::uint64_t more) const {
         if (fat.size() + more > kLastRegularSector)
-            refuse(StoreErrorCode::OutputSizeLimit, "the compound file would be too large");
+            refuse(StoreErrorCode::InvalidArgument, "the compound file would be too large");
     }
 
     // A run of whole sectors after the last one, chained one to the next; its first sector.
@@ -177,7 +188,7 @@ struct CompoundLayout {
     // sectors whose first offset is returned (0 for a small stream).
     std::uint64_t placeStream(std::uint32_t entry, std::uint64_t size) {
         if (size > kLargestStream)
-            refuse(StoreErrorCode::OutputSizeLimit,
+            refuse(StoreErrorCode::InvalidArgument,
                    "a stream of more than 2 GB cannot be held in a compound file");
         Entry& e = entries[entry];
         e.size = size;

@@ -4,13 +4,14 @@
 // directory and the header. A CompoundFile belongs to one thread and takes no lock: writers of
 // several files run side by side.
 //
-// Names or sizes the format cannot hold are StoreError (OutputFile); a failure of the sink is
-// thrown as the sink threw it.
+// Names or sizes the format cannot hold are StoreError (InvalidArgument): the file is not made, and
+// the save goes on with the next. A failure of the sink is thrown as the sink threw it.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -21,6 +22,10 @@ namespace velmarq::store::msg {
 
 class CompoundStorage;
 struct CompoundLayout;
+
+// The name as a storage compares it with its other children's (case folded), or nothing when the
+// format cannot hold it: it must have 1 to 31 UTF-16 units and none of / \ : !
+std::optional<std::u16string> CompoundNameKey(const std::string& name);
 
 class CompoundFile {
   public:

@@ -83,8 +83,9 @@ void writeProperties(CompoundStorage& storage, const Bytes& header, const Proper
 const SharedBytes* objectStorageOf(const Attachment& attachment) {
     const auto* method = attachment.props.getAs<std::int32_t>(PR_ATTACH_METHOD);
     const auto* bytes = std::get_if<SharedBytes>(&attachment.data);
-    return method && *method == ATTACH_OLE && bytes && msg::isCompoundFile(*bytes) ? bytes
-                                                                                   : nullptr;
+    return method && *method == ATTACH_OLE && bytes && msg::isCopyableCompoundFile(*bytes)
+               ? bytes
+               : nullptr;
 }
 
 class MsgFileWriter {

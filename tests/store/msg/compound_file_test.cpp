@@ -193,7 +193,7 @@ TEST_F(CompoundFileTest, EveryStreamReadsBackWholeWhereverItIsPlaced) {
     });
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(olefileLines(file, dir.path() / "lines.txt"), expected);
-    EXPECT_TRUE(isCompoundFile(fileBytes(file))) << "libgsf cannot read every stream";
+    EXPECT_TRUE(isCopyableCompoundFile(fileBytes(file))) << "libgsf cannot read every stream";
 }
 
 TEST_F(CompoundFileTest, SiblingsFormAValidRedBlackSearchTree) {
@@ -222,16 +222,17 @@ TEST_F(CompoundFileTest, WhatTheFormatCannotHoldIsRefused) {
         StoreErrorCode code;
     } cases[] = {
         {"an empty name", [](CompoundStorage& s) { s.writeStream("", {}); },
-         StoreErrorCode::OutputFile},
+         StoreErrorCode::InvalidArgument},
         {"32 characters", [](CompoundStorage& s) { s.writeStream(std::string(32, 'a'), {}); },
-         StoreErrorCode::OutputFile},
-        {"a slash", [](CompoundStorage& s) { s.addStorage("a/b"); }, StoreErrorCode::OutputFile},
+         StoreErrorCode::InvalidArgument},
+        {"a slash", [](CompoundStorage& s) { s.addStorage("a/b"); },
+         StoreErrorCode::InvalidArgument},
         {"a name twice, in another case",
          [](CompoundStorage& s) {
              s.writeStream("Same", {});
              s.addStorage("SAME");
          },
-         StoreErrorCode::OutputFile},
+         StoreErrorCode::InvalidArgument},
         {"a file that cannot be read",
          [this](CompoundStorage& s) { s.writeStreamFromFile("x", dir.path() / "missing"); },
          StoreErrorCode::Io},
@@ -250,6 +251,40 @@ TEST_F(CompoundFileTest, WhatTheFormatCannotHoldIsRefused) {
     MemorySink sink;
     CompoundFile file(sink);
     EXPECT_NO_THROW(file.root().writeStream(std::string(31, 'a'), {}));
+}
+
+TEST_F(CompoundFileTest, AnObjectIsCopiedOnlyWhenEveryNameCanBeWritten) {
+    const auto object = [](const std::u16string& renamed) {
+        MemorySink sink;
+        CompoundFile file(sink);
+        file.root().writeStream("ab", Bytes{1});
+        file.root().addStorage("cd")->writeStream("x", Bytes{2});
+        file.finish();
+        Bytes bytes = sink.bytes();
+        // Renames "cd" in the directory, as damage would: its entry is the third.
+        const std::size_t at = (le32(bytes, 48) + 1) * 512 + 2 * 128;
+        std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), 64, 0);
+        for (std::size_t i = 0; i < renamed.size(); ++i) {
+            bytes[at + 2 * i] = static_cast<std::uint8_t>(renamed[i]);
+            bytes[at + 2 * i + 1] = static_cast<std::uint8_t>(renamed[i] >> 8);
+        }
+        bytes[at + 64] = static_cast<std::uint8_t>((renamed.size() + 1) * 2);
+        return bytes;
+    };
+    EXPECT_TRUE(isCopyableCompoundFile(object(u"cd")));
+    EXPECT_TRUE(isCopyableCompoundFile(object(u"\x01Ole")));
+    EXPECT_FALSE(isCopyableCompoundFile(object(u"AB"))) << "two names that fold alike";
+    EXPECT_FALSE(isCopyableCompoundFile(object(u"c/")));
+
+    MemorySink sink;
+    CompoundFile file(sink);
+    EXPECT_TRUE(copyCompoundFile(file.root(), "object", object(u"\x01Ole")));
+    EXPECT_FALSE(copyCompoundFile(file.root(), "other", Bytes{1, 2, 3}));
+    file.finish();
+    const fs::path copy = dir.write("copy.cfb", sink.bytes());
+    const std::vector<std::string> expected = {streamLine("object/\x01Ole/x", Bytes{2}),
+                                               streamLine("object/ab", Bytes{1})};
+    EXPECT_EQ(olefileLines(copy, dir.path() / "lines.txt"), expected);
 }
 
 }  // namespace
