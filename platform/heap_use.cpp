@@ -1,5 +1,9 @@
 #include "platform/heap_use.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -26,6 +30,10 @@ constexpr int kMappedFrom = 32 << 20;
 // arenas' tops, so this much may stay with each of them after a job: at 64 MB a 2 GB save left
 // 130-146 MB behind, at 32 MB 77-116 MB, in the same time. At 16 MB the save took 40 % longer.
 constexpr int kTrimFrom = 32 << 20;
+// The limit while a job is over its resident budget. Measured on a 1 GB mailbox saved as MSG and
+// EML files from the window: with 4 MB throughout, the peak fell from 238-313 MB to 184-196 MB
+// and the save took 10-18 % longer.
+constexpr int kTightTrimFrom = 4 << 20;
 
 // glibc trims the top of an arena other than the first only when a free of at least 64 KB reaches
 // that arena and finds its top over the trim threshold; malloc_trim never does. So each worker
@@ -37,6 +45,8 @@ constexpr std::size_t kMaxProbes = 256;  // a bound, should a caller never retur
 struct Probes {
     std::mutex mutex;
     std::vector<void*> blocks;
+    int tightBudgets = 0;  // budgets over their limit now
+    int trimFrom() const { return tightBudgets > 0 ? kTightTrimFrom : kTrimFrom; }
 };
 Probes& probes() {
     static Probes* all = new Probes;  // never destroyed: workers may still note at exit
@@ -78,10 +88,67 @@ void ReturnFreeHeap() {
         for (void* block : all.blocks)
             std::free(block);
         all.blocks.clear();
-        mallopt(M_TRIM_THRESHOLD, kTrimFrom);
+        mallopt(M_TRIM_THRESHOLD, all.trimFrom());
     }
     malloc_trim(0);
 #endif
+}
+
+std::uint64_t ResidentBytes() {
+    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char text[128];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0)
+        return 0;
+    text[n] = '\0';
+    unsigned long long size = 0;
+    unsigned long long resident = 0;
+    if (std::sscanf(text, "%llu %llu", &size, &resident) != 2)
+        return 0;
+    return resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+namespace {
+
+void countTightBudget([[maybe_unused]] int change) {
+#if defined(__GLIBC__)
+    KeepHeapCompact();
+    Probes& all = probes();
+    std::lock_guard lock(all.mutex);
+    all.tightBudgets += change;
+    mallopt(M_TRIM_THRESHOLD, all.trimFrom());
+#endif
+}
+
+}  // namespace
+
+ResidentBudget::ResidentBudget(std::uint64_t bytes) : bytes_(bytes) {}
+
+ResidentBudget::~ResidentBudget() {
+    if (tight_)
+        countTightBudget(-1);
+}
+
+void ResidentBudget::check() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < nextCheck_)
+        return;
+    nextCheck_ = now + std::chrono::milliseconds(50);
+    const std::uint64_t resident = ResidentBytes();
+    // Loosened again only well under the budget, so that a job hovering at it does not switch
+    // the heap back and forth.
+    const bool over = resident > bytes_;
+    const bool wellUnder = resident != 0 && resident < bytes_ / 4 * 3;
+    if (!tight_ && over) {
+        tight_ = true;
+        countTightBudget(+1);
+    } else if (tight_ && wellUnder) {
+        tight_ = false;
+        countTightBudget(-1);
+    }
 }
 
 }  // namespace velmarq::platform

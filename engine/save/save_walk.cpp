@@ -21,6 +21,7 @@
 #include "engine/write/item_write.h"
 #include "engine/write/save_writing.h"
 #include "engine/write/store_folders.h"
+#include "platform/heap_use.h"
 #include "pst/ndb/node_id.h"
 #include "store/file/file_session.h"
 #include "store/pst/ansi_text.h"
@@ -33,6 +34,10 @@ using pst::kNoNode;
 using pst::NodeIndex;
 
 constexpr const char* kStoreDisplayName = "Corvane Kestrel Outlook PST Repair";
+
+// The resident memory a save keeps under when it can, the window's own included: over it, the heap
+// gives back freed memory at once instead of keeping it for reuse.
+constexpr std::uint64_t kSaveResidentBudget = std::uint64_t{240} << 20;
 
 std::string_view FolderClassOfKind(std::uint32_t kind) {
     switch (kind) {
@@ -105,8 +110,8 @@ class SaveWalk {
     SaveOutcome runFiles();
     // paths: the new store's folders; null when saving files.
     void writeAll(SaveWriting& writing, StoreFolderPaths* paths);
-    void walkNodes(std::optional<DecodeAhead>& ahead, SaveWriting& writing,
-                   StoreFolderPaths* paths);
+    void walkNodes(std::optional<DecodeAhead>& ahead, platform::ResidentBudget& budget,
+                   SaveWriting& writing, StoreFolderPaths* paths);
     bool selected(NodeIndex cursor) const;
     std::optional<pst::DecodedItem> decode(std::optional<DecodeAhead>& ahead, NodeIndex cursor);
     void placeFolder(NodeIndex cursor, const pst::DecodedItem& item, StoreFolderPaths* paths);
@@ -344,6 +349,7 @@ ItemTicket* SaveWalk::ticket() {
 
 void SaveWalk::writeAll(SaveWriting& writing, StoreFolderPaths* paths) {
     // Workers decode what the walk below will ask for; they stop when this returns or throws.
+    platform::ResidentBudget budget(kSaveResidentBudget);
     std::optional<DecodeAhead> ahead;
     StartDecodeAhead(ahead, walk_.tree(), workers_,
                      [this](NodeIndex at) { return !job_.partialSelection || selected(at); });
@@ -358,7 +364,7 @@ void SaveWalk::writeAll(SaveWriting& writing, StoreFolderPaths* paths) {
                         [this] { return control_.stopping(); });
     std::exception_ptr failure;
     try {
-        walkNodes(ahead, writing, paths);
+        walkNodes(ahead, budget, writing, paths);
     } catch (const store::StoreError&) {
         if (!writes_)
             throw;
@@ -381,10 +387,11 @@ void SaveWalk::writeAll(SaveWriting& writing, StoreFolderPaths* paths) {
         std::rethrow_exception(failure);
 }
 
-void SaveWalk::walkNodes(std::optional<DecodeAhead>& ahead, SaveWriting& writing,
-                         StoreFolderPaths* paths) {
+void SaveWalk::walkNodes(std::optional<DecodeAhead>& ahead, platform::ResidentBudget& budget,
+                         SaveWriting& writing, StoreFolderPaths* paths) {
     NodeIndex cursor = walk_.first();
     while (!walkEnded_ && !control_.stopping() && cursor != kNoNode) {
+        budget.check();
         current_ = nullptr;
         if (writes_ && !writes_->finishReady())
             break;

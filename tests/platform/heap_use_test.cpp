@@ -1,5 +1,5 @@
 // The heap hands back what worker threads freed, the free tops of their own arenas included,
-// which glibc's own trim leaves alone.
+// which glibc's own trim leaves alone; and over a job's budget it keeps none.
 #include "platform/heap_use.h"
 
 #include <gtest/gtest.h>
@@ -25,16 +25,9 @@ namespace {
     return -1;
 }
 
-TEST(HeapUse, WorkersArenasAreGivenBack) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__GLIBC__)
-    GTEST_SKIP() << "the sanitizers' heap is not glibc's";
-#else
-    KeepHeapCompact();
-    ReturnFreeHeap();
+// Four workers each free 20 MB from their own arenas; gives what stayed resident, in KiB.
+[[maybe_unused]] long keptByWorkers() {
     const long before = anonymousKib();
-    ASSERT_GT(before, 0);
-    // Each worker leaves 20 MB free at the top of its arena: under the trim threshold, so glibc
-    // keeps it.
     constexpr int kWorkers = 4;
     constexpr std::size_t kPiece = 1 << 20;
     std::vector<std::thread> workers;
@@ -49,13 +42,52 @@ TEST(HeapUse, WorkersArenasAreGivenBack) {
         });
     for (std::thread& worker : workers)
         worker.join();
-    const long kept = anonymousKib();
+    return anonymousKib() - before;
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(__GLIBC__)
+#define SKIP_WITHOUT_GLIBC_HEAP() GTEST_SKIP() << "the sanitizers' heap is not glibc's"
+#else
+#define SKIP_WITHOUT_GLIBC_HEAP()
+#endif
+
+TEST(HeapUse, WorkersArenasAreGivenBack) {
+    SKIP_WITHOUT_GLIBC_HEAP();
+    KeepHeapCompact();
+    ReturnFreeHeap();
+    const long before = anonymousKib();
+    ASSERT_GT(before, 0);
+    // Each worker leaves 20 MB free at the top of its arena: under the trim threshold, so glibc
+    // keeps it.
+    const long kept = keptByWorkers();
     ReturnFreeHeap();
     const long after = anonymousKib();
-    EXPECT_GT(kept - before, 40 * 1024) << "the workers' free memory stayed with their arenas";
+    EXPECT_GT(kept, 40 * 1024) << "the workers' free memory stayed with their arenas";
     EXPECT_LT(after - before, 8 * 1024)
-        << "kept " << kept - before << " KiB, then " << after - before << " KiB";
-#endif
+        << "kept " << kept << " KiB, then " << after - before << " KiB";
+}
+
+TEST(HeapUse, OverItsBudgetAJobKeepsNoFreeMemory) {
+    SKIP_WITHOUT_GLIBC_HEAP();
+    KeepHeapCompact();
+    ASSERT_GT(ResidentBytes(), 0u);
+    {
+        ResidentBudget roomy(std::uint64_t{1} << 40);
+        roomy.check();
+        EXPECT_FALSE(roomy.tight());
+    }
+    {
+        ResidentBudget exceeded(1);
+        exceeded.check();
+        EXPECT_TRUE(exceeded.tight());
+        ReturnFreeHeap();
+        const long kept = keptByWorkers();
+        EXPECT_LT(kept, 24 * 1024) << "free memory stayed in the arenas over the budget";
+    }
+    // Once the budget ends, freed memory is kept for reuse again.
+    ReturnFreeHeap();
+    EXPECT_GT(keptByWorkers(), 40 * 1024);
+    ReturnFreeHeap();
 }
 
 }  // namespace
