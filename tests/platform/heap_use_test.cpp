@@ -25,10 +25,13 @@ namespace {
     return -1;
 }
 
-// Four workers each free 20 MB from their own arenas; gives what stayed resident, in KiB.
+// The workers each free 20 MB from their own arenas; gives what stayed resident, in KiB.
+// Three workers: the heap's four arenas give the main thread one and each worker its own.
+// A worker that shared an arena would leave its probe block (held until ReturnFreeHeap) above
+// another's pieces, and those would stay whatever the trim threshold.
 [[maybe_unused]] long keptByWorkers() {
     const long before = anonymousKib();
-    constexpr int kWorkers = 4;
+    constexpr int kWorkers = 3;
     constexpr std::size_t kPiece = 1 << 20;
     std::vector<std::thread> workers;
     for (int i = 0; i < kWorkers; ++i)
