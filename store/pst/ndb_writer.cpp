@@ -75,6 +75,7 @@ std::unique_ptr<NdbWriter> NdbWriter::create(const std::filesystem::path& finalP
     if (compression == BlockCompression::Zlib && !layout.isUnicode4k())
         throw std::invalid_argument("compressed blocks need the Unicode 4 KB layout");
     auto file = std::make_unique<TemporaryOutputFile>(finalPath);
+    file->writeFrontDirectly();
     return std::make_unique<NdbWriter>(std::make_unique<BufferedSink>(std::move(file)), layout,
                                        cryptMethod, compression, BlockEncoding::Background);
 }

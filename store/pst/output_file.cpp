@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -77,9 +78,28 @@ void TemporaryOutputFile::failFlush(int error) {
     fail("cannot flush", flushError_);
 }
 
+void TemporaryOutputFile::writeFrontDirectly() {
+    if (fd_ < 0 || window_)
+        return;
+    directFd_ = ::open(temporary_.c_str(), O_WRONLY | O_DIRECT | O_CLOEXEC);
+    if (directFd_ < 0)
+        return;  // tmpfs, among others
+    window_ = std::make_unique<DirectWriteWindow>(DirectWriteWindow::Calls{
+        .direct = [this](std::uint64_t at, auto bytes) { writeDirect(at, bytes); },
+        .cached = [this](std::uint64_t at, auto bytes) { writeCached(at, bytes); },
+        .read = [this](std::uint64_t at, auto bytes) { readBack(at, bytes); }});
+}
+
 void TemporaryOutputFile::writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
     if (fd_ < 0)
         fail("the output is closed:", EBADF);
+    if (window_)
+        window_->write(offset, bytes);
+    else
+        writeCached(offset, bytes);
+}
+
+void TemporaryOutputFile::writeCached(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
         if (n < 0) {
@@ -94,6 +114,58 @@ void TemporaryOutputFile::writeAt(std::uint64_t offset, std::span<const std::uin
         flushed_ = false;
     }
     startWritebackBefore(offset);
+}
+
+void TemporaryOutputFile::writeDirect(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty() && directFd_ >= 0) {
+        const ssize_t n =
+            ::pwrite(directFd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EINVAL)
+                fail("cannot write", errno);
+            closeDirect();  // the file system refuses this alignment: the cache takes the rest
+            break;
+        }
+        if (n == 0)
+            fail("cannot write (no progress)", EIO);
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+        offset += static_cast<std::uint64_t>(n);
+        flushed_ = false;
+        if (n % static_cast<ssize_t>(DirectWriteWindow::kPage) != 0)
+            break;  // a short write off a page boundary: the rest cannot go directly
+    }
+    if (!bytes.empty()) {
+        writeCached(offset, bytes);
+        return;
+    }
+    // Nothing waits in the cache, but a flush now and then still reaches a cache below the file
+    // system (a virtual machine's host).
+    startWritebackBefore(offset);
+}
+
+void TemporaryOutputFile::readBack(std::uint64_t offset, std::span<std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::pread(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail("cannot read back", errno);
+        }
+        if (n == 0) {
+            std::fill(bytes.begin(), bytes.end(), std::uint8_t{0});
+            return;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+        offset += static_cast<std::uint64_t>(n);
+    }
+}
+
+void TemporaryOutputFile::closeDirect() noexcept {
+    if (directFd_ >= 0)
+        ::close(directFd_);
+    directFd_ = -1;
 }
 
 void TemporaryOutputFile::startWritebackBefore(std::uint64_t end) {
@@ -130,6 +202,8 @@ void TemporaryOutputFile::stopBackgroundFlush() {
 void TemporaryOutputFile::sync() {
     if (fd_ < 0)
         fail("the output is closed:", EBADF);
+    if (window_)
+        window_->flush();
     stopBackgroundFlush();
     if (flushError_ != 0)
         failFlush(flushError_);
@@ -143,6 +217,8 @@ void TemporaryOutputFile::sync() {
 }
 
 void TemporaryOutputFile::closeFile() {
+    window_.reset();
+    closeDirect();
     stopBackgroundFlush();
     const int fd = fd_;
     fd_ = -1;
@@ -176,6 +252,8 @@ void TemporaryOutputFile::discard() noexcept {
     if (committed_)
         return;
     backgroundFlush_.reset();  // stops it; the file is removed, so its failures do not matter
+    window_.reset();
+    closeDirect();
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "store/pst/background_flush.h"
+#include "store/pst/direct_write_window.h"
 #include "store/pst/output_sink.h"
 #include "store/pst/publish_file.h"
 
@@ -21,6 +22,12 @@ class TemporaryOutputFile : public OutputSink {
     ~TemporaryOutputFile() override;
     TemporaryOutputFile(const TemporaryOutputFile&) = delete;
     TemporaryOutputFile& operator=(const TemporaryOutputFile&) = delete;
+
+    // From now on, the file's front reaches the disk directly, not through the kernel's cache:
+    // for a large file written mostly front to back. Where the file system cannot write so, the
+    // file is written as before.
+    void writeFrontDirectly();
+    bool writesFrontDirectly() const { return directFd_ >= 0; }
 
     void writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override;
     void sync() override;
@@ -39,6 +46,10 @@ class TemporaryOutputFile : public OutputSink {
     // so a later flush that succeeds proves nothing.
     [[noreturn]] void failFlush(int error);
     void closeFile();
+    void writeCached(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    void writeDirect(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    void readBack(std::uint64_t offset, std::span<std::uint8_t> bytes);
+    void closeDirect() noexcept;
     void startWritebackBefore(std::uint64_t end);
     // Throws the failure of a flush made while the file was written.
     void stopBackgroundFlush();
@@ -50,6 +61,8 @@ class TemporaryOutputFile : public OutputSink {
     std::filesystem::path temporary_;
     NoReplaceCalls calls_;
     int fd_ = -1;
+    int directFd_ = -1;  // the same file, opened for direct writes
+    std::unique_ptr<DirectWriteWindow> window_;
     bool committed_ = false;
     bool flushed_ = false;             // nothing written since the last successful flush
     int flushError_ = 0;               // the first failed flush's error number, kept

@@ -263,7 +263,9 @@ class PstMailSession : public IMailSession {
         if (store_)
             throw StoreError(StoreErrorCode::InvalidState, "the session has a store already");
         auto ndb = reported("creating the store", [&] {
-            std::unique_ptr<OutputSink> file = std::make_unique<TemporaryOutputFile>(path);
+            auto output = std::make_unique<TemporaryOutputFile>(path);
+            output->writeFrontDirectly();
+            std::unique_ptr<OutputSink> file = std::move(output);
             if (options_.wrapOutput)
                 file = options_.wrapOutput(std::move(file));
             const bool packed = format != PstFormat::Ansi && options_.unicode4kCompressedForTests;

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -90,6 +92,48 @@ TEST(TemporaryOutputFile, ALargeFileIsFlushedAsItGrowsAndEndsWhole) {
         }
     }
     EXPECT_EQ(dir.entries().size(), 1u);
+}
+
+// Whether the folder's file system takes a page written directly.
+bool takesDirectWrites(const fs::path& folder) {
+    const fs::path probe = folder / "direct-probe";
+    const int fd = ::open(probe.c_str(), O_CREAT | O_WRONLY | O_DIRECT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    void* page = std::aligned_alloc(4096, 4096);
+    std::memset(page, 1, 4096);
+    const bool written = ::pwrite(fd, page, 4096, 0) == 4096;
+    std::free(page);
+    ::close(fd);
+    fs::remove(probe);
+    return written;
+}
+
+// Written directly where the file system can, through the cache where it cannot: the same file.
+TEST(TemporaryOutputFile, AFileWrittenDirectlyEndsAsWritten) {
+    test::TempDir dir;
+    const fs::path final = dir.path() / "direct.pst";
+    TemporaryOutputFile file(final);
+    file.writeFrontDirectly();
+    std::vector<std::uint8_t> expected;
+    const auto write = [&](std::uint64_t at, std::span<const std::uint8_t> bytes) {
+        file.writeAt(at, bytes);
+        if (expected.size() < at + bytes.size())
+            expected.resize(at + bytes.size());
+        std::copy(bytes.begin(), bytes.end(), expected.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    const auto run = test::noise(6 << 20, 4);             // more than the window holds
+    write(564, run);                                      // the front, left of the header
+    write(1000, std::span(run).first(512));               // far behind the window's end
+    write(564 + run.size() - 4000, test::noise(512, 5));  // late, inside it
+    file.sync();
+    write(564 + run.size(), std::span(run).first(5000));  // goes on after a flush, mid-page
+    write(0, test::noise(564, 6));                        // the header, last
+    write(expected.size() + (40 << 20), std::span(run).first(777));  // far ahead, off a page
+    const bool direct = file.writesFrontDirectly();
+    file.commit();
+    EXPECT_TRUE(test::readFile(final) == expected);
+    EXPECT_EQ(direct, takesDirectWrites(dir.path())) << "direct where the file system takes it";
 }
 
 // The descriptor a test file was opened under, found through the process's open files.

@@ -1,0 +1,110 @@
+#include "store/pst/direct_write_window.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+namespace velmarq::store {
+
+namespace {
+std::uint64_t pageStart(std::uint64_t offset) {
+    return offset / DirectWriteWindow::kPage * DirectWriteWindow::kPage;
+}
+}  // namespace
+
+DirectWriteWindow::DirectWriteWindow(Calls calls, std::size_t capacity, std::size_t kept)
+    : calls_(std::move(calls)), capacity_(capacity), kept_(kept) {
+    if (capacity_ % kPage != 0 || capacity_ < kept_ + 2 * kPage + kLargestGap)
+        throw std::invalid_argument("the window cannot hold what it keeps back");
+    buffer_.reset(static_cast<std::uint8_t*>(std::aligned_alloc(kPage, capacity_)));
+    if (!buffer_)
+        throw std::bad_alloc();
+}
+
+void DirectWriteWindow::write(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        if (open_ && offset < start_) {
+            // Behind the window: through the cache, but for what reaches into the window.
+            const auto before =
+                static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), start_ - offset));
+            writeCached(offset, bytes.first(before));
+            offset += before;
+            bytes = bytes.subspan(before);
+            continue;
+        }
+        if (open_ && offset > end() + kLargestGap)
+            flush();
+        if (!open_) {
+            if (offset < fileEnd_) {
+                // Over what the file holds: a rewrite, not the file's front.
+                writeCached(offset, bytes);
+                return;
+            }
+            open(offset);
+        }
+        if (offset - start_ + bytes.size() > capacity_)
+            spill();
+        // offset lies within a gap of the window's end, well inside the buffer after a spill;
+        // should it not, the window starts again there.
+        if (offset - start_ >= capacity_) {
+            flush();
+            continue;
+        }
+        const auto at = static_cast<std::size_t>(offset - start_);
+        const std::size_t take = std::min(bytes.size(), capacity_ - at);
+        if (at > size_)
+            std::memset(buffer_.get() + size_, 0, at - size_);
+        std::memcpy(buffer_.get() + at, bytes.data(), take);
+        size_ = std::max(size_, at + take);
+        offset += take;
+        bytes = bytes.subspan(take);
+    }
+}
+
+void DirectWriteWindow::open(std::uint64_t offset) {
+    start_ = pageStart(offset);
+    size_ = static_cast<std::size_t>(offset - start_);
+    open_ = true;
+    // Only bytes written through the cache can lie there: a direct write ends on a page boundary,
+    // which would put the file's end past offset.
+    const std::size_t known =
+        fileEnd_ > start_ ? static_cast<std::size_t>(fileEnd_ - start_) : std::size_t{0};
+    if (known > 0)
+        calls_.read(start_, std::span(buffer_.get(), known));
+    std::memset(buffer_.get() + known, 0, size_ - known);
+}
+
+void DirectWriteWindow::spill() {
+    if (size_ <= kept_)
+        return;
+    const std::size_t whole = (size_ - kept_) / kPage * kPage;
+    if (whole == 0)
+        return;
+    calls_.direct(start_, std::span<const std::uint8_t>(buffer_.get(), whole));
+    std::memmove(buffer_.get(), buffer_.get() + whole, size_ - whole);
+    start_ += whole;
+    size_ -= whole;
+    fileEnd_ = std::max(fileEnd_, start_);
+}
+
+void DirectWriteWindow::flush() {
+    if (!open_)
+        return;
+    open_ = false;  // nothing is written twice, should a write below fail
+    const std::size_t whole = size_ / kPage * kPage;
+    if (whole > 0)
+        calls_.direct(start_, std::span<const std::uint8_t>(buffer_.get(), whole));
+    fileEnd_ = std::max(fileEnd_, start_ + whole);
+    if (size_ > whole)
+        writeCached(start_ + whole,
+                    std::span<const std::uint8_t>(buffer_.get() + whole, size_ - whole));
+    size_ = 0;
+}
+
+void DirectWriteWindow::writeCached(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    calls_.cached(offset, bytes);
+    fileEnd_ = std::max(fileEnd_, offset + bytes.size());
+}
+
+}  // namespace velmarq::store

@@ -1,0 +1,68 @@
+// The front of a file written mostly front to back, gathered so that it reaches the disk straight
+// from our own buffer. Written through the kernel's cache, each byte is copied once more into a
+// page made for it and written out later; on a save of 5 GB that copy took longer than all the
+// rest of the save. Direct writes must cover whole pages from an aligned buffer, so:
+//   - writes that continue the file (across gaps of up to 64 KB, which hold zeros) fill the
+//     window, and the whole pages before its last `kept` bytes go out directly as it fills;
+//   - a late write into those last bytes (the maps of a section, written when the section is
+//     left) lands in memory;
+//   - writes further back, over what the file holds already, and the last part page at the end
+//     go through the cache. The kernel keeps the two kinds of write coherent.
+// The window never pads the file: it ends where the last write ended.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <span>
+
+namespace velmarq::store {
+
+class DirectWriteWindow {
+  public:
+    static constexpr std::size_t kPage = 4096;
+    // Gaps this small between one write's end and the next write are filled with zeros.
+    static constexpr std::uint64_t kLargestGap = 64 * 1024;
+
+    struct Calls {
+        // Whole pages at a page's offset, from a page-aligned buffer.
+        std::function<void(std::uint64_t, std::span<const std::uint8_t>)> direct;
+        std::function<void(std::uint64_t, std::span<const std::uint8_t>)> cached;
+        // What the file holds there, zeros past its end: only ever asked of bytes before the
+        // furthest end written.
+        std::function<void(std::uint64_t, std::span<std::uint8_t>)> read;
+    };
+
+    // capacity: the buffer; kept: the bytes at its end held back for late writes. capacity must
+    // exceed kept by two pages and a gap at least.
+    explicit DirectWriteWindow(Calls calls, std::size_t capacity = std::size_t{4} << 20,
+                               std::size_t kept = std::size_t{512} << 10);
+
+    void write(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    // Writes out all it holds: whole pages directly, a last part page through the cache.
+    void flush();
+
+  private:
+    struct Free {
+        void operator()(std::uint8_t* p) const { std::free(p); }
+    };
+
+    // Opens the window at offset's page, with what the file holds before offset in that page.
+    void open(std::uint64_t offset);
+    // Writes out the whole pages before the last `kept_` bytes, to make room.
+    void spill();
+    void writeCached(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    std::uint64_t end() const { return start_ + size_; }
+
+    Calls calls_;
+    std::size_t capacity_;
+    std::size_t kept_;
+    std::unique_ptr<std::uint8_t, Free> buffer_;
+    bool open_ = false;
+    std::uint64_t start_ = 0;    // file offset of buffer_[0]: a page boundary
+    std::size_t size_ = 0;       // bytes held from start_
+    std::uint64_t fileEnd_ = 0;  // the furthest end written to the file, either way
+};
+
+}  // namespace velmarq::store
