@@ -79,7 +79,10 @@ void TemporaryOutputFile::failFlush(int error) {
 }
 
 void TemporaryOutputFile::writeFrontDirectly() {
-    if (fd_ < 0 || window_)
+    // The window knows only what is written through it: a file that holds bytes already stays
+    // with the cache.
+    struct stat st;
+    if (fd_ < 0 || window_ || ::fstat(fd_, &st) != 0 || st.st_size != 0)
         return;
     directFd_ = ::open(temporary_.c_str(), O_WRONLY | O_DIRECT | O_CLOEXEC);
     if (directFd_ < 0)

@@ -23,9 +23,9 @@ class TemporaryOutputFile : public OutputSink {
     TemporaryOutputFile(const TemporaryOutputFile&) = delete;
     TemporaryOutputFile& operator=(const TemporaryOutputFile&) = delete;
 
-    // From now on, the file's front reaches the disk directly, not through the kernel's cache:
-    // for a large file written mostly front to back. Where the file system cannot write so, the
-    // file is written as before.
+    // The file's front reaches the disk directly, not through the kernel's cache: for a large
+    // file written mostly front to back. Call it before the first write; where the file system
+    // cannot write so, or once something is written, the file is written as before.
     void writeFrontDirectly();
     bool writesFrontDirectly() const { return directFd_ >= 0; }
 

@@ -134,6 +134,12 @@ TEST(TemporaryOutputFile, AFileWrittenDirectlyEndsAsWritten) {
     file.commit();
     EXPECT_TRUE(test::readFile(final) == expected);
     EXPECT_EQ(direct, takesDirectWrites(dir.path())) << "direct where the file system takes it";
+
+    // A file that holds bytes already stays with the cache: the window would not know them.
+    TemporaryOutputFile begun(dir.path() / "begun.pst");
+    begun.writeAt(0, test::noise(100, 7));
+    begun.writeFrontDirectly();
+    EXPECT_FALSE(begun.writesFrontDirectly());
 }
 
 // The descriptor a test file was opened under, found through the process's open files.
