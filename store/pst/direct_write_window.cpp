@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace velmarq::store {
 
@@ -11,15 +12,73 @@ namespace {
 std::uint64_t pageStart(std::uint64_t offset) {
     return offset / DirectWriteWindow::kPage * DirectWriteWindow::kPage;
 }
+
+std::uint8_t* alignedBuffer(std::size_t size) {
+    auto* buffer = static_cast<std::uint8_t*>(std::aligned_alloc(DirectWriteWindow::kPage, size));
+    if (buffer == nullptr)
+        throw std::bad_alloc();
+    return buffer;
+}
 }  // namespace
 
 DirectWriteWindow::DirectWriteWindow(Calls calls, std::size_t capacity, std::size_t kept)
     : calls_(std::move(calls)), capacity_(capacity), kept_(kept) {
     if (capacity_ % kPage != 0 || capacity_ < kept_ + 2 * kPage + kLargestGap)
         throw std::invalid_argument("the window cannot hold what it keeps back");
-    buffer_.reset(static_cast<std::uint8_t*>(std::aligned_alloc(kPage, capacity_)));
-    if (!buffer_)
-        throw std::bad_alloc();
+    buffer_.reset(alignedBuffer(capacity_));
+}
+
+DirectWriteWindow::~DirectWriteWindow() {
+    if (!writer_.joinable())
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    writer_.join();
+}
+
+void DirectWriteWindow::writeBehind(std::uint64_t offset, std::size_t size) {
+    {
+        std::lock_guard lock(mutex_);
+        pendingAt_ = offset;
+        pendingSize_ = size;
+        pending_ = true;
+    }
+    if (!writer_.joinable())
+        writer_ = std::thread([this] { writerLoop(); });
+    changed_.notify_all();
+}
+
+void DirectWriteWindow::waitForWriter() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !pending_; });
+    if (error_)
+        std::rethrow_exception(error_);
+}
+
+void DirectWriteWindow::writerLoop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] { return stop_ || pending_; });
+        if (!pending_)
+            return;
+        const std::uint64_t at = pendingAt_;
+        const auto bytes = std::span<const std::uint8_t>(spare_.get(), pendingSize_);
+        lock.unlock();
+        std::exception_ptr error;
+        try {
+            calls_.direct(at, bytes);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        lock.lock();
+        if (error && !error_)
+            error_ = error;
+        pending_ = false;
+        changed_.notify_all();
+    }
 }
 
 void DirectWriteWindow::write(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
@@ -70,8 +129,10 @@ void DirectWriteWindow::open(std::uint64_t offset) {
     // which would put the file's end past offset.
     const std::size_t known =
         fileEnd_ > start_ ? static_cast<std::size_t>(fileEnd_ - start_) : std::size_t{0};
-    if (known > 0)
+    if (known > 0) {
+        waitForWriter();
         calls_.read(start_, std::span(buffer_.get(), known));
+    }
     std::memset(buffer_.get() + known, 0, size_ - known);
 }
 
@@ -81,8 +142,13 @@ void DirectWriteWindow::spill() {
     const std::size_t whole = (size_ - kept_) / kPage * kPage;
     if (whole == 0)
         return;
-    calls_.direct(start_, std::span<const std::uint8_t>(buffer_.get(), whole));
-    std::memmove(buffer_.get(), buffer_.get() + whole, size_ - whole);
+    // The kept bytes start the other buffer; this one goes to the disk while that one fills.
+    waitForWriter();
+    if (!spare_)
+        spare_.reset(alignedBuffer(capacity_));
+    std::memcpy(spare_.get(), buffer_.get() + whole, size_ - whole);
+    std::swap(buffer_, spare_);
+    writeBehind(start_, whole);
     start_ += whole;
     size_ -= whole;
     fileEnd_ = std::max(fileEnd_, start_);
@@ -92,6 +158,7 @@ void DirectWriteWindow::flush() {
     if (!open_)
         return;
     open_ = false;  // nothing is written twice, should a write below fail
+    waitForWriter();
     const std::size_t whole = size_ / kPage * kPage;
     if (whole > 0)
         calls_.direct(start_, std::span<const std::uint8_t>(buffer_.get(), whole));
@@ -103,6 +170,7 @@ void DirectWriteWindow::flush() {
 }
 
 void DirectWriteWindow::writeCached(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    waitForWriter();
     calls_.cached(offset, bytes);
     fileEnd_ = std::max(fileEnd_, offset + bytes.size());
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,19 @@ TEST(DirectWriteWindow, AWindowOpenedMidPageKeepsWhatThePageHolds) {
     put(expected, 10, std::span(second).first(20));
     EXPECT_TRUE(file.faults.empty()) << file.faults.front();
     EXPECT_TRUE(file.bytes == expected);
+}
+
+// Direct writes go on behind the caller: a failed one is thrown by the next call that waits.
+TEST(DirectWriteWindow, AFailedDirectWriteIsThrownByTheNextCall) {
+    FakeFile file;
+    DirectWriteWindow::Calls calls = file.calls();
+    calls.direct = [](std::uint64_t, std::span<const std::uint8_t>) {
+        throw std::runtime_error("the disk is gone");
+    };
+    DirectWriteWindow window(calls, 256 * 1024, 64 * 1024);
+    window.write(0, test::noise(300 * 1024, 3));  // fills the window once: one write behind
+    EXPECT_THROW(window.flush(), std::runtime_error);
+    EXPECT_THROW(window.write(0, test::noise(10, 3)), std::runtime_error) << "and stays failed";
 }
 
 TEST(DirectWriteWindow, RefusesAWindowTooSmallForWhatItKeeps) {
