@@ -254,9 +254,11 @@ void TemporaryOutputFile::commit() {
 void TemporaryOutputFile::discard() noexcept {
     if (committed_)
         return;
-    backgroundFlush_.reset();  // stops it; the file is removed, so its failures do not matter
+    // The window's writer thread may be in a direct write, which asks the background flush for
+    // more: it stops first.
     window_.reset();
     closeDirect();
+    backgroundFlush_.reset();  // stops it; the file is removed, so its failures do not matter
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
