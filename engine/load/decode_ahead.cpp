@@ -202,7 +202,11 @@ std::optional<std::optional<pst::DecodedItem>> DecodeAhead::take(NodeIndex curso
         slots_.pop_front();
         ++head_;
         heldBytes_ -= slot.bytes;
-        room_.notify_one();
+        // Waking a worker costs the walk a system call: workers kept from going further are woken
+        // once half the room is free (the one woken wakes the next), not at every item taken. The
+        // head is never left without a worker.
+        if (next_ == head_ || next_ - head_ <= limits_.items / 2)
+            room_.notify_one();
         if (head_ - 1 == wantedTicket) {
             if (!slot.made)
                 return std::nullopt;

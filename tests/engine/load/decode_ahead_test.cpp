@@ -89,5 +89,43 @@ TEST(DecodeAheadWindow, HoldsBackAtItsByteLimitAndStillHandsOverEveryItemInOrder
     EXPECT_EQ(decodes.load(), static_cast<int>(sizes.size()));
 }
 
+// Workers kept back for room are woken only once half of it is free, so small windows, a byte
+// limit every item passes, and nodes the walk leaves out must still never leave the walk waiting.
+TEST(DecodeAheadWindow, SmallWindowsHandOverEveryItemTheWalkTakes) {
+    struct Case {
+        unsigned workers;
+        std::size_t items;
+        std::uint64_t bytes;
+    };
+    const Case cases[] = {{1, 1, 1 << 20}, {2, 1, 1 << 20}, {3, 2, 1 << 20},
+                          {4, 3, 1 << 20}, {8, 5, 1 << 20}, {8, 32, 1}};
+    std::vector<std::size_t> sizes(400, 100);
+    pst::PstScanIndex index{pst::Layout::unicode()};
+    std::vector<pst::NodeIndex> nodes;
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        pst::NodeRecord record;
+        record.nid = 0x24 + 0x20 * i;
+        record.dataBlock = static_cast<pst::BlockHandle>(i);
+        nodes.push_back(index.nodes().appendTopLevel(record));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.workers << " workers, " << c.items << " items");
+        std::atomic<int> decodes{0};
+        DecodeAhead ahead(
+            index.nodes(), [&] { return std::make_unique<SizedMails>(sizes, decodes); },
+            [](pst::NodeIndex) { return true; },
+            DecodeAhead::Limits{.workers = c.workers, .items = c.items, .bytes = c.bytes});
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            if (i % 7 == 3 || ((i / 50) % 2 == 1 && i % 50 < 20))
+                continue;  // left out by the walk: dropped when a later node is taken
+            auto taken = ahead.take(nodes[i]);
+            ASSERT_TRUE(taken && *taken) << "item " << i;
+            ASSERT_TRUE((*taken)->pMessage && (*taken)->pMessage->pszBody);
+            ASSERT_EQ(*(*taken)->pMessage->pszBody, SizedMails::bodyOf(i, sizes[i]))
+                << "item " << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velmarq::engine::test
