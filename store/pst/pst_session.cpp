@@ -19,6 +19,12 @@ namespace velmarq::store {
 
 namespace {
 
+// Scratch files go beside the output: the folder the user chose, and room for it.
+std::filesystem::path scratchFolderOf(const std::filesystem::path& output) {
+    std::filesystem::path folder = output.parent_path();
+    return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
 // The exception being handled, as the object model reports it. After a failure that took the
 // output file away, whatever caused it, the store takes nothing more: that is an output failure,
 // so that the job writing the store ends instead of counting one item as not written.
@@ -85,9 +91,9 @@ class PstMailFolder : public IMailFolder {
 class PstMailStore : public IMailStore {
   public:
     PstMailStore(std::unique_ptr<NdbWriter> ndb, std::string displayName,
-                 const PstSessionOptions& options)
+                 const PstSessionOptions& options, const std::filesystem::path& scratchFolder)
         : writer_(std::move(ndb), std::move(displayName),
-                  options.recordKeyForTests.value_or(newRecordKey())),
+                  options.recordKeyForTests.value_or(newRecordKey()), scratchFolder),
           options_(options) {}
 
     EntryId storeId() const override { return makeStoreEntryId(writer_.recordKey()); }
@@ -277,7 +283,8 @@ class PstMailSession : public IMailSession {
                 packed ? BlockCompression::Zlib : BlockCompression::None,
                 BlockEncoding::Background);
         });
-        store_ = std::make_unique<PstMailStore>(std::move(ndb), std::string(displayName), options_);
+        store_ = std::make_unique<PstMailStore>(std::move(ndb), std::string(displayName), options_,
+                                                scratchFolderOf(path));
         return *store_;
     }
     IMailStore& defaultStore() override { return requireStore(); }

@@ -25,6 +25,7 @@ target_sources(velmarq_store PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/node_builder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/message_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/name_map_writer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/row_spill.cpp
   ${CMAKE_CURRENT_LIST_DIR}/store_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pst_session.cpp
 )

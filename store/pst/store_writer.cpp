@@ -47,8 +47,11 @@ std::int32_t readLe32(const std::vector<std::uint8_t>& b) {
 }  // namespace
 
 PstStoreWriter::PstStoreWriter(std::unique_ptr<NdbWriter> ndb, std::string displayName,
-                               const Guid& recordKey)
-    : ndb_(std::move(ndb)), displayName_(std::move(displayName)), recordKey_(recordKey) {
+                               const Guid& recordKey, const std::filesystem::path& scratchFolder)
+    : ndb_(std::move(ndb)),
+      displayName_(std::move(displayName)),
+      recordKey_(recordKey),
+      rows_(scratchFolder) {
     root_ = newFolder(kRootFolderNid, kRootFolderNid, SIZE_MAX, "", "");
     const auto child = [&](FolderId parent, std::string name, std::string cls) {
         return newFolder(nids_.next(NidType::NormalFolder), folders_[parent].nid, parent,
@@ -100,12 +103,13 @@ std::uint32_t PstStoreWriter::saveMessage(FolderId folder, const MapiMessage& me
     const WrittenMessage written = writeMessage(*ndb_, nids_, names_, message);
     const pst::NbtEntry entry{nid, written.bidData, written.bidSub, f.nid};
     ndb_->addNode(entry);
-    TableRow row = contentsRow(written, nid, tableColumns(TableKind::Contents));
+    const RowSpill::Ref row =
+        rows_.put(contentsRow(written, nid, tableColumns(TableKind::Contents)));
     bool unread = false;
     for (const auto& p : written.properties)
         if (p.id == tagId(PR_MESSAGE_FLAGS) && p.bytes.size() == 4)
             unread = (readLe32(p.bytes) & MSGFLAG_READ) == 0;
-    f.rows.push_back(std::move(row));
+    f.rows.push_back(row);
     f.unread += unread ? 1 : 0;
     messages_[nid] = {folder, entry, unread};
     return nid;
@@ -117,7 +121,7 @@ bool PstStoreWriter::removeMessage(std::uint32_t nid) {
         return false;
     Folder& f = folders_[it->second.folder];
     ndb_->removeNode(it->second.entry);
-    std::erase_if(f.rows, [&](const TableRow& r) { return r.rowId == nid; });
+    std::erase_if(f.rows, [&](const RowSpill::Ref& r) { return r.rowId == nid; });
     f.unread -= it->second.unread ? 1 : 0;
     messages_.erase(it);
     return true;
@@ -172,7 +176,7 @@ void PstStoreWriter::writeFolder(const Folder& folder) {
         ndb_->addNode({folderTableNid(folder.nid, type), bidData, t.finishSubnodes(), 0});
     };
     table(NidType::HierarchyTable, TableKind::Hierarchy, hierarchy);
-    table(NidType::ContentsTable, TableKind::Contents, folder.rows);
+    table(NidType::ContentsTable, TableKind::Contents, rows_.get(folder.rows));
     table(NidType::AssocContentsTable, TableKind::AssocContents, {});
 }
 

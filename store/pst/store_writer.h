@@ -1,12 +1,13 @@
 // The messaging layer of a new PST ([MS-PST] 2.4, 2.7): the mandatory nodes, the folder tree with
 // its hierarchy, contents and associated-contents tables, messages and the name-to-id map, over
 // the block layer. Messages are written to the file as they are saved; what stays in memory is a
-// record per folder and a contents-table row per message (counts, not bodies). The folders'
-// property contexts and tables, the store's and the map's are written by finalize(), when the
-// counts are final.
+// record per folder and a few bytes per message: its contents-table row waits in a scratch file
+// (RowSpill). The folders' property contexts and tables, the store's and the map's are written by
+// finalize(), when the counts are final.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -15,6 +16,7 @@
 #include "store/model/guid.h"
 #include "store/model/mapi_message.h"
 #include "store/pst/node_builder.h"
+#include "store/pst/row_spill.h"
 
 namespace velmarq::store {
 
@@ -23,8 +25,10 @@ class PstStoreWriter {
     using FolderId = std::size_t;
 
     // A new store over the writer: the root folder, the IPM subtree ("Top of Personal Folders")
-    // with "Deleted Items" in it, and the search root.
-    PstStoreWriter(std::unique_ptr<NdbWriter> ndb, std::string displayName, const Guid& recordKey);
+    // with "Deleted Items" in it, and the search root. The contents tables' rows wait in a
+    // scratch file in scratchFolder until the end; empty: in memory.
+    PstStoreWriter(std::unique_ptr<NdbWriter> ndb, std::string displayName, const Guid& recordKey,
+                   const std::filesystem::path& scratchFolder = {});
     ~PstStoreWriter();
     PstStoreWriter(const PstStoreWriter&) = delete;
     PstStoreWriter& operator=(const PstStoreWriter&) = delete;
@@ -70,7 +74,7 @@ class PstStoreWriter {
         std::string name;
         std::string cls;
         std::vector<FolderId> children;
-        std::vector<TableRow> rows;  // contents table, in the order saved
+        std::vector<RowSpill::Ref> rows;  // contents table, in the order saved
         std::int32_t unread = 0;
     };
     struct Saved {
@@ -91,6 +95,7 @@ class PstStoreWriter {
     std::string displayName_;
     Guid recordKey_;
     std::vector<Folder> folders_;
+    RowSpill rows_;
     std::unordered_map<std::uint32_t, Saved> messages_;
     FolderId root_ = 0, ipmSubtree_ = 0, wastebasket_ = 0, searchRoot_ = 0;
 };

@@ -84,6 +84,11 @@ TEST(PstOutputFailure, ARefusedWriteAnywhereEndsTheStoreAndLeavesNoFile) {
     }
 }
 
+// The writer holds some tens of megabytes on their way to the file, on threads of its own, and
+// reports a failure of the file by a later call; a body larger than all of it must meet the
+// failure before its own save returns, however the threads are scheduled.
+constexpr std::size_t kPastWhatTheWriterHolds = std::size_t{64} << 20;
+
 // Staging never swallows an output failure: once the file is gone, attaching and discarding
 // staged items report it, and what was not dealt with stays staged.
 TEST(PstOutputFailure, StagingPassesOutputFailuresOn) {
@@ -100,7 +105,7 @@ TEST(PstOutputFailure, StagingPassesOutputFailuresOn) {
     }
     ASSERT_EQ(failing.sink->calls[0], 0u) << "small items wait in the writer's buffer";
     auto big = store.topFolder().addItem("IPM.Note");
-    big->set(ItemProperty::Body, std::string(8 << 20, 'x'));
+    big->set(ItemProperty::Body, std::string(kPastWhatTheWriterHolds, 'x'));
     ASSERT_EQ(errorOf([&] { big->save(); }), StoreErrorCode::OutputFile);
 
     auto parent = store.topFolder().addItem("IPM.Note");
@@ -152,8 +157,7 @@ TEST(PstOutputFailure, AnyExceptionOfTheOutputIsAnOutputFailure) {
         auto session = makePstMailSession(options);
         IMailStore& store = session->createPstStore(dir.path() / "a.pst", PstFormat::Unicode, "A");
         auto item = store.topFolder().addItem("IPM.Note");
-        // A body larger than the writer's buffer reaches the file at once.
-        item->set(ItemProperty::Body, std::string(8 << 20, 'x'));
+        item->set(ItemProperty::Body, std::string(kPastWhatTheWriterHolds, 'x'));
         EXPECT_EQ(errorOf([&] { item->save(); }), StoreErrorCode::OutputFile);
         EXPECT_TRUE(fs::is_empty(dir.path()));
         expectNothingMore(*session, dir.path());
