@@ -99,6 +99,10 @@ class NdbWriter : private DataTreeTarget {
     // Removes the partial file. Also what the destructor does to a writer not finalized.
     void abort() noexcept;
 
+    // The list of blocks written, kept for the block tree at the end, waits in a scratch file in
+    // folder rather than in memory, but for its newest part.
+    void keepBlockListIn(const std::filesystem::path& folder) { blocks_.spillTo(folder); }
+
     const pst::Layout& layout() const { return layout_; }
     std::uint64_t bytesPlaced() const { return space_.end(); }
     std::size_t blockCount() const { return blocks_.size(); }

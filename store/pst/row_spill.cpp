@@ -1,8 +1,5 @@
 #include "store/pst/row_spill.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -25,32 +22,15 @@ void appendU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
         out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
-int openScratch(const std::filesystem::path& folder) {
-    if (folder.empty())
-        return -1;
-    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd >= 0)
-        return fd;
-    // File systems without unnamed files: a named one, unlinked at once.
-    std::string name = (folder / ".velmarq-rows-XXXXXX").string();
-    fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0)
-        ::unlink(name.c_str());
-    return fd;
-}
-
 [[noreturn]] void failRead(int error) {
     throw PstWriteError("cannot read back the folders' rows", error);
 }
 
 }  // namespace
 
-RowSpill::RowSpill(const std::filesystem::path& folder) : fd_(openScratch(folder)) {}
+RowSpill::RowSpill(const std::filesystem::path& folder) : file_(folder) {}
 
-RowSpill::~RowSpill() {
-    if (fd_ >= 0)
-        ::close(fd_);
-}
+RowSpill::~RowSpill() = default;
 
 RowSpill::Ref RowSpill::put(const TableRow& row) {
     const Ref ref{row.rowId, fileEnd_ + pending_.size()};
@@ -76,24 +56,15 @@ RowSpill::Ref RowSpill::put(const TableRow& row) {
 }
 
 void RowSpill::writePending() {
-    if (fd_ < 0 || !writes_)
+    if (!spills())
         return;
-    std::span<const std::uint8_t> bytes(pending_);
-    std::uint64_t at = fileEnd_;
-    while (!bytes.empty()) {
-        const ssize_t n = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(at));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            // A full disk here must not cost a row: what the file took before stays there, the
-            // rest stays in memory from now on.
-            writes_ = false;
-            return;
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(n));
-        at += static_cast<std::uint64_t>(n);
+    // A full disk here must not cost a row: what the file took before stays there, the rest
+    // stays in memory from now on.
+    if (!file_.write(fileEnd_, pending_)) {
+        writes_ = false;
+        return;
     }
-    fileEnd_ = at;
+    fileEnd_ += pending_.size();
     pending_.clear();
 }
 
@@ -111,18 +82,8 @@ void RowSpill::read(std::uint64_t at, std::span<std::uint8_t> out) {
     if (at < cacheAt_ || at + out.size() > cacheAt_ + cache_.size()) {
         cache_.resize(static_cast<std::size_t>(
             std::min<std::uint64_t>(std::max(out.size(), kWriteAt), fileEnd_ - at)));
-        std::size_t got = 0;
-        while (got < cache_.size()) {
-            const ssize_t n = ::pread(fd_, cache_.data() + got, cache_.size() - got,
-                                      static_cast<off_t>(at + got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                cache_.clear();
-                failRead(n < 0 ? errno : EIO);
-            }
-            got += static_cast<std::size_t>(n);
-        }
+        cacheAt_ = ~std::uint64_t{0};
+        file_.read(at, cache_, "the folders' rows");
         cacheAt_ = at;
     }
     std::memcpy(out.data(), cache_.data() + (at - cacheAt_), out.size());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "store/pst/node_builder.h"
+#include "store/pst/scratch_file.h"
 
 namespace velmarq::store {
 
@@ -35,7 +36,7 @@ class RowSpill {
 
     // Bytes held in memory, and whether rows go to a file.
     std::size_t heldBytes() const { return pending_.size(); }
-    bool spills() const { return fd_ >= 0 && writes_; }
+    bool spills() const { return file_.isOpen() && writes_; }
 
   private:
     static constexpr std::size_t kWriteAt = std::size_t{1} << 20;
@@ -44,7 +45,7 @@ class RowSpill {
     // The bytes at [at, at + size) of what was put.
     void read(std::uint64_t at, std::span<std::uint8_t> out);
 
-    int fd_ = -1;
+    ScratchFile file_;
     bool writes_ = true;                 // false once the file refused a write
     std::uint64_t fileEnd_ = 0;          // what the file holds; pending_ follows it
     std::vector<std::uint8_t> pending_;  // not yet in the file

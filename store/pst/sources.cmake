@@ -15,6 +15,7 @@ target_sources(velmarq_store PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/btree_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/data_tree.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ndb_writer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scratch_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/written_blocks.cpp
 )
 # The messaging layer over it and the object model's PST session.

@@ -52,6 +52,8 @@ PstStoreWriter::PstStoreWriter(std::unique_ptr<NdbWriter> ndb, std::string displ
       displayName_(std::move(displayName)),
       recordKey_(recordKey),
       rows_(scratchFolder) {
+    if (!scratchFolder.empty())
+        ndb_->keepBlockListIn(scratchFolder);
     root_ = newFolder(kRootFolderNid, kRootFolderNid, SIZE_MAX, "", "");
     const auto child = [&](FolderId parent, std::string name, std::string cls) {
         return newFolder(nids_.next(NidType::NormalFolder), folders_[parent].nid, parent,

@@ -25,8 +25,8 @@ class PstStoreWriter {
     using FolderId = std::size_t;
 
     // A new store over the writer: the root folder, the IPM subtree ("Top of Personal Folders")
-    // with "Deleted Items" in it, and the search root. The contents tables' rows wait in a
-    // scratch file in scratchFolder until the end; empty: in memory.
+    // with "Deleted Items" in it, and the search root. The contents tables' rows and the list of
+    // blocks written wait in scratch files in scratchFolder until the end; empty: in memory.
     PstStoreWriter(std::unique_ptr<NdbWriter> ndb, std::string displayName, const Guid& recordKey,
                    const std::filesystem::path& scratchFolder = {});
     ~PstStoreWriter();

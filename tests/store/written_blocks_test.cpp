@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <stdexcept>
 #include <tuple>
+
+#include "tests/support/temp_dir.h"
 
 namespace velmarq::store {
 namespace {
@@ -47,6 +50,54 @@ TEST(WrittenBlocks, OnlyTheIdsHandedOutHaveCounts) {
     EXPECT_THROW(blocks.add({13, 0x4480, 10, 1, 0}), std::invalid_argument);
     blocks.add({14, 0x4480, 10, 1, 0});
     EXPECT_EQ(blocks.size(), 3u);
+}
+
+// Older chunks wait in a scratch file: every entry and every count changed before or after its
+// chunk went there comes back as a list kept in memory gives it, and the folder stays empty.
+TEST(WrittenBlocks, ChunksPutAsideComeBackWithTheirCountsChanged) {
+    test::TempDir dir;
+    struct Case {
+        const char* name;
+        std::filesystem::path folder;
+        std::size_t inMemoryAtTheEnd;
+    };
+    const Case cases[] = {{"a scratch file", dir.path(), 1},
+                          {"a folder that takes no file", dir.path() / "missing", 7}};
+    constexpr std::size_t kCount = 6 * 4096 + 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WrittenBlocks blocks;
+        blocks.spillTo(c.folder, 1);
+        std::map<std::size_t, int> added;  // place -> counts added
+        const auto addReference = [&](std::size_t i) {
+            std::uint16_t* count = blocks.refCountOf(entryFor(i).bid);
+            ASSERT_NE(count, nullptr) << i;
+            ++*count;
+            ++added[i];
+        };
+        for (std::size_t i = 0; i < kCount; ++i) {
+            blocks.add(entryFor(i));
+            addReference(i);        // at once, as a node names its block
+            if (i % 1000 == 999) {  // later, in chunks put aside meanwhile, some twice
+                addReference(i / 3);
+                addReference(i / 3);
+                addReference(i - 900);
+            }
+        }
+        EXPECT_EQ(blocks.chunksInMemory(), c.inMemoryAtTheEnd);
+        // A wrong kind of id finds nothing, in the file as in memory.
+        EXPECT_EQ(blocks.refCountOf(entryFor(3).bid ^ 2), nullptr);
+        EXPECT_EQ(blocks.refCountOf(entryFor(kCount - 3).bid ^ 2), nullptr);
+        for (std::size_t i = 0; i < kCount; ++i) {
+            const pst::BbtEntry want = entryFor(i), got = blocks[i];
+            const auto cRef = static_cast<std::uint16_t>(want.cRef + added[i]);
+            ASSERT_EQ(std::tie(got.bid, got.ib, got.cb, got.cRef, got.cbInflated),
+                      std::tie(want.bid, want.ib, want.cb, cRef, want.cbInflated))
+                << i;
+            ASSERT_EQ(*std::as_const(blocks).refCountOf(want.bid), cRef) << i;
+        }
+    }
+    EXPECT_TRUE(dir.entries().empty());
 }
 
 }  // namespace
