@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace velmarq::store::test {
@@ -77,6 +78,28 @@ TEST(RowSpill, EveryRowComesBackAsPutWhereverItWaited) {
         const std::vector<TableRow> rows = spill.get(backwards);
         for (std::size_t k = 0; k < rows.size(); ++k)
             expectSameRow(rows[k], rowOf(static_cast<std::uint32_t>(2 * (even.size() - 1 - k))));
+    }
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+// A disk that fills up mid-way: what the file took stays there, the rest stays in memory, and no
+// row is lost.
+TEST(RowSpill, AScratchFileThatFillsUpCostsNoRow) {
+    TempDir dir;
+    constexpr std::uint32_t kRows = 6000;
+    std::vector<RowSpill::Ref> refs;
+    {
+        RowSpill spill(dir.path());
+        velmarq::test::FileSizeLimit limit(std::uint64_t{3} << 20);
+        ASSERT_TRUE(limit.set());
+        for (std::uint32_t i = 0; i < kRows; ++i)
+            refs.push_back(spill.put(rowOf(i)));
+        EXPECT_FALSE(spill.spills());
+        EXPECT_GT(spill.heldBytes(), std::size_t{1} << 20);
+        const std::vector<TableRow> rows = spill.get(refs);
+        ASSERT_EQ(rows.size(), refs.size());
+        for (std::uint32_t i = 0; i < kRows; ++i)
+            expectSameRow(rows[i], rowOf(i));
     }
     EXPECT_TRUE(dir.entries().empty());
 }

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <tuple>
 
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 
 namespace velmarq::store {
@@ -59,15 +61,22 @@ TEST(WrittenBlocks, ChunksPutAsideComeBackWithTheirCountsChanged) {
     struct Case {
         const char* name;
         std::filesystem::path folder;
+        std::uint64_t fileLimit;
         std::size_t inMemoryAtTheEnd;
     };
-    const Case cases[] = {{"a scratch file", dir.path(), 1},
-                          {"a folder that takes no file", dir.path() / "missing", 7}};
+    const Case cases[] = {
+        {"a scratch file", dir.path(), 0, 1},
+        {"a folder that takes no file", dir.path() / "missing", 0, 7},
+        {"a scratch file that fills up after two chunks", dir.path(), 2 * 4096 * 16 + 100, 5},
+    };
     constexpr std::size_t kCount = 6 * 4096 + 100;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WrittenBlocks blocks;
         blocks.spillTo(c.folder, 1);
+        std::optional<velmarq::test::FileSizeLimit> limit;
+        if (c.fileLimit != 0)
+            limit.emplace(c.fileLimit);
         std::map<std::size_t, int> added;  // place -> counts added
         const auto addReference = [&](std::size_t i) {
             std::uint16_t* count = blocks.refCountOf(entryFor(i).bid);
