@@ -9,6 +9,7 @@
 namespace velmarq::engine {
 namespace {
 
+constexpr std::uint16_t kBodyStandIn = 0x6619;
 constexpr std::string_view kWrapOpen = "<HTML><BODY>", kWrapClose = "</BODY></HTML>";
 
 bool startsWith(std::span<const std::uint8_t> bytes, std::string_view text) {
@@ -34,11 +35,19 @@ void PutBodies(ItemWrite& write, const BodyRule& rule) {
     if (!m)
         return;
     store::IMailItem& target = *write.target;
-    // A short or damaged RTF must not hide a good plain body: the body goes in whatever else is
-    // stored.
-    if (m->pszBody)
-        write.guarded("body", [&] { target.set(store::ItemProperty::Body, *m->pszBody); });
     const bool hasHtml = m->pszHtml && !m->pszHtml->empty();
+    // A short or damaged RTF must not hide a good plain body: the body goes in whatever else is
+    // stored. Only a stand-in (0x6619, most often a preview of some 255 characters) stays under
+    // its own tag where the RTF or HTML holds the body whole: as the plain body, it would pass
+    // for the whole text with the readers that take the plain body first.
+    if (m->pszBody) {
+        if (m->bBodyIsFallback && (hasHtml || RtfTextOf(*m)))
+            write.guarded("body preview", [&] {
+                target.setField(store::makeTag(kBodyStandIn, store::PT_UNICODE), *m->pszBody);
+            });
+        else
+            write.guarded("body", [&] { target.set(store::ItemProperty::Body, *m->pszBody); });
+    }
     if (!hasHtml || !rule.rtfOnlyWithoutHtml)
         if (std::optional<std::string> rtf = RtfTextOf(*m))
             write.guarded("RTF body", [&] { target.set(store::ItemProperty::RTFBody, *rtf); });

@@ -40,6 +40,9 @@ struct SubjectRecord {
 
 struct MessagePropertyRecord {
 #include "pst/item/fields/message_fields.def"
+    // pszBody came from 0x6619, which stands in for a body the item does not store: most often
+    // a short preview of the body its RTF or HTML holds whole.
+    bool bBodyIsFallback = false;
 };
 
 struct RecipientRecord {

@@ -89,6 +89,7 @@ std::int32_t bodyLength(const PropertyCell& cell, const DispatchState& st) {
 
 void ApplyBody(const PropertyCell& cell, DispatchState& st) {
     MessagePropertyRecord& message = ensure(st.item.pMessage);
+    message.bBodyIsFallback = false;
     message.cchBody = bodyLength(cell, st);
     if (hasValue(cell))
         message.pszBody = textOf(cell, st);
@@ -98,8 +99,10 @@ void ApplyBodyFallback(const PropertyCell& cell, DispatchState& st) {
     MessagePropertyRecord& message = ensure(st.item.pMessage);
     const bool missing =
         !message.pszBody || (st.settings.profile.bodyFallbackNeedsLength() && message.cchBody == 0);
-    if (missing)
-        ApplyBody(cell, st);
+    if (!missing)
+        return;
+    ApplyBody(cell, st);
+    message.bBodyIsFallback = message.pszBody.has_value();
 }
 
 // The HTML body keeps its bytes and its own charset; the wrapper makes a fragment a document.

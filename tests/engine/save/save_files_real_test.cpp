@@ -297,6 +297,46 @@ void expectMimeMailbox(const SavedMail& mail, const EmlFacts& facts) {
     }
 }
 
+// A stand-in body (0x6619) beside an RTF or HTML body is a preview of it: plain text with its
+// links written out in angle brackets, cut after some 255 characters. The files take their text
+// from the whole body instead, so they must hold the preview's words, less its links and its
+// last word, which may be cut.
+std::size_t characters(const std::string& utf8) {
+    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+bool bodyIsStandIn(const pst::DecodedItem& item) {
+    return item.pMessage && item.pMessage->bBodyIsFallback &&
+           (hasHtmlBody(item) || rtfBodyOf(item));
+}
+
+std::string previewWords(const std::string& preview) {
+    std::string words;
+    int depth = 0;
+    for (const char c : preview) {
+        if (c == '<')
+            ++depth;
+        else if (c == '>' && depth > 0)
+            --depth;
+        else if (depth == 0)
+            words += c;
+    }
+    words = collapsed(words);
+    const auto lastBlank = words.rfind(' ');
+    return lastBlank == std::string::npos ? std::string() : words.substr(0, lastBlank);
+}
+
+// The text holds the preview's words and, where the preview was cut, more than the preview.
+bool holdsMoreThanThePreview(const std::string& text, const std::string& preview) {
+    constexpr std::size_t kPreviewCut = 255;
+    const std::string whole = collapsed(text);
+    if (whole.find(previewWords(preview)) == std::string::npos)
+        return false;
+    return characters(preview) < kPreviewCut || whole.size() > collapsed(preview).size();
+}
+
 void checkEmlFacts(const SavedMail& mail, const EmlFacts& facts) {
     ASSERT_TRUE(facts.error.empty()) << describe(mail) << "\n" << facts.error;
     expectNoDefects(mail, facts);
@@ -317,13 +357,19 @@ void checkEmlFacts(const SavedMail& mail, const EmlFacts& facts) {
     }
     if (mail.item.pMessage && holdsText(mail.item.pMessage->pszBody)) {
         const std::string body = withoutCarriageReturns(*mail.item.pMessage->pszBody);
+        const bool standIn = bodyIsStandIn(mail.item);
         bool found = false;
         for (const EmlFact& fact : facts.facts)
             if (topLevel(fact.path) && fact.key == "text" &&
                 facts.values(fact.path, "type") == std::vector<std::string>{"text/plain"} &&
-                facts.values(fact.path, "disposition").empty())
-                found = found || JsonStringText(fact.value) == body;
-        EXPECT_TRUE(found) << describe(mail) << "\nno text/plain part equals the body";
+                facts.values(fact.path, "disposition").empty()) {
+                const std::string text = JsonStringText(fact.value).value_or("");
+                found =
+                    found || (standIn ? holdsMoreThanThePreview(text, *mail.item.pMessage->pszBody)
+                                      : text == body);
+            }
+        EXPECT_TRUE(found) << describe(mail) << "\nno text/plain part "
+                           << (standIn ? "holds the whole body" : "equals the body");
     }
     expectMimeAttachments(mail, facts, true);
 }
@@ -410,7 +456,9 @@ void checkRtfFiles(const std::vector<SavedMail>& mails, const fs::path&) {
             else
                 expectContains(mail, "RTF", text, collapsed(rtf->text));
         } else if (mail.item.pMessage && holdsText(mail.item.pMessage->pszBody)) {
-            expectContains(mail, "RTF", text, collapsed(*mail.item.pMessage->pszBody));
+            expectContains(mail, "RTF", text,
+                           bodyIsStandIn(mail.item) ? previewWords(*mail.item.pMessage->pszBody)
+                                                    : collapsed(*mail.item.pMessage->pszBody));
         }
     }
 }
@@ -481,13 +529,11 @@ std::vector<FileCase> fileCases() {
             for (const Format& format : kFormats)
                 out.push_back({fixture, advance, format});
     // The offline files of 4 KB pages through both scans. Their EML attachments are compared with
-    // pffexport's by their own test; the text part of the RTF-only "Synchronization Log" mail does
-    // not come whole into EML yet.
+    // pffexport's by their own test.
     for (const std::string& fixture : velmarq::test::fixtureFiles({"4k"}, ".ost"))
         for (const bool advance : {false, true})
             for (const Format& format : kFormats)
-                if (format.format != SAVE_ALL_EML)
-                    out.push_back({fixture, advance, format});
+                out.push_back({fixture, advance, format});
     return out;
 }
 
