@@ -1,6 +1,8 @@
 #include "engine/write/item_bodies.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/core/preview_body.h"
@@ -36,21 +38,22 @@ void PutBodies(ItemWrite& write, const BodyRule& rule) {
         return;
     store::IMailItem& target = *write.target;
     const bool hasHtml = m->pszHtml && !m->pszHtml->empty();
+    const std::optional<std::string> rtf =
+        !hasHtml || !rule.rtfOnlyWithoutHtml ? RtfTextOf(*m) : std::nullopt;
     // A short or damaged RTF must not hide a good plain body: the body goes in whatever else is
     // stored. Only a stand-in (0x6619, most often a preview of some 255 characters) stays under
     // its own tag where the RTF or HTML holds the body whole: as the plain body, it would pass
     // for the whole text with the readers that take the plain body first.
     if (m->pszBody) {
-        if (m->bBodyIsFallback && (hasHtml || RtfTextOf(*m)))
+        if (m->bBodyIsFallback && (hasHtml || rtf))
             write.guarded("body preview", [&] {
                 target.setField(store::makeTag(kBodyStandIn, store::PT_UNICODE), *m->pszBody);
             });
         else
             write.guarded("body", [&] { target.set(store::ItemProperty::Body, *m->pszBody); });
     }
-    if (!hasHtml || !rule.rtfOnlyWithoutHtml)
-        if (std::optional<std::string> rtf = RtfTextOf(*m))
-            write.guarded("RTF body", [&] { target.set(store::ItemProperty::RTFBody, *rtf); });
+    if (rtf)
+        write.guarded("RTF body", [&] { target.set(store::ItemProperty::RTFBody, *rtf); });
     if (hasHtml) {
         const auto bytes = StoredHtml(m->pszHtml->bytes());
         // One group: the code page only means something with the body it belongs to.
