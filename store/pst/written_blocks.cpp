@@ -20,7 +20,6 @@ void WrittenBlocks::spillTo(const std::filesystem::path& folder, std::size_t kep
 void WrittenBlocks::putAsideOldChunks() {
     while (spilling_ && chunks_.size() - firstInMemory_ > keptChunks_) {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(chunks_[firstInMemory_].get());
-        constexpr std::size_t kChunkBytes = kChunk * sizeof(Entry);
         if (!file_->write(firstInMemory_ * kChunkBytes, std::span(bytes, kChunkBytes))) {
             spilling_ = false;  // a full disk: the rest stays in memory
             return;
@@ -37,13 +36,19 @@ const WrittenBlocks::Entry& WrittenBlocks::at(std::size_t i) const {
         if (!readBack_)
             readBack_ = std::make_unique_for_overwrite<Entry[]>(kChunk);
         readBackChunk_ = SIZE_MAX;
-        constexpr std::size_t kChunkBytes = kChunk * sizeof(Entry);
         file_->read(chunk * kChunkBytes,
                     std::span(reinterpret_cast<std::uint8_t*>(readBack_.get()), kChunkBytes),
                     "the list of blocks written");
         readBackChunk_ = chunk;
     }
     return readBack_[i % kChunk];
+}
+
+const std::uint16_t* WrittenBlocks::asideCount(std::size_t i) const {
+    if (chunks_[i / kChunk])
+        return nullptr;
+    const auto aside = asideCounts_.find(i);
+    return aside != asideCounts_.end() ? &aside->second : nullptr;
 }
 
 void WrittenBlocks::add(const pst::BbtEntry& entry) {
@@ -63,9 +68,9 @@ void WrittenBlocks::add(const pst::BbtEntry& entry) {
 pst::BbtEntry WrittenBlocks::operator[](std::size_t i) const {
     const Entry& e = at(i);
     const std::uint64_t bid = kFirstBid + kBidStep * i;
-    const auto aside = chunks_[i / kChunk] ? asideCounts_.end() : asideCounts_.find(i);
-    const std::uint16_t cRef = aside != asideCounts_.end() ? aside->second : e.cRef;
-    return {e.internal ? bid | kInternalBit : bid, e.ib, e.cb, cRef, e.cbInflated};
+    const std::uint16_t* aside = asideCount(i);
+    return {e.internal ? bid | kInternalBit : bid, e.ib, e.cb, aside ? *aside : e.cRef,
+            e.cbInflated};
 }
 
 const std::uint16_t* WrittenBlocks::refCountOf(std::uint64_t bid) const {
@@ -77,10 +82,8 @@ const std::uint16_t* WrittenBlocks::refCountOf(std::uint64_t bid) const {
     const Entry& e = at(i);
     if (e.internal != ((bid & kInternalBit) != 0))
         return nullptr;
-    if (!chunks_[i / kChunk])
-        if (const auto aside = asideCounts_.find(i); aside != asideCounts_.end())
-            return &aside->second;
-    return &e.cRef;
+    const std::uint16_t* aside = asideCount(i);
+    return aside ? aside : &e.cRef;
 }
 
 std::uint16_t* WrittenBlocks::refCountOf(std::uint64_t bid) {

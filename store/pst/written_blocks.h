@@ -56,9 +56,13 @@ class WrittenBlocks {
         bool internal = false;
     };
     static_assert(sizeof(Entry) == 16);
+    static constexpr std::size_t kChunkBytes = kChunk * sizeof(Entry);
 
     // The entry at i, read back when its chunk is in the file; its count may be outdated there.
     const Entry& at(std::size_t i) const;
+    // The count of entry i as changed after its chunk went to the file; null when unchanged since,
+    // or when the chunk is in memory.
+    const std::uint16_t* asideCount(std::size_t i) const;
     void putAsideOldChunks();
 
     std::vector<std::unique_ptr<Entry[]>> chunks_;  // null: in the file
