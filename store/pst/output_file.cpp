@@ -243,8 +243,7 @@ void TemporaryOutputFile::commit() {
         throw PstWriteError(reason + ", from " + temporary_.string(), error);
     }
     committed_ = true;
-    std::filesystem::path folder = final_.parent_path();
-    if (const int error = syncFolder(folder.empty() ? "." : folder); error != 0) {
+    if (const int error = syncFolder(folder()); error != 0) {
         // The name may not last: the file is ours, so take it back rather than report success.
         ::unlink(final_.c_str());
         throw PstWriteError("cannot flush the folder of " + final_.string(), error);

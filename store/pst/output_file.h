@@ -39,6 +39,8 @@ class TemporaryOutputFile : public OutputSink {
 
     const std::filesystem::path& temporaryPath() const { return temporary_; }
     const std::filesystem::path& finalPath() const { return final_; }
+    // The folder both names are in ("." for a bare name).
+    std::filesystem::path folder() const { return temporary_.parent_path(); }
 
   private:
     [[noreturn]] void fail(const std::string& what, int error);

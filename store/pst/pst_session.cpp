@@ -19,12 +19,6 @@ namespace velmarq::store {
 
 namespace {
 
-// Scratch files go beside the output: the folder the user chose, and room for it.
-std::filesystem::path scratchFolderOf(const std::filesystem::path& output) {
-    std::filesystem::path folder = output.parent_path();
-    return folder.empty() ? std::filesystem::path(".") : folder;
-}
-
 // The exception being handled, as the object model reports it. After a failure that took the
 // output file away, whatever caused it, the store takes nothing more: that is an output failure,
 // so that the job writing the store ends instead of counting one item as not written.
@@ -268,9 +262,12 @@ class PstMailSession : public IMailSession {
         requireOpen();
         if (store_)
             throw StoreError(StoreErrorCode::InvalidState, "the session has a store already");
+        // Scratch files go beside the output: the folder the user chose, and room for it.
+        std::filesystem::path scratchFolder;
         auto ndb = reported("creating the store", [&] {
             auto output = std::make_unique<TemporaryOutputFile>(path);
             output->writeFrontDirectly();
+            scratchFolder = output->folder();
             std::unique_ptr<OutputSink> file = std::move(output);
             if (options_.wrapOutput)
                 file = options_.wrapOutput(std::move(file));
@@ -284,7 +281,7 @@ class PstMailSession : public IMailSession {
                 BlockEncoding::Background);
         });
         store_ = std::make_unique<PstMailStore>(std::move(ndb), std::string(displayName), options_,
-                                                scratchFolderOf(path));
+                                                scratchFolder);
         return *store_;
     }
     IMailStore& defaultStore() override { return requireStore(); }
