@@ -55,19 +55,25 @@ class SizedMails : public NodeDecoding {
     std::atomic<int>& decodes_;
 };
 
+// count top-level nodes, the i-th naming data block i (a SizedMails place).
+std::vector<pst::NodeIndex> appendMailNodes(pst::PstScanIndex& index, std::size_t count) {
+    std::vector<pst::NodeIndex> nodes;
+    for (std::size_t i = 0; i < count; ++i) {
+        pst::NodeRecord record;
+        record.nid = 0x24 + 0x20 * i;
+        record.dataBlock = static_cast<pst::BlockHandle>(i);
+        nodes.push_back(index.nodes().appendTopLevel(record));
+    }
+    return nodes;
+}
+
 TEST(DecodeAheadWindow, HoldsBackAtItsByteLimitAndStillHandsOverEveryItemInOrder) {
     constexpr std::size_t kItem = 40 * 1024;
     constexpr std::size_t kLimit = 64 * 1024;
     std::vector<std::size_t> sizes(20, kItem);
     sizes[5] = 1 << 20;  // alone more than the limit
     pst::PstScanIndex index{pst::Layout::unicode()};
-    std::vector<pst::NodeIndex> nodes;
-    for (std::size_t i = 0; i < sizes.size(); ++i) {
-        pst::NodeRecord record;
-        record.nid = 0x24 + 0x20 * i;
-        record.dataBlock = static_cast<pst::BlockHandle>(i);
-        nodes.push_back(index.nodes().appendTopLevel(record));
-    }
+    const std::vector<pst::NodeIndex> nodes = appendMailNodes(index, sizes.size());
     std::atomic<int> decodes{0};
     DecodeAhead ahead(
         index.nodes(), [&] { return std::make_unique<SizedMails>(sizes, decodes); },
@@ -101,13 +107,7 @@ TEST(DecodeAheadWindow, SmallWindowsHandOverEveryItemTheWalkTakes) {
                           {4, 3, 1 << 20}, {8, 5, 1 << 20}, {8, 32, 1}};
     std::vector<std::size_t> sizes(400, 100);
     pst::PstScanIndex index{pst::Layout::unicode()};
-    std::vector<pst::NodeIndex> nodes;
-    for (std::size_t i = 0; i < sizes.size(); ++i) {
-        pst::NodeRecord record;
-        record.nid = 0x24 + 0x20 * i;
-        record.dataBlock = static_cast<pst::BlockHandle>(i);
-        nodes.push_back(index.nodes().appendTopLevel(record));
-    }
+    const std::vector<pst::NodeIndex> nodes = appendMailNodes(index, sizes.size());
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.workers << " workers, " << c.items << " items");
         std::atomic<int> decodes{0};
