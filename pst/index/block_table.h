@@ -1,10 +1,13 @@
-// The blocks an index knows, as compact records in the order they were accepted, with a sorted
-// view by block id for O(log n) lookups. A handle is the acceptance position and never changes.
+// The blocks an index knows, kept compact and sorted by block id for O(log n) lookups. Blocks are
+// added in the order they are accepted; once the last is in (settle(), or the first lookup), a
+// handle is a block's place in id order, and copies of one id sit side by side, first accepted
+// first.
 #pragma once
 
 #include <cstdint>
-#include <span>
-#include <unordered_map>
+#include <memory>
+#include <ranges>
+#include <utility>
 #include <vector>
 
 #include "pst/index/node_tree.h"
@@ -30,46 +33,67 @@ inline std::uint64_t blockKey(std::uint64_t bid) {
     return bid & ~std::uint64_t{1};
 }
 
+// Consecutive handles: the copies of one id.
+using BlockHandleRange = std::ranges::iota_view<BlockHandle, BlockHandle>;
+
 class BlockTable {
   public:
-    BlockHandle add(const BlockRef& block);
+    BlockTable();
+    ~BlockTable();
+    BlockTable(const BlockTable&) = delete;
+    BlockTable& operator=(const BlockTable&) = delete;
 
-    std::size_t size() const { return records_.size(); }
-    // What the table holds for each block once settled: its record and its place in the view.
-    static constexpr std::size_t kBytesPerBlock = 20;
+    // Handles given out before an addition do not hold after it: the order is made again.
+    void add(const BlockRef& block);
+
+    std::size_t size() const { return count_; }
+    // What the table holds for each block once settled, besides a quarter byte of group bases.
+    static constexpr std::size_t kBytesPerBlock = 12;
     BlockRef operator[](BlockHandle h) const;
 
     // Handles of every block stored with exactly this id, first accepted first; empty when none.
-    std::span<const BlockHandle> withId(std::uint64_t storedBid) const;
+    BlockHandleRange withId(std::uint64_t storedBid) const;
     // The first accepted block stored with blockKey(bid); kNoBlock for 0 or when none.
     BlockHandle findFirst(std::uint64_t bid) const;
 
     void clear();
-    // The last block is in: the records give back the room they grew into, and the sorted view is
-    // made once now rather than at the first lookup.
-    void settle();
+    // The last block is in: blocks are put in id order and packed once, now rather than at the
+    // first lookup. Indexes are filled by one worker and only read once it is done.
+    void settle() const;
 
   private:
-    // 16 bytes a block, for a table that grows with the file: the id, then the start (46 bits,
-    // 64 TB), the size (16 bits) and both flags. A block whose start or size does not fit keeps
-    // its whole record aside, so nothing read from the file is cut.
-    struct Record {
-        std::uint64_t bid = 0;
-        std::uint64_t packed = 0;
-    };
-    static_assert(sizeof(Record) + sizeof(BlockHandle) == kBytesPerBlock);
-    static constexpr unsigned kIbBits = 46;
+    class Words;  // a growable array of 32-bit words that can shrink in place
+
+    std::uint64_t bidAt(BlockHandle h) const;
+    std::uint64_t packedAt(BlockHandle h) const;
+    void sortAccepted() const;
+    void pack() const;
+    void unpack();
+
+    // A block whose start or size does not fit the packed form keeps its whole record aside, so
+    // nothing read from the file is cut. Few blocks ever do.
+    static constexpr unsigned kIbBits = 44;  // 16 TB
     static constexpr std::uint64_t kIbLimit = std::uint64_t{1} << kIbBits;
-    static constexpr std::uint64_t kAside = kIbLimit - 1;  // start field of a record kept aside
+    static constexpr std::uint64_t kAsideBit = std::uint64_t{1} << (kIbBits + 18);
+    static std::uint64_t packedOf(const BlockRef& block);
 
-    void sortIfNeeded() const;
-
-    std::vector<Record> records_;
-    std::unordered_map<BlockHandle, BlockRef> aside_;
-    // Handles sorted by (bid, handle). Rebuilt lazily after additions: indexes are filled by one
-    // worker and only read once it is done.
-    mutable std::vector<BlockHandle> byId_;
-    mutable bool sorted_ = true;
+    // Before settling, four words a block in the order accepted: the id, then the packed rest.
+    // Once settled, three words a block in id order: the id less its group's base, then the packed
+    // rest. Groups of kGroup blocks share a base; a group whose ids span 2^32 or more keeps them
+    // whole aside.
+    static constexpr std::size_t kGroup = 64;
+    struct Group {
+        std::uint64_t base = 0;
+        std::uint64_t wideAt = kNarrow;  // where its whole ids start in wideBids_
+        static constexpr std::uint64_t kNarrow = ~std::uint64_t{0};
+    };
+    mutable std::unique_ptr<Words> words_;
+    mutable std::vector<Group> groups_;
+    mutable std::vector<std::uint64_t> wideBids_;
+    // Records kept whole, by handle (acceptance order before settling, id order after), sorted.
+    mutable std::vector<std::pair<BlockHandle, BlockRef>> aside_;
+    std::size_t count_ = 0;
+    mutable bool settled_ = true;
 };
 
 }  // namespace velmarq::pst

@@ -1,5 +1,7 @@
 #include "pst/index/scan_index.h"
 
+#include <ranges>
+
 namespace velmarq::pst {
 
 void PstScanIndex::fileBlock(std::uint64_t bid, std::uint64_t ib, std::uint32_t cb, bool crcFails,
@@ -11,13 +13,12 @@ std::vector<BlockHandle> PstScanIndex::alternativeCopies(BlockHandle first) cons
     std::vector<BlockHandle> out;
     if (first >= blocks_.size())
         return out;
-    const BlockRef& head = blocks_[first];
-    auto same = blocks_.withId(head.bid);
-    for (auto it = same.rbegin(); it != same.rend(); ++it) {
-        const BlockRef& copy = blocks_[*it];
-        if (*it == first || (copy.ib == head.ib && copy.cb == head.cb))
+    const BlockRef head = blocks_[first];
+    for (const BlockHandle h : blocks_.withId(head.bid) | std::views::reverse) {
+        const BlockRef copy = blocks_[h];
+        if (h == first || (copy.ib == head.ib && copy.cb == head.cb))
             continue;
-        out.push_back(*it);
+        out.push_back(h);
     }
     return out;
 }

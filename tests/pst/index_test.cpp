@@ -1,7 +1,10 @@
 // Both indexes: block lookups by id, alternative copies, node trees and their release.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <tuple>
+#include <vector>
 
 #include "pst/index/scan_index.h"
 #include "pst/index/tree_index.h"
@@ -94,6 +97,72 @@ TEST(ScanIndex, EveryFieldComesBackWhole) {
             << h;
         EXPECT_EQ(index.FindIdInRangeTrees(want.bid), h);
     }
+}
+
+// The packed table against a plain list: ids close together and ids spanning more than 32 bits in
+// one group, copies of one id accepted far apart, records too large to pack, and blocks added
+// after lookups. Every handle must give its block in id order, copies first accepted first, and
+// every id its exact run of handles.
+TEST(BlockTable, PackedTableAnswersAsAPlainList) {
+    std::mt19937_64 random(41);
+    const auto pick = [&](std::uint64_t n) { return random() % n; };
+    BlockTable table;
+    std::vector<BlockRef> accepted;
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        std::vector<BlockRef> want = accepted;
+        std::ranges::stable_sort(want, {}, &BlockRef::bid);
+        ASSERT_EQ(table.size(), want.size());
+        for (BlockHandle h = 0; h < want.size(); ++h) {
+            const BlockRef got = table[h];
+            ASSERT_EQ(
+                std::tie(got.bid, got.ib, got.cb, got.crcFails, got.sigFails),
+                std::tie(want[h].bid, want[h].ib, want[h].cb, want[h].crcFails, want[h].sigFails))
+                << h;
+            const auto same = table.withId(got.bid);
+            const auto first = std::ranges::lower_bound(want, got.bid, {}, &BlockRef::bid);
+            const auto last = std::ranges::upper_bound(want, got.bid, {}, &BlockRef::bid);
+            ASSERT_EQ(same.front(), static_cast<BlockHandle>(first - want.begin())) << h;
+            ASSERT_EQ(same.size(), static_cast<std::size_t>(last - first)) << h;
+            if ((got.bid & 1) == 0) {
+                ASSERT_EQ(table.findFirst(got.bid | 1), same.front()) << h;
+            }
+        }
+        for (const std::uint64_t absent :
+             {std::uint64_t{2}, std::uint64_t{1} << 40, ~std::uint64_t{1}})
+            if (std::ranges::find(want, absent, &BlockRef::bid) == want.end()) {
+                EXPECT_TRUE(table.withId(absent).empty()) << absent;
+            }
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 3000; ++i) {
+            BlockRef b;
+            switch (pick(8)) {
+                case 0:  // far from the rest: its group spans more than 32 bits of ids
+                    b.bid = random() & ~std::uint64_t{1};
+                    break;
+                case 1:  // another copy of an id already accepted
+                    b.bid = accepted.empty() ? 4 : accepted[pick(accepted.size())].bid;
+                    break;
+                default:
+                    b.bid = 4 * (1 + pick(20000)) + (pick(16) == 0);
+            }
+            b.ib = pick(40) == 0 ? (std::uint64_t{1} << 44) + pick(1000) : 64 * pick(1u << 30);
+            b.cb = pick(40) == 0 ? 0x10000 + static_cast<std::uint32_t>(pick(100))
+                                 : static_cast<std::uint32_t>(pick(0x10000));
+            b.crcFails = pick(2) != 0;
+            b.sigFails = pick(3) == 0;
+            accepted.push_back(b);
+            table.add(b);
+        }
+        check("after adding");
+        table.settle();
+        check("after settling");
+    }
+    table.clear();
+    EXPECT_EQ(table.size(), 0u);
+    EXPECT_TRUE(table.withId(4).empty());
+    EXPECT_EQ(table.findFirst(4), kNoBlock);
 }
 
 TEST(ScanIndex, AlternativeCopiesNewestFirstWithoutTheFirstsTwin) {

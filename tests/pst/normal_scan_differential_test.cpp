@@ -3,6 +3,7 @@
 // on seeded damaged variants of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "pst/scan/normal_scan.h"
@@ -20,6 +21,7 @@ RefBlock refOf(const BlockRef& b) {
     return {b.bid, b.ib, b.cb, b.crcFails, b.sigFails};
 }
 
+// The index keeps its blocks in id order: one group per id, the first accepted copy first.
 std::vector<std::vector<RefBlock>> groupsOf(const PstScanIndex& index) {
     std::vector<std::vector<RefBlock>> out;
     const BlockTable& table = index.blocks();
@@ -62,7 +64,9 @@ int expectSameAsReference(const std::string& path, const Layout& layout, const s
     const auto report = BuildScanIndex(path, index, stop, nullptr, {4, 64 * 1024});
     const auto ref = test::referenceScan(path, layout);
     EXPECT_NE(report.outcome, platform::ScanOutcome::OpenFailed) << what;
-    EXPECT_EQ(groupsOf(index), ref.blockGroups) << what;
+    auto refGroups = ref.blockGroups;
+    std::ranges::sort(refGroups, {}, [](const auto& group) { return group.front().bid; });
+    EXPECT_EQ(groupsOf(index), refGroups) << what;
     EXPECT_EQ(treeOf(index), ref.tree) << what;
     EXPECT_EQ(index.cryptMethod(), ref.cryptGuess) << what;
     int withCopies = 0;
