@@ -14,18 +14,6 @@ constexpr std::uint32_t kMinPlausibleCb = 16;
 constexpr std::uint16_t k4kTrailerWord = 2;
 }  // namespace
 
-std::uint16_t ComputeSig(std::uint64_t ib, std::uint64_t bid) {
-    const std::uint32_t x = static_cast<std::uint32_t>(ib) ^ static_cast<std::uint32_t>(bid);
-    return static_cast<std::uint16_t>((x >> 16) ^ x);
-}
-
-std::uint64_t AlignBlockStart(const Layout& layout, std::uint64_t trailerStart, std::uint32_t cb) {
-    if (cb >= trailerStart)
-        return 0;
-    const std::uint64_t start = trailerStart - cb;
-    return start - start % layout.blockAlignment;
-}
-
 Expected<BlockTrailer> parseBlockTrailer(const Layout& layout, std::span<const std::uint8_t> bytes,
                                          std::uint64_t fileOffset) {
     const auto& t = layout.trailer;

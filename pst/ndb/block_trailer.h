@@ -18,11 +18,23 @@ struct BlockTrailer {
 };
 
 // The signature of a block or page: x = low32(ib) ^ low32(bid); (x >> 16) ^ x, as 16 bits.
-std::uint16_t ComputeSig(std::uint64_t ib, std::uint64_t bid);
+// Inline, as the next one: the whole-file scan asks both at every other candidate trailer.
+inline std::uint16_t ComputeSig(std::uint64_t ib, std::uint64_t bid) {
+    const std::uint32_t x = static_cast<std::uint32_t>(ib) ^ static_cast<std::uint32_t>(bid);
+    return static_cast<std::uint16_t>((x >> 16) ^ x);
+}
 
 // Where the data of a block whose trailer begins at trailerStart and which holds cb bytes starts:
 // trailerStart - cb taken down to the layout's block alignment, never below 0.
-std::uint64_t AlignBlockStart(const Layout& layout, std::uint64_t trailerStart, std::uint32_t cb);
+inline std::uint64_t AlignBlockStart(const Layout& layout, std::uint64_t trailerStart,
+                                     std::uint32_t cb) {
+    if (cb >= trailerStart)
+        return 0;
+    const std::uint64_t start = trailerStart - cb;
+    const std::uint64_t align = layout.blockAlignment;
+    // Every layout aligns on a power of two, which a mask takes without a division.
+    return (align & (align - 1)) == 0 ? start & ~(align - 1) : start - start % align;
+}
 
 // Reads a trailer from its first byte. bytes must hold layout.trailer.size bytes.
 Expected<BlockTrailer> parseBlockTrailer(const Layout& layout, std::span<const std::uint8_t> bytes,

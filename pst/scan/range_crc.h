@@ -21,6 +21,10 @@ class RangeCrc {
     // The longest range asked for: block data is at most 65,512 bytes (4 KB-page files).
     static constexpr std::size_t kMaxRange = 65536;
 
+    // The fastest way this processor has is taken; tests ask for the slower ones too.
+    enum class Method { Tables, Clmul, WideClmul };
+    explicit RangeCrc(Method fastest = Method::WideClmul);
+
     // Prepares for ranges of data; the bytes must stay alive and unchanged while ranges are asked.
     void reset(std::span<const std::uint8_t> data);
 
@@ -33,6 +37,9 @@ class RangeCrc {
 
   private:
     std::uint32_t prefixAt(std::size_t pos) const;
+    std::uint32_t shift(std::uint32_t crc, std::size_t n) const;
+
+    Method method_;
 
     std::span<const std::uint8_t> data_;
     std::vector<std::uint32_t> prefix_;  // prefix_[k] = P(k * kStride)

@@ -38,9 +38,10 @@ struct PageTest {
     std::int64_t pageStart = 0;  // relative to the window
 };
 
-PageTest testPage(const Layout& layout, const std::uint8_t* w) {
+template <LayoutKind kKind>
+PageTest testPage(const std::uint8_t* w) {
     PageTest t;
-    switch (layout.kind) {
+    switch (kKind) {
         case LayoutKind::Unicode:
             // The window sits on ptype; cEnt..cLevel are in the 16 bytes before it. A window
             // starting 81 81 is never a block trailer: its cb would be 0x8181, above any block.
@@ -85,18 +86,18 @@ void collectLeafSlots(const Layout& layout, std::span<const std::uint8_t> page,
     }
 }
 
-}  // namespace
-
-void scanSpan(const Layout& layout, std::span<const std::uint8_t> buffer, std::uint64_t origin,
-              std::uint64_t from, std::uint64_t to, std::uint64_t fileSize, ScanFindings& out) {
+// One copy of the loop for each layout, so that the page test is not chosen again at every offset.
+template <LayoutKind kKind>
+void scanSpanOf(const Layout& layout, std::span<const std::uint8_t> buffer, std::uint64_t origin,
+                std::uint64_t from, std::uint64_t to, std::uint64_t fileSize, ScanFindings& out) {
     RangeCrc crc;
     crc.reset(buffer);
-    const auto& tr = layout.trailer;
+    const auto tr = layout.trailer;
     const bool wide = layout.idWidth == 8;
     const std::uint32_t maxCb = layout.maxReadableBlock();
     for (std::uint64_t offset = from; offset < to; offset += 16) {
         const std::uint8_t* w = buffer.data() + (offset - origin);
-        const PageTest page = testPage(layout, w);
+        const PageTest page = testPage<kKind>(w);
         if (page.page) {
             const auto pageFrom = static_cast<std::uint64_t>(
                 static_cast<std::int64_t>(offset - origin) + page.pageStart);
@@ -131,6 +132,21 @@ void scanSpan(const Layout& layout, std::span<const std::uint8_t> buffer, std::u
         if (!crcHolds && (!sigHolds || wSig == 0))
             continue;
         out.blocks.push_back({bid, start, cb, !crcHolds, !sigHolds});
+    }
+}
+
+}  // namespace
+
+void scanSpan(const Layout& layout, std::span<const std::uint8_t> buffer, std::uint64_t origin,
+              std::uint64_t from, std::uint64_t to, std::uint64_t fileSize, ScanFindings& out) {
+    switch (layout.kind) {
+        case LayoutKind::Unicode:
+            return scanSpanOf<LayoutKind::Unicode>(layout, buffer, origin, from, to, fileSize, out);
+        case LayoutKind::Unicode4k:
+            return scanSpanOf<LayoutKind::Unicode4k>(layout, buffer, origin, from, to, fileSize,
+                                                     out);
+        case LayoutKind::Ansi:
+            return scanSpanOf<LayoutKind::Ansi>(layout, buffer, origin, from, to, fileSize, out);
     }
 }
 

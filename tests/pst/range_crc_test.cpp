@@ -10,12 +10,18 @@
 namespace velmarq::pst {
 namespace {
 
-TEST(RangeCrc, EqualsTheDirectCrcOfEveryRange) {
+// Every way of computing it, as far as this processor has them (the slower ones always).
+class RangeCrcMethods : public ::testing::TestWithParam<RangeCrc::Method> {};
+INSTANTIATE_TEST_SUITE_P(Methods, RangeCrcMethods,
+                         ::testing::Values(RangeCrc::Method::Tables, RangeCrc::Method::Clmul,
+                                           RangeCrc::Method::WideClmul));
+
+TEST_P(RangeCrcMethods, EqualsTheDirectCrcOfEveryRange) {
     std::mt19937_64 rng(99);
     std::vector<std::uint8_t> data(2 * RangeCrc::kMaxRange + 37);
     for (auto& b : data)
         b = static_cast<std::uint8_t>(rng());
-    RangeCrc crc;
+    RangeCrc crc(GetParam());
     crc.reset(data);
     for (int i = 0; i < 20000; ++i) {
         const std::size_t start = (rng() % (data.size() / 64)) * 64;
