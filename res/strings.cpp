@@ -314,6 +314,8 @@ constexpr StringEntry kStrings[] = {
     {20081, "The file \"%s\" is not taken: %s."},
     // Save results: items written with something left out (%d).
     {20082, "Items written in part: %d"},
+    // The folder tree, for a folder the file gives no name, as its root folder usually is.
+    {20083, "(no name)"},
     // The "Go to Date" dialog's label.
     {20100, "Date :"},
     // The header of the tasks list's date column, and the journal list's.

@@ -4,8 +4,17 @@
 
 #include "res/image_ids.h"
 #include "res/pixmaps.h"
+#include "res/strings.h"
 
 namespace velmarq::ui {
+
+namespace {
+constexpr int kNoNameText = 20083;
+
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+}  // namespace
 
 CFolderTreeModel::CFolderTreeModel(app::FolderTreeItems& items, QObject* parent)
     : QAbstractItemModel(parent), m_items(items) {
@@ -57,7 +66,10 @@ QVariant CFolderTreeModel::data(const QModelIndex& index, int role) const {
         return {};
     switch (role) {
         case Qt::DisplayRole:
-            return QString::fromUtf8(node->text.data(), static_cast<qsizetype>(node->text.size()));
+            // A folder without a name would show as an icon alone; its count, if any, follows.
+            if (node->name.empty() && node->parent != 0)
+                return FromUtf8(res::StringText(kNoNameText)) + FromUtf8(node->text);
+            return FromUtf8(node->text);
         case Qt::DecorationRole:
             if (node->icon >= 0 && node->icon < app::folder_icon::kCount)
                 return m_icons[static_cast<std::size_t>(node->icon)];

@@ -13,6 +13,7 @@
 #include "app/common/res_text.h"
 #include "app/common/start_stop_dlg.h"
 #include "app/shell/traverse_pst_file.h"
+#include "res/strings.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/window_shot.h"
 #include "ui/frame_windows.h"
@@ -20,6 +21,8 @@
 
 namespace velmarq::testing {
 namespace {
+
+constexpr int kNoNameText = 20083;
 
 // "name (12)" → "name", 12; a text without a count stays whole.
 TreeFolder SplitCount(const QString& text) {
@@ -36,6 +39,9 @@ void ReadBelow(const QAbstractItemModel& model, const QModelIndex& parent,
     for (int row = 0; row < model.rowCount(parent); ++row) {
         const QModelIndex index = model.index(row, 0, parent);
         TreeFolder folder = SplitCount(index.data(Qt::DisplayRole).toString());
+        // The tree's stand-in for a folder the file gives no name is the probe's empty name.
+        if (folder.path == res::StringText(kNoNameText))
+            folder.path.clear();
         // As the probe names them: a folder below one of no name is named as if at the top.
         if (!prefix.empty())
             folder.path = prefix + "/" + folder.path;

@@ -204,6 +204,17 @@ TEST_F(LeftTreeCtrl, ACheckBoxClickTogglesOnlyAndLaterSelectionsAct) {
     EXPECT_EQ(host_.m_readingPaneCleared, 3);
 }
 
+// A folder the file names not (the mailbox's root folder, often) reads as such, with its count.
+TEST_F(LeftTreeCtrl, AFolderWithoutANameShowsAStandIn) {
+    const engine::TreeItem nameless =
+        tree_->AddFolderItem(Folder("", 0x8102, 0x8022, item_["top"]));
+    const QModelIndex index = tree_->folderModel().IndexOf(nameless);
+    EXPECT_EQ(index.data().toString(), "(no name)");
+    tree_->SetFolderCountText(nameless, "", 3);
+    EXPECT_EQ(index.data().toString(), "(no name) (3)");
+    EXPECT_EQ(IndexOf("root").data().toString(), "/m/box.pst");
+}
+
 TEST_F(LeftTreeCtrl, CountTextsAreBoldAndTheBoxesShowTheirStates) {
     tree_->SetFolderCountText(item_["Inbox"], "Inbox", 12);
     EXPECT_EQ(IndexOf("Inbox").data().toString(), "Inbox (12)");
