@@ -247,8 +247,10 @@ void CUpdateFinalPage::initializePage() {
     m_verifiedPath.clear();
     m_status->setText(ResText(20177));
     m_source->clear();
+    m_source->show();
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
+    m_progress->show();
     m_timer.start(m_context.startDelayMs);
 }
 
@@ -306,9 +308,10 @@ void CUpdateFinalPage::OnDownloadEnded(int result) {
     // The page no longer reads as if the download ran.
     title()->setText(QString::fromLatin1(kDownloadFailedTitle));
     m_status->setText(text);
+    // An empty bar under the failure read as a field left to fill in: neither stays.
     m_source->clear();
-    m_progress->setRange(0, 1);
-    m_progress->setValue(0);
+    m_source->hide();
+    m_progress->hide();
     // Asked once the network's report has returned, never inside it.
     QTimer::singleShot(0, this, [this, text] { m_context.messages.ask(text, 2, true, false); });
 }

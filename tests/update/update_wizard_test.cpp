@@ -191,6 +191,7 @@ TEST_F(UpdateWizardTest, VerifiedDownloadOffersFinishAndHandsItOver) {
     const CUpdateFinalPage& page = *sheet->downloadPage();
     EXPECT_EQ(page.status()->text(), "Download completed");
     EXPECT_EQ(page.source()->text(), "velmarq-update.deb from 127.0.0.1");
+    EXPECT_FALSE(page.progress()->isHidden());
     EXPECT_TRUE(page.elapsed()->text().contains("copied")) << page.elapsed()->text().toStdString();
     EXPECT_TRUE(page.rate()->text().endsWith("/sec"));
     EXPECT_FALSE(sheet->button(QWizard::BackButton)->isVisible());
@@ -263,6 +264,7 @@ TEST_F(UpdateWizardTest, FailedDownloadsAreShownAsFailures) {
         // The page tells the failure; Finish is not offered, Cancel closes at once.
         EXPECT_EQ(sheet->downloadPage()->status()->text(), c.message);
         EXPECT_EQ(sheet->downloadPage()->title()->text(), "The download failed");
+        EXPECT_TRUE(sheet->downloadPage()->progress()->isHidden());
         EXPECT_FALSE(Enabled(*sheet, QWizard::FinishButton));
         EXPECT_TRUE(Enabled(*sheet, QWizard::CancelButton));
         sheet->accept();
