@@ -227,12 +227,21 @@ void BlockTable::settle() const {
 
 BlockHandleRange BlockTable::withId(std::uint64_t storedBid) const {
     settle();
-    const auto all = std::views::iota(BlockHandle{0}, static_cast<BlockHandle>(count_));
-    const auto lo =
-        std::ranges::partition_point(all, [&](BlockHandle h) { return bidAt(h) < storedBid; });
-    const auto hi = std::ranges::partition_point(
-        lo, all.end(), [&](BlockHandle h) { return bidAt(h) == storedBid; });
-    return {static_cast<BlockHandle>(lo - all.begin()), static_cast<BlockHandle>(hi - all.begin())};
+    // The first place holding an id at or above storedBid, then the first above it.
+    const auto firstAbove = [&](auto below, BlockHandle lo) {
+        BlockHandle hi = static_cast<BlockHandle>(count_);
+        while (lo < hi) {
+            const BlockHandle mid = lo + (hi - lo) / 2;
+            if (below(bidAt(mid)))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    };
+    const BlockHandle first = firstAbove([&](std::uint64_t bid) { return bid < storedBid; }, 0);
+    const BlockHandle last = firstAbove([&](std::uint64_t bid) { return bid <= storedBid; }, first);
+    return {first, last};
 }
 
 BlockHandle BlockTable::findFirst(std::uint64_t bid) const {

@@ -4,9 +4,10 @@
 // first.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
-#include <ranges>
 #include <utility>
 #include <vector>
 
@@ -33,8 +34,46 @@ inline std::uint64_t blockKey(std::uint64_t bid) {
     return bid & ~std::uint64_t{1};
 }
 
-// Consecutive handles: the copies of one id.
-using BlockHandleRange = std::ranges::iota_view<BlockHandle, BlockHandle>;
+// Consecutive handles: the copies of one id. (Not std::views::iota, which clang does not take
+// from this standard library.)
+class BlockHandleRange {
+  public:
+    class iterator {
+      public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = BlockHandle;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const BlockHandle*;
+        using reference = BlockHandle;
+
+        iterator() = default;
+        explicit iterator(BlockHandle at) : at_(at) {}
+        BlockHandle operator*() const { return at_; }
+        iterator& operator++() {
+            ++at_;
+            return *this;
+        }
+        iterator operator++(int) { return iterator(at_++); }
+        bool operator==(const iterator&) const = default;
+        difference_type operator-(const iterator& other) const {
+            return static_cast<difference_type>(at_) - static_cast<difference_type>(other.at_);
+        }
+
+      private:
+        BlockHandle at_ = 0;
+    };
+
+    BlockHandleRange(BlockHandle first, BlockHandle last) : first_(first), last_(last) {}
+    iterator begin() const { return iterator(first_); }
+    iterator end() const { return iterator(last_); }
+    bool empty() const { return first_ == last_; }
+    std::size_t size() const { return last_ - first_; }
+    BlockHandle front() const { return first_; }
+    BlockHandle back() const { return last_ - 1; }
+
+  private:
+    BlockHandle first_, last_;
+};
 
 class BlockTable {
   public:

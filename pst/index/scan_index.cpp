@@ -1,7 +1,5 @@
 #include "pst/index/scan_index.h"
 
-#include <ranges>
-
 namespace velmarq::pst {
 
 void PstScanIndex::fileBlock(std::uint64_t bid, std::uint64_t ib, std::uint32_t cb, bool crcFails,
@@ -14,7 +12,8 @@ std::vector<BlockHandle> PstScanIndex::alternativeCopies(BlockHandle first) cons
     if (first >= blocks_.size())
         return out;
     const BlockRef head = blocks_[first];
-    for (const BlockHandle h : blocks_.withId(head.bid) | std::views::reverse) {
+    const BlockHandleRange same = blocks_.withId(head.bid);
+    for (BlockHandle h = same.back() + 1; h-- > same.front();) {
         const BlockRef copy = blocks_[h];
         if (h == first || (copy.ib == head.ib && copy.cb == head.cb))
             continue;
