@@ -39,44 +39,58 @@ DirectWriteWindow::~DirectWriteWindow() {
     writer_.join();
 }
 
-void DirectWriteWindow::writeBehind(std::uint64_t offset, std::size_t size) {
+void DirectWriteWindow::writeBehind(std::unique_ptr<std::uint8_t, Free> buffer,
+                                    std::uint64_t offset, std::size_t size) {
     {
         std::lock_guard lock(mutex_);
-        pendingAt_ = offset;
-        pendingSize_ = size;
-        pending_ = true;
+        handedOver_.push_back({std::move(buffer), offset, size});
     }
     if (!writer_.joinable())
         writer_ = std::thread([this] { writerLoop(); });
     changed_.notify_all();
 }
 
-void DirectWriteWindow::waitForWriter() {
+void DirectWriteWindow::waitUntil(std::size_t handedOver) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return !pending_; });
+    changed_.wait(lock, [&] { return handedOver_.size() <= handedOver; });
     if (error_)
         std::rethrow_exception(error_);
+}
+
+void DirectWriteWindow::waitForRoom() {
+    waitUntil(kHandedOver - 1);
+}
+
+void DirectWriteWindow::waitForWriter() {
+    waitUntil(0);
 }
 
 void DirectWriteWindow::writerLoop() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [&] { return stop_ || pending_; });
-        if (!pending_)
+        changed_.wait(lock, [&] { return stop_ || !handedOver_.empty(); });
+        if (stop_)
             return;
-        const std::uint64_t at = pendingAt_;
-        const auto bytes = std::span<const std::uint8_t>(spare_.get(), pendingSize_);
+        // Only the back of the queue changes while it is unlocked.
+        const HandedOver& next = handedOver_.front();
+        const auto bytes = std::span<const std::uint8_t>(next.buffer.get(), next.size);
+        const std::uint64_t at = next.at;
+        // After a failure, what was handed over is dropped: the file is failed already.
+        const bool failed = error_ != nullptr;
         lock.unlock();
         std::exception_ptr error;
-        try {
-            calls_.direct(at, bytes);
-        } catch (...) {
-            error = std::current_exception();
+        if (!failed) {
+            try {
+                calls_.direct(at, bytes);
+            } catch (...) {
+                error = std::current_exception();
+            }
         }
         lock.lock();
         if (error && !error_)
             error_ = error;
-        pending_ = false;
+        spares_.push_back(std::move(handedOver_.front().buffer));
+        handedOver_.pop_front();
         changed_.notify_all();
     }
 }
@@ -142,13 +156,21 @@ void DirectWriteWindow::spill() {
     const std::size_t whole = (size_ - kept_) / kPage * kPage;
     if (whole == 0)
         return;
-    // The kept bytes start the other buffer; this one goes to the disk while that one fills.
-    waitForWriter();
-    if (!spare_)
-        spare_.reset(alignedBuffer(capacity_));
-    std::memcpy(spare_.get(), buffer_.get() + whole, size_ - whole);
-    std::swap(buffer_, spare_);
-    writeBehind(start_, whole);
+    // The kept bytes start another buffer; this one goes to the disk while that one fills.
+    waitForRoom();
+    std::unique_ptr<std::uint8_t, Free> next;
+    {
+        std::lock_guard lock(mutex_);
+        if (!spares_.empty()) {
+            next = std::move(spares_.back());
+            spares_.pop_back();
+        }
+    }
+    if (!next)
+        next.reset(alignedBuffer(capacity_));
+    std::memcpy(next.get(), buffer_.get() + whole, size_ - whole);
+    std::swap(buffer_, next);
+    writeBehind(std::move(next), start_, whole);
     start_ += whole;
     size_ -= whole;
     fileEnd_ = std::max(fileEnd_, start_);

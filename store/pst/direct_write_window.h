@@ -8,21 +8,25 @@
 //     left) lands in memory;
 //   - writes further back, over what the file holds already, and the last part page at the end
 //     go through the cache. The kernel keeps the two kinds of write coherent.
-// The window never pads the file: it ends where the last write ended. Each direct write goes on,
-// on a thread of its own, while the next one is gathered in a second buffer, so that the disk is
-// not left idle while bytes are copied; everything else waits for it to end, so that no write
-// passes another over the same page. A failed direct write is thrown by the next call.
+// The window never pads the file: it ends where the last write ended. Direct writes go on, on a
+// thread of its own, while the next ones are gathered in other buffers: with one more handed over
+// behind the one under way, the thread starts it as soon as the first ends, and the disk is not
+// left idle while a thread wakes. Everything else waits for them all to end, so that no write
+// passes another over the same page. A failed direct write is thrown by a later call, the flush
+// at the latest.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
 #include <thread>
+#include <vector>
 
 namespace velmarq::store {
 
@@ -45,7 +49,8 @@ class DirectWriteWindow {
     // exceed kept by two pages and a gap at least.
     explicit DirectWriteWindow(Calls calls, std::size_t capacity = std::size_t{4} << 20,
                                std::size_t kept = std::size_t{512} << 10);
-    // Waits for a direct write under way; its failure is dropped (the file is being let go).
+    // Waits for the direct write under way; those not begun, and any failure, are dropped (the
+    // file is being let go).
     ~DirectWriteWindow();
     DirectWriteWindow(const DirectWriteWindow&) = delete;
     DirectWriteWindow& operator=(const DirectWriteWindow&) = delete;
@@ -65,17 +70,20 @@ class DirectWriteWindow {
     void spill();
     void writeCached(std::uint64_t offset, std::span<const std::uint8_t> bytes);
     std::uint64_t end() const { return start_ + size_; }
-    // Hands spare_'s first size bytes to the writer thread, for offset.
-    void writeBehind(std::uint64_t offset, std::size_t size);
-    // Waits until no direct write is under way; throws the failure of one that failed.
+    // Hands the buffer's first size bytes to the writer thread, for offset.
+    void writeBehind(std::unique_ptr<std::uint8_t, Free> buffer, std::uint64_t offset,
+                     std::size_t size);
+    // Waits until fewer than kHandedOver direct writes are handed over, or none is; throws the
+    // failure of one that failed.
+    void waitForRoom();
     void waitForWriter();
+    void waitUntil(std::size_t handedOver);
     void writerLoop();
 
     Calls calls_;
     std::size_t capacity_;
     std::size_t kept_;
     std::unique_ptr<std::uint8_t, Free> buffer_;
-    std::unique_ptr<std::uint8_t, Free> spare_;  // the writer thread's while a write is under way
     bool open_ = false;
     std::uint64_t start_ = 0;    // file offset of buffer_[0]: a page boundary
     std::size_t size_ = 0;       // bytes held from start_
@@ -83,10 +91,16 @@ class DirectWriteWindow {
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool pending_ = false;  // a direct write of spare_ is handed over or under way
+    // Direct writes handed over, the one under way first, and the buffers they gave back.
+    struct HandedOver {
+        std::unique_ptr<std::uint8_t, Free> buffer;
+        std::uint64_t at = 0;
+        std::size_t size = 0;
+    };
+    static constexpr std::size_t kHandedOver = 2;
+    std::deque<HandedOver> handedOver_;
+    std::vector<std::unique_ptr<std::uint8_t, Free>> spares_;
     bool stop_ = false;
-    std::uint64_t pendingAt_ = 0;
-    std::size_t pendingSize_ = 0;
     std::exception_ptr error_;
     std::thread writer_;
 };

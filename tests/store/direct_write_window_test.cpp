@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -180,6 +184,44 @@ TEST(DirectWriteWindow, AFailedDirectWriteIsThrownByTheNextCall) {
     window.write(0, test::noise(300 * 1024, 3));  // fills the window once: one write behind
     EXPECT_THROW(window.flush(), std::runtime_error);
     EXPECT_THROW(window.write(0, test::noise(10, 3)), std::runtime_error) << "and stays failed";
+}
+
+// The disk is not left waiting for the writing thread to wake: while one direct write is under
+// way, the next is handed over behind it and the window goes on filling a third buffer.
+TEST(DirectWriteWindow, ASecondWriteWaitsBehindTheOneUnderWay) {
+    FakeFile file;
+    DirectWriteWindow::Calls calls = file.calls();
+    std::mutex mutex;
+    std::condition_variable changed;
+    int begun = 0;
+    bool released = false;
+    calls.direct = [&, direct = calls.direct](std::uint64_t at, std::span<const std::uint8_t> b) {
+        std::unique_lock lock(mutex);
+        ++begun;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+        direct(at, b);
+    };
+    const std::vector<std::uint8_t> bytes = test::noise(600 * 1024, 9);
+    DirectWriteWindow window(calls, 256 * 1024, 64 * 1024);
+    // Two windows' worth: two writes handed over, the first held under way.
+    auto filling = std::async(std::launch::async, [&] {
+        window.write(0, std::span(bytes).first(2 * 192 * 1024 + 64 * 1024 + 4096));
+    });
+    const bool filled = filling.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_TRUE(filled) << "the second write waited for the first to end";
+        EXPECT_EQ(begun, 1);
+        released = true;
+    }
+    changed.notify_all();
+    filling.get();
+    window.write(2 * 192 * 1024 + 64 * 1024 + 4096,
+                 std::span(bytes).subspan(2 * 192 * 1024 + 64 * 1024 + 4096));
+    window.flush();
+    EXPECT_EQ(file.bytes, bytes);
+    EXPECT_TRUE(file.faults.empty()) << file.faults.front();
 }
 
 TEST(DirectWriteWindow, RefusesAWindowTooSmallForWhatItKeeps) {
