@@ -13,6 +13,10 @@
 #include "pst/ndb/block_trailer.h"
 #include "pst/scan/range_crc.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace velmarq::pst {
 
 namespace {
@@ -86,53 +90,116 @@ void collectLeafSlots(const Layout& layout, std::span<const std::uint8_t> page,
     }
 }
 
-// One copy of the loop for each layout, so that the page test is not chosen again at every offset.
+// One copy of the test for each layout, so that the page test is not chosen again at every offset.
 template <LayoutKind kKind>
-void scanSpanOf(const Layout& layout, std::span<const std::uint8_t> buffer, std::uint64_t origin,
-                std::uint64_t from, std::uint64_t to, std::uint64_t fileSize, ScanFindings& out) {
-    RangeCrc crc;
-    crc.reset(buffer);
-    const auto tr = layout.trailer;
-    const bool wide = layout.idWidth == 8;
-    const std::uint32_t maxCb = layout.maxReadableBlock();
-    for (std::uint64_t offset = from; offset < to; offset += 16) {
-        const std::uint8_t* w = buffer.data() + (offset - origin);
+class OffsetTest {
+  public:
+    OffsetTest(const Layout& layout, std::span<const std::uint8_t> buffer, std::uint64_t origin,
+               std::uint64_t fileSize, ScanFindings& out)
+        : layout_(layout),
+          buffer_(buffer),
+          origin_(origin),
+          fileSize_(fileSize),
+          out_(out),
+          tr_(layout.trailer),
+          wide_(layout.idWidth == 8),
+          maxCb_(layout.maxReadableBlock()) {
+        crc_.reset(buffer);
+    }
+
+    std::uint32_t maxCb() const { return maxCb_; }
+
+    void operator()(std::uint64_t offset) {
+        const std::uint8_t* w = buffer_.data() + (offset - origin_);
         const PageTest page = testPage<kKind>(w);
         if (page.page) {
             const auto pageFrom = static_cast<std::uint64_t>(
-                static_cast<std::int64_t>(offset - origin) + page.pageStart);
-            collectLeafSlots(layout, buffer.subspan(pageFrom, layout.page.size), out.entries);
-            ++out.pages;
-            continue;
+                static_cast<std::int64_t>(offset - origin_) + page.pageStart);
+            collectLeafSlots(layout_, buffer_.subspan(pageFrom, layout_.page.size), out_.entries);
+            ++out_.pages;
+            return;
         }
         if (!page.mayBeBlock)
-            continue;
+            return;
 
-        const std::uint8_t* t = w + tr.gridOffset;
-        const std::uint32_t cb = loadLe<std::uint16_t>(t + tr.cb);
-        if (cb < kMinCb || cb > maxCb)
-            continue;
-        const std::uint16_t wSig = loadLe<std::uint16_t>(t + tr.wSig);
+        const std::uint8_t* t = w + tr_.gridOffset;
+        const std::uint32_t cb = loadLe<std::uint16_t>(t + tr_.cb);
+        if (cb < kMinCb || cb > maxCb_)
+            return;
+        const std::uint16_t wSig = loadLe<std::uint16_t>(t + tr_.wSig);
         const std::uint64_t bid =
-            wide ? loadLe<std::uint64_t>(t + tr.bid) : loadLe<std::uint32_t>(t + tr.bid);
+            wide_ ? loadLe<std::uint64_t>(t + tr_.bid) : loadLe<std::uint32_t>(t + tr_.bid);
         if (bid == 0)
-            continue;
-        const std::uint64_t start = AlignBlockStart(layout, offset + tr.gridOffset, cb);
-        if (start == 0 || start >= fileSize || start + cb > fileSize)
-            continue;
+            return;
+        const std::uint64_t start = AlignBlockStart(layout_, offset + tr_.gridOffset, cb);
+        if (start == 0 || start >= fileSize_ || start + cb > fileSize_)
+            return;
         const bool sigHolds = ComputeSig(start, bid) == wSig;
         // One block in 65,536 has a signature of 0, as zeros before B-tree entries and in free
         // space read too: such a trailer is taken only when its signature and CRC both hold.
         if (wSig == 0 && !sigHolds)
-            continue;
+            return;
         // Otherwise either proof will do. The CRC is still asked of a block taken on its
         // signature: one whose CRC fails is a stale copy, which a better copy of its node outranks.
-        const bool crcHolds =
-            crc.range(start - origin, start - origin + cb) == loadLe<std::uint32_t>(t + tr.dwCrc);
+        const bool crcHolds = crc_.range(start - origin_, start - origin_ + cb) ==
+                              loadLe<std::uint32_t>(t + tr_.dwCrc);
         if (!crcHolds && (!sigHolds || wSig == 0))
-            continue;
-        out.blocks.push_back({bid, start, cb, !crcHolds, !sigHolds});
+            return;
+        out_.blocks.push_back({bid, start, cb, !crcHolds, !sigHolds});
     }
+
+  private:
+    const Layout& layout_;
+    std::span<const std::uint8_t> buffer_;
+    std::uint64_t origin_, fileSize_;
+    ScanFindings& out_;
+    RangeCrc crc_;
+    BlockTrailerShape tr_;
+    bool wide_;
+    std::uint32_t maxCb_;
+};
+
+#if defined(__x86_64__)
+const bool kHaveWideCompares =
+    __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+
+// In a Unicode file the first word of every 16 bytes tells most offsets apart: a block trailer
+// starts with its size, a page trailer with its type twice (0x8181). Four offsets are told at a
+// time, and only those that may be either are tested; returns where it stopped.
+__attribute__((target("avx512f,avx512bw"))) std::uint64_t testUnicodeOffsetsWide(
+    OffsetTest<LayoutKind::Unicode>& test, const std::uint8_t* buffer, std::uint64_t origin,
+    std::uint64_t from, std::uint64_t to) {
+    static_assert(kPtypeNbt == 0x81);
+    const __m512i least = _mm512_set1_epi16(static_cast<short>(kMinCb));
+    const __m512i most = _mm512_set1_epi16(static_cast<short>(test.maxCb()));
+    const __m512i pageType = _mm512_set1_epi16(static_cast<short>(0x8181));
+    constexpr __mmask32 kFirstWords = 0x01010101;  // the first word of each 16 bytes
+    std::uint64_t offset = from;
+    for (; offset + 64 <= to; offset += 64) {
+        const __m512i words = _mm512_loadu_si512(buffer + (offset - origin));
+        const __mmask32 sized =
+            _mm512_cmpge_epu16_mask(words, least) & _mm512_cmple_epu16_mask(words, most);
+        __mmask32 maybe = (sized | _mm512_cmpeq_epi16_mask(words, pageType)) & kFirstWords;
+        for (; maybe != 0; maybe &= maybe - 1)
+            test(offset + 16 * (static_cast<unsigned>(__builtin_ctz(maybe)) / 8));
+    }
+    return offset;
+}
+#endif
+
+template <LayoutKind kKind>
+void scanSpanOf(const Layout& layout, std::span<const std::uint8_t> buffer, std::uint64_t origin,
+                std::uint64_t from, std::uint64_t to, std::uint64_t fileSize, ScanFindings& out) {
+    OffsetTest<kKind> test(layout, buffer, origin, fileSize, out);
+    std::uint64_t offset = from;
+#if defined(__x86_64__)
+    if constexpr (kKind == LayoutKind::Unicode) {
+        if (kHaveWideCompares && layout.trailer.gridOffset == 0 && layout.trailer.cb == 0)
+            offset = testUnicodeOffsetsWide(test, buffer.data(), origin, from, to);
+    }
+#endif
+    for (; offset < to; offset += 16)
+        test(offset);
 }
 
 }  // namespace
