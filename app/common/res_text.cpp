@@ -10,7 +10,7 @@ QString CommandPart(int commandId, bool afterBreak) {
     if (!text) {
         return {};
     }
-    const QString whole = QString::fromUtf8(text->data(), static_cast<qsizetype>(text->size()));
+    const QString whole = FromUtf8(*text);
     const qsizetype lineBreak = whole.indexOf(QLatin1Char('\n'));
     if (lineBreak < 0) {
         return afterBreak ? QString() : whole;
@@ -20,9 +20,12 @@ QString CommandPart(int commandId, bool afterBreak) {
 
 }  // namespace
 
-QString ResText(int id) {
-    const auto text = res::StringText(id);
+QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString ResText(int id) {
+    return FromUtf8(res::StringText(id));
 }
 
 QString ResTextWith(int id, const QString& value) {

@@ -1,9 +1,15 @@
-// The string table's texts as Qt strings, and the parts of a command's text.
+// Texts kept as UTF-8, the string table's among them, as Qt strings, and the parts of a command's
+// text.
 #pragma once
 
 #include <QString>
 
+#include <string_view>
+
 namespace velmarq::app {
+
+// UTF-8 bytes as a Qt string.
+QString FromUtf8(std::string_view text);
 
 // The text of that number, converted from UTF-8.
 QString ResText(int id);

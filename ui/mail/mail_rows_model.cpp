@@ -12,6 +12,9 @@
 #include "ui/mail/scan_list_model.h"
 
 namespace velmarq::ui {
+
+using app::FromUtf8;
+
 namespace {
 
 namespace image = res::list_image;
@@ -27,10 +30,6 @@ bool ShowsImportance(std::uint32_t kind) {
 template <class T>
 int Order(T a, T b) {
     return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 bool IsIconColumn(int column) {

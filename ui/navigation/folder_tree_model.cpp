@@ -2,18 +2,16 @@
 
 #include <QFont>
 
+#include "app/common/res_text.h"
 #include "res/image_ids.h"
 #include "res/pixmaps.h"
-#include "res/strings.h"
 
 namespace velmarq::ui {
 
+using app::FromUtf8;
+
 namespace {
 constexpr int kNoNameText = 20083;
-
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 }  // namespace
 
 CFolderTreeModel::CFolderTreeModel(app::FolderTreeItems& items, QObject* parent)
@@ -68,7 +66,7 @@ QVariant CFolderTreeModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             // A folder without a name would show as an icon alone; its count, if any, follows.
             if (node->name.empty() && node->parent != 0)
-                return FromUtf8(res::StringText(kNoNameText)) + FromUtf8(node->text);
+                return app::ResText(kNoNameText) + FromUtf8(node->text);
             return FromUtf8(node->text);
         case Qt::DecorationRole:
             if (node->icon >= 0 && node->icon < app::folder_icon::kCount)

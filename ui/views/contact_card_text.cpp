@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
-namespace velmarq::ui {
-namespace {
+#include "app/common/res_text.h"
 
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+namespace velmarq::ui {
+
+using app::FromUtf8;
+
+namespace {
 
 // CR LF, a lone CR and a lone LF each end a line.
 QString WithLineFeeds(QString text) {

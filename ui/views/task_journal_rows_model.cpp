@@ -5,6 +5,9 @@
 #include "ui/controls/folded_text.h"
 
 namespace velmarq::ui {
+
+using app::FromUtf8;
+
 namespace {
 
 namespace image = res::list_image;
@@ -18,10 +21,6 @@ constexpr int kStartTimeHeader = 20121;
 template <class T>
 int Order(T a, T b) {
     return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 }  // namespace
