@@ -87,6 +87,12 @@ void BlockTable::add(const BlockRef& block) {
     ++count_;
 }
 
+std::vector<std::pair<BlockHandle, BlockRef>>::const_iterator BlockTable::asideAt(
+    BlockHandle h) const {
+    return std::lower_bound(aside_.begin(), aside_.end(), h,
+                            [](const auto& e, BlockHandle v) { return e.first < v; });
+}
+
 std::uint64_t BlockTable::bidAt(BlockHandle h) const {
     const std::uint32_t* w = words_->data();
     if (!settled_)
@@ -108,11 +114,8 @@ BlockRef BlockTable::operator[](BlockHandle h) const {
     if (h >= count_)
         throw std::out_of_range("block handle");
     const std::uint64_t packed = packedAt(h);
-    if (packed & kAsideBit) {
-        const auto it = std::lower_bound(aside_.begin(), aside_.end(), h,
-                                         [](const auto& e, BlockHandle v) { return e.first < v; });
-        return it->second;
-    }
+    if (packed & kAsideBit)
+        return asideAt(h)->second;
     return {bidAt(h), packed & (kIbLimit - 1),
             static_cast<std::uint32_t>((packed >> kIbBits) & 0xFFFF),
             ((packed >> (kIbBits + 16)) & 1) != 0, ((packed >> (kIbBits + 17)) & 1) != 0};
@@ -132,9 +135,7 @@ void BlockTable::sortAccepted() const {
         std::vector<std::pair<BlockHandle, BlockRef>> moved;
         moved.reserve(aside_.size());
         for (BlockHandle to = 0; to < order.size(); ++to) {
-            const auto it =
-                std::lower_bound(aside_.begin(), aside_.end(), order[to],
-                                 [](const auto& e, BlockHandle v) { return e.first < v; });
+            const auto it = asideAt(order[to]);
             if (it != aside_.end() && it->first == order[to])
                 moved.emplace_back(to, it->second);
         }
@@ -198,16 +199,16 @@ void BlockTable::unpack() {
         settled_ = false;
         return;
     }
-    std::vector<std::uint64_t> bids(count_);
-    for (BlockHandle h = 0; h < count_; ++h)
-        bids[h] = bidAt(h);
     words_->resize(count_ * kStagedWords);
     std::uint32_t* w = words_->data();
+    // Block i's packed words, and the groups, are read before its record is written: the record
+    // lies at or past them and before every record already written.
     for (std::size_t i = count_; i-- > 0;) {
+        const std::uint64_t bid = bidAt(static_cast<BlockHandle>(i));
         const std::uint32_t lo = w[i * kPackedWords + 1], hi = w[i * kPackedWords + 2];
         std::uint32_t* staged = w + i * kStagedWords;
-        staged[0] = static_cast<std::uint32_t>(bids[i]);
-        staged[1] = static_cast<std::uint32_t>(bids[i] >> 32);
+        staged[0] = static_cast<std::uint32_t>(bid);
+        staged[1] = static_cast<std::uint32_t>(bid >> 32);
         staged[2] = lo;
         staged[3] = hi;
     }

@@ -104,6 +104,8 @@ class BlockTable {
     class Words;  // a growable array of 32-bit words that can shrink in place
 
     std::uint64_t bidAt(BlockHandle h) const;
+    // The first record aside at or after handle h.
+    std::vector<std::pair<BlockHandle, BlockRef>>::const_iterator asideAt(BlockHandle h) const;
     std::uint64_t packedAt(BlockHandle h) const;
     void sortAccepted() const;
     void pack() const;
