@@ -119,12 +119,18 @@ struct WordPowers {
     __m512i low, high;  // x^(32 (16 - i)) for words 0-7 and 8-15, one 64-bit lane each
 };
 
-VELMARQ_WIDE_CLMUL WordPowers wordPowers() {
+VELMARQ_WIDE_CLMUL WordPowers makeWordPowers() {
     const auto& x8n = powers();
     alignas(64) std::uint64_t words[16];
     for (std::size_t i = 0; i < 16; ++i)
         words[i] = x8n[4 * (16 - i)];
     return {_mm512_load_si512(words), _mm512_load_si512(words + 8)};
+}
+
+// Made once, for the prefixes and the ranges alike.
+VELMARQ_WIDE_CLMUL const WordPowers& wordPowers() {
+    static const WordPowers made = makeWordPowers();
+    return made;
 }
 
 // The unreduced CRC (register starting at 0) of the 64 bytes at p, of which only those in `keep`
@@ -148,7 +154,7 @@ VELMARQ_WIDE_CLMUL __m128i strideProduct(const std::uint8_t* p, std::uint64_t ke
 
 VELMARQ_WIDE_CLMUL void stridePrefixesWide(const std::uint8_t* data, std::size_t strides,
                                            std::uint32_t* prefix) {
-    static const WordPowers wp = wordPowers();
+    const WordPowers& wp = wordPowers();
     const auto& x8n = powers();
     const auto lift = [](std::uint32_t v) { return _mm_cvtsi32_si128(static_cast<int>(v)); };
     const auto low64 = [](__m128i v) { return static_cast<std::uint64_t>(_mm_cvtsi128_si64(v)); };
@@ -170,7 +176,7 @@ VELMARQ_WIDE_CLMUL void stridePrefixesWide(const std::uint8_t* data, std::size_t
 VELMARQ_WIDE_CLMUL std::uint32_t rangeWithTail(const std::uint8_t* end, std::size_t r,
                                                std::uint32_t strideEndPrefix,
                                                std::uint32_t startPrefix, std::size_t length) {
-    static const WordPowers wp = wordPowers();
+    const WordPowers& wp = wordPowers();
     const auto& x8n = powers();
     __m128i sum = strideProduct(end - 64, ~std::uint64_t{0} << (64 - r), wp);
     const __m128i prefixes = _mm_set_epi64x(startPrefix, strideEndPrefix);
