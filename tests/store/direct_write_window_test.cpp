@@ -210,8 +210,10 @@ TEST(DirectWriteWindow, ASecondWriteWaitsBehindTheOneUnderWay) {
     });
     const bool filled = filling.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
     {
-        std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
         EXPECT_TRUE(filled) << "the second write waited for the first to end";
+        // The writing thread may not have taken the first write up yet when both are handed over.
+        changed.wait_for(lock, std::chrono::seconds(20), [&] { return begun > 0; });
         EXPECT_EQ(begun, 1);
         released = true;
     }
