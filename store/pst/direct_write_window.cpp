@@ -29,14 +29,15 @@ DirectWriteWindow::DirectWriteWindow(Calls calls, std::size_t capacity, std::siz
 }
 
 DirectWriteWindow::~DirectWriteWindow() {
-    if (!writer_.joinable())
+    if (writers_.empty())
         return;
     {
         std::lock_guard lock(mutex_);
         stop_ = true;
     }
     changed_.notify_all();
-    writer_.join();
+    for (std::thread& writer : writers_)
+        writer.join();
 }
 
 void DirectWriteWindow::writeBehind(std::unique_ptr<std::uint8_t, Free> buffer,
@@ -45,8 +46,11 @@ void DirectWriteWindow::writeBehind(std::unique_ptr<std::uint8_t, Free> buffer,
         std::lock_guard lock(mutex_);
         handedOver_.push_back({std::move(buffer), offset, size});
     }
-    if (!writer_.joinable())
-        writer_ = std::thread([this] { writerLoop(); });
+    if (writers_.empty()) {
+        writers_.reserve(kWriters);
+        for (std::size_t i = 0; i < kWriters; ++i)
+            writers_.emplace_back([this] { writerLoop(); });
+    }
     changed_.notify_all();
 }
 
@@ -66,15 +70,20 @@ void DirectWriteWindow::waitForWriter() {
 }
 
 void DirectWriteWindow::writerLoop() {
+    const auto waiting = [&] {
+        return std::find_if(handedOver_.begin(), handedOver_.end(),
+                            [](const HandedOver& write) { return !write.begun; });
+    };
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [&] { return stop_ || !handedOver_.empty(); });
+        changed_.wait(lock, [&] { return stop_ || waiting() != handedOver_.end(); });
         if (stop_)
             return;
-        // Only the back of the queue changes while it is unlocked.
-        const HandedOver& next = handedOver_.front();
-        const auto bytes = std::span<const std::uint8_t>(next.buffer.get(), next.size);
-        const std::uint64_t at = next.at;
+        // The entry stays put while others are added and removed around it.
+        const auto mine = waiting();
+        mine->begun = true;
+        const auto bytes = std::span<const std::uint8_t>(mine->buffer.get(), mine->size);
+        const std::uint64_t at = mine->at;
         // After a failure, what was handed over is dropped: the file is failed already.
         const bool failed = error_ != nullptr;
         lock.unlock();
@@ -89,8 +98,8 @@ void DirectWriteWindow::writerLoop() {
         lock.lock();
         if (error && !error_)
             error_ = error;
-        spares_.push_back(std::move(handedOver_.front().buffer));
-        handedOver_.pop_front();
+        spares_.push_back(std::move(mine->buffer));
+        handedOver_.erase(mine);
         changed_.notify_all();
     }
 }

@@ -8,20 +8,21 @@
 //     left) lands in memory;
 //   - writes further back, over what the file holds already, and the last part page at the end
 //     go through the cache. The kernel keeps the two kinds of write coherent.
-// The window never pads the file: it ends where the last write ended. Direct writes go on, on a
-// thread of its own, while the next ones are gathered in other buffers: with one more handed over
-// behind the one under way, the thread starts it as soon as the first ends, and the disk is not
-// left idle while a thread wakes. Everything else waits for them all to end, so that no write
-// passes another over the same page. A failed direct write is thrown by a later call, the flush
-// at the latest.
+// The window never pads the file: it ends where the last write ended. Direct writes go on, on two
+// threads of their own, while the next ones are gathered in other buffers: a disk takes two
+// writes side by side faster than one after the other (2 GB in 1.13-1.21 s against 1.51-1.55 s
+// here), and with one more handed over behind them, neither thread waits for the window. They
+// never overlap: each covers pages the others do not. Everything else waits for them all to end,
+// so that no write passes another over the same page. A failed direct write is thrown by a later
+// call, the flush at the latest.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
 #include <exception>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -49,7 +50,7 @@ class DirectWriteWindow {
     // exceed kept by two pages and a gap at least.
     explicit DirectWriteWindow(Calls calls, std::size_t capacity = std::size_t{4} << 20,
                                std::size_t kept = std::size_t{512} << 10);
-    // Waits for the direct write under way; those not begun, and any failure, are dropped (the
+    // Waits for the direct writes under way; those not begun, and any failure, are dropped (the
     // file is being let go).
     ~DirectWriteWindow();
     DirectWriteWindow(const DirectWriteWindow&) = delete;
@@ -70,7 +71,7 @@ class DirectWriteWindow {
     void spill();
     void writeCached(std::uint64_t offset, std::span<const std::uint8_t> bytes);
     std::uint64_t end() const { return start_ + size_; }
-    // Hands the buffer's first size bytes to the writer thread, for offset.
+    // Hands the buffer's first size bytes to the writers, for offset.
     void writeBehind(std::unique_ptr<std::uint8_t, Free> buffer, std::uint64_t offset,
                      std::size_t size);
     // Waits until fewer than kHandedOver direct writes are handed over, or none is; throws the
@@ -91,18 +92,21 @@ class DirectWriteWindow {
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    // Direct writes handed over, the one under way first, and the buffers they gave back.
+    // Direct writes handed over, in the order handed over, and the buffers they gave back. A
+    // list: a writer holds its own entry while the others come and go.
     struct HandedOver {
         std::unique_ptr<std::uint8_t, Free> buffer;
         std::uint64_t at = 0;
         std::size_t size = 0;
+        bool begun = false;
     };
-    static constexpr std::size_t kHandedOver = 2;
-    std::deque<HandedOver> handedOver_;
+    static constexpr std::size_t kWriters = 2;
+    static constexpr std::size_t kHandedOver = kWriters + 1;
+    std::list<HandedOver> handedOver_;
     std::vector<std::unique_ptr<std::uint8_t, Free>> spares_;
     bool stop_ = false;
     std::exception_ptr error_;
-    std::thread writer_;
+    std::vector<std::thread> writers_;
 };
 
 }  // namespace velmarq::store

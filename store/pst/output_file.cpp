@@ -120,7 +120,7 @@ void TemporaryOutputFile::writeCached(std::uint64_t offset, std::span<const std:
 }
 
 void TemporaryOutputFile::writeDirect(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
-    while (!bytes.empty() && directFd_ >= 0) {
+    while (!bytes.empty() && directFd_ >= 0 && !directRefused_) {
         const ssize_t n =
             ::pwrite(directFd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
         if (n < 0) {
@@ -128,8 +128,8 @@ void TemporaryOutputFile::writeDirect(std::uint64_t offset, std::span<const std:
                 continue;
             if (errno != EINVAL)
                 fail("cannot write", errno);
-            closeDirect();  // the file system refuses this alignment: the cache takes the rest
-            break;
+            directRefused_ = true;  // the file system refuses this alignment: the cache takes
+            break;                  // the rest
         }
         if (n == 0)
             fail("cannot write (no progress)", EIO);
@@ -176,6 +176,7 @@ void TemporaryOutputFile::startWritebackBefore(std::uint64_t end) {
     // until the final flush, which then waits for the whole file while nothing else runs; started
     // as the file grows, the disk works while the file is still being made. Only a hint: a failed
     // start is seen by the final flush, which is what reports a write.
+    std::lock_guard lock(writebackMutex_);
     if (end < writebackFrom_ + kWritebackStep)
         return;
     (void)::sync_file_range(fd_, static_cast<off_t>(writebackFrom_),
@@ -253,7 +254,7 @@ void TemporaryOutputFile::commit() {
 void TemporaryOutputFile::discard() noexcept {
     if (committed_)
         return;
-    // The window's writer thread may be in a direct write, which asks the background flush for
+    // The window's writers may be in a direct write, which asks the background flush for
     // more: it stops first.
     window_.reset();
     closeDirect();

@@ -3,8 +3,10 @@
 // then, or when anything fails, the temporary file is removed.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 
 #include "store/pst/background_flush.h"
 #include "store/pst/direct_write_window.h"
@@ -27,7 +29,7 @@ class TemporaryOutputFile : public OutputSink {
     // file written mostly front to back. Call it before the first write; where the file system
     // cannot write so, or once something is written, the file is written as before.
     void writeFrontDirectly();
-    bool writesFrontDirectly() const { return directFd_ >= 0; }
+    bool writesFrontDirectly() const { return directFd_ >= 0 && !directRefused_; }
 
     void writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override;
     void sync() override;
@@ -64,9 +66,15 @@ class TemporaryOutputFile : public OutputSink {
     NoReplaceCalls calls_;
     int fd_ = -1;
     int directFd_ = -1;  // the same file, opened for direct writes
+    // The file system refused a direct write's alignment: the rest goes through the cache. The
+    // descriptor stays open until the window is gone, as other direct writes may be using it.
+    std::atomic<bool> directRefused_{false};
     std::unique_ptr<DirectWriteWindow> window_;
     bool committed_ = false;
-    bool flushed_ = false;             // nothing written since the last successful flush
+    // Nothing written since the last successful flush. Direct writes run on the window's
+    // writers, side by side: what they share is atomic, or held under writebackMutex_.
+    std::atomic<bool> flushed_{false};
+    std::mutex writebackMutex_;
     int flushError_ = 0;               // the first failed flush's error number, kept
     std::uint64_t writebackFrom_ = 0;  // the kernel was asked to write out what lies before
     std::uint64_t flushAskedAt_ = 0;   // a flush was asked once the file reached this end

@@ -27,8 +27,10 @@ void put(std::vector<std::uint8_t>& file, std::uint64_t at, std::span<const std:
     std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-// A file in memory that checks what each call may be asked.
+// A file in memory that checks what each call may be asked. Direct writes come from more than
+// one thread at once.
 struct FakeFile {
+    std::mutex mutex;
     std::vector<std::uint8_t> bytes;
     int direct = 0;
     int cached = 0;
@@ -37,6 +39,7 @@ struct FakeFile {
     DirectWriteWindow::Calls calls() {
         return {.direct =
                     [this](std::uint64_t at, std::span<const std::uint8_t> data) {
+                        std::lock_guard lock(mutex);
                         const auto address = reinterpret_cast<std::uintptr_t>(data.data());
                         if (at % kPage != 0 || data.size() % kPage != 0 || data.empty() ||
                             address % kPage != 0)
@@ -46,11 +49,13 @@ struct FakeFile {
                     },
                 .cached =
                     [this](std::uint64_t at, std::span<const std::uint8_t> data) {
+                        std::lock_guard lock(mutex);
                         ++cached;
                         put(bytes, at, data);
                     },
                 .read =
                     [this](std::uint64_t at, std::span<std::uint8_t> out) {
+                        std::lock_guard lock(mutex);
                         if (at + out.size() > bytes.size())
                             faults.push_back("read past the end at " + std::to_string(at));
                         for (std::size_t i = 0; i < out.size(); ++i)
@@ -186,9 +191,10 @@ TEST(DirectWriteWindow, AFailedDirectWriteIsThrownByTheNextCall) {
     EXPECT_THROW(window.write(0, test::noise(10, 3)), std::runtime_error) << "and stays failed";
 }
 
-// The disk is not left waiting for the writing thread to wake: while one direct write is under
-// way, the next is handed over behind it and the window goes on filling a third buffer.
-TEST(DirectWriteWindow, ASecondWriteWaitsBehindTheOneUnderWay) {
+// A disk takes two writes at once faster than one after the other, and is not left waiting for a
+// writing thread to wake: two direct writes go on side by side, a third is handed over behind
+// them, and the window goes on filling a fourth buffer meanwhile.
+TEST(DirectWriteWindow, TwoWritesGoOnSideBySideAndAThirdWaits) {
     FakeFile file;
     DirectWriteWindow::Calls calls = file.calls();
     std::mutex mutex;
@@ -196,31 +202,32 @@ TEST(DirectWriteWindow, ASecondWriteWaitsBehindTheOneUnderWay) {
     int begun = 0;
     bool released = false;
     calls.direct = [&, direct = calls.direct](std::uint64_t at, std::span<const std::uint8_t> b) {
-        std::unique_lock lock(mutex);
-        ++begun;
-        changed.notify_all();
-        changed.wait(lock, [&] { return released; });
+        {
+            std::unique_lock lock(mutex);
+            ++begun;
+            changed.notify_all();
+            changed.wait(lock, [&] { return released; });
+        }
         direct(at, b);
     };
-    const std::vector<std::uint8_t> bytes = test::noise(600 * 1024, 9);
+    const std::vector<std::uint8_t> bytes = test::noise(900 * 1024, 9);
+    constexpr std::size_t kHandedOver = 3 * 192 * 1024 + 64 * 1024 + 4096;
     DirectWriteWindow window(calls, 256 * 1024, 64 * 1024);
-    // Two windows' worth: two writes handed over, the first held under way.
-    auto filling = std::async(std::launch::async, [&] {
-        window.write(0, std::span(bytes).first(2 * 192 * 1024 + 64 * 1024 + 4096));
-    });
+    auto filling = std::async(std::launch::async,
+                              [&] { window.write(0, std::span(bytes).first(kHandedOver)); });
     const bool filled = filling.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
     {
         std::unique_lock lock(mutex);
-        EXPECT_TRUE(filled) << "the second write waited for the first to end";
-        // The writing thread may not have taken the first write up yet when both are handed over.
-        changed.wait_for(lock, std::chrono::seconds(20), [&] { return begun > 0; });
-        EXPECT_EQ(begun, 1);
+        EXPECT_TRUE(filled) << "the window waited for a write to end";
+        const bool both =
+            changed.wait_for(lock, std::chrono::seconds(20), [&] { return begun >= 2; });
+        EXPECT_TRUE(both) << "the second write waited for the first to end";
+        EXPECT_EQ(begun, 2) << "the third write began before either ended";
         released = true;
     }
     changed.notify_all();
     filling.get();
-    window.write(2 * 192 * 1024 + 64 * 1024 + 4096,
-                 std::span(bytes).subspan(2 * 192 * 1024 + 64 * 1024 + 4096));
+    window.write(kHandedOver, std::span(bytes).subspan(kHandedOver));
     window.flush();
     EXPECT_EQ(file.bytes, bytes);
     EXPECT_TRUE(file.faults.empty()) << file.faults.front();

@@ -122,7 +122,8 @@ TEST(TemporaryOutputFile, AFileWrittenDirectlyEndsAsWritten) {
             expected.resize(at + bytes.size());
         std::copy(bytes.begin(), bytes.end(), expected.begin() + static_cast<std::ptrdiff_t>(at));
     };
-    const auto run = test::noise(6 << 20, 4);             // more than the window holds
+    // Several windows' worth: direct writes go on side by side.
+    const auto run = test::noise(20 << 20, 4);
     write(564, run);                                      // the front, left of the header
     write(1000, std::span(run).first(512));               // far behind the window's end
     write(564 + run.size() - 4000, test::noise(512, 5));  // late, inside it
