@@ -55,17 +55,26 @@ void encodeBlockTrailer(const Layout& layout, const BlockTrailer& trailer,
 BlockTrailer encodeBlock(const Layout& layout, std::uint64_t ib, std::uint64_t bid,
                          std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
                          std::uint16_t cbInflated) {
-    const std::uint64_t span = layout.blockSpan(static_cast<std::uint32_t>(data.size()));
-    if (data.size() > 0xFFFF || out.size() < span)
+    if (data.size() > 0xFFFF || out.size() < data.size())
+        std::abort();
+    std::copy(data.begin(), data.end(), out.begin());
+    return encodeBlockInPlace(layout, ib, bid, data.size(), out, cbInflated);
+}
+
+BlockTrailer encodeBlockInPlace(const Layout& layout, std::uint64_t ib, std::uint64_t bid,
+                                std::size_t cb, std::span<std::uint8_t> out,
+                                std::uint16_t cbInflated) {
+    const std::uint64_t span = layout.blockSpan(static_cast<std::uint32_t>(cb));
+    if (cb > 0xFFFF || out.size() < span)
         std::abort();
     // Data, then zeros up to the trailer; the trailer clears its own bytes.
     const auto trailerAt = static_cast<std::ptrdiff_t>(span - layout.trailer.size);
-    const auto gapAt = std::copy(data.begin(), data.end(), out.begin());
-    std::fill(gapAt, out.begin() + trailerAt, std::uint8_t{0});
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(cb), out.begin() + trailerAt,
+              std::uint8_t{0});
     BlockTrailer trailer;
-    trailer.cb = static_cast<std::uint16_t>(data.size());
+    trailer.cb = static_cast<std::uint16_t>(cb);
     trailer.wSig = ComputeSig(ib, bid);
-    trailer.dwCrc = ComputePstCrc(data);
+    trailer.dwCrc = ComputePstCrc(out.first(cb));
     trailer.bid = bid;
     trailer.cbInflated = cbInflated;
     encodeBlockTrailer(layout, trailer,

@@ -54,5 +54,9 @@ void encodeBlockTrailer(const Layout& layout, const BlockTrailer& trailer,
 BlockTrailer encodeBlock(const Layout& layout, std::uint64_t ib, std::uint64_t bid,
                          std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
                          std::uint16_t cbInflated = 0);
+// The same over a block whose cb data bytes lie at out's start already.
+BlockTrailer encodeBlockInPlace(const Layout& layout, std::uint64_t ib, std::uint64_t bid,
+                                std::size_t cb, std::span<std::uint8_t> out,
+                                std::uint16_t cbInflated = 0);
 
 }  // namespace velmarq::pst

@@ -27,6 +27,8 @@ class SharedBytes {
         : owner_(std::move(owner)), bytes_(bytes) {}
 
     std::span<const std::uint8_t> bytes() const { return bytes_; }
+    // What keeps bytes() valid: a writer may hold it to read them later.
+    const std::shared_ptr<const void>& owner() const { return owner_; }
     const std::uint8_t* data() const { return bytes_.data(); }
     std::size_t size() const { return bytes_.size(); }
     bool empty() const { return bytes_.empty(); }

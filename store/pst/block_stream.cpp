@@ -53,16 +53,49 @@ BlockStream::~BlockStream() {
 
 void BlockStream::writeBlock(std::uint64_t ib, std::uint64_t bid,
                              std::span<const std::uint8_t> data, pst::CryptMethod crypt,
-                             std::uint16_t cbInflated) {
+                             std::uint16_t cbInflated, const std::shared_ptr<const void>& owner) {
     if (data.size() > 0xFFFF)
         std::abort();  // the writer keeps its blocks to the layout's limit
-    add({.ib = ib,
-         .bid = bid,
-         .size = static_cast<std::uint32_t>(data.size()),
-         .cbInflated = cbInflated,
-         .crypt = crypt,
-         .block = true},
-        data);
+    const Op op{.ib = ib,
+                .bid = bid,
+                .size = static_cast<std::uint32_t>(data.size()),
+                .cbInflated = cbInflated,
+                .crypt = crypt,
+                .block = true};
+    if (!addHeld(op, data, owner))
+        add(op, data);
+}
+
+bool BlockStream::addHeld(const Op& op, std::span<const std::uint8_t> bytes,
+                          const std::shared_ptr<const void>& owner) {
+    // Inline, the bytes are laid out before the call returns: there is nothing to keep.
+    if (!owner || !worker_.joinable())
+        return false;
+    if (failed_.load(std::memory_order_acquire) || (behind_ != nullptr && behind_->failed()))
+        drain();  // throws what the output threw
+    Op placed = op;
+    placed.held = bytes.data();
+    // A value's blocks come one after another from one owner: it is kept once for them all.
+    if (filling_.owners.empty() || filling_.owners.back() != owner)
+        filling_.owners.push_back(owner);
+    filling_.heldBytes += bytes.size();
+    filling_.ops.push_back(placed);
+    handOffWhenFull();
+    return true;
+}
+
+void BlockStream::Batch::clear() {
+    bytes.clear();
+    ops.clear();
+    owners.clear();  // the owners' bytes may go: all of them are laid out
+    heldBytes = 0;
+}
+
+void BlockStream::handOffWhenFull() {
+    // Held bytes count as copied ones: a batch carries as much work either way, and the owners
+    // the walk hands over are let go as soon.
+    if (filling_.work() >= kBatchBytes)
+        handOff();
 }
 
 void BlockStream::writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
@@ -90,17 +123,17 @@ void BlockStream::add(const Op& op, std::span<const std::uint8_t> bytes) {
         filling_.ops.clear();
         return;
     }
-    if (filling_.bytes.size() >= kBatchBytes)
-        handOff();
+    handOffWhenFull();
 }
 
 void BlockStream::apply(Batch& batch) {
     for (const Op& op : batch.ops) {
-        const auto bytes = std::span(batch.bytes).subspan(op.at, op.size);
-        if (op.block)
-            encodeIntoRun(op, bytes);
+        if (op.held != nullptr)
+            encodeHeldIntoRun(op);
+        else if (op.block)
+            encodeIntoRun(op, std::span(batch.bytes).subspan(op.at, op.size));
         else
-            writeThroughRun(op, bytes);
+            writeThroughRun(op, std::span(batch.bytes).subspan(op.at, op.size));
         if (behind_ == nullptr)
             flushRun();
     }
@@ -112,6 +145,14 @@ void BlockStream::encodeIntoRun(const Op& op, std::span<std::uint8_t> data) {
     // The batch's bytes are this thread's: they are encoded where they lie, then laid out once.
     pst::EncodePstBlock(data, op.crypt, op.bid);
     pst::encodeBlock(layout_, op.ib, op.bid, data, std::span(at, span), op.cbInflated);
+}
+
+void BlockStream::encodeHeldIntoRun(const Op& op) {
+    const std::uint64_t span = layout_.blockSpan(op.size);
+    const auto out = std::span(appendToRun(op.ib, span), span);
+    std::copy_n(op.held, op.size, out.begin());
+    pst::EncodePstBlock(out.first(op.size), op.crypt, op.bid);
+    pst::encodeBlockInPlace(layout_, op.ib, op.bid, op.size, out, op.cbInflated);
 }
 
 void BlockStream::writeThroughRun(const Op& op, std::span<const std::uint8_t> bytes) {
@@ -243,8 +284,7 @@ void BlockStream::work() {
         } catch (...) {
             error = std::current_exception();
         }
-        batch.bytes.clear();
-        batch.ops.clear();
+        batch.clear();
         lock.lock();
         spares_.push_back(std::move(batch));
         if (error) {
@@ -275,8 +315,7 @@ void BlockStream::discard() noexcept {
         changed_.notify_all();
         worker_.join();
     }
-    filling_.bytes.clear();
-    filling_.ops.clear();
+    filling_.clear();
     queued_.clear();
     runSize_ = 0;
     inner_->discard();

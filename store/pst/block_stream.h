@@ -4,7 +4,9 @@
 // bytes are the same either way.
 //
 // In the background mode, writes are gathered into batches of a few megabytes and handed over
-// whole; a few batches wait at most. Blocks and pages that follow each other in the file, across
+// whole; a few batches wait at most. A block whose bytes come with an owner (an attachment's
+// contents) is not copied into the batch: the batch holds the owner, and the stream's thread
+// reads the bytes where they lie. Blocks and pages that follow each other in the file, across
 // the small gaps the writer leaves, are laid out in one run and reach the file as one write, on
 // a third thread (WriteBehind). A failure of the output is kept and thrown on the writer's thread
 // by a later call (sync and commit at the latest); the stream then takes nothing more.
@@ -38,9 +40,12 @@ class BlockStream : public OutputSink {
     BlockStream& operator=(const BlockStream&) = delete;
 
     // A block at ib: `data` encoded by `crypt` (the cyclic key is bid's low 32 bits), padded, and
-    // closed by its trailer. data holds at most 65,535 bytes.
+    // closed by its trailer. data holds at most 65,535 bytes. With an owner that keeps data as it
+    // is, the stream's thread reads data where it lies, holding the owner until then, and the
+    // caller's thread does not copy it.
     void writeBlock(std::uint64_t ib, std::uint64_t bid, std::span<const std::uint8_t> data,
-                    pst::CryptMethod crypt, std::uint16_t cbInflated);
+                    pst::CryptMethod crypt, std::uint16_t cbInflated,
+                    const std::shared_ptr<const void>& owner = nullptr);
 
     void writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override;
     void sync() override;
@@ -51,7 +56,8 @@ class BlockStream : public OutputSink {
     struct Op {
         std::uint64_t ib = 0;
         std::uint64_t bid = 0;
-        std::size_t at = 0;  // where its bytes start in the batch
+        std::size_t at = 0;                  // where its bytes start in the batch
+        const std::uint8_t* held = nullptr;  // else where they lie, kept by the batch's owners
         std::uint32_t size = 0;
         std::uint16_t cbInflated = 0;
         pst::CryptMethod crypt = 0;
@@ -60,11 +66,21 @@ class BlockStream : public OutputSink {
     struct Batch {
         std::vector<std::uint8_t> bytes;
         std::vector<Op> ops;
+        std::vector<std::shared_ptr<const void>> owners;
+        std::size_t heldBytes = 0;
+        std::size_t work() const { return bytes.size() + heldBytes; }
+        void clear();
     };
 
     void add(const Op& op, std::span<const std::uint8_t> bytes);
+    // Takes a block whose bytes stay where they are, kept by owner; false when it must be copied.
+    bool addHeld(const Op& op, std::span<const std::uint8_t> bytes,
+                 const std::shared_ptr<const void>& owner);
+    void handOffWhenFull();
     // Lays a block out at the run's end, encoded in place: one copy of its bytes.
     void encodeIntoRun(const Op& op, std::span<std::uint8_t> data);
+    // The same from bytes it may not change: copied into the run, then encoded there.
+    void encodeHeldIntoRun(const Op& op);
     void writeThroughRun(const Op& op, std::span<const std::uint8_t> bytes);
     // Where size bytes at ib go at the run's end; the run is sent first when they cannot join it.
     std::uint8_t* appendToRun(std::uint64_t ib, std::uint64_t size);

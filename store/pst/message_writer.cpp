@@ -160,7 +160,7 @@ std::vector<ContextProperty> writeAttachment(NodeBuilder& parent, NameRegistry& 
         // An object's storage is a sub-node of the attachment, named by an object value, as
         // readers look for it.
         const std::uint32_t sub = parent.nids().next(NidType::Ltp);
-        node.addSubnode({sub, parent.ndb().addValue(*inMemory), 0});
+        node.addSubnode({sub, parent.ndb().addValue(*inMemory, inMemory->owner()), 0});
         put(props, makeTag(kAttachDataId, PT_OBJECT), objectValue(sub, inMemory->size()));
         dataSize = inMemory->size();
         inMemory = nullptr;
@@ -193,7 +193,8 @@ std::vector<ContextProperty> writeAttachment(NodeBuilder& parent, NameRegistry& 
             continue;
         }
         if (inMemory && p.id == kAttachDataId) {
-            out.push_back({p.id, p.type, node.storedCell(p.type, *inMemory)});
+            // Read where they lie, on the output's thread: no copy on this one.
+            out.push_back({p.id, p.type, node.storedCell(p.type, *inMemory, inMemory->owner())});
             continue;
         }
         out.push_back({p.id, node.storedType(p.type), node.storedCell(p.type, p.bytes)});

@@ -162,7 +162,13 @@ std::uint64_t NdbWriter::writeBlock(std::uint64_t bid, std::span<const std::uint
                                     std::uint32_t cbInflated, pst::CryptMethod crypt) {
     const auto cb = static_cast<std::uint32_t>(stored.size());
     const std::uint64_t ib = space_.placeBlock(layout_.blockSpan(cb));
-    sink_->writeBlock(ib, bid, stored, crypt, static_cast<std::uint16_t>(cbInflated));
+    // Bytes of a held value (not a staged or compressed copy of them) are read where they lie.
+    const auto from = reinterpret_cast<std::uintptr_t>(stored.data());
+    const auto heldFrom = reinterpret_cast<std::uintptr_t>(heldBytes_.data());
+    const bool held = heldOwner_ && !stored.empty() && from >= heldFrom &&
+                      from - heldFrom + stored.size() <= heldBytes_.size();
+    sink_->writeBlock(ib, bid, stored, crypt, static_cast<std::uint16_t>(cbInflated),
+                      held ? heldOwner_ : nullptr);
     blocks_.add({bid, ib, static_cast<std::uint16_t>(cb), kTreeEntryReference,
                  static_cast<std::uint16_t>(cbInflated)});
     return bid;
@@ -246,6 +252,20 @@ std::uint64_t NdbWriter::addValue(std::span<const std::uint8_t> plain) {
     ValueStream stream = beginValue();
     stream.append(plain);
     return stream.finish();
+}
+
+std::uint64_t NdbWriter::addValue(std::span<const std::uint8_t> plain,
+                                  const std::shared_ptr<const void>& owner) {
+    heldBytes_ = plain;
+    heldOwner_ = owner;
+    struct LetGo {
+        NdbWriter& writer;
+        ~LetGo() {
+            writer.heldBytes_ = {};
+            writer.heldOwner_.reset();
+        }
+    } letGo{*this};
+    return addValue(plain);
 }
 
 NdbWriter::ValueStream::ValueStream(NdbWriter& writer)

@@ -71,6 +71,10 @@ class NdbWriter : private DataTreeTarget {
                                    std::span<const std::uint64_t> references);
     // A value of any size: one data block when it fits, else a data tree. Returns the top id.
     std::uint64_t addValue(std::span<const std::uint8_t> plain);
+    // The same for bytes that owner keeps as they are: the output may read them where they lie
+    // after this returns, holding owner until it has.
+    std::uint64_t addValue(std::span<const std::uint8_t> plain,
+                           const std::shared_ptr<const void>& owner);
 
     // A value written piece by piece, for values too large to hold at once (attachments read
     // from a file). Streams may be open side by side; each keeps its own leaves.
@@ -142,6 +146,9 @@ class NdbWriter : private DataTreeTarget {
     WrittenBlocks blocks_;
     std::vector<pst::NbtEntry> nodes_;
     std::vector<pst::NbtEntry> removed_;  // taken back; dropped from nodes_ when finalizing
+    // The bytes of the value being added and what keeps them, when its caller gave an owner.
+    std::span<const std::uint8_t> heldBytes_;
+    std::shared_ptr<const void> heldOwner_;
     std::vector<std::uint8_t> scratch_;   // one compressed block's encoded bytes
     std::vector<std::uint8_t> deflated_;  // one block's zlib stream
     State state_ = State::Open;

@@ -49,7 +49,8 @@ std::uint16_t NodeBuilder::storedType(std::uint16_t type) const {
 }
 
 pst::ValueToWrite NodeBuilder::storedCell(std::uint16_t givenType,
-                                          std::span<const std::uint8_t> bytes) {
+                                          std::span<const std::uint8_t> bytes,
+                                          const std::shared_ptr<const void>& owner) {
     const std::uint16_t type = storedType(givenType);
     if (type != givenType)
         return cell(type,
@@ -57,7 +58,7 @@ pst::ValueToWrite NodeBuilder::storedCell(std::uint16_t givenType,
     if (pst::propertyTypeInfo(type).storage == pst::ValueStorage::Reference &&
         bytes.size() > pst::kMaxHeapItem) {
         const std::uint32_t nid = nids_.next(NidType::Ltp);
-        addSubnode({nid, ndb_.addValue(bytes), 0});
+        addSubnode({nid, owner ? ndb_.addValue(bytes, owner) : ndb_.addValue(bytes), 0});
         pst::ValueToWrite v;
         v.subnodeNid = nid;
         return v;

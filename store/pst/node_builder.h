@@ -49,8 +49,10 @@ class NodeBuilder {
     // sub-node of this node.
     pst::ValueToWrite cell(std::uint16_t type, std::vector<std::uint8_t> bytes);
     // The cell of a value given in its model type, stored as this file keeps it. A value large
-    // enough for a sub-node goes there from the caller's bytes, without a copy.
-    pst::ValueToWrite storedCell(std::uint16_t givenType, std::span<const std::uint8_t> bytes);
+    // enough for a sub-node goes there from the caller's bytes, without a copy; with an owner
+    // that keeps them, the output reads them later, off this thread.
+    pst::ValueToWrite storedCell(std::uint16_t givenType, std::span<const std::uint8_t> bytes,
+                                 const std::shared_ptr<const void>& owner = nullptr);
     void addSubnode(const pst::SlEntry& entry) { subnodes_.push_back(entry); }
 
     // The heap's pages as this node's data (one block, or a data tree); a table's row matrix

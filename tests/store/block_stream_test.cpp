@@ -44,7 +44,15 @@ void writeBoth(const pst::Layout& layout, BlockStream& stream, Reference& refere
         const auto data = test::noise(size, seed++);
         const auto crypt = static_cast<pst::CryptMethod>(i % 3);
         const auto cbInflated = static_cast<std::uint16_t>(i % 5 == 0 ? size : 0);
-        stream.writeBlock(ib, bid, data, crypt, cbInflated);
+        if (i % 4 == 1) {
+            // Handed over with an owner that the caller lets go at once: the stream keeps what
+            // it has still to read.
+            auto owner = std::make_shared<const std::vector<std::uint8_t>>(data);
+            const std::span<const std::uint8_t> held(*owner);
+            stream.writeBlock(ib, bid, held, crypt, cbInflated, owner);
+        } else {
+            stream.writeBlock(ib, bid, data, crypt, cbInflated);
+        }
         reference.block(ib, bid, data, crypt, cbInflated);
         const std::uint64_t placedAt = ib;
         ib += layout.blockSpan(size);
@@ -89,6 +97,38 @@ TEST(BlockStream, LaysOutBlocksAsEachWrittenByItself) {
                 EXPECT_TRUE(file.bytes() == reference.file.bytes());
             }
         }
+}
+
+// The blocks of one value, read where they lie: each owner is held until its bytes are laid out,
+// and let go then, so that a save does not keep every attachment it has written.
+TEST(BlockStream, HeldBytesAreKeptUntilLaidOutAndNoLonger) {
+    const pst::Layout& layout = pst::Layout::unicode();
+    auto memory = std::make_unique<MemorySink>();
+    MemorySink& file = *memory;
+    Reference reference(layout);
+    BlockStream stream(std::move(memory), layout, BlockEncoding::Background);
+    std::vector<std::weak_ptr<const std::vector<std::uint8_t>>> owners;
+    std::uint64_t ib = 0x4400;
+    std::uint64_t bid = 4;
+    for (std::uint32_t value = 0; value < 24; ++value) {
+        auto owner = std::make_shared<const std::vector<std::uint8_t>>(
+            test::noise(700 * 1024 + value * 1000, value));
+        owners.push_back(owner);
+        const std::span<const std::uint8_t> bytes(*owner);
+        for (std::size_t at = 0; at < bytes.size(); at += 8176, bid += 4) {
+            const auto block = bytes.subspan(at, std::min<std::size_t>(8176, bytes.size() - at));
+            stream.writeBlock(ib, bid, block, pst::NDB_CRYPT_PERMUTE, 0, owner);
+            reference.block(ib, bid, {block.begin(), block.end()}, pst::NDB_CRYPT_PERMUTE, 0);
+            ib += layout.blockSpan(static_cast<std::uint32_t>(block.size()));
+        }
+    }
+    // Some 17 MB handed over, with at most five batches of 2 MB waiting or under way: the first
+    // values' batch has gone through.
+    EXPECT_TRUE(owners.front().expired()) << "an owner held after its bytes were laid out";
+    stream.sync();
+    for (const auto& owner : owners)
+        EXPECT_TRUE(owner.expired());
+    EXPECT_TRUE(file.bytes() == reference.file.bytes());
 }
 
 // An output that refuses its second write.

@@ -1,5 +1,7 @@
 #include "tests/support/ndb_sample.h"
 
+#include <memory>
+
 #include "pst/core/endian.h"
 #include "tests/support/test_bytes.h"
 
@@ -48,16 +50,25 @@ WrittenSample writeSample(store::NdbWriter& writer, SampleSize size) {
         out.values.push_back({bid, std::move(bytes), scannable});
         return bid;
     };
+    // A value handed over with an owner that is let go at once, as a save hands attachments
+    // over: the writer reads the bytes later, and must keep them until it has.
+    auto heldValue = [&](std::vector<std::uint8_t> bytes) {
+        auto owner = std::make_shared<const std::vector<std::uint8_t>>(bytes);
+        const std::span<const std::uint8_t> held(*owner);
+        const std::uint64_t bid = writer.addValue(held, std::move(owner));
+        out.values.push_back({bid, std::move(bytes), true});
+        return bid;
+    };
 
     std::vector<std::uint64_t> small;
     for (std::size_t n : {std::size_t{16}, std::size_t{100}, std::size_t{3580}, full})
         small.push_back(value(heapLike(n, static_cast<std::uint32_t>(n))));
-    const std::uint64_t tree = value(noise(300 * 1024, 7));
-    value(noise(full + 16, 8));
+    const std::uint64_t tree = heldValue(noise(300 * 1024, 7));
+    heldValue(noise(full + 16, 8));
     value(noise(2 * full + 5, 9), false);  // a last leaf of 5 bytes
     value(prose(1024 * 1024));
     if (size.largeTrees) {
-        value(noise(9 * 1024 * 1024, 10));  // beyond one XBLOCK: an XXBLOCK
+        heldValue(noise(9 * 1024 * 1024, 10));  // beyond one XBLOCK: an XXBLOCK
         const auto streamed = noise(2621440, 11);
         auto stream = writer.beginValue();
         for (std::size_t at = 0; at < streamed.size(); at += 10007)
