@@ -105,6 +105,19 @@ TEST(Utf16LeToUtf8, Table) {
         {"U+0000 kept", utf16Units({'a', 0, 'b'}), std::string("a\0b", 3)},
         {"a byte-order mark kept", utf16Units({0xFEFF, 'x'}), "\xEF\xBB\xBFx"},
         {"odd last byte not read", {0x41, 0x00, 0x42}, "A"},
+        {"ASCII runs around other forms",
+         utf16Units({'a', 'b', 'c', 'd', 'e', 0x00E9, 'f', 'g', 'h', 0xD83D, 0xDE00, 'i', 'j', 'k',
+                     'l', 'm', 'n', 'o'}),
+         "abcde\xC3\xA9"
+         "fgh\xF0\x9F\x98\x80ijklmno"},
+        {"a lone surrogate closing four units",
+         utf16Units({'a', 'b', 'c', 0xD800, 'd', 'e', 'f', 'g'}),
+         "abc\xEF\xBF\xBD"
+         "defg"},
+        {"a pair across four units",
+         utf16Units({'a', 'b', 'c', 0xD83D, 0xDE00, 'd', 'e', 'f', 'g'}),
+         "abc\xF0\x9F\x98\x80"
+         "defg"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(utf16LeToUtf8(c.bytes), c.utf8) << c.what;
