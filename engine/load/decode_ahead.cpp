@@ -172,7 +172,7 @@ void DecodeAhead::work(NodeDecoding& decoder) {
                 return true;
             const bool room = next_ - head_ < limits_.items;
             // The item the walk waits for is always decoded, whatever is held.
-            return room && (heldBytes_ < limits_.bytes || next_ == head_);
+            return room && (heldBytes_ < limits_.bytes || (next_ == head_ && !walkHolds_));
         });
         if (stop_ || next_ >= order_.size())
             return;
@@ -195,19 +195,33 @@ std::optional<std::optional<pst::DecodedItem>> DecodeAhead::take(NodeIndex curso
     if (threads_.empty() || cursor >= place_.size() || place_[cursor] == kNoPlace)
         return std::nullopt;
     const std::uint64_t wantedTicket = place_[cursor];
-    std::unique_lock lock(mutex_);
-    while (head_ <= wantedTicket) {
-        headDone_.wait(lock, [&] { return !slots_.empty() && slots_.front().done; });
-        Slot slot = std::move(slots_.front());
-        slots_.pop_front();
-        ++head_;
-        heldBytes_ -= slot.bytes;
-        // Waking a worker costs the walk a system call: workers kept from going further are woken
-        // once half the room is free (the one woken wakes the next), not at every item taken. The
-        // head is never left without a worker.
-        if (next_ == head_ || next_ - head_ <= limits_.items / 2)
-            room_.notify_one();
-        if (head_ - 1 == wantedTicket) {
+    while (taken_ <= wantedTicket) {
+        if (ready_.empty()) {
+            std::unique_lock lock(mutex_);
+            // The items used since the last lock are gone: their bytes are no longer held.
+            heldBytes_ -= usedBytes_;
+            usedBytes_ = 0;
+            walkHolds_ = false;
+            // A worker kept back by the bytes held may be needed for the item waited for.
+            if (next_ == head_)
+                room_.notify_one();
+            headDone_.wait(lock, [&] { return !slots_.empty() && slots_.front().done; });
+            // Every item done at the head is taken at once: the walk locks once for a run, and
+            // wakes a worker once for it.
+            while (!slots_.empty() && slots_.front().done) {
+                ready_.push_back(std::move(slots_.front()));
+                slots_.pop_front();
+                ++head_;
+            }
+            walkHolds_ = true;
+            if (next_ - head_ <= limits_.items / 2)
+                room_.notify_one();
+        }
+        Slot slot = std::move(ready_.front());
+        ready_.pop_front();
+        ++taken_;
+        usedBytes_ += slot.bytes;
+        if (taken_ - 1 == wantedTicket) {
             if (!slot.made)
                 return std::nullopt;
             return std::optional<std::optional<pst::DecodedItem>>(std::in_place,

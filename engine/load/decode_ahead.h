@@ -36,7 +36,9 @@ class DecodeAhead {
   public:
     struct Limits {
         unsigned workers = 2;
-        std::size_t items = 32;                         // decoded and not yet taken, at most
+        // Decoded and not yet taken, at most; the walk takes what is done at the head in one
+        // go, so as many again may wait with it.
+        std::size_t items = 32;
         std::uint64_t bytes = std::uint64_t{96} << 20;  // the next item is decoded beyond this
     };
     // Whether a node is worth decoding; called on the workers, so it must only read shared state.
@@ -79,6 +81,12 @@ class DecodeAhead {
     std::uint64_t head_ = 0;  // the first ticket not yet taken
     std::uint64_t next_ = 0;  // the next ticket a worker takes
     std::uint64_t heldBytes_ = 0;
+    bool walkHolds_ = false;  // the walk has items it took and has not used yet
+    // The walk's own: the items it took from the head in one go, the tickets it has used, and
+    // the bytes of those used since its last lock, given back to heldBytes_ at the next.
+    std::deque<Slot> ready_;
+    std::uint64_t taken_ = 0;
+    std::uint64_t usedBytes_ = 0;
     bool stop_ = false;
     std::vector<std::unique_ptr<NodeDecoding>> decoders_;
     std::vector<std::thread> threads_;
