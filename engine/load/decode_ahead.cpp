@@ -170,16 +170,17 @@ void DecodeAhead::work(NodeDecoding& decoder) {
         room_.wait(lock, [&] {
             if (stop_ || next_ >= order_.size())
                 return true;
-            const bool room = next_ - head_ < limits_.items;
+            const bool room = next_ - head_ + walkHolds_ < limits_.items;
             // The item the walk waits for is always decoded, whatever is held.
-            return room && (heldBytes_ < limits_.bytes || (next_ == head_ && !walkHolds_));
+            return room && (heldBytes_ < limits_.bytes || (next_ == head_ && walkHolds_ == 0));
         });
         if (stop_ || next_ >= order_.size())
             return;
         const std::uint64_t ticket = next_++;
         slots_.emplace_back();
         // One taken item wakes one worker; where more room is left, that one wakes the next.
-        if (next_ < order_.size() && next_ - head_ < limits_.items && heldBytes_ < limits_.bytes)
+        if (next_ < order_.size() && next_ - head_ + walkHolds_ < limits_.items &&
+            heldBytes_ < limits_.bytes)
             room_.notify_one();
         lock.unlock();
         Slot slot = decodeOne(decoder, order_[ticket]);
@@ -196,30 +197,25 @@ std::optional<std::optional<pst::DecodedItem>> DecodeAhead::take(NodeIndex curso
         return std::nullopt;
     const std::uint64_t wantedTicket = place_[cursor];
     while (taken_ <= wantedTicket) {
-        if (ready_.empty()) {
+        // Room is given back to the workers a quarter of the window at a time, not at every
+        // item; the walk waits only when nothing done is left with it.
+        if (ready_.empty() || used_ >= std::max<std::size_t>(1, limits_.items / 4)) {
             std::unique_lock lock(mutex_);
-            // The items used since the last lock are gone: their bytes are no longer held.
-            heldBytes_ -= usedBytes_;
-            usedBytes_ = 0;
-            walkHolds_ = false;
-            // A worker kept back by the bytes held may be needed for the item waited for.
-            if (next_ == head_)
-                room_.notify_one();
-            headDone_.wait(lock, [&] { return !slots_.empty() && slots_.front().done; });
-            // Every item done at the head is taken at once: the walk locks once for a run, and
-            // wakes a worker once for it.
+            giveBack();
+            headDone_.wait(
+                lock, [&] { return !ready_.empty() || (!slots_.empty() && slots_.front().done); });
+            // Every item done at the head is taken at once: the walk locks once for a run.
             while (!slots_.empty() && slots_.front().done) {
                 ready_.push_back(std::move(slots_.front()));
                 slots_.pop_front();
                 ++head_;
             }
-            walkHolds_ = true;
-            if (next_ - head_ <= limits_.items / 2)
-                room_.notify_one();
+            walkHolds_ = ready_.size();
         }
         Slot slot = std::move(ready_.front());
         ready_.pop_front();
         ++taken_;
+        ++used_;
         usedBytes_ += slot.bytes;
         if (taken_ - 1 == wantedTicket) {
             if (!slot.made)
@@ -230,6 +226,18 @@ std::optional<std::optional<pst::DecodedItem>> DecodeAhead::take(NodeIndex curso
         // A node the walk left out (a subtree it does not enter): its decode is dropped.
     }
     return std::nullopt;
+}
+
+void DecodeAhead::giveBack() {
+    // The items used since the last lock are gone: their room and bytes are free.
+    heldBytes_ -= usedBytes_;
+    walkHolds_ -= used_;
+    usedBytes_ = 0;
+    used_ = 0;
+    // Workers kept from going further are woken once half the room is free (the one woken wakes
+    // the next); the item the walk waits for never waits for a worker.
+    if (next_ == head_ || next_ - head_ + walkHolds_ <= limits_.items / 2)
+        room_.notify_one();
 }
 
 void StartDecodeAhead(std::optional<DecodeAhead>& ahead, const pst::NodeTree& tree,

@@ -36,9 +36,7 @@ class DecodeAhead {
   public:
     struct Limits {
         unsigned workers = 2;
-        // Decoded and not yet taken, at most; the walk takes what is done at the head in one
-        // go, so as many again may wait with it.
-        std::size_t items = 32;
+        std::size_t items = 32;  // decoded and not yet used by the walk, at most
         std::uint64_t bytes = std::uint64_t{96} << 20;  // the next item is decoded beyond this
     };
     // Whether a node is worth decoding; called on the workers, so it must only read shared state.
@@ -64,6 +62,8 @@ class DecodeAhead {
     };
     void work(NodeDecoding& decoder);
     Slot decodeOne(NodeDecoding& decoder, pst::NodeIndex cursor) const;
+    // Hands what the walk used since its last lock back to the workers; called with mutex_ held.
+    void giveBack();
 
     const pst::NodeTree& tree_;
     Wanted wanted_;
@@ -81,11 +81,13 @@ class DecodeAhead {
     std::uint64_t head_ = 0;  // the first ticket not yet taken
     std::uint64_t next_ = 0;  // the next ticket a worker takes
     std::uint64_t heldBytes_ = 0;
-    bool walkHolds_ = false;  // the walk has items it took and has not used yet
+    // Items the walk took and had not used at its last lock; they count against the room.
+    std::size_t walkHolds_ = 0;
     // The walk's own: the items it took from the head in one go, the tickets it has used, and
-    // the bytes of those used since its last lock, given back to heldBytes_ at the next.
+    // what it used since its last lock, given back to the workers at the next.
     std::deque<Slot> ready_;
     std::uint64_t taken_ = 0;
+    std::size_t used_ = 0;
     std::uint64_t usedBytes_ = 0;
     bool stop_ = false;
     std::vector<std::unique_ptr<NodeDecoding>> decoders_;
