@@ -170,7 +170,7 @@ void DecodeAhead::work(NodeDecoding& decoder) {
         room_.wait(lock, [&] {
             if (stop_ || next_ >= order_.size())
                 return true;
-            const bool room = next_ - head_ + walkHolds_ < limits_.items;
+            const bool room = inWindow() < limits_.items;
             // The item the walk waits for is always decoded, whatever is held.
             return room && (heldBytes_ < limits_.bytes || (next_ == head_ && walkHolds_ == 0));
         });
@@ -179,8 +179,7 @@ void DecodeAhead::work(NodeDecoding& decoder) {
         const std::uint64_t ticket = next_++;
         slots_.emplace_back();
         // One taken item wakes one worker; where more room is left, that one wakes the next.
-        if (next_ < order_.size() && next_ - head_ + walkHolds_ < limits_.items &&
-            heldBytes_ < limits_.bytes)
+        if (next_ < order_.size() && inWindow() < limits_.items && heldBytes_ < limits_.bytes)
             room_.notify_one();
         lock.unlock();
         Slot slot = decodeOne(decoder, order_[ticket]);
@@ -236,7 +235,7 @@ void DecodeAhead::giveBack() {
     used_ = 0;
     // Workers kept from going further are woken once half the room is free (the one woken wakes
     // the next); the item the walk waits for never waits for a worker.
-    if (next_ == head_ || next_ - head_ + walkHolds_ <= limits_.items / 2)
+    if (next_ == head_ || inWindow() <= limits_.items / 2)
         room_.notify_one();
 }
 

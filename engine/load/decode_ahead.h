@@ -64,6 +64,8 @@ class DecodeAhead {
     Slot decodeOne(NodeDecoding& decoder, pst::NodeIndex cursor) const;
     // Hands what the walk used since its last lock back to the workers; called with mutex_ held.
     void giveBack();
+    // Items decoded or under way and not yet used by the walk, as of its last lock.
+    std::uint64_t inWindow() const { return next_ - head_ + walkHolds_; }
 
     const pst::NodeTree& tree_;
     Wanted wanted_;

@@ -56,32 +56,13 @@ void BlockStream::writeBlock(std::uint64_t ib, std::uint64_t bid,
                              std::uint16_t cbInflated, const std::shared_ptr<const void>& owner) {
     if (data.size() > 0xFFFF)
         std::abort();  // the writer keeps its blocks to the layout's limit
-    const Op op{.ib = ib,
-                .bid = bid,
-                .size = static_cast<std::uint32_t>(data.size()),
-                .cbInflated = cbInflated,
-                .crypt = crypt,
-                .block = true};
-    if (!addHeld(op, data, owner))
-        add(op, data);
-}
-
-bool BlockStream::addHeld(const Op& op, std::span<const std::uint8_t> bytes,
-                          const std::shared_ptr<const void>& owner) {
-    // Inline, the bytes are laid out before the call returns: there is nothing to keep.
-    if (!owner || !worker_.joinable())
-        return false;
-    if (failed_.load(std::memory_order_acquire) || (behind_ != nullptr && behind_->failed()))
-        drain();  // throws what the output threw
-    Op placed = op;
-    placed.held = bytes.data();
-    // A value's blocks come one after another from one owner: it is kept once for them all.
-    if (filling_.owners.empty() || filling_.owners.back() != owner)
-        filling_.owners.push_back(owner);
-    filling_.heldBytes += bytes.size();
-    filling_.ops.push_back(placed);
-    handOffWhenFull();
-    return true;
+    add({.ib = ib,
+         .bid = bid,
+         .size = static_cast<std::uint32_t>(data.size()),
+         .cbInflated = cbInflated,
+         .crypt = crypt,
+         .block = true},
+        data, owner);
 }
 
 void BlockStream::Batch::clear() {
@@ -102,25 +83,34 @@ void BlockStream::writeAt(std::uint64_t offset, std::span<const std::uint8_t> by
     add({.ib = offset, .size = static_cast<std::uint32_t>(bytes.size())}, bytes);
 }
 
-void BlockStream::add(const Op& op, std::span<const std::uint8_t> bytes) {
+void BlockStream::add(Op op, std::span<const std::uint8_t> bytes,
+                      const std::shared_ptr<const void>& owner) {
     if (failed_.load(std::memory_order_acquire) || (behind_ != nullptr && behind_->failed()))
         drain();  // throws what the output threw
-    Op placed = op;
-    placed.at = filling_.bytes.size();
+    if (owner && worker_.joinable()) {
+        // Read where they lie on the stream's thread. A value's blocks come one after another
+        // from one owner: it is kept once for them all.
+        op.held = bytes.data();
+        if (filling_.owners.empty() || filling_.owners.back() != owner)
+            filling_.owners.push_back(owner);
+        filling_.heldBytes += bytes.size();
+        filling_.ops.push_back(op);
+        handOffWhenFull();
+        return;
+    }
+    op.at = filling_.bytes.size();
     filling_.bytes.insert(filling_.bytes.end(), bytes.begin(), bytes.end());
-    filling_.ops.push_back(placed);
+    filling_.ops.push_back(op);
     if (!worker_.joinable()) {
         // Inline: the work is done now, and a failure is thrown by the call that met it.
         try {
             apply(filling_);
         } catch (...) {
-            filling_.bytes.clear();
-            filling_.ops.clear();
+            filling_.clear();
             keep(std::current_exception());
             throw;
         }
-        filling_.bytes.clear();
-        filling_.ops.clear();
+        filling_.clear();
         return;
     }
     handOffWhenFull();

@@ -72,10 +72,10 @@ class BlockStream : public OutputSink {
         void clear();
     };
 
-    void add(const Op& op, std::span<const std::uint8_t> bytes);
-    // Takes a block whose bytes stay where they are, kept by owner; false when it must be copied.
-    bool addHeld(const Op& op, std::span<const std::uint8_t> bytes,
-                 const std::shared_ptr<const void>& owner);
+    // Copies bytes into the batch; with an owner, in the background mode, the batch holds the
+    // owner instead and the bytes stay where they are (inline, they are laid out at once).
+    void add(Op op, std::span<const std::uint8_t> bytes,
+             const std::shared_ptr<const void>& owner = nullptr);
     void handOffWhenFull();
     // Lays a block out at the run's end, encoded in place: one copy of its bytes.
     void encodeIntoRun(const Op& op, std::span<std::uint8_t> data);

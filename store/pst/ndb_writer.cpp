@@ -245,17 +245,11 @@ std::uint64_t NdbWriter::addInternal(std::uint8_t cLevel, std::uint32_t lcbTotal
     return addInternalBlock(pst::encodeXBlock(layout_, cLevel, lcbTotal, children), children);
 }
 
-std::uint64_t NdbWriter::addValue(std::span<const std::uint8_t> plain) {
+std::uint64_t NdbWriter::addValue(std::span<const std::uint8_t> plain,
+                                  const std::shared_ptr<const void>& owner) {
     requireOpen();
     if (plain.size() > DataTreeWriter::capacity(layout_, treeShape(*this)))
         throw std::length_error("a value larger than one data tree holds");
-    ValueStream stream = beginValue();
-    stream.append(plain);
-    return stream.finish();
-}
-
-std::uint64_t NdbWriter::addValue(std::span<const std::uint8_t> plain,
-                                  const std::shared_ptr<const void>& owner) {
     heldBytes_ = plain;
     heldOwner_ = owner;
     struct LetGo {
@@ -265,7 +259,9 @@ std::uint64_t NdbWriter::addValue(std::span<const std::uint8_t> plain,
             writer.heldOwner_.reset();
         }
     } letGo{*this};
-    return addValue(plain);
+    ValueStream stream = beginValue();
+    stream.append(plain);
+    return stream.finish();
 }
 
 NdbWriter::ValueStream::ValueStream(NdbWriter& writer)

@@ -70,11 +70,10 @@ class NdbWriter : private DataTreeTarget {
     std::uint64_t addInternalBlock(std::span<const std::uint8_t> stored,
                                    std::span<const std::uint64_t> references);
     // A value of any size: one data block when it fits, else a data tree. Returns the top id.
-    std::uint64_t addValue(std::span<const std::uint8_t> plain);
-    // The same for bytes that owner keeps as they are: the output may read them where they lie
+    // Given an owner that keeps plain as it is, the output may read the bytes where they lie
     // after this returns, holding owner until it has.
     std::uint64_t addValue(std::span<const std::uint8_t> plain,
-                           const std::shared_ptr<const void>& owner);
+                           const std::shared_ptr<const void>& owner = nullptr);
 
     // A value written piece by piece, for values too large to hold at once (attachments read
     // from a file). Streams may be open side by side; each keeps its own leaves.

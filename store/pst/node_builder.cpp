@@ -58,7 +58,7 @@ pst::ValueToWrite NodeBuilder::storedCell(std::uint16_t givenType,
     if (pst::propertyTypeInfo(type).storage == pst::ValueStorage::Reference &&
         bytes.size() > pst::kMaxHeapItem) {
         const std::uint32_t nid = nids_.next(NidType::Ltp);
-        addSubnode({nid, owner ? ndb_.addValue(bytes, owner) : ndb_.addValue(bytes), 0});
+        addSubnode({nid, ndb_.addValue(bytes, owner), 0});
         pst::ValueToWrite v;
         v.subnodeNid = nid;
         return v;

@@ -128,8 +128,9 @@ void TemporaryOutputFile::writeDirect(std::uint64_t offset, std::span<const std:
                 continue;
             if (errno != EINVAL)
                 fail("cannot write", errno);
-            directRefused_ = true;  // the file system refuses this alignment: the cache takes
-            break;                  // the rest
+            // The file system refuses this alignment: the cache takes the rest.
+            directRefused_ = true;
+            break;
         }
         if (n == 0)
             fail("cannot write (no progress)", EIO);
