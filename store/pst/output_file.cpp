@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "store/pst/folder_flush.h"
 #include "store/pst/leftover_files.h"
 #include "store/pst/publish_file.h"
 #include "store/pst/write_error.h"
@@ -18,15 +19,6 @@
 namespace velmarq::store {
 
 namespace {
-
-int syncFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    const int result = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    return result;
-}
 
 // Named for this process, so that a later save can tell the file of a save killed before its end;
 // without /proc to tell the process's start time, the name carries no owner and is never taken
@@ -245,7 +237,7 @@ void TemporaryOutputFile::commit() {
         throw PstWriteError(reason + ", from " + temporary_.string(), error);
     }
     committed_ = true;
-    if (const int error = syncFolder(folder()); error != 0) {
+    if (const int error = SharedFolderFlushes().flush(folder()); error != 0) {
         // The name may not last: the file is ours, so take it back rather than report success.
         ::unlink(final_.c_str());
         throw PstWriteError("cannot flush the folder of " + final_.string(), error);

@@ -5,6 +5,7 @@ target_sources(velmarq_store PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/output_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/direct_write_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/background_flush.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/folder_flush.cpp
   ${CMAKE_CURRENT_LIST_DIR}/publish_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/leftover_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/buffered_sink.cpp
