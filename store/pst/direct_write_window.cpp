@@ -125,7 +125,9 @@ void DirectWriteWindow::write(std::uint64_t offset, std::span<const std::uint8_t
             }
             open(offset);
         }
-        if (offset - start_ + bytes.size() > capacity_)
+        // What fits is gathered before the rest makes room: the disk takes fewer, larger
+        // writes faster.
+        if (offset - start_ + bytes.size() > capacity_ && offset - start_ + kPage > capacity_)
             spill();
         // offset lies within a gap of the window's end, well inside the buffer after a spill;
         // should it not, the window starts again there.

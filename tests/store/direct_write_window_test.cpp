@@ -33,6 +33,7 @@ struct FakeFile {
     std::mutex mutex;
     std::vector<std::uint8_t> bytes;
     int direct = 0;
+    std::vector<std::size_t> directSizes;
     int cached = 0;
     std::vector<std::string> faults;
 
@@ -45,6 +46,7 @@ struct FakeFile {
                             address % kPage != 0)
                             faults.push_back("direct write off pages at " + std::to_string(at));
                         ++direct;
+                        directSizes.push_back(data.size());
                         put(bytes, at, data);
                     },
                 .cached =
@@ -156,6 +158,30 @@ TEST(DirectWriteWindow, LateMapPagesLandInMemory) {
     EXPECT_TRUE(file.bytes == expected);
     EXPECT_EQ(file.cached, 1) << "only the last part page goes through the cache";
     EXPECT_LE(file.direct, static_cast<int>(expected.size() / (3 << 20)) + 2);
+}
+
+// Runs of a stream's size, about half the window each: the window fills before it writes out,
+// so the disk gets writes of all it can send, not of whatever came before the run that did not
+// fit.
+TEST(DirectWriteWindow, RunsLargerThanTheRoomLeftFillTheWindowFirst) {
+    FakeFile file;
+    std::vector<std::uint8_t> expected;
+    constexpr std::size_t kCapacity = std::size_t{4} << 20;
+    constexpr std::size_t kKept = std::size_t{512} << 10;
+    DirectWriteWindow window(file.calls(), kCapacity, kKept);
+    const auto run = test::noise((std::size_t{2} << 20) + 100, 8);
+    std::uint64_t end = 0;
+    for (int i = 0; i < 24; ++i, end += run.size()) {
+        window.write(end, run);
+        put(expected, end, run);
+    }
+    window.flush();
+    EXPECT_TRUE(file.faults.empty()) << file.faults.front();
+    EXPECT_TRUE(file.bytes == expected);
+    ASSERT_GE(file.directSizes.size(), 2u);
+    // All but the flush's last one send everything before the bytes kept back.
+    for (std::size_t i = 0; i + 1 < file.directSizes.size(); ++i)
+        EXPECT_GE(file.directSizes[i], kCapacity - kKept - kPage) << "write " << i;
 }
 
 // A window opened part-way into a page written through the cache starts from the file's bytes.
