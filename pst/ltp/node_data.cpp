@@ -187,18 +187,6 @@ Expected<SubnodeValue> ReadSubnodeData(BlockReader& reader, BlockHandle dataBloc
         out.bytes = std::move(bytes);
         return out;
     }
-    // Keeps the whole rows of one block; false when the cap is reached.
-    auto append = [&](BlockData&& data) {
-        std::size_t keep = data.size();
-        if (rowSize > 0)
-            keep -= keep % rowSize;
-        if (!budget.charge(keep))
-            return false;
-        out.partial |= data.damaged;
-        bytes->insert(bytes->end(), data.bytes.begin(), data.bytes.begin() + keep);
-        return true;
-    };
-
     {
         out.partial = tree->partial;
         // Large values (attachments) span hundreds of blocks: size the buffer once from the
@@ -217,8 +205,15 @@ Expected<SubnodeValue> ReadSubnodeData(BlockReader& reader, BlockHandle dataBloc
         bytes->reserve(
             static_cast<std::size_t>(std::min(stored, budget.limit() - budget.used()) + 1));
         for (const BlockHandle leaf : tree->leaves) {
-            BlockData data = leaf == kNoBlock ? BlockData{} : readLeaf(reader, leaf);
-            if (data.empty()) {
+            // Each block is read straight onto the value's end, then cut to whole rows.
+            const std::size_t at = bytes->size();
+            bool damaged = false;
+            std::size_t added = 0;
+            if (leaf != kNoBlock) {
+                const BlockRef& ref = reader.index().block(leaf);
+                added = reader.appendDecodedLeaf(ref.ib, ref.cb, ref.bid, *bytes, damaged);
+            }
+            if (added == 0) {
                 out.partial = true;
                 // Rows stand on their own, so a table goes on past a lost block; any other value
                 // would be shifted, so it stops.
@@ -226,8 +221,11 @@ Expected<SubnodeValue> ReadSubnodeData(BlockReader& reader, BlockHandle dataBloc
                     continue;
                 break;
             }
-            if (!append(std::move(data)))
+            const std::size_t keep = rowSize > 0 ? added - added % rowSize : added;
+            bytes->resize(at + keep);
+            if (!budget.charge(keep))
                 return capReached(budget);
+            out.partial |= damaged;
         }
     }
     out.bytes = std::move(bytes);

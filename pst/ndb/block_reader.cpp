@@ -76,6 +76,32 @@ BlockData BlockReader::ReadScannedBlock(std::uint64_t ib, std::uint32_t cb, bool
     return data;
 }
 
+std::size_t BlockReader::appendDecodedLeaf(std::uint64_t ib, std::uint32_t cb, std::uint64_t bid,
+                                           std::vector<std::uint8_t>& out, bool& damaged) {
+    damaged = false;
+    if (cb == 0 || !rangeFits(ib, cb, file_.size()))
+        return 0;
+    const std::size_t at = out.size();
+    out.resize(at + cb);
+    const std::span<std::uint8_t> read = std::span(out).subspan(at, cb);
+    damaged = ahead_.readAt(ib, read).unreadable != 0;
+    if (damaged)
+        ++counters_.unreadableBlocks;
+    if (!index_.layout().isAnsi() && startsWithZlibHeader(read)) {
+        // Inflated, the block takes more room than it was read into.
+        BlockData data{.bytes = std::vector<std::uint8_t>(read.begin(), read.end()),
+                       .damaged = damaged};
+        out.resize(at);
+        decodeInPlace(data, bid);
+        damaged = data.damaged;
+        out.insert(out.end(), data.bytes.begin(), data.bytes.end());
+        return data.size();
+    }
+    if (index_.cryptMethod() != NDB_CRYPT_NONE && !looksLikePlainHeap(read))
+        DecodePstBlock(read, index_.cryptMethod(), bid);
+    return cb;
+}
+
 BlockData BlockReader::readBlock(std::uint64_t bid, bool decode, bool expand) {
     const BlockHandle h = index_.findBlock(bid);
     if (h == kNoBlock)

@@ -39,6 +39,11 @@ class BlockReader {
     // replaced by the concatenation of its children. The block id keys the cyclic decoding.
     BlockData ReadScannedBlock(std::uint64_t ib, std::uint32_t cb, bool decode, bool expand,
                                std::uint64_t bid);
+    // Reads the data block (never a tree) at ib, decoded as ReadScannedBlock does, onto the end of
+    // out, without a buffer of its own: a large value's blocks are gathered straight into its
+    // bytes. Gives how many bytes were added; 0 when nothing could be read.
+    std::size_t appendDecodedLeaf(std::uint64_t ib, std::uint32_t cb, std::uint64_t bid,
+                                  std::vector<std::uint8_t>& out, bool& damaged);
     // Looks the id up in the index first; empty when it is not there.
     BlockData readBlock(std::uint64_t bid, bool decode, bool expand);
 

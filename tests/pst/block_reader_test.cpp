@@ -316,6 +316,45 @@ TEST(BlockReader, DamagedTrees) {
 
 // Blocks of 0 to 7 bytes, blocks ending exactly at the end of the file, blocks beyond it, and an
 // ANSI offset near 4 GB that must not wrap.
+// A leaf read onto the end of a value's bytes adds exactly what reading it alone gives: decoded,
+// inflated, or as a plain heap, whatever the layout and encoding; nothing for a block past the
+// file's end.
+TEST(BlockReader, ALeafAppendedAddsWhatReadingItGives) {
+    for (const Variant& v : allVariants()) {
+        PstBuilder b(*v.layout, v.crypt);
+        auto heap = noise(200, 11);
+        const std::uint8_t pc[] = {0x40, 0x00, 0xEC, 0xBC, 0x20, 0x00, 0x00, 0x00};
+        std::copy(std::begin(pc), std::end(pc), heap.begin());
+        std::vector<std::uint64_t> ids = {b.addBlock(noise(100, 1)), b.addBlock(noise(8000, 2)),
+                                          b.addRawBlock(0x300, heap)};
+        if (!v.layout->isAnsi()) {
+            const auto text = std::vector<std::uint8_t>(7000, 'x');
+            ids.push_back(b.addCompressedBlock(text));
+            auto broken = test::zlibCompress(text);
+            broken.resize(broken.size() / 2);
+            ids.push_back(b.addRawBlock(0x304, broken));
+        }
+        Opened o(b, v.treeIndex);
+        auto r = o.reader();
+        const std::vector<std::uint8_t> before = {'a', 'b', 'c'};
+        for (const std::uint64_t id : ids) {
+            const BlockRef& ref = o.index->block(o.handle(id));
+            const BlockData alone = r.readBlock(id, true, false);
+            std::vector<std::uint8_t> out = before;
+            bool damaged = false;
+            const std::size_t added = r.appendDecodedLeaf(ref.ib, ref.cb, ref.bid, out, damaged);
+            EXPECT_EQ(added, alone.size()) << name(v) << " block " << id;
+            EXPECT_EQ(out, concat({before, alone.bytes})) << name(v) << " block " << id;
+            EXPECT_EQ(damaged, alone.damaged) << name(v) << " block " << id;
+        }
+        std::vector<std::uint8_t> out = before;
+        bool damaged = true;
+        EXPECT_EQ(r.appendDecodedLeaf(o.file.size() - 63, 64, 4, out, damaged), 0u);
+        EXPECT_EQ(out, before) << "nothing is added for a block past the end";
+        EXPECT_FALSE(damaged);
+    }
+}
+
 TEST(BlockReader, SizesAndOffsetsAtTheEdges) {
     PstBuilder b(Layout::ansi(), NDB_CRYPT_PERMUTE);
     std::vector<std::uint64_t> tiny;
