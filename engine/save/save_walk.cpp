@@ -357,8 +357,10 @@ void SaveWalk::writeAll(SaveWriting& writing, StoreFolderPaths* paths) {
     if (files_ && workers_.count >= 2 && SaveAsFormatOf(job_.format))
         // Files wait on the disk more than on the processor: a deep queue keeps every writer
         // busy behind a slow file, and its bytes are bounded all the same (each mail counted
-        // three times: decoded, as a message and as its file's bytes).
-        writes_.emplace(OrderedWrites::Limits{.threads = workers_.count,
+        // three times: decoded, as a message and as its file's bytes). Each file ends with a
+        // flush, so twice as many writers as workers keep more flushes side by side, which the
+        // file system commits together (MSG files of 0.5 GB: 0.52 s against 0.66 s).
+        writes_.emplace(OrderedWrites::Limits{.threads = 2 * workers_.count,
                                               .entries = 8 * std::size_t{workers_.count},
                                               .bytes = std::uint64_t{192} << 20},
                         [this] { return control_.stopping(); });
