@@ -211,6 +211,13 @@ Expected<SubnodeValue> ReadSubnodeData(BlockReader& reader, BlockHandle dataBloc
             std::size_t added = 0;
             if (leaf != kNoBlock) {
                 const BlockRef& ref = reader.index().block(leaf);
+                // A table longer than the budget must not double its buffer for the block that
+                // goes past it: the buffer grows as far as the budget allows, then by the block.
+                if (bytes->capacity() - at < ref.cb) {
+                    const std::uint64_t room = budget.limit() - budget.used();
+                    bytes->reserve(static_cast<std::size_t>(std::max<std::uint64_t>(
+                        at + ref.cb, std::min<std::uint64_t>(2 * bytes->capacity(), at + room))));
+                }
                 added = reader.appendDecodedLeaf(ref.ib, ref.cb, ref.bid, *bytes, damaged);
             }
             if (added == 0) {
