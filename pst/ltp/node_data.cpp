@@ -213,6 +213,7 @@ Expected<SubnodeValue> ReadSubnodeData(BlockReader& reader, BlockHandle dataBloc
                 const BlockRef& ref = reader.index().block(leaf);
                 // A table longer than the budget must not double its buffer for the block that
                 // goes past it: the buffer grows as far as the budget allows, then by the block.
+                // (A compressed block, inflated, grows it as a vector grows, as it always did.)
                 if (bytes->capacity() - at < ref.cb) {
                     const std::uint64_t room = budget.limit() - budget.used();
                     bytes->reserve(static_cast<std::size_t>(std::max<std::uint64_t>(

@@ -21,9 +21,12 @@ int fsyncFolder(const std::filesystem::path& folder) {
 
 int FolderFlushes::flush(const std::filesystem::path& folder) {
     Waiter self;
+    // Keyed by the path as given: two spellings of one folder only share less, never a flush of
+    // another folder.
+    const std::string key = folder.string();
     std::unique_lock lock(mutex_);
     // std::map keeps its entries in place, so the reference holds while others come and go.
-    Folder& entry = folders_[folder.lexically_normal().string()];
+    Folder& entry = folders_[key];
     ++entry.callers;
     entry.waiting.push_back(&self);
     while (!self.resolved) {
@@ -37,7 +40,12 @@ int FolderFlushes::flush(const std::filesystem::path& folder) {
         std::vector<Waiter*> covered;
         covered.swap(entry.waiting);
         lock.unlock();
-        const int error = flushOne_(folder);
+        int error = EIO;
+        try {
+            error = flushOne_(folder);
+        } catch (...) {
+            // Told as a failed flush: the callers it covered must not wait for ever.
+        }
         lock.lock();
         for (Waiter* waiter : covered) {
             waiter->resolved = true;
@@ -47,8 +55,14 @@ int FolderFlushes::flush(const std::filesystem::path& folder) {
         resolved_.notify_all();
     }
     if (--entry.callers == 0)
-        folders_.erase(folder.lexically_normal().string());
+        folders_.erase(key);
     return self.error;
+}
+
+std::size_t FolderFlushes::waitingFor(const std::filesystem::path& folder) {
+    std::lock_guard lock(mutex_);
+    const auto found = folders_.find(folder.string());
+    return found == folders_.end() ? 0 : found->second.waiting.size();
 }
 
 FolderFlushes& SharedFolderFlushes() {

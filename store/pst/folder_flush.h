@@ -27,6 +27,8 @@ class FolderFlushes {
     // Returns once a flush of folder begun after this call has ended: 0, or the errno of that
     // flush's failure (every caller it covered gets it).
     int flush(const std::filesystem::path& folder);
+    // Callers waiting for the next flush of folder, one under way not counting them.
+    std::size_t waitingFor(const std::filesystem::path& folder);
 
   private:
     struct Waiter {

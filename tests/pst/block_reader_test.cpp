@@ -314,8 +314,6 @@ TEST(BlockReader, DamagedTrees) {
     EXPECT_FALSE(sl.partial);
 }
 
-// Blocks of 0 to 7 bytes, blocks ending exactly at the end of the file, blocks beyond it, and an
-// ANSI offset near 4 GB that must not wrap.
 // A leaf read onto the end of a value's bytes adds exactly what reading it alone gives: decoded,
 // inflated, or as a plain heap, whatever the layout and encoding; nothing for a block past the
 // file's end.
@@ -336,17 +334,23 @@ TEST(BlockReader, ALeafAppendedAddsWhatReadingItGives) {
         }
         Opened o(b, v.treeIndex);
         auto r = o.reader();
+        auto appending = o.reader();
         const std::vector<std::uint8_t> before = {'a', 'b', 'c'};
         for (const std::uint64_t id : ids) {
             const BlockRef& ref = o.index->block(o.handle(id));
             const BlockData alone = r.readBlock(id, true, false);
             std::vector<std::uint8_t> out = before;
             bool damaged = false;
-            const std::size_t added = r.appendDecodedLeaf(ref.ib, ref.cb, ref.bid, out, damaged);
+            const std::size_t added =
+                appending.appendDecodedLeaf(ref.ib, ref.cb, ref.bid, out, damaged);
             EXPECT_EQ(added, alone.size()) << name(v) << " block " << id;
             EXPECT_EQ(out, concat({before, alone.bytes})) << name(v) << " block " << id;
             EXPECT_EQ(damaged, alone.damaged) << name(v) << " block " << id;
         }
+        // Both ways count the same failures: a stream in a 4 KB-page file that stops short.
+        EXPECT_EQ(appending.counters().inflateFailures, r.counters().inflateFailures) << name(v);
+        EXPECT_EQ(appending.counters().unreadableBlocks, r.counters().unreadableBlocks)
+            << name(v);
         std::vector<std::uint8_t> out = before;
         bool damaged = true;
         EXPECT_EQ(r.appendDecodedLeaf(o.file.size() - 63, 64, 4, out, damaged), 0u);
@@ -355,6 +359,8 @@ TEST(BlockReader, ALeafAppendedAddsWhatReadingItGives) {
     }
 }
 
+// Blocks of 0 to 7 bytes, blocks ending exactly at the end of the file, blocks beyond it, and an
+// ANSI offset near 4 GB that must not wrap.
 TEST(BlockReader, SizesAndOffsetsAtTheEdges) {
     PstBuilder b(Layout::ansi(), NDB_CRYPT_PERMUTE);
     std::vector<std::uint64_t> tiny;
