@@ -349,8 +349,7 @@ TEST(BlockReader, ALeafAppendedAddsWhatReadingItGives) {
         }
         // Both ways count the same failures: a stream in a 4 KB-page file that stops short.
         EXPECT_EQ(appending.counters().inflateFailures, r.counters().inflateFailures) << name(v);
-        EXPECT_EQ(appending.counters().unreadableBlocks, r.counters().unreadableBlocks)
-            << name(v);
+        EXPECT_EQ(appending.counters().unreadableBlocks, r.counters().unreadableBlocks) << name(v);
         std::vector<std::uint8_t> out = before;
         bool damaged = true;
         EXPECT_EQ(r.appendDecodedLeaf(o.file.size() - 63, 64, 4, out, damaged), 0u);
