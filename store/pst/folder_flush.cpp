@@ -66,8 +66,10 @@ std::size_t FolderFlushes::waitingFor(const std::filesystem::path& folder) {
 }
 
 FolderFlushes& SharedFolderFlushes() {
-    static FolderFlushes flushes(fsyncFolder);
-    return flushes;
+    // Never destroyed: a writer thread still finishing a file while the program exits must not
+    // find it gone.
+    static FolderFlushes* const flushes = new FolderFlushes(fsyncFolder);
+    return *flushes;
 }
 
 }  // namespace velmarq::store
