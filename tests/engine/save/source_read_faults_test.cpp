@@ -44,12 +44,12 @@ struct Loaded {
     std::uint64_t reads = 0;
 };
 
-Loaded Load(ScannedPst& source, SourceFault fault, std::uint64_t goodReads) {
+Loaded Load(ScannedPst& source, SourceFault fault, std::uint64_t goodReads, unsigned workers) {
     const SourceFaultScope faults(fault, goodReads);
     RecordingSink sink;
     JobControl control;
     Loaded out;
-    out.outcome = source.load(sink, control);
+    out.outcome = source.load(sink, control, workers);
     out.items = sink.items.size();
     out.readFailure = control.sourceReadFailure;
     out.jobDone = !sink.trace.empty() && sink.trace.back() == "done";
@@ -57,22 +57,32 @@ Loaded Load(ScannedPst& source, SourceFault fault, std::uint64_t goodReads) {
     return out;
 }
 
+// Without decode workers the reads come in one order, so a failure halfway through them cuts the
+// listing short; with workers, the reads past halfway may all be of nodes decoded ahead that
+// list nothing, and the load ends failed all the same.
 TEST(SourceReadFaults, LoadEndsAsReadFailed) {
     for (const bool advance : {false, true}) {
         ScannedPst source(velmarq::test::fixturePath(kFixture), pst::Layout::unicode(), advance);
         ASSERT_EQ(source.scan(), platform::ScanOutcome::Ok);
-        const Loaded healthy = Load(source, SourceFault::ReadError, velmarq::test::kNeverFails);
-        ASSERT_EQ(healthy.outcome, TreeLoadOutcome::Completed);
-        ASSERT_GT(healthy.items, 4u);
-        for (const auto& f : kFaults) {
-            for (const std::uint64_t goodReads : {std::uint64_t{0}, healthy.reads / 2}) {
-                SCOPED_TRACE(std::string(f.name) + " after " + std::to_string(goodReads) +
-                             " reads" + (advance ? ", Advance Scan" : ", normal scan"));
-                const Loaded loaded = Load(source, f.fault, goodReads);
-                EXPECT_EQ(loaded.outcome, TreeLoadOutcome::ReadFailed);
-                EXPECT_EQ(loaded.readFailure, velmarq::test::SourceFaultText(f.fault));
-                EXPECT_LT(loaded.items, healthy.items);
-                EXPECT_TRUE(loaded.jobDone) << "the window is told the job ended";
+        for (const unsigned workers : {1u, 0u}) {
+            const Loaded healthy =
+                Load(source, SourceFault::ReadError, velmarq::test::kNeverFails, workers);
+            ASSERT_EQ(healthy.outcome, TreeLoadOutcome::Completed);
+            ASSERT_GT(healthy.items, 4u);
+            for (const auto& f : kFaults) {
+                for (const std::uint64_t goodReads : {std::uint64_t{0}, healthy.reads / 2}) {
+                    SCOPED_TRACE(std::string(f.name) + " after " + std::to_string(goodReads) +
+                                 " reads" + (advance ? ", Advance Scan" : ", normal scan") +
+                                 (workers == 1 ? ", no workers" : ", workers"));
+                    const Loaded loaded = Load(source, f.fault, goodReads, workers);
+                    EXPECT_EQ(loaded.outcome, TreeLoadOutcome::ReadFailed);
+                    EXPECT_EQ(loaded.readFailure, velmarq::test::SourceFaultText(f.fault));
+                    if (workers == 1 || goodReads == 0)
+                        EXPECT_LT(loaded.items, healthy.items);
+                    else
+                        EXPECT_LE(loaded.items, healthy.items);
+                    EXPECT_TRUE(loaded.jobDone) << "the window is told the job ended";
+                }
             }
         }
     }

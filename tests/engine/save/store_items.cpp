@@ -170,8 +170,8 @@ pst::PstIndex& ScannedPst::index() {
     return *scanIndex_;
 }
 
-TreeLoadOutcome ScannedPst::load(EngineSink& sink, JobControl& control) {
-    const TreeLoadJob job{path_, nullptr};
+TreeLoadOutcome ScannedPst::load(EngineSink& sink, JobControl& control, unsigned decodeWorkers) {
+    const TreeLoadJob job{path_, nullptr, decodeWorkers};
     if (advance_)
         return CAdvanceRecoveryEngine().LoadRecoveredTree(sink, *treeIndex_, job, control);
     return CRecoveryEngine().LoadRecoveredTree(sink, *scanIndex_, job, control);

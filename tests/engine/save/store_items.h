@@ -60,7 +60,8 @@ class ScannedPst {
     bool advance() const { return advance_; }
     const std::string& path() const { return path_; }
     pst::PstIndex& index();
-    TreeLoadOutcome load(EngineSink& sink, JobControl& control);
+    // decodeWorkers as TreeLoadJob's: 0 for one per core, 1 for none.
+    TreeLoadOutcome load(EngineSink& sink, JobControl& control, unsigned decodeWorkers = 0);
     SaveJobResult save(EngineSink& sink, const SaveJob& job, JobControl& control,
                        const NodeDecodingWrapper& wrap = {});
     // Everything saved into a new PST at output (the older ANSI layout when unicodeOutput is
