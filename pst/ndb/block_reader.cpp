@@ -57,12 +57,16 @@ std::vector<std::uint8_t> ReadPstBlock32(platform::SourceFile& file, std::uint32
     return ReadPstBlock64(file, ib, size);
 }
 
-std::vector<std::uint8_t> BlockReader::readRaw(std::uint64_t ib, std::uint32_t cb, bool& damaged) {
-    std::vector<std::uint8_t> bytes(cb);
-    const auto r = ahead_.readAt(ib, bytes);
-    damaged = r.unreadable != 0;
+bool BlockReader::readInto(std::uint64_t ib, std::span<std::uint8_t> out) {
+    const bool damaged = ahead_.readAt(ib, out).unreadable != 0;
     if (damaged)
         ++counters_.unreadableBlocks;
+    return damaged;
+}
+
+std::vector<std::uint8_t> BlockReader::readRaw(std::uint64_t ib, std::uint32_t cb, bool& damaged) {
+    std::vector<std::uint8_t> bytes(cb);
+    damaged = readInto(ib, bytes);
     return bytes;
 }
 
@@ -84,9 +88,7 @@ std::size_t BlockReader::appendDecodedLeaf(std::uint64_t ib, std::uint32_t cb, s
     const std::size_t at = out.size();
     out.resize(at + cb);
     const std::span<std::uint8_t> read = std::span(out).subspan(at, cb);
-    damaged = ahead_.readAt(ib, read).unreadable != 0;
-    if (damaged)
-        ++counters_.unreadableBlocks;
+    damaged = readInto(ib, read);
     if (!index_.layout().isAnsi() && startsWithZlibHeader(read)) {
         // Inflated, the block takes more room than it was read into.
         BlockData data{.bytes = std::vector<std::uint8_t>(read.begin(), read.end()),
@@ -97,8 +99,7 @@ std::size_t BlockReader::appendDecodedLeaf(std::uint64_t ib, std::uint32_t cb, s
         out.insert(out.end(), data.bytes.begin(), data.bytes.end());
         return data.size();
     }
-    if (index_.cryptMethod() != NDB_CRYPT_NONE && !looksLikePlainHeap(read))
-        DecodePstBlock(read, index_.cryptMethod(), bid);
+    undoEncoding(read, bid);
     return cb;
 }
 
@@ -179,8 +180,12 @@ void BlockReader::decodeInPlace(BlockData& data, std::uint64_t bid) {
             data.bytes = std::move(inflated.bytes);
     }
     // A compressed block holds its encoded bytes: the encoding is undone once it is inflated.
-    if (index_.cryptMethod() != NDB_CRYPT_NONE && !looksLikePlainHeap(data.bytes))
-        DecodePstBlock(data.bytes, index_.cryptMethod(), bid);
+    undoEncoding(data.bytes, bid);
+}
+
+void BlockReader::undoEncoding(std::span<std::uint8_t> bytes, std::uint64_t bid) const {
+    if (index_.cryptMethod() != NDB_CRYPT_NONE && !looksLikePlainHeap(bytes))
+        DecodePstBlock(bytes, index_.cryptMethod(), bid);
 }
 
 BlockHandle BlockReader::FirstLeafBlock(BlockHandle entry) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/read_ahead.h"
@@ -70,6 +71,10 @@ class BlockReader {
     void expandTree(const std::vector<std::uint8_t>& header, std::uint64_t ib, bool decode,
                     int childBudget, TreeWalk& walk, BlockData& out);
     void decodeInPlace(BlockData& data, std::uint64_t bid);
+    // Undoes the file's encoding, unless the bytes plainly hold a heap stored without it.
+    void undoEncoding(std::span<std::uint8_t> bytes, std::uint64_t bid) const;
+    // Reads out.size() bytes at ib into out; true when some could not be read (zeros there).
+    bool readInto(std::uint64_t ib, std::span<std::uint8_t> out);
     std::vector<std::uint8_t> readRaw(std::uint64_t ib, std::uint32_t cb, bool& damaged);
 
     platform::SourceFile& file_;
