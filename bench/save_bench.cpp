@@ -9,7 +9,8 @@
 //
 // The file is read once sequentially first, which warms the page cache. The new PST (ANSI layout
 // with --ansi) and the peers' output go into a private folder made inside OUTDIR and removed at
-// the end. Exits 0 when the save completed, 1 when the run failed, 2 on a usage error.
+// the end. Every run starts once the disk is done with the output removed before it.
+// Exits 0 when the save completed, 1 when the run failed, 2 on a usage error.
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/disk_idle.h"
 #include "bench/peer_runs.h"
 #include "bench/probe/probe_sink.h"
 #include "bench/probe/recovery_run.h"
@@ -189,8 +191,9 @@ int main(int argc, char** argv) {
     for (int round = 0; round < rounds; ++round) {
         if (rounds > 1)
             std::printf("-- round %d\n", round + 1);
-        // No run inherits another's (or an earlier program's) pending writes.
-        ::sync();
+        // No run inherits another's (or an earlier program's) pending writes, or the disk's work
+        // on the output removed before it.
+        bench::WaitForQuietDisk(workPath);
         std::string failure;
         const OwnRun own = runOwn(options, workPath, sourceMb, failure);
         if (!own.ran)
@@ -203,7 +206,7 @@ int main(int argc, char** argv) {
         for (const Peer peer : {Peer::Readpst, Peer::Copy}) {
             fs::remove_all(peerTarget, error);
             fs::create_directory(peerTarget, error);
-            ::sync();
+            bench::WaitForQuietDisk(workPath);
             const ChildRun child = peers->run(static_cast<std::size_t>(peer));
             if (!child.ran)
                 return bench::failRun(kProgram, peer == Peer::Readpst ? "readpst could not be run"

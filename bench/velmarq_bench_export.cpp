@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/disk_idle.h"
 #include "bench/peer_runs.h"
 #include "bench/probe/probe_sink.h"
 #include "bench/probe/recovery_run.h"
@@ -204,7 +205,7 @@ std::optional<std::pair<bench::ChildRun, WrittenFiles>> runPeer(bench::PeerHelpe
     std::error_code error;
     fs::remove_all(target, error);
     fs::create_directory(target, error);
-    ::sync();
+    bench::WaitForQuietDisk(target);
     const bench::ChildRun child = peers.run(peer);
     if (!child.ran)
         return std::nullopt;
@@ -272,8 +273,9 @@ int main(int argc, char** argv) {
             const fs::path folder = workPath / format;
             if (!fs::create_directory(folder, error))
                 return bench::failRun(kProgram, folder.string() + ": cannot be made");
-            // Each save starts with nothing pending from the one before.
-            ::sync();
+            // Each save starts with nothing pending from the one before, and the disk done with
+            // the output removed before it.
+            bench::WaitForQuietDisk(folder);
             const long rssBefore = bench::currentRssKib();
             peaksOwn = bench::resetPeakRss() && peaksOwn;
             bench::ProbeSink sink(nullptr);
