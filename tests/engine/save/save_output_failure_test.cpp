@@ -27,20 +27,22 @@ namespace fs = std::filesystem;
 using velmarq::test::FailingSink;
 using velmarq::test::TempDir;
 
-// Keeps nothing it is given: a store of any size costs no disk.
+// Keeps nothing it is given: a store of any size costs no disk. The furthest end written goes to
+// the caller's variable, which outlives the sink: the store destroys its sink when it closes.
 class CountingSink : public store::OutputSink {
   public:
-    explicit CountingSink(std::unique_ptr<store::OutputSink> inner) : inner_(std::move(inner)) {}
+    CountingSink(std::unique_ptr<store::OutputSink> inner, std::uint64_t& end)
+        : inner_(std::move(inner)), end_(end) {}
     void writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
-        end = std::max<std::uint64_t>(end, offset + bytes.size());
+        end_ = std::max<std::uint64_t>(end_, offset + bytes.size());
     }
     void sync() override {}
     void commit() override { inner_->commit(); }
     void discard() noexcept override { inner_->discard(); }
-    std::uint64_t end = 0;
 
   private:
     std::unique_ptr<store::OutputSink> inner_;
+    std::uint64_t& end_;
 };
 
 using FailedSave = TreeSaveRun;
@@ -292,19 +294,20 @@ TEST(SaveOutputFailure, TheAnsiLimitIsNamed) {
     job.outputPath = dir.path() / "Big.pst";
     job.unicodeOutput = false;
     job.sessionOptions.cryptMethod = pst::NDB_CRYPT_NONE;
-    CountingSink* counting = nullptr;
+    bool wrapped = false;
+    std::uint64_t end = 0;
     job.sessionOptions.wrapOutput = [&](std::unique_ptr<store::OutputSink> file) {
-        auto sink = std::make_unique<CountingSink>(std::move(file));
-        counting = sink.get();
-        return sink;
+        wrapped = true;
+        return std::make_unique<CountingSink>(std::move(file), end);
     };
     // 42 attachments of 50 MB cross the layout's 2 GB.
     runSave(run, MailsWithAttachments(42, 50u << 20), job);
     EXPECT_EQ(run.result.outcome, SaveOutcome::Failed);
     EXPECT_EQ(run.result.failure, SaveFailure::AnsiSizeLimit);
     EXPECT_NE(run.result.reason.find("2 GB"), std::string::npos) << run.result.reason;
-    ASSERT_NE(counting, nullptr);
-    EXPECT_LE(counting->end, std::uint64_t{2} << 30);
+    ASSERT_TRUE(wrapped);
+    EXPECT_GT(end, std::uint64_t{1} << 30);
+    EXPECT_LE(end, std::uint64_t{2} << 30);
     EXPECT_GT(run.result.counts.written(), 30u);
     EXPECT_EQ(run.sink.trace.back(), "done");
     EXPECT_TRUE(dir.entries().empty());
