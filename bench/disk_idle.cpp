@@ -31,18 +31,17 @@ std::optional<DiskActivity> readActivity(const std::string& statPath) {
 
 }  // namespace
 
-double WaitForQuietDisk(const std::filesystem::path& folder) {
+void WaitForQuietDisk(const std::filesystem::path& folder) {
     ::sync();
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0 || ::major(st.st_dev) == 0)
-        return 0;
+        return;
     const std::string statPath = "/sys/dev/block/" + std::to_string(::major(st.st_dev)) + ":" +
                                  std::to_string(::minor(st.st_dev)) + "/stat";
     using Clock = std::chrono::steady_clock;
     constexpr auto kStep = std::chrono::milliseconds(50);
     constexpr int kQuietSteps = 4;
-    const auto start = Clock::now();
-    const auto giveUp = start + std::chrono::seconds(20);
+    const auto giveUp = Clock::now() + std::chrono::seconds(20);
     std::optional<DiskActivity> last = readActivity(statPath);
     int quietSteps = 0;
     while (last && quietSteps < kQuietSteps && Clock::now() < giveUp) {
@@ -54,7 +53,6 @@ double WaitForQuietDisk(const std::filesystem::path& folder) {
         quietSteps = quiet ? quietSteps + 1 : 0;
         last = now;
     }
-    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 }  // namespace velmarq::bench

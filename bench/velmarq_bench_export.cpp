@@ -18,8 +18,7 @@
 // under the table says so). The saves write through the page cache; "flush s" is the time the
 // written files then took to reach the disk. Each format's output is removed once measured,
 // unless --keep is given; every run starts once the disk is done with what was removed before it.
-// Exits 0 when every save completed, 1 when one did not or the run
-// failed, 2 on a usage error.
+// Exits 0 when every save completed, 1 when one did not or the run failed, 2 on a usage error.
 #include <fcntl.h>
 #include <unistd.h>
 
