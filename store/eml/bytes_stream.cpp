@@ -20,15 +20,18 @@ G_DEFINE_TYPE(VelmarqBytesStream, velmarq_bytes_stream, GMIME_TYPE_STREAM)
 
 namespace {
 
+GType streamType() {
+    return velmarq::store::eml::ClassMadeOnce<velmarq_bytes_stream_get_type>();
+}
+
 using velmarq::store::SharedBytes;
 
 VelmarqBytesStream* self(GMimeStream* stream) {
-    return G_TYPE_CHECK_INSTANCE_CAST(stream, velmarq_bytes_stream_get_type(), VelmarqBytesStream);
+    return G_TYPE_CHECK_INSTANCE_CAST(stream, streamType(), VelmarqBytesStream);
 }
 
 GMimeStream* newStream(const SharedBytes& bytes, gint64 start, gint64 end) {
-    auto* stream =
-        static_cast<VelmarqBytesStream*>(g_object_new(velmarq_bytes_stream_get_type(), nullptr));
+    auto* stream = static_cast<VelmarqBytesStream*>(g_object_new(streamType(), nullptr));
     *stream->bytes = bytes;
     g_mime_stream_construct(GMIME_STREAM(stream), start, end);
     return GMIME_STREAM(stream);

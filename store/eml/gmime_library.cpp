@@ -34,6 +34,8 @@ void ensureGMime() {
     std::call_once(once, [] {
         g_mime_init();
         keepUtcZone();
+        // The base of our own streams, made here so that ClassMadeOnce's order covers it too.
+        g_type_class_ref(GMIME_TYPE_STREAM);  // never given back
     });
 }
 

@@ -20,8 +20,12 @@ G_DEFINE_TYPE(VelmarqSinkStream, velmarq_sink_stream, GMIME_TYPE_STREAM)
 
 namespace {
 
+GType streamType() {
+    return velmarq::store::eml::ClassMadeOnce<velmarq_sink_stream_get_type>();
+}
+
 VelmarqSinkStream* self(GMimeStream* stream) {
-    return G_TYPE_CHECK_INSTANCE_CAST(stream, velmarq_sink_stream_get_type(), VelmarqSinkStream);
+    return G_TYPE_CHECK_INSTANCE_CAST(stream, streamType(), VelmarqSinkStream);
 }
 
 ssize_t sinkWrite(GMimeStream* stream, const char* buffer, size_t length) {
@@ -96,8 +100,7 @@ namespace velmarq::store::eml {
 
 GRef<GMimeStream> newSinkStream(OutputSink& sink) {
     ensureGMime();
-    auto* stream =
-        static_cast<VelmarqSinkStream*>(g_object_new(velmarq_sink_stream_get_type(), nullptr));
+    auto* stream = static_cast<VelmarqSinkStream*>(g_object_new(streamType(), nullptr));
     stream->sink = &sink;
     g_mime_stream_construct(GMIME_STREAM(stream), 0, -1);
     return GRef<GMimeStream>(GMIME_STREAM(stream));
