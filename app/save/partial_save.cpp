@@ -37,7 +37,7 @@ int CountPartialSaveItems(const std::deque<itemsintreeview>& folders,
         const int state = StateOf(folder, states);
         if (state == kPartlyChecked)
             total += 1;
-        if (state == kChecked || state == kPartlyChecked)
+        else if (state == kChecked)
             total += FiledRows(folder);
     }
     return static_cast<int>(std::min<std::size_t>(total, std::numeric_limits<int>::max()));

@@ -10,9 +10,9 @@
 
 namespace velmarq::app {
 
-// The items a partial save walks: a checked or partly checked folder adds the items filed in it
-// (the save writes the items lying directly in a partly checked folder too), and a partly checked
-// folder adds one more for itself.
+// The items a partial save writes: a checked folder adds the items filed in it, and a partly
+// checked folder adds one for itself, made to hold its checked children (its own items are not
+// saved).
 int CountPartialSaveItems(const std::deque<itemsintreeview>& folders,
                           const FolderCheckStates& states);
 

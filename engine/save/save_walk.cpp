@@ -66,6 +66,17 @@ bool Selected(int state) {
     return state == kCheckChecked || state == kCheckPartly;
 }
 
+bool IsMessageNode(std::uint64_t nid) {
+    return pst::nidType(nid) == pst::NidType::NormalMessage;
+}
+
+// Whether a partial save decodes a node of that state: every node of a checked folder, but of a
+// partly checked one only what may be a folder, made to hold its checked children; its items
+// are not saved.
+bool Walked(int state, std::uint64_t nid) {
+    return state == kCheckChecked || (state == kCheckPartly && !IsMessageNode(nid));
+}
+
 // Where an item goes: its folder path, the folder's class, and what the save dialog is told.
 struct ItemPlace {
     NameList path;
@@ -112,7 +123,8 @@ class SaveWalk {
     void writeAll(SaveWriting& writing, StoreFolderPaths* paths);
     void walkNodes(std::optional<DecodeAhead>& ahead, platform::ResidentBudget& budget,
                    SaveWriting& writing, StoreFolderPaths* paths);
-    bool selected(NodeIndex cursor) const;
+    // The check state that decides whether the node is saved: its own folder's, else its parent's.
+    int checkState(NodeIndex cursor) const;
     std::optional<pst::DecodedItem> decode(std::optional<DecodeAhead>& ahead, NodeIndex cursor);
     void placeFolder(NodeIndex cursor, const pst::DecodedItem& item, StoreFolderPaths* paths);
     // The export folder of a folder path, made on first use; a folder that cannot be made is
@@ -321,7 +333,7 @@ void SaveWalk::countNotRead(NodeIndex cursor) {
     for (; cursor != kNoNode; cursor = walk_.next(cursor)) {
         if (pst::nidType(walk_[cursor].nid) != pst::NidType::NormalMessage)
             continue;
-        if (job_.partialSelection && !selected(cursor)) {
+        if (job_.partialSelection && !Walked(checkState(cursor), walk_[cursor].nid)) {
             ++out().counts.notSelected;
             continue;
         }
@@ -351,8 +363,9 @@ void SaveWalk::writeAll(SaveWriting& writing, StoreFolderPaths* paths) {
     // Workers decode what the walk below will ask for; they stop when this returns or throws.
     platform::ResidentBudget budget(kSaveResidentBudget);
     std::optional<DecodeAhead> ahead;
-    StartDecodeAhead(ahead, walk_.tree(), workers_,
-                     [this](NodeIndex at) { return !job_.partialSelection || selected(at); });
+    StartDecodeAhead(ahead, walk_.tree(), workers_, [this](NodeIndex at) {
+        return !job_.partialSelection || Walked(checkState(at), walk_[at].nid);
+    });
     // Files are made and written on threads of their own; a PDF is drawn here.
     if (files_ && workers_.count >= 2 && SaveAsFormatOf(job_.format))
         // Files wait on the disk more than on the processor: a deep queue keeps every writer
@@ -398,8 +411,9 @@ void SaveWalk::walkNodes(std::optional<DecodeAhead>& ahead, platform::ResidentBu
         if (writes_ && !writes_->finishReady())
             break;
         const pst::NodeRecord& node = walk_[cursor];
-        const bool isMessage = pst::nidType(node.nid) == pst::NidType::NormalMessage;
-        if (job_.partialSelection && !selected(cursor)) {
+        const bool isMessage = IsMessageNode(node.nid);
+        const int state = job_.partialSelection ? checkState(cursor) : kCheckChecked;
+        if (!Walked(state, node.nid)) {
             if (isMessage)
                 ++out().counts.notSelected;
             cursor = walk_.next(cursor);
@@ -424,6 +438,11 @@ void SaveWalk::walkNodes(std::optional<DecodeAhead>& ahead, platform::ResidentBu
             cursor = node.pFirstChild != kNoNode ? node.pFirstChild : walk_.next(cursor);
             continue;
         }
+        // A partly checked folder holds its checked children only, never its own items.
+        if (state != kCheckChecked) {
+            cursor = walk_.next(cursor);
+            continue;
+        }
         if (files_ && item->nItemKind != pst::ITEM_KIND_NONE && HasListableContent(*item)) {
             if (item->nItemKind == pst::ITEM_KIND_MAIL)
                 writeMailFile(writing, cursor, *item);
@@ -437,12 +456,11 @@ void SaveWalk::walkNodes(std::optional<DecodeAhead>& ahead, platform::ResidentBu
     }
 }
 
-bool SaveWalk::selected(NodeIndex cursor) const {
+int SaveWalk::checkState(NodeIndex cursor) const {
     const pst::NodeRecord& node = walk_[cursor];
     const std::uint64_t parentId =
         rules_.advanceRules ? walk_.parentRecordId(cursor) : node.nidParent;
-    return Selected(
-        FindFolderCheckState(*job_.partialSelection, control_.stopping(), node.nid, parentId));
+    return FindFolderCheckState(*job_.partialSelection, control_.stopping(), node.nid, parentId);
 }
 
 void SaveWalk::placeFolder(NodeIndex cursor, const pst::DecodedItem& item,

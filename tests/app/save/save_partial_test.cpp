@@ -1,5 +1,5 @@
 // A save of the folders left checked in the real folder tree: the new PST holds the items of the
-// checked and partly checked folders and none of the unchecked ones, the items that lost their
+// checked folders and none of the partly checked or unchecked ones, the items that lost their
 // folder follow "Lost&Found" whatever their kind, the progress total is the partial count, and
 // the save leaves the whole tree unchecked.
 #include <gtest/gtest.h>
@@ -34,11 +34,10 @@ TEST_F(PartialSaveFrameTest, TheNewPstHoldsExactlyTheItemsOfTheFoldersLeftChecke
         Subjects saved;
     };
     const std::vector<Case> cases = {
-        // A leaf: its parent is partly checked and keeps its own mail.
+        // A leaf: its parent is partly checked and holds the checked leaf, not its own mail.
         {"leaf",
          {"Alpha"},
-         {"Inbox mail", "Projects mail", "Beta mail", "Archive mail", "Lost mail",
-          "Lost appointment", "Lost note"}},
+         {"Inbox mail", "Beta mail", "Archive mail", "Lost mail", "Lost appointment", "Lost note"}},
         // A folder with subfolders, and a leaf beside it.
         {"folder with subfolders",
          {"Projects", "Archive"},

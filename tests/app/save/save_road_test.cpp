@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QSettings>
 #include <QUrl>
 
@@ -21,7 +22,9 @@
 #include "app/shell/velmarq_app.h"
 #include "pst/item/decoded_item.h"
 #include "store/model/html_text.h"
+#include "tests/app/jobs/gated_engine_sink.h"
 #include "tests/app/save/save_driver.h"
+#include "tests/app/shell/lost_folder_pst.h"
 #include "tests/app/shell/window_listing.h"
 #include "tests/app/shell/window_road.h"
 #include "tests/engine/save/saved_file_readers.h"
@@ -671,6 +674,215 @@ TEST_P(SaveRoadTest, OneMailFromTheMailViewsSaveAsInEachFormat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SaveRoadTest, ::testing::ValuesIn(RoadCases()), CaseName);
+
+// ---- only a subfolder checked ----
+
+// A file, and the one folder checked in its tree: its parent holds items of its own, and becomes
+// partly checked with every folder above it.
+struct PartialRoadCase {
+    const char* name;
+    const char* fixture;  // null: the made file with nested folders
+    const char* checked;
+    bool mail;  // the checked folder holds mail: it is saved as files too
+};
+
+void PrintTo(const PartialRoadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string PartialCaseName(const ::testing::TestParamInfo<PartialRoadCase>& info) {
+    return info.param.name;
+}
+
+const PartialRoadCase kPartialRoadCases[] = {
+    {"NestedMade", nullptr, "Alpha", true},
+    {"OfflineHolidays", "4k/pst-extractor-outlook-com.ost", "United States holidays", false},
+};
+
+class PartialSaveRoadTest : public WindowRoadFixture,
+                            public ::testing::WithParamInterface<PartialRoadCase> {
+  public:
+    void SetUp() override {
+        WindowRoadFixture::SetUp();
+        chooseSaveFolder = [this](QWidget*, const QString&) {
+            return QString::fromStdString(destination.string());
+        };
+        saveClock = [] {
+            return engine::SaveStartTime{
+                .day = 13, .month = 12, .year = 2026, .hour = 7, .minute = 8, .second = 9};
+        };
+        // The save's reports pass the gate once it is armed; the scan's never do.
+        wrapEngineSink = [this](std::shared_ptr<engine::EngineSink> inner) {
+            if (!gate)
+                return inner;
+            return std::shared_ptr<engine::EngineSink>(
+                std::make_shared<GatedEngineSink>(gate, std::move(inner)));
+        };
+        Make();
+        source = GetParam().fixture ? test::fixturePath(GetParam().fixture)
+                                    : out.write("nested.pst", NestedFoldersWithOrphansPst());
+        ASSERT_TRUE(OpenAndScan(source));
+        ASSERT_TRUE(Settle());
+        listing = WindowListing(state());
+    }
+
+    // Leaves only the case's folder checked, with everything below it: the folders above it
+    // become partly checked. Returns how many folders are partly checked.
+    int CheckOnlyTheFolder() {
+        app::IFolderTree& tree = *const_cast<app::IFolderTree*>(frame->folderTree());
+        if (tree.CheckStates()[state().m_hTreeRoot] != app::kUnchecked)
+            tree.ToggleCheck(state().m_hTreeRoot);
+        const auto folder = std::find_if(
+            state().folders().begin(), state().folders().end(),
+            [](const app::itemsintreeview& f) { return f.name == GetParam().checked; });
+        EXPECT_NE(folder, state().folders().end()) << "no folder " << GetParam().checked;
+        if (folder == state().folders().end())
+            return 0;
+        tree.ToggleCheck(folder->hItem);
+        const app::FolderCheckStates states = tree.CheckStates();
+        EXPECT_EQ(states.at(state().m_hTreeRoot), app::kPartlyChecked);
+        return static_cast<int>(std::count_if(
+            state().folders().begin(), state().folders().end(), [&](const app::itemsintreeview& f) {
+                const auto found = states.find(f.hItem);
+                return found != states.end() && found->second == app::kPartlyChecked;
+            }));
+    }
+
+    // Saves in the format through the window, the save held at its first report while the
+    // progress bar's range is read; the bar's steps are read as the dialog closes.
+    void Save(SaveDriver& driver, int format) {
+        gate = std::make_shared<JobGate>(1);
+        driver.format = format;
+        driver.browse = true;
+        driver.onProgress = [this](app::CSavePstFileDlg& dialog) {
+            ASSERT_TRUE(ProcessEventsUntil([&] { return gate->IsHeld(); }));
+            progressTotal = dialog.progressBar()->maximum();
+            QObject::connect(&dialog, &QDialog::finished,
+                             [this, &dialog] { progressSteps = dialog.steps(); });
+            gate->Release();
+        };
+        progressTotal = progressSteps = -1;
+        frame->command(32793)->trigger();
+        ASSERT_TRUE(Settle());
+        gate.reset();
+    }
+
+    test::TempDir out;
+    fs::path source;
+    fs::path destination;
+    Listing listing;
+    std::shared_ptr<JobGate> gate;
+    int progressTotal = -1;
+    int progressSteps = -1;
+};
+
+// The window's folder path of a folder of that name.
+std::string WindowPathOf(const app::RecoveryState& state, const std::string& name) {
+    for (const std::string& path : WindowFolders(state))
+        if (path == name || path.ends_with("/" + name))
+            return path;
+    return {};
+}
+
+// The items with their folder's own name for its path: the window and the readers name the
+// folders above it each in their own way (an offline store's mail root among them).
+Listing ByFolderName(const Listing& listing) {
+    Listing named;
+    for (const auto& [path, kind, subject] : listing)
+        named.insert({path.substr(path.rfind('/') + 1), kind, subject});
+    return named;
+}
+
+Listing ListedIn(const Listing& listing, const std::string& folder) {
+    Listing in;
+    for (const ListedItem& item : listing)
+        if (std::get<0>(item) == folder)
+            in.insert(item);
+    return in;
+}
+
+// With only a subfolder checked, the new PST and the files hold its items and none of its
+// partly checked parent's; the progress bar counts those items and one for each partly checked
+// folder made to hold it, steps once for each item saved, and the result names as many.
+TEST_P(PartialSaveRoadTest, OnlyTheCheckedSubfoldersItemsAreSaved) {
+    const std::string checked = WindowPathOf(state(), GetParam().checked);
+    ASSERT_FALSE(checked.empty()) << "no folder " << GetParam().checked;
+    const Listing wanted = ListedIn(listing, checked);
+    ASSERT_FALSE(wanted.empty());
+    // The parent's own items are what the save must leave out.
+    ASSERT_FALSE(ListedIn(listing, checked.substr(0, checked.rfind('/'))).empty());
+    const int items = static_cast<int>(wanted.size());
+    const std::string fixture = GetParam().fixture ? GetParam().fixture : "";
+
+    destination = out.path() / "PST";
+    fs::create_directory(destination);
+    const int partly = CheckOnlyTheFolder();
+    ASSERT_GT(partly, 0);
+    std::vector<QString> pstResults;
+    {
+        // One driver at a time acts on the dialogs.
+        SaveDriver driver;
+        Save(driver, engine::SAVE_ALL_PST);
+        pstResults = driver.pstResults;
+    }
+    ASSERT_EQ(pstResults.size(), 1u);
+    EXPECT_TRUE(pstResults[0].contains(app::ResTextWith(20410, QString::number(items))))
+        << pstResults[0].toStdString();
+    EXPECT_EQ(progressTotal, items + partly);
+    EXPECT_EQ(state().m_nPartialSaveTotal, items + partly);
+    EXPECT_EQ(progressSteps, items);
+    const fs::path saved = destination / (source.stem().string() + " Repaired.pst");
+    ASSERT_TRUE(fs::is_regular_file(saved));
+    const fs::path work = out.path() / "readers";
+    const struct {
+        const char* name;
+        test::ReaderItems (*read)(const fs::path&, const fs::path&);
+        const std::set<std::uint32_t>& kinds;
+    } readers[] = {{"pffexport", test::PffexportItems, kEveryKind},
+                   {"readpst", test::ReadpstItems, kReadpstKinds}};
+    for (const auto& reader : readers) {
+        const test::ReaderItems read = reader.read(saved, work / reader.name);
+        EXPECT_TRUE(read.succeeded) << reader.name;
+        EXPECT_EQ(Difference(ByFolderName(ExpectedOfReader(fixture, wanted, reader.kinds)),
+                             ByFolderName(ReaderListing(read, reader.kinds))),
+                  "")
+            << reader.name;
+    }
+    if (!GetParam().mail)
+        return;
+
+    const std::multiset<std::string> subjects = WindowMailSubjects(wanted);
+    ASSERT_EQ(subjects.size(), wanted.size());
+    for (const FileFormat& format : kFileFormats) {
+        SCOPED_TRACE(format.name);
+        destination = out.path() / format.name;
+        fs::create_directory(destination);
+        EXPECT_EQ(CheckOnlyTheFolder(), partly);
+        SaveDriver driver;
+        Save(driver, format.format);
+        ASSERT_EQ(driver.mailResults.size(), 1u);
+        EXPECT_TRUE(driver.mailResults[0].contains(app::ResTextWith(20054, QString::number(items))))
+            << driver.mailResults[0].toStdString();
+        EXPECT_EQ(progressTotal, items + partly);
+        EXPECT_EQ(progressSteps, items);
+        const std::vector<fs::path> files = FilesBelow(destination / "repaired {13_12_2026_7_8_9}");
+        ASSERT_EQ(files.size(), subjects.size());
+        for (const fs::path& file : files)
+            EXPECT_EQ(file.parent_path().filename(), GetParam().checked) << file;
+        std::multiset<std::string> read;
+        for (const FileReading& reading : format.read(files, out.path() / "work" / format.name)) {
+            EXPECT_EQ(reading.error, "");
+            if (reading.subject)
+                read.insert(*reading.subject);
+        }
+        if (format.format == engine::SAVE_ALL_MSG || format.format == engine::SAVE_ALL_EML) {
+            EXPECT_EQ(read, subjects);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PartialSaveRoadTest, ::testing::ValuesIn(kPartialRoadCases),
+                         PartialCaseName);
 
 }  // namespace
 }  // namespace velmarq::testing

@@ -131,7 +131,7 @@ struct FolderWorld {
     }
 };
 
-TEST(PartialSave, CountsTheItemsOfCheckedAndPartlyCheckedFolders) {
+TEST(PartialSave, CountsTheItemsOfCheckedFoldersAndOneForEachPartlyCheckedFolder) {
     FolderWorld world;
     world.add(1, 100, kMailFolderType, kPartlyChecked);  // a parent without items of its own
     world.fillMail(world.add(2, 101, kMailFolderType, kChecked), 10);
@@ -146,13 +146,13 @@ TEST(PartialSave, CountsTheItemsOfCheckedAndPartlyCheckedFolders) {
     notes.pItems = NoteTexts(3);
     EXPECT_EQ(CountPartialSaveItems(world.folders, world.states), 16);
 
-    // The items lying directly in a partly checked folder are saved with it: they count.
+    // The items lying directly in a partly checked folder are not saved: only the folder counts.
     world.fillMail(world.add(6, 105, kMailFolderType, kPartlyChecked), 4);
-    EXPECT_EQ(CountPartialSaveItems(world.folders, world.states), 21);
+    EXPECT_EQ(CountPartialSaveItems(world.folders, world.states), 17);
 
     // A checked folder with nothing filed adds nothing.
     world.add(7, 106, kContactsFolderType, kChecked);
-    EXPECT_EQ(CountPartialSaveItems(world.folders, world.states), 21);
+    EXPECT_EQ(CountPartialSaveItems(world.folders, world.states), 17);
 }
 
 TEST(PartialSave, SnapshotKeepsEachIdsFirstFolderAndLostAndFound) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <sstream>
 
@@ -159,20 +160,40 @@ TEST(SaveFiles, EmbeddedMessagesStayInTheirMail) {
     EXPECT_EQ(msg.listing().size(), 3u);  // the dated folder, Inbox and the one file
 }
 
-TEST(SaveFiles, PartialSelectionAndStop) {
+// The check states of kNested's folders: the root, the top folder, Inbox, Sub, Contacts and
+// "Lost&Found".
+PartialSelection NestedSelection(std::array<int, 6> states) {
+    const std::uint64_t ids[] = {0x122, 0x8022, 0x8042, 0x8062, 0x8082, 5};
     PartialSelection selection;
-    selection.add(0x122, kCheckPartly);
-    selection.add(0x8022, kCheckPartly);
-    selection.add(0x8042, kCheckChecked);
-    selection.add(0x8062, kCheckUnchecked);
-    selection.add(0x8082, kCheckUnchecked);
-    selection.add(5, kCheckUnchecked);
+    for (std::size_t i = 0; i < states.size(); ++i)
+        selection.add(ids[i], states[i]);
+    return selection;
+}
+
+TEST(SaveFiles, PartialSelectionAndStop) {
     FilesRun selected;
-    selected.job.partialSelection = selection;
+    selected.job.partialSelection =
+        NestedSelection({kCheckPartly, kCheckPartly, kCheckChecked, kCheckUnchecked,
+                         kCheckUnchecked, kCheckUnchecked});
     selected.run(kNested);
     EXPECT_EQ(selected.result.counts.filesWritten, 2u);
     EXPECT_TRUE(fs::exists(selected.dated() / "Top of Personal Folders/Inbox/Hello youme.msg"));
     EXPECT_FALSE(fs::exists(selected.dated() / "Lost&Found"));
+
+    // Inbox only partly checked, for its checked Sub: Inbox is made to hold Sub, and neither of
+    // its own mails is saved; "Lost&Found" checked saves its two.
+    FilesRun partly;
+    partly.job.partialSelection = NestedSelection(
+        {kCheckPartly, kCheckPartly, kCheckPartly, kCheckChecked, kCheckUnchecked, kCheckChecked});
+    partly.run(kNested);
+    EXPECT_EQ(partly.result.counts.filesWritten, 2u);
+    EXPECT_EQ(partly.result.counts.notSelected, 3u);
+    const std::string d = std::string(kDated) + "/";
+    EXPECT_EQ(partly.listing(),
+              (Lines{d, d + "Lost&Found/", d + "Lost&Found/Lost&Found_1f3/",
+                     d + "Lost&Found/Lost&Found_1f3/Lost mail.msg", d + "Lost&Found/Unknown.msg",
+                     d + "Top of Personal Folders/", d + "Top of Personal Folders/Inbox/",
+                     d + "Top of Personal Folders/Inbox/Sub/"}));
 
     FilesRun stopped;
     stopped.sink.stopAfterItems(stopped.control, 2);

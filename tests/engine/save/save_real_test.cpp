@@ -324,11 +324,11 @@ TEST(SaveRealPartial, OnlyTheCheckedFoldersItemsAndTheFoldersOnTheWay) {
                                         : below(f.path, c.checked)    ? kCheckChecked
                                         : onTheWay(f.path, c.checked) ? kCheckPartly
                                                                       : kCheckUnchecked);
-            // Items of the partly checked folders on the way are saved as well.
+            // The partly checked folders on the way are made to hold the checked one; their own
+            // items are not saved.
             std::vector<SeenItem> wanted;
             for (const SeenItem& item : listed.items)
-                if (!item.lostAndFound &&
-                    (below(item.folder, c.checked) || onTheWay(item.folder, c.checked)))
+                if (!item.lostAndFound && below(item.folder, c.checked))
                     wanted.push_back(item);
             // The normal scan's load must place the folder's items in it, not in a sibling.
             if (std::none_of(wanted.begin(), wanted.end(),

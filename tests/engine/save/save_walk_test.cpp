@@ -204,7 +204,8 @@ TEST(SaveWalk, PartialSelectionWritesCheckedFoldersAndLostAndFound) {
     Tree tree = kNested;
     tree.nodes.push_back({-1, 0x2000c4, 0, 20});
     tree.items.push_back({20, [] { return OfKind(pst::ITEM_KIND_APPOINTMENT, "Found"); }});
-    // Inbox partly checked for its checked Sub; Contacts unchecked; "Lost&Found" checked.
+    // Inbox partly checked for its checked Sub: it is made to hold Sub, but its own mail is not
+    // saved. Contacts unchecked; "Lost&Found" checked.
     const PartialSelection selection = Selection({{0x122, kCheckPartly},
                                                   {0x8022, kCheckPartly},
                                                   {0x8042, kCheckPartly},
@@ -218,11 +219,11 @@ TEST(SaveWalk, PartialSelectionWritesCheckedFoldersAndLostAndFound) {
         const Lines expected = {"folder Top of Personal Folders/Inbox IPF.Note",
                                 "folder Top of Personal Folders/Inbox/Sub IPF.Appointment",
                                 "Top of Personal Folders/Inbox/Sub: Meeting",
-                                "Top of Personal Folders/Inbox: In inbox",
                                 "folder Top of Personal Folders/Lost&Found IPF.Note",
                                 "Top of Personal Folders/Lost&Found: Found"};
         EXPECT_EQ(written(run), expected) << "advance " << advance;
-        EXPECT_EQ(run.result.counts.notSelected, 1u);
+        EXPECT_EQ(run.result.counts.written(), 2u);
+        EXPECT_EQ(run.result.counts.notSelected, 2u);
     }
 }
 
