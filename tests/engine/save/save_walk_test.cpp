@@ -212,19 +212,26 @@ TEST(SaveWalk, PartialSelectionWritesCheckedFoldersAndLostAndFound) {
                                                   {0x8062, kCheckChecked},
                                                   {0x8082, kCheckUnchecked},
                                                   {5, kCheckChecked}});
-    for (bool advance : {false, true}) {
-        SaveWalkRun run;
-        run.save(tree, {.advanceRules = advance, .ipmSubtreeId = {}, .wastebasketId = {}},
-                 selection);
-        const Lines expected = {"folder Top of Personal Folders/Inbox IPF.Note",
-                                "folder Top of Personal Folders/Inbox/Sub IPF.Appointment",
-                                "Top of Personal Folders/Inbox/Sub: Meeting",
-                                "folder Top of Personal Folders/Lost&Found IPF.Note",
-                                "Top of Personal Folders/Lost&Found: Found"};
-        EXPECT_EQ(written(run), expected) << "advance " << advance;
-        EXPECT_EQ(run.result.counts.written(), 2u);
-        EXPECT_EQ(run.result.counts.notSelected, 2u);
-    }
+    for (const unsigned workers : {0u, 2u})
+        for (bool advance : {false, true}) {
+            SCOPED_TRACE(std::to_string(workers) + " workers, advance " + std::to_string(advance));
+            SaveWalkRun run;
+            run.workers = workers;
+            run.save(tree, {.advanceRules = advance, .ipmSubtreeId = {}, .wastebasketId = {}},
+                     selection);
+            const Lines expected = {"folder Top of Personal Folders/Inbox IPF.Note",
+                                    "folder Top of Personal Folders/Inbox/Sub IPF.Appointment",
+                                    "Top of Personal Folders/Inbox/Sub: Meeting",
+                                    "folder Top of Personal Folders/Lost&Found IPF.Note",
+                                    "Top of Personal Folders/Lost&Found: Found"};
+            EXPECT_EQ(written(run), expected);
+            EXPECT_EQ(run.result.counts.written(), 2u);
+            EXPECT_EQ(run.result.counts.notSelected, 2u);
+            // The partly checked Inbox's mail is not even decoded.
+            EXPECT_EQ(std::count(run.decoder.decoded.begin(), run.decoder.decoded.end(),
+                                 pst::BlockHandle{4}),
+                      0);
+        }
 }
 
 TEST(SaveWalk, CheckStateLookups) {
