@@ -154,16 +154,23 @@ std::string rfc2231Parameter(std::string_view name, std::string_view utf8) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     constexpr std::size_t kSection = 60;
     std::vector<std::string> sections(1, "utf-8''");
-    for (char c : utf8) {
-        const auto u = static_cast<unsigned char>(c);
+    // A character's bytes stay in one section: readers decode each section on its own, and a
+    // sequence cut in two is undecodable in both.
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        const std::size_t start = pos;
+        utf::decodeNext(utf8, pos);
         std::string piece;
-        const bool plain = (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') ||
-                           (u >= 'a' && u <= 'z') ||
-                           std::string_view("!#$&+-.^_`|~").find(c) != std::string_view::npos;
-        if (plain)
-            piece = c;
-        else
-            piece = {'%', kDigits[u >> 4], kDigits[u & 15]};
+        for (const char c : utf8.substr(start, pos - start)) {
+            const auto u = static_cast<unsigned char>(c);
+            const bool plain = (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') ||
+                               (u >= 'a' && u <= 'z') ||
+                               std::string_view("!#$&+-.^_`|~").find(c) != std::string_view::npos;
+            if (plain)
+                piece += c;
+            else
+                piece += {'%', kDigits[u >> 4], kDigits[u & 15]};
+        }
         if (sections.back().size() + piece.size() > kSection)
             sections.emplace_back();
         sections.back() += piece;
