@@ -30,7 +30,6 @@
 namespace velmarq::store {
 namespace {
 
-using eml::cleanHeaderText;
 using eml::GRef;
 
 // Embedded messages nest as deep as the decoder kept them; past this depth the innermost ones
