@@ -420,6 +420,13 @@ void checkEmlFiles(const std::vector<SavedMail>& mails, const fs::path& work) {
     ASSERT_EQ(facts.size(), mails.size());
     for (std::size_t i = 0; i < mails.size(); ++i)
         checkEmlFacts(mails[i], facts[i]);
+    // Each encoded word and file name section decodes on its own, as some readers decode them.
+    const std::vector<std::vector<std::string>> notWhole =
+        WordsNotWholeIn(filesOf(mails), work / "words");
+    ASSERT_EQ(notWhole.size(), mails.size());
+    for (std::size_t i = 0; i < mails.size(); ++i)
+        for (const std::string& found : notWhole[i])
+            ADD_FAILURE() << describe(mails[i]) << "\n" << found;
 }
 
 // The header block's lines as the text of an RTF or HTML file shows them.

@@ -4,15 +4,15 @@ headers decodes on its own: a reader may decode each one apart, and Python's own
 joins the bytes of neighbouring words back, would hide a character cut in two.
 
 Prints "checked <n>" with the number of words and sections read, then one line per failure:
-"split: <header>: <word or section>", and "defect: <header>: <defect>" for each defect Python's
-email package finds in a header."""
+"split: <header>: <word or section>", and "defect: <header>: <defect>" for each undecodable
+text Python's email package finds in a header (its other defects are not this script's)."""
 import base64
 import binascii
 import quopri
 import re
 import sys
 import urllib.parse
-from email import policy
+from email import errors, policy
 from email.parser import BytesParser
 
 WORD = re.compile(r"=\?([^?*]+)(?:\*[^?]*)?\?([bBqQ])\?([^?]*)\?=")
@@ -61,7 +61,8 @@ def main():
             checked += check_value(header, str(value), failures)
         for header, value in part.items():
             for defect in getattr(value, "defects", ()):
-                failures.append(f"defect: {header}: {type(defect).__name__}")
+                if isinstance(defect, errors.UndecodableBytesDefect):
+                    failures.append(f"defect: {header}: {type(defect).__name__}")
     print(f"checked {checked}")
     for failure in failures:
         print(failure)
