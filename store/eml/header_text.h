@@ -26,7 +26,7 @@ std::vector<std::string> validMessageIds(std::string_view text);
 std::string encodedWords(std::string_view utf8);
 
 // A parameter in RFC 2231 form, UTF-8 and percent-encoded, cut into numbered sections on lines of
-// their own: "\n name*0*=utf-8''...;\n name*1*=...".
+// their own: "\n name*0*=utf-8''...;\n name*1*=...". Each section holds whole characters.
 std::string rfc2231Parameter(std::string_view name, std::string_view utf8);
 
 }  // namespace velmarq::store::eml
