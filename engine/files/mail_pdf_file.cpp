@@ -3,6 +3,7 @@
 #include <exception>
 #include <optional>
 
+#include "store/model/mailboxes.h"
 #include "store/model/message_text.h"
 #include "store/model/prop_tags.h"
 #include "store/model/store_error.h"
@@ -81,9 +82,12 @@ std::optional<PdfFailure> tryWritePdfFile(const std::filesystem::path& path,
 
 MailPdfTexts MailPdfTextsOf(store::IMailItem& item, const store::HeaderLabels& labels) {
     MailPdfTexts texts;
-    texts.from = headerLine(labels.from, item.text(store::ItemProperty::SenderName));
-    texts.to = headerLine(labels.to, item.text(store::ItemProperty::To));
-    if (const std::string cc = item.text(store::ItemProperty::CC); !cc.empty())
+    // The mailboxes as the other file formats show them.
+    const store::MapiMessage& message = item.message();
+    texts.from = headerLine(labels.from, store::mailboxText(store::sentAsMailboxOf(message.props)));
+    texts.to = headerLine(labels.to, store::recipientsText(message, store::RecipientType::To));
+    if (const std::string cc = store::recipientsText(message, store::RecipientType::Cc);
+        !cc.empty())
         texts.cc = headerLine(labels.cc, cc);
     texts.subject = headerLine(labels.subject, item.text(store::ItemProperty::Subject));
     std::string names;
@@ -96,7 +100,7 @@ MailPdfTexts MailPdfTextsOf(store::IMailItem& item, const store::HeaderLabels& l
     }
     if (!names.empty())
         texts.attachments = labels.attachment + " : " + names + "  *&";
-    texts.body = store::bodyTextOf(item.message()).value_or(std::string());
+    texts.body = store::bodyTextOf(message).value_or(std::string());
     return texts;
 }
 

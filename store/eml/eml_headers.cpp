@@ -5,88 +5,12 @@
 
 #include "store/eml/header_text.h"
 #include "store/model/mail_date.h"
+#include "store/model/mailboxes.h"
 #include "store/model/prop_tags.h"
 #include "store/model/utf.h"
 
 namespace velmarq::store::eml {
 namespace {
-
-// An address a mail program can send to: one "@" with text on both sides and no blanks. Exchange
-// addresses ("/O=...") and names typed where an address belongs are not.
-std::optional<std::string> internetAddress(std::string_view text) {
-    std::string address = cleanHeaderText(text);
-    const std::size_t at = address.find('@');
-    if (at == 0 || at == std::string::npos || at + 1 == address.size())
-        return std::nullopt;
-    if (address.find('@', at + 1) != std::string::npos)
-        return std::nullopt;
-    if (address.find_first_of(" <>,;:\"") != std::string::npos)
-        return std::nullopt;
-    return address;
-}
-
-// The address of a (type, address) pair when the type allows an internet address.
-std::optional<std::string> addressOfType(const PropertyMap& props, PropTag typeTag,
-                                         PropTag addressTag) {
-    const std::string type = props.text(typeTag);
-    if (!type.empty() && !utf::equalsIgnoreAsciiCase(type, "SMTP"))
-        return std::nullopt;
-    return internetAddress(props.text(addressTag));
-}
-
-// The internet address of a mailbox: its stored address when the type allows one, else the SMTP
-// address stored beside an address of another type (Exchange, X.500).
-std::optional<std::string> mailboxAddress(const PropertyMap& props, PropTag typeTag,
-                                          PropTag addressTag, PropTag smtpTag) {
-    if (auto address = addressOfType(props, typeTag, addressTag))
-        return address;
-    return internetAddress(props.text(smtpTag));
-}
-
-struct Mailbox {
-    std::string name;
-    std::optional<std::string> address;
-};
-
-// A display text "Name[address]" whose bracketed part is the address: name and address again.
-void splitBracketedAddress(Mailbox& mailbox) {
-    const std::size_t open = mailbox.name.rfind('[');
-    if (open == std::string::npos || mailbox.name.back() != ']')
-        return;
-    const auto inside = internetAddress(
-        std::string_view(mailbox.name).substr(open + 1, mailbox.name.size() - open - 2));
-    if (inside && (!mailbox.address || *mailbox.address == *inside)) {
-        mailbox.address = inside;
-        mailbox.name = cleanHeaderText(std::string_view(mailbox.name).substr(0, open));
-    }
-}
-
-// The mailbox the message is sent as (From): the sent-representing one, completed by the
-// sender's where it has no name or no address.
-Mailbox representingOf(const PropertyMap& props) {
-    Mailbox from;
-    from.name = cleanHeaderText(props.text(PR_SENT_REPRESENTING_NAME));
-    if (from.name.empty())
-        from.name = cleanHeaderText(props.text(PR_SENDER_NAME));
-    from.address =
-        mailboxAddress(props, PR_SENT_REPRESENTING_ADDRTYPE, PR_SENT_REPRESENTING_EMAIL_ADDRESS,
-                       PR_SENT_REPRESENTING_SMTP_ADDRESS);
-    if (!from.address)
-        from.address = mailboxAddress(props, PR_SENDER_ADDRTYPE, PR_SENDER_EMAIL_ADDRESS,
-                                      PR_SENDER_SMTP_ADDRESS);
-    splitBracketedAddress(from);
-    return from;
-}
-
-// The mailbox that sent the message (Sender), as stored.
-Mailbox senderOf(const PropertyMap& props) {
-    Mailbox sender;
-    sender.name = cleanHeaderText(props.text(PR_SENDER_NAME));
-    sender.address =
-        mailboxAddress(props, PR_SENDER_ADDRTYPE, PR_SENDER_EMAIL_ADDRESS, PR_SENDER_SMTP_ADDRESS);
-    splitBracketedAddress(sender);
-    return sender;
-}
 
 bool sameAddress(const std::string& a, const std::string& b) {
     return utf::equalsIgnoreAsciiCase(a, b);
@@ -97,8 +21,8 @@ bool sameAddress(const std::string& a, const std::string& b) {
 // empty address, as readers take a sender.
 void addMailbox(InternetAddressList* list, const Mailbox& mailbox, bool sender = false) {
     InternetAddress* address = nullptr;
-    if (mailbox.address)
-        address = internet_address_mailbox_new(mailbox.name.c_str(), mailbox.address->c_str());
+    if (mailbox.internet)
+        address = internet_address_mailbox_new(mailbox.name.c_str(), mailbox.address.c_str());
     else if (!mailbox.name.empty())
         address = sender ? internet_address_mailbox_new(mailbox.name.c_str(), "")
                          : internet_address_group_new(mailbox.name.c_str());
@@ -158,13 +82,7 @@ void addRecipients(GMimeMessage* mime, const std::vector<PropertyMap>& rows) {
             header = GMIME_ADDRESS_TYPE_BCC;
         else
             continue;
-        Mailbox mailbox;
-        mailbox.name = cleanHeaderText(row.text(PR_DISPLAY_NAME));
-        mailbox.address = mailboxAddress(row, PR_ADDRTYPE, PR_EMAIL_ADDRESS, PR_SMTP_ADDRESS);
-        // An address of an internet form under another type is still the one to send to.
-        if (!mailbox.address)
-            mailbox.address = internetAddress(row.text(PR_EMAIL_ADDRESS));
-        addMailbox(g_mime_message_get_addresses(mime, header), mailbox);
+        addMailbox(g_mime_message_get_addresses(mime, header), recipientMailboxOf(row));
     }
 }
 
@@ -237,11 +155,11 @@ void setMessageIds(GMimeMessage* mime, const PropertyMap& props) {
 
 void setMessageHeaders(GMimeMessage* mime, const MapiMessage& message) {
     const PropertyMap& props = message.props;
-    const Mailbox from = representingOf(props);
+    const Mailbox from = sentAsMailboxOf(props);
     addMailbox(g_mime_message_get_addresses(mime, GMIME_ADDRESS_TYPE_FROM), from, true);
     // Sent on behalf of another: the mailbox that sent it as the Sender.
-    const Mailbox sender = senderOf(props);
-    if (from.address && sender.address && !sameAddress(*from.address, *sender.address))
+    const Mailbox sender = senderMailboxOf(props);
+    if (from.internet && sender.internet && !sameAddress(from.address, sender.address))
         addMailbox(g_mime_message_get_addresses(mime, GMIME_ADDRESS_TYPE_SENDER), sender, true);
     addRecipients(mime, message.recipients);
     const std::pair<GMimeAddressType, const char*> headers[] = {

@@ -30,7 +30,6 @@
 namespace velmarq::store {
 namespace {
 
-using eml::cleanHeaderText;
 using eml::GRef;
 
 // Embedded messages nest as deep as the decoder kept them; past this depth the innermost ones
@@ -144,9 +143,10 @@ bool htmlRefersTo(std::string_view html, std::string_view contentId) {
 }
 
 // A file name that looks like an encoded word would be decoded by readers, and GMime writes an
-// ASCII name as it is: such a name is written in RFC 2231 form, where it stays literal.
-void keepNameLiteral(GMimeObject* object, const char* headerName, const std::string& value,
-                     const char* parameter, const std::string& name) {
+// ASCII name as it is; GMime also cuts a long non-ASCII name into sections inside a character.
+// Such names are written in our own RFC 2231 form, where they stay literal and whole.
+void encodeNameParameter(GMimeObject* object, const char* headerName, const std::string& value,
+                         const char* parameter, const std::string& name) {
     GMimeHeader* header =
         g_mime_header_list_get_header(g_mime_object_get_header_list(object), headerName);
     if (header)
@@ -154,13 +154,13 @@ void keepNameLiteral(GMimeObject* object, const char* headerName, const std::str
             header, (" " + value + ";" + eml::rfc2231Parameter(parameter, name) + "\n").c_str());
 }
 
-void keepNamesLiteral(GMimeObject* object, const std::string& disposition,
-                      const std::string& mimeType, const std::string& name) {
-    if (name.find("=?") == std::string::npos)
+void encodeNameParameters(GMimeObject* object, const std::string& disposition,
+                          const std::string& mimeType, const std::string& name) {
+    if (name.find("=?") == std::string::npos && utf::isAscii(name))
         return;
-    keepNameLiteral(object, "Content-Disposition", disposition, "filename", name);
+    encodeNameParameter(object, "Content-Disposition", disposition, "filename", name);
     if (!mimeType.empty())
-        keepNameLiteral(object, "Content-Type", mimeType, "name", name);
+        encodeNameParameter(object, "Content-Type", mimeType, "name", name);
 }
 
 GRef<GMimeMessage> buildMessage(const MapiMessage& message, int depth);
@@ -177,7 +177,7 @@ GRef<GMimeObject> embeddedPart(const Attachment& attachment, const MapiMessage& 
         name = "attachment";
     g_mime_object_set_disposition(object, "attachment");
     g_mime_object_set_content_disposition_parameter(object, "filename", name.c_str());
-    keepNamesLiteral(object, "attachment", "", name);
+    encodeNameParameters(object, "attachment", "", name);
     return GRef<GMimeObject>(object);
 }
 
@@ -224,7 +224,7 @@ GRef<GMimeObject> filePart(const Attachment& attachment, const char* disposition
         g_mime_part_set_content_id(part, contentId->c_str());
     if (auto location = uriText(attachment.props.text(PR_ATTACH_CONTENT_LOCATION)))
         g_mime_part_set_content_location(part, location->c_str());
-    keepNamesLiteral(GMIME_OBJECT(part), disposition, mimeType, fileName);
+    encodeNameParameters(GMIME_OBJECT(part), disposition, mimeType, fileName);
     return owned;
 }
 

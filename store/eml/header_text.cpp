@@ -10,10 +10,6 @@
 namespace velmarq::store::eml {
 namespace {
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
 // RFC 2045 token characters: printable ASCII except blanks and tspecials.
 bool isTokenChar(char c) {
     const auto u = static_cast<unsigned char>(c);
@@ -36,37 +32,6 @@ char lower(char c) {
 }
 
 }  // namespace
-
-std::string cleanHeaderLine(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t pos = 0;
-    // A tab or line break between words stays a word break; at either end it goes.
-    bool wordBreak = false;
-    while (pos < text.size()) {
-        const char32_t c = utf::decodeNext(text, pos);
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
-            wordBreak = wordBreak || ((c == '\t' || c == '\r' || c == '\n') && !out.empty());
-            continue;
-        }
-        if (wordBreak && out.back() != ' ' && c != ' ')
-            out += ' ';
-        wordBreak = false;
-        utf::appendUtf8(out, c);
-    }
-    return out;
-}
-
-std::string cleanHeaderText(std::string_view text) {
-    const std::string out = cleanHeaderLine(text);
-    std::size_t begin = 0;
-    while (begin < out.size() && isBlank(out[begin]))
-        ++begin;
-    std::size_t end = out.size();
-    while (end > begin && isBlank(out[end - 1]))
-        --end;
-    return out.substr(begin, end - begin);
-}
 
 std::optional<std::string> validMimeType(std::string_view text) {
     const std::size_t slash = text.find('/');
@@ -154,16 +119,23 @@ std::string rfc2231Parameter(std::string_view name, std::string_view utf8) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     constexpr std::size_t kSection = 60;
     std::vector<std::string> sections(1, "utf-8''");
-    for (char c : utf8) {
-        const auto u = static_cast<unsigned char>(c);
+    // A character's bytes stay in one section: readers decode each section on its own, and a
+    // sequence cut in two is undecodable in both.
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        const std::size_t start = pos;
+        utf::decodeNext(utf8, pos);
         std::string piece;
-        const bool plain = (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') ||
-                           (u >= 'a' && u <= 'z') ||
-                           std::string_view("!#$&+-.^_`|~").find(c) != std::string_view::npos;
-        if (plain)
-            piece = c;
-        else
-            piece = {'%', kDigits[u >> 4], kDigits[u & 15]};
+        for (const char c : utf8.substr(start, pos - start)) {
+            const auto u = static_cast<unsigned char>(c);
+            const bool plain = (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') ||
+                               (u >= 'a' && u <= 'z') ||
+                               std::string_view("!#$&+-.^_`|~").find(c) != std::string_view::npos;
+            if (plain)
+                piece += c;
+            else
+                piece += {'%', kDigits[u >> 4], kDigits[u & 15]};
+        }
         if (sections.back().size() + piece.size() > kSection)
             sections.emplace_back();
         sections.back() += piece;

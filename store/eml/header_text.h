@@ -6,14 +6,9 @@
 #include <string_view>
 #include <vector>
 
-namespace velmarq::store::eml {
+#include "store/model/clean_text.h"
 
-// The text without CR, LF and other control characters (C0, DEL and C1), so that a value can
-// never start a header line of its own; blanks at both ends trimmed. Malformed UTF-8 becomes
-// U+FFFD, so that GMime always gets UTF-8.
-std::string cleanHeaderText(std::string_view text);
-// The same without the trimming, for a value whose blanks at the ends are part of it.
-std::string cleanHeaderLine(std::string_view text);
+namespace velmarq::store::eml {
 
 // "type/subtype" in lower case when the text is one token, a slash and another token (RFC 2045),
 // else nothing.
@@ -31,7 +26,7 @@ std::vector<std::string> validMessageIds(std::string_view text);
 std::string encodedWords(std::string_view utf8);
 
 // A parameter in RFC 2231 form, UTF-8 and percent-encoded, cut into numbered sections on lines of
-// their own: "\n name*0*=utf-8''...;\n name*1*=...".
+// their own: "\n name*0*=utf-8''...;\n name*1*=...". Each section holds whole characters.
 std::string rfc2231Parameter(std::string_view name, std::string_view utf8);
 
 }  // namespace velmarq::store::eml

@@ -2,8 +2,8 @@
 
 #include "pst/text/filetime.h"
 #include "store/model/mail_date.h"
+#include "store/model/mailboxes.h"
 #include "store/model/prop_tags.h"
-#include "store/model/recipient_row.h"
 #include "store/model/utf.h"
 
 namespace velmarq::store {
@@ -24,23 +24,9 @@ std::string firstText(const PropertyMap& props, PropTag first, PropTag second) {
     return text.empty() ? props.text(second) : text;
 }
 
-std::string senderText(const PropertyMap& props) {
-    const std::string name = firstText(props, PR_SENT_REPRESENTING_NAME, PR_SENDER_NAME);
-    const std::string address =
-        firstText(props, PR_SENT_REPRESENTING_EMAIL_ADDRESS, PR_SENDER_EMAIL_ADDRESS);
-    if (name.empty() || address.empty() || name == address)
-        return name.empty() ? address : name;
-    return name + " <" + address + ">";
-}
-
 std::string dateText(const MapiMessage& message) {
     const auto time = mailDateOf(message);
     return time ? pst::TimeText(time->unixSeconds()) : std::string();
-}
-
-std::string recipientsText(const MapiMessage& message, PropTag display, RecipientType type) {
-    std::string text = message.props.text(display);
-    return text.empty() ? displayList(message.recipients, type) : text;
 }
 
 bool isByValue(const Attachment& attachment) {
@@ -75,10 +61,10 @@ std::vector<HeaderLine> headerLinesOf(const MapiMessage& message, const HeaderLa
         if (always || !value.empty())
             lines.push_back({oneLine(label), oneLine(value)});
     };
-    add(labels.from, senderText(message.props), true);
+    add(labels.from, mailboxText(sentAsMailboxOf(message.props)), true);
     add(labels.date, dateText(message), false);
-    add(labels.to, recipientsText(message, PR_DISPLAY_TO, RecipientType::To), true);
-    add(labels.cc, recipientsText(message, PR_DISPLAY_CC, RecipientType::Cc), false);
+    add(labels.to, recipientsText(message, RecipientType::To), true);
+    add(labels.cc, recipientsText(message, RecipientType::Cc), false);
     add(labels.subject, message.props.text(PR_SUBJECT), true);
     add(labels.attachment, attachmentNames(message), false);
     return lines;

@@ -25,10 +25,10 @@ struct HeaderLine {
     bool operator==(const HeaderLine&) const = default;
 };
 
-// From ("Name <address>", or either alone), Date (the submit time, else the delivery time, in
-// the local form of pst::TimeText; left out when neither is a time), To, Cc (left out when
-// empty), Subject and Attachment (the file names of the attachments by value, "; " between them;
-// left out when there are none).
+// From ("Name <address>", or either alone: mailboxText of the sent-as mailbox), Date (the submit
+// time, else the delivery time, in the local form of pst::TimeText; left out when neither is a
+// time), To, Cc (recipientsText; Cc left out when empty), Subject and Attachment (the file names
+// of the attachments by value, "; " between them; left out when there are none).
 std::vector<HeaderLine> headerLinesOf(const MapiMessage& message, const HeaderLabels& labels);
 
 }  // namespace velmarq::store

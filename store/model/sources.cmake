@@ -9,6 +9,8 @@ target_sources(velmarq_store PRIVATE
   model/mapi_message.cpp
   model/property_target.cpp
   model/utf.cpp
+  model/clean_text.cpp
+  model/mailboxes.cpp
   model/subject.cpp
   model/html_text.cpp
   model/html_body.cpp

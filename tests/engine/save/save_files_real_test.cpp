@@ -420,6 +420,13 @@ void checkEmlFiles(const std::vector<SavedMail>& mails, const fs::path& work) {
     ASSERT_EQ(facts.size(), mails.size());
     for (std::size_t i = 0; i < mails.size(); ++i)
         checkEmlFacts(mails[i], facts[i]);
+    // Each encoded word and file name section decodes on its own, as some readers decode them.
+    const std::vector<std::vector<std::string>> notWhole =
+        WordsNotWholeIn(filesOf(mails), work / "words");
+    ASSERT_EQ(notWhole.size(), mails.size());
+    for (std::size_t i = 0; i < mails.size(); ++i)
+        for (const std::string& found : notWhole[i])
+            ADD_FAILURE() << describe(mails[i]) << "\n" << found;
 }
 
 // The header block's lines as the text of an RTF or HTML file shows them.
@@ -585,6 +592,33 @@ TEST_P(SaveFilesReal, OneFilePerListedMailHoldingItsValues) {
     c.format.check(mails, sample.work());
     expectWhatTheSampleHolds(c.fixture, mails);
     sample.keepWhenFailed();
+}
+
+// A mail of the offline file that stores no plain body, only an RTF one and the preview (0x6619)
+// of its first 255 characters: its EML takes its text from the RTF, to the log's last line.
+TEST(SaveFilesRealBody, AMailWithoutAPlainBodyTakesItsTextFromItsRtf) {
+    for (const bool advance : {false, true}) {
+        SCOPED_TRACE(advance ? "Advance Scan" : "normal scan");
+        SampleSave sample("4k/pst-extractor-outlook-com.ost", advance);
+        const std::vector<SavedMail> mails = sample.save(SAVE_ALL_EML, ".eml");
+        const auto log = std::find_if(mails.begin(), mails.end(), [](const SavedMail& mail) {
+            return subjectOf(mail.item).value_or("").starts_with("Synchronization Log");
+        });
+        ASSERT_NE(log, mails.end());
+        ASSERT_TRUE(log->item.pMessage && log->item.pMessage->pszBody);
+        EXPECT_TRUE(log->item.pMessage->bBodyIsFallback);
+        const std::vector<EmlFacts> facts = ReadEmlFiles({log->file}, sample.work() / "email");
+        ASSERT_EQ(facts.size(), 1u);
+        std::string text;
+        for (const EmlFact& fact : facts[0].facts)
+            if (topLevel(fact.path) && fact.key == "text" &&
+                facts[0].values(fact.path, "type") == std::vector<std::string>{"text/plain"})
+                text = JsonStringText(fact.value).value_or("");
+        EXPECT_NE(text.find("Could not connect to public folder server."), std::string::npos)
+            << text;
+        EXPECT_TRUE(collapsed(text).ends_with("13:41:51 Done")) << text;
+        sample.keepWhenFailed();
+    }
 }
 
 }  // namespace

@@ -188,6 +188,20 @@ std::vector<EmlFacts> ReadEmlFiles(const std::vector<fs::path>& files, const fs:
     return out;
 }
 
+std::vector<std::vector<std::string>> WordsNotWholeIn(const std::vector<fs::path>& files,
+                                                      const fs::path& work) {
+    std::vector<std::vector<std::string>> out;
+    for (const PerFile& file : runEach(VELMARQ_WHOLE_CHARACTERS_SCRIPT, files, work)) {
+        std::vector<std::string>& found = out.emplace_back();
+        if (!file.error.empty())
+            found.push_back(file.error);
+        for (const std::string& line : file.lines)
+            if (!line.starts_with("checked "))
+                found.push_back(line);
+    }
+    return out;
+}
+
 MsgconvertRun ConvertWithMsgconvert(const std::vector<fs::path>& files, const fs::path& work) {
     MsgconvertRun out;
     // Copies named by their index: msgconvert names its output after the input, in the current

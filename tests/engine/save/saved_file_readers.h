@@ -39,6 +39,12 @@ std::vector<MsgListing> ListMsgFiles(const std::vector<std::filesystem::path>& f
 std::vector<EmlFacts> ReadEmlFiles(const std::vector<std::filesystem::path>& files,
                                    const std::filesystem::path& work);
 
+// What whole_characters.py finds wrong in each MIME file, in the order given: every encoded word
+// or parameter section that does not decode on its own, and every defect of a header (or why the
+// script failed); empty when there is nothing.
+std::vector<std::vector<std::string>> WordsNotWholeIn(
+    const std::vector<std::filesystem::path>& files, const std::filesystem::path& work);
+
 // msgconvert run on a copy of each MSG in a folder of `work`: the MIME file it made, or none
 // when it failed on that file (failures holds its words).
 struct MsgconvertRun {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/write/mail_writer.h"
+#include "store/model/message_text.h"
 #include "store/model/prop_tags.h"
 #include "tests/engine/preview/mail_item_builder.h"
 #include "tests/engine/write/writer_fixture.h"
@@ -23,6 +24,22 @@ std::vector<std::uint8_t> conversationIndexOf(std::uint64_t fileTime, std::size_
     for (std::size_t i = 0; i < 6 && i < size; ++i)
         index[i] = static_cast<std::uint8_t>(fileTime >> (56 - 8 * i));
     return index;
+}
+
+constexpr const char* kPreview = "Line one Line";
+const std::vector<std::uint8_t> kWholeRtf =
+    velmarq::test::UncompressedRtfValue("{\\rtf1\\ansi Line one\\par Line two, the last}");
+// "{\rtf1 short}": 13 characters, too short to be a body.
+const std::vector<std::uint8_t> kShortRtf = velmarq::test::UncompressedRtfValue("{\\rtf1 short}");
+
+// The item with the preview as the body that stands in for one it does not store.
+pst::DecodedItem standInBeside(MailItemBuilder& builder) {
+    pst::DecodedItem item = builder.body(kPreview).build();
+    item.pMessage->bBodyIsFallback = true;
+    return item;
+}
+pst::DecodedItem standInBeside(MailItemBuilder&& builder) {
+    return standInBeside(builder);
 }
 
 struct MailCase {
@@ -274,6 +291,34 @@ const std::vector<MailCase>& mailCases() {
          [](const WriterFixture& f, const store::MapiMessage& m) {
              EXPECT_EQ(TextOf(m.props, 0x1000), "plain text");
              EXPECT_TRUE(PutsOf(f.session.log(), "RTFBody").empty());
+         }},
+        // A stand-in (0x6619, a preview of the body cut after some 255 characters) keeps its own
+        // tag beside an RTF or HTML body: as the plain body it would pass for the whole text, and
+        // the files would take their text from it. Without another body it is the body.
+        {"StandInBesideRtfIsNoPlainBody",
+         [] { return standInBeside(MailItemBuilder().compressedRtf(kWholeRtf)); },
+         [](const WriterFixture&, const store::MapiMessage& m) {
+             EXPECT_FALSE(TextOf(m.props, 0x1000));
+             EXPECT_EQ(TextOf(m.props, 0x6619), kPreview);
+             EXPECT_EQ(store::bodyTextOf(m), "Line one\nLine two, the last");
+         }},
+        {"StandInBesideHtmlIsNoPlainBody",
+         [] { return standInBeside(MailItemBuilder().html("<p>Line one</p><p>the last</p>")); },
+         [](const WriterFixture&, const store::MapiMessage& m) {
+             EXPECT_FALSE(TextOf(m.props, 0x1000));
+             EXPECT_EQ(TextOf(m.props, 0x6619), kPreview);
+             EXPECT_NE(store::bodyTextOf(m).value_or("").find("the last"), std::string::npos);
+         }},
+        {"StandInBesideAShortRtfIsTheBody",
+         [] { return standInBeside(MailItemBuilder().compressedRtf(kShortRtf)); },
+         [](const WriterFixture&, const store::MapiMessage& m) {
+             EXPECT_EQ(TextOf(m.props, 0x1000), kPreview);
+             EXPECT_FALSE(TextOf(m.props, 0x6619));
+         }},
+        {"StandInAloneIsTheBody", [] { return standInBeside(MailItemBuilder()); },
+         [](const WriterFixture&, const store::MapiMessage& m) {
+             EXPECT_EQ(TextOf(m.props, 0x1000), kPreview);
+             EXPECT_EQ(store::bodyTextOf(m), kPreview);
          }},
         {"NoMessageRecord", [] { return MailItemBuilder().withoutMessageRecord().build(); },
          [](const WriterFixture& f, const store::MapiMessage& m) {

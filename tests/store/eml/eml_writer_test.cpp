@@ -40,10 +40,10 @@ constexpr PropTag kInternetReferences = 0x1039001F;
 constexpr PropTag kInReplyToId = 0x1042001F;
 constexpr PropTag kTransportHeaders = 0x007D001F;
 
-// What Python's email package reads from the file, one fact a line (see read_eml.py).
-std::set<std::string> readBack(const fs::path& file) {
+// What a Python script prints about the file, one line each.
+std::set<std::string> scriptLines(const char* script, const fs::path& file) {
     const std::string command =
-        std::string("/usr/bin/python3 ") + VELMARQ_READ_EML_SCRIPT + " '" + file.string() + "'";
+        std::string("/usr/bin/python3 ") + script + " '" + file.string() + "'";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return {};
@@ -58,6 +58,11 @@ std::set<std::string> readBack(const fs::path& file) {
     for (std::string line; std::getline(in, line);)
         lines.insert(line);
     return lines;
+}
+
+// What Python's email package reads from the file, one fact a line (see read_eml.py).
+std::set<std::string> readBack(const fs::path& file) {
+    return scriptLines(VELMARQ_READ_EML_SCRIPT, file);
 }
 
 std::string hex(const Bytes& bytes) {
@@ -256,6 +261,52 @@ TEST(EmlWriter, AnEmptyMessageIsOnePlainPartWithoutDate) {
     const std::string text(bytes.begin(), bytes.end());
     for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
         ASSERT_TRUE(at > 0 && text[at - 1] == '\r') << "every line ends in CRLF";
+}
+
+// Every encoded word and every parameter section holds whole characters, whichever encoder made
+// it (GMime's or ours) and wherever a cut falls: texts of 2-, 3- and 4-byte characters, each
+// shifted by up to three ASCII bytes, long enough for several words or sections.
+TEST(EmlWriter, EachEncodedWordAndParameterSectionHoldsWholeCharacters) {
+    const std::string texts[] = {
+        "Übersicht über Prüfungen für Änderungen",
+        "报告报告报告报告报告报告报告报告报告报告报告报告报告报告报告报告报告报告",
+        "\xF0\x9F\x93\x8E\xF0\x9F\x93\x8E\xF0\x9F\x93\x8E\xF0\x9F\x93\x8E\xF0\x9F\x93\x8E"
+        "\xF0\x9F\x93\x8E\xF0\x9F\x93\x8E\xF0\x9F\x93\x8E\xF0\x9F\x93\x8E\xF0\x9F\x93\x8E"
+        "\xF0\x9F\x93\x8E\xF0\x9F\x93\x8E\xF0\x9F\x93\x8E\xF0\x9F\x93\x8E\xF0\x9F\x93\x8E",
+        "Отчёт о проделанной работе 报告 ä \xF0\x9F\x93\x8E за квартал",
+    };
+    for (const std::string& text : texts)
+        for (std::size_t shift = 0; shift < 4; ++shift) {
+            const std::string shifted = std::string(shift, 'x') + text + text;
+            SCOPED_TRACE(shifted);
+            MapiMessage m;
+            m.props.set(PR_SUBJECT, shifted);
+            m.props.set(PR_SENT_REPRESENTING_NAME, shifted);
+            m.props.set(kSentRepresentingAddress, std::string("a@example.com"));
+            // Text that looks like an encoded word is encoded by our own writer, not GMime's.
+            m.recipients.push_back(makeRecipientRow(
+                {"=?x?= " + shifted, "b@example.com", "SMTP", RecipientType::To}, 0));
+            m.recipients.push_back(
+                makeRecipientRow({shifted, "c@example.com", "SMTP", RecipientType::Cc}, 1));
+            m.attachments.push_back(fileAttachment(shifted + ".pdf", test::noise(3, 1)));
+            m.attachments.push_back(fileAttachment("=?x?= " + shifted, test::noise(3, 2)));
+            MapiMessage inner;
+            inner.props.set(PR_SUBJECT, "=?x?= " + shifted);
+            Attachment embedded;
+            embedded.props.set(PR_ATTACH_METHOD, ATTACH_EMBEDDED_MSG);
+            embedded.data = EmbeddedMessage(inner);
+            m.attachments.push_back(std::move(embedded));
+            test::TempDir dir;
+            const fs::path file = dir.path() / "mail.eml";
+            WriteEmlFile(m, file);
+            const auto lines = scriptLines(VELMARQ_WHOLE_CHARACTERS_SCRIPT, file);
+            // "checked" sorts before the failures.
+            ASSERT_FALSE(lines.empty());
+            ASSERT_TRUE(lines.begin()->starts_with("checked ")) << allLines(lines);
+            // Subject twice, From, To, Cc and three names in two parameters each at least.
+            EXPECT_GE(std::stoi(lines.begin()->substr(8)), 20) << allLines(lines);
+            EXPECT_EQ(lines.size(), 1u) << allLines(lines);
+        }
 }
 
 constexpr const char* kLongEncodedLookingName =

@@ -58,6 +58,9 @@ TEST(HeaderText, Rfc2231ParametersArePercentEncodedInSections) {
     const std::string sections = rfc2231Parameter("name", std::string(100, 'x'));
     EXPECT_EQ(sections,
               "\n name*0*=utf-8''" + std::string(53, 'x') + ";\n name*1*=" + std::string(47, 'x'));
+    // A character's bytes are never parted, though the first would fit the section.
+    EXPECT_EQ(rfc2231Parameter("name", std::string(50, 'x') + "ü"),
+              "\n name*0*=utf-8''" + std::string(50, 'x') + ";\n name*1*=%C3%BC");
 }
 
 }  // namespace
