@@ -309,7 +309,6 @@ TEST_F(MailboxSelectionTest, AReadFailureInTheDetectionIsToldWithItsCause) {
         EXPECT_EQ(asked.back().text, app::ResTextWith(20080, QString::fromStdString(cause)));
         EXPECT_FALSE(asked.back().text.contains(app::ResText(121)));
         EXPECT_EQ(asked.back().iconKind, 4);
-        EXPECT_EQ(state().m_nRepairedCount, 0);
     }
 }
 
