@@ -10,9 +10,14 @@
 #include "platform/source_file.h"
 #include "pst/ltp/name_to_id_map.h"
 #include "pst/ndb/block_reader.h"
+#include "store/pst/leftover_files.h"
 
 namespace velmarq::engine {
 namespace {
+
+// The final name the hidden file of a large attachment's content is named for: none is ever
+// made under it.
+constexpr const char* kContentName = "velmarq-content";
 
 // The source of a whole-tree job: the file opened read-only, block access over the index, the
 // name-to-ID map loaded into the index when it has none yet, and the decoder the walk asks.
@@ -31,6 +36,7 @@ class TreeJobSource {
             settings_.options.maxBytesPerNode = save->maxBytesPerNode;
             const std::filesystem::path folder = save->outputPath.parent_path();
             settings_.largeContentFolder = folder.empty() ? std::filesystem::path(".") : folder;
+            settings_.largeContentName = store::TemporaryNamePatternOfThisProcess(kContentName);
         }
         decoder_.emplace(*reader_, settings_);
         wrapped_ = wrap ? wrap(*decoder_) : nullptr;

@@ -11,6 +11,7 @@
 #include "app/common/res_text.h"
 #include "app/common/start_stop_dlg.h"
 #include "app/common/window_place.h"
+#include "app/scan/read_pass.h"
 #include "platform/source_file.h"
 #include "pst/detect/format_detection.h"
 
@@ -64,9 +65,11 @@ CDetectFile::Result CDetectFile::Run() {
             Result result;
             result.stopped = found.outcome == platform::ScanOutcome::Stopped;
             result.openFailed = found.outcome == platform::ScanOutcome::OpenFailed;
-            if (!result.stopped && !result.openFailed)
+            result.readFailed = found.outcome == platform::ScanOutcome::ReadFailed;
+            if (!result.stopped && !result.openFailed && !result.readFailed)
                 result.kind = found.kind;
             result.openError = found.openError;
+            result.readFailure = found.readFailure;
             result.unicode4kPages = found.unicode4kPages;
             return result;
         },
@@ -100,6 +103,10 @@ void CDetectFile::OnDetectionEnded(std::optional<Result> result) {
     // One message, as an error, naming what the system said; the owner adds nothing to it.
     if (ended.openFailed)
         m_messages.ask(OpenFailureText(ended.openError), 4, true, false);
+    else if (ended.readFailed)
+        m_messages.ask(
+            ResTextWith(kSourceReadFailedText, QString::fromStdString(ended.readFailure)), 4, true,
+            false);
     // A stop confirmed before the detection ended wins over what it found.
     if (m_bStopRequested) {
         ended.kind = 0;

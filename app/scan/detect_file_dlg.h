@@ -34,6 +34,8 @@ class CDetectFile final : public QDialog, private ScanProgressView {
         bool stopped = false;     // the user stopped it
         bool openFailed = false;  // the file could not be opened; the dialog has said why
         int openError = 0;        // then the system's cause, an errno value
+        bool readFailed = false;  // a read of the file failed; the dialog has said why
+        std::string readFailure;  // then the system's cause in words
     };
 
     CDetectFile(JobRunner& jobs, IMessageService& messages, std::string path,

@@ -380,8 +380,8 @@ void CTraversePstFile::StartScan() {
             m_bDetectStopped = false;
         } else {
             // The button stays off until another file is taken. A file that could not be opened
-            // has had its own message.
-            if (!detected.openFailed)
+            // or read has had its own message.
+            if (!detected.openFailed && !detected.readFailed)
                 m_frame.messages().ask(ResText(kNotPstText), 4, true, false);
             SetStatusTexts();
             ShowInstructions();

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <unordered_set>
 
+#include "engine/core/dead_save_leftovers.h"
 #include "engine/core/listed_row.h"
 #include "engine/core/lost_and_found.h"
 #include "engine/core/name_list.h"
@@ -223,6 +224,7 @@ SaveOutcome SaveWalk::runStore() {
     result_.repairedFolder = RepairedFolderFor(result_.pstPath, job_.startTime);
     if (walk_.first() == kNoNode)
         return SaveOutcome::NothingToSave;
+    RemoveDeadSavesLeftoversBeside(result_.pstPath);
 
     // Only items staged for their parents are held in memory: a mailbox of any size fits.
     store::PstSessionOptions options = job_.sessionOptions;
@@ -282,6 +284,7 @@ SaveOutcome SaveWalk::runFiles() {
     result_.repairedFolder = RepairedFolderFor(job_.outputPath, job_.startTime);
     if (walk_.first() == kNoNode)
         return SaveOutcome::NothingToSave;
+    RemoveDeadSavesLeftoversBeside(job_.outputPath);
     // A folder made by an earlier save in the same second is shared, and never removed here.
     std::error_code ec;
     const bool existed =

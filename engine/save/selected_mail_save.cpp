@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "engine/core/dead_save_leftovers.h"
 #include "engine/core/silent_sink.h"
 #include "engine/files/export_names.h"
 #include "engine/files/mail_file_writer.h"
@@ -50,6 +51,7 @@ SelectedMailSaveResult SaveSelectedMail(const pst::DecodedItem& item, const Item
     }
     // Each save gets the dated folder of its own start; two in one second share it.
     result.repairedFolder = RepairedFolderFor(save.outputPath, save.startTime);
+    RemoveDeadSavesLeftoversBeside(save.outputPath);
     std::error_code ec;
     const bool existed =
         fs::symlink_status(result.repairedFolder, ec).type() != fs::file_type::not_found;

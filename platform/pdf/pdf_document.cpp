@@ -15,6 +15,17 @@
 #include "platform/pdf/pdf_fonts.h"
 #include "platform/pdf/pdf_text.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMARQ_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMARQ_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef VELMARQ_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace velmarq::platform {
 namespace {
 
@@ -30,6 +41,20 @@ using Cairo = std::unique_ptr<cairo_t, Freer<cairo_destroy>>;
 using FontOptions = std::unique_ptr<cairo_font_options_t, Freer<cairo_font_options_destroy>>;
 template <typename T>
 using Owned = std::unique_ptr<T, Freer<g_object_unref>>;
+// cairo 1.16 loses a small array for good each time it subsets a CID-keyed CFF font (the Noto
+// Sans CJK faces) while finishing a PDF. Under the leak checker, what is allocated while cairo
+// finishes our surface is not counted: a suppression by name would need a full unwind through
+// cairo, which has no frame pointers, and the checker's default unwinder stops at its first frame.
+void finishSurface(cairo_surface_t* surface) {
+#ifdef VELMARQ_LEAK_CHECKED
+    __lsan_disable();
+#endif
+    cairo_surface_finish(surface);
+#ifdef VELMARQ_LEAK_CHECKED
+    __lsan_enable();
+#endif
+}
+
 using FontDescription = std::unique_ptr<PangoFontDescription, Freer<pango_font_description_free>>;
 using Attributes = std::unique_ptr<PangoAttrList, Freer<pango_attr_list_unref>>;
 
@@ -269,7 +294,7 @@ PdfSaveResult CairoPdfDocument::SaveToFile(PdfOutput& output) {
         }
         status = cairo_status(cr.get());
     }
-    cairo_surface_finish(surface.get());
+    finishSurface(surface.get());
     if (status == CAIRO_STATUS_SUCCESS)
         status = cairo_surface_status(surface.get());
     if (stream.failed)

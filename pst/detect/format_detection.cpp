@@ -1,5 +1,6 @@
 #include "pst/detect/format_detection.h"
 
+#include <memory>
 #include <vector>
 
 #include "pst/detect/header_layout.h"
@@ -103,9 +104,17 @@ void TakeVerdictOfCounts(DetectResult& result) {
     }
 }
 
-// A stopped detection still reports its verdict; the shell discards it.
-void SetOutcome(DetectResult& result, const platform::StopToken& stop) {
-    if (stop.stopRequested())
+// A stopped detection still reports its verdict; the shell discards it. A read that failed
+// voids the verdict: the zeros it left say nothing of the file.
+void SetOutcome(DetectResult& result, const platform::SourceFile& file,
+                const platform::StopToken& stop) {
+    if (file.readFailed()) {
+        result.kind = PST_KIND_NONE;
+        result.unicode4kPages = false;
+        result.fromHeader = false;
+        result.outcome = platform::ScanOutcome::ReadFailed;
+        result.readFailure = file.readFailureText();
+    } else if (stop.stopRequested())
         result.outcome = platform::ScanOutcome::Stopped;
     else
         result.outcome = result.kind == PST_KIND_NONE ? platform::ScanOutcome::NotPst
@@ -125,19 +134,21 @@ bool OpenSource(platform::SourceFile& file, const std::string& path, DetectResul
 DetectResult DetectFromLeafPages(const std::string& path, const platform::StopToken& stop,
                                  platform::ScanObserver* observer) {
     DetectResult result;
-    platform::SourceFile file;
+    const std::unique_ptr<platform::SourceFile> source = platform::MakeSourceFile();
+    platform::SourceFile& file = *source;
     if (!OpenSource(file, path, result))
         return result;
     CountNbtLeafFooters(file, kDetectionStart, result.counts, stop, observer);
     TakeVerdictOfCounts(result);
-    SetOutcome(result, stop);
+    SetOutcome(result, file, stop);
     return result;
 }
 
 DetectResult DetectPstFormat(const std::string& path, const platform::StopToken& stop,
                              platform::ScanObserver* observer) {
     DetectResult result;
-    platform::SourceFile file;
+    const std::unique_ptr<platform::SourceFile> source = platform::MakeSourceFile();
+    platform::SourceFile& file = *source;
     if (!OpenSource(file, path, result))
         return result;
     const HeaderLayout header = ReadHeaderLayout(file);
@@ -157,7 +168,7 @@ DetectResult DetectPstFormat(const std::string& path, const platform::StopToken&
         if (result.counts.total == 0 && header.headerIntact)
             TakeLayout(result, *header.layout);
     }
-    SetOutcome(result, stop);
+    SetOutcome(result, file, stop);
     return result;
 }
 

@@ -30,9 +30,11 @@ struct DetectResult {
     PstKind kind = PST_KIND_NONE;
     bool unicode4kPages = false;
     // Ok: a layout was found; NotPst: no leaf page; OpenFailed: message 110 when a dialog is
-    // attached; Stopped: the user stopped the sampling (the shell then takes no layout).
+    // attached; ReadFailed: a read of the file failed, so no verdict; Stopped: the user stopped
+    // the sampling (the shell then takes no layout).
     platform::ScanOutcome outcome = platform::ScanOutcome::NotPst;
-    int openError = 0;  // with OpenFailed: the system's cause (an errno value)
+    int openError = 0;        // with OpenFailed: the system's cause (an errno value)
+    std::string readFailure;  // with ReadFailed: the system's cause in words
     DetectionCounts counts;
     bool fromHeader = false;  // the layout is the one an intact header names
 };

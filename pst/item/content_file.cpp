@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -11,12 +12,20 @@
 
 namespace velmarq::pst {
 
-std::unique_ptr<ContentFile> ContentFile::Create(const std::filesystem::path& folder) {
-    std::string name = (folder / ".velmarq-content-XXXXXX").string();
+std::unique_ptr<ContentFile> ContentFile::Create(const std::filesystem::path& folder,
+                                                 const std::string& namePattern) {
+    constexpr std::string_view kRandom = "XXXXXX";
+    const std::size_t random = namePattern.rfind(kRandom);
+    if (!namePattern.empty() && random == std::string::npos)
+        return nullptr;
+    const std::string name =
+        (folder / (namePattern.empty() ? ".velmarq-content-XXXXXX" : namePattern)).string();
+    const int suffix =
+        namePattern.empty() ? 0 : static_cast<int>(namePattern.size() - random - kRandom.size());
     std::vector<char> buffer(name.begin(), name.end());
     buffer.push_back('\0');
-    // mkstemp makes the file new, mode 0600.
-    const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+    // mkostemps makes the file new, mode 0600.
+    const int fd = ::mkostemps(buffer.data(), suffix, O_CLOEXEC);
     if (fd < 0)
         return nullptr;
     return std::unique_ptr<ContentFile>(new ContentFile(buffer.data(), fd));

@@ -6,13 +6,17 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <string>
 
 namespace velmarq::pst {
 
 class ContentFile {
   public:
-    // A new file (mode 0600, never over another) in folder; null when none can be made.
-    static std::unique_ptr<ContentFile> Create(const std::filesystem::path& folder);
+    // A new file (mode 0600, never over another) in folder, named by namePattern ("XXXXXX" then
+    // a suffix, as mkostemps takes it) or, when that is empty, a hidden name of its own; null
+    // when none can be made.
+    static std::unique_ptr<ContentFile> Create(const std::filesystem::path& folder,
+                                               const std::string& namePattern = {});
     ~ContentFile();
     ContentFile(const ContentFile&) = delete;
     ContentFile& operator=(const ContentFile&) = delete;

@@ -235,7 +235,8 @@ class Decoder {
         const PropertyCell* cell = row.find(kAttachDataObject);
         const auto found = cell ? subs.find(cell->stored, scope) : std::nullopt;
         std::shared_ptr<ContentFile> file =
-            found ? ContentFile::Create(settings_.largeContentFolder) : nullptr;
+            found ? ContentFile::Create(settings_.largeContentFolder, settings_.largeContentName)
+                  : nullptr;
         const bool whole = file &&
                            StreamSubnodeData(reader_, subs[found->index].dataBlock,
                                              [&](std::span<const std::uint8_t> piece) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "pst/core/expected.h"
 #include "pst/index/node_tree.h"
@@ -25,6 +26,10 @@ struct ItemDecodeSettings {
     // Where attachment content larger than options.maxBytesPerNode is read, block by block, into
     // a temporary file of its own; empty: such content is unreadable. A table's cells never are.
     std::filesystem::path largeContentFolder;
+    // The name pattern of such a file (mkostemps': "XXXXXX", then a suffix), hidden; empty: a
+    // name of this reader's own. A save names it as its other temporary files, for its process,
+    // so that a later save removes it when a kill left it behind.
+    std::string largeContentName;
 };
 
 // Fails when the node has no readable data block or its data is not a property context. Damage

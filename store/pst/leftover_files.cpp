@@ -102,6 +102,15 @@ std::string TemporaryNamePattern(const std::string& finalName, const SaveOwner& 
            hex(owner.startTicks) + "." + std::string(kRandomLength, 'X') + std::string(kSuffix);
 }
 
+std::string TemporaryNamePatternOfThisProcess(const std::string& finalName) {
+    static const std::optional<SaveOwner> started = RunningProcess(::getpid());
+    // A forked child is a process of its own.
+    const std::optional<SaveOwner> self =
+        started && started->pid == ::getpid() ? started : RunningProcess(::getpid());
+    return self ? TemporaryNamePattern(finalName, *self)
+                : "." + finalName + "." + std::string(kRandomLength, 'X') + std::string(kSuffix);
+}
+
 std::optional<TemporaryName> ParseTemporaryName(const std::string& name) {
     std::string_view rest = name;
     if (!rest.starts_with('.') || !rest.ends_with(kSuffix))

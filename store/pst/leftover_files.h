@@ -29,6 +29,10 @@ std::optional<SaveOwner> RunningProcess(pid_t pid);
 std::string TemporaryNamePattern(const std::string& finalName, const SaveOwner& owner);
 constexpr int kTemporarySuffixLength = 5;  // ".part"
 
+// The same for this process (a forked child is known as itself). Without /proc to tell the
+// process's start time, the name carries no owner and is never taken for a dead save's.
+std::string TemporaryNamePatternOfThisProcess(const std::string& finalName);
+
 // What a temporary file's name tells: the final name it was for and its owner.
 struct TemporaryName {
     std::string finalName;

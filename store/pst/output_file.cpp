@@ -18,21 +18,6 @@
 
 namespace velmarq::store {
 
-namespace {
-
-// Named for this process, so that a later save can tell the file of a save killed before its end;
-// without /proc to tell the process's start time, the name carries no owner and is never taken
-// for a dead save's.
-std::string temporaryName(const std::string& finalName) {
-    static const std::optional<SaveOwner> started = RunningProcess(::getpid());
-    // A forked child is a process of its own.
-    const std::optional<SaveOwner> self =
-        started && started->pid == ::getpid() ? started : RunningProcess(::getpid());
-    return self ? TemporaryNamePattern(finalName, *self) : "." + finalName + ".XXXXXX.part";
-}
-
-}  // namespace
-
 TemporaryOutputFile::TemporaryOutputFile(std::filesystem::path finalPath,
                                          const NoReplaceCalls& calls)
     : final_(std::move(finalPath)), calls_(calls) {
@@ -46,7 +31,8 @@ TemporaryOutputFile::TemporaryOutputFile(std::filesystem::path finalPath,
         folder = ".";
     RemoveDeadSavesLeftoversOnce(folder);
     // A hidden name beside the final one: the same file system, so the rename is atomic.
-    std::string name = (folder / temporaryName(final_.filename().string())).string();
+    std::string name =
+        (folder / TemporaryNamePatternOfThisProcess(final_.filename().string())).string();
     std::vector<char> pattern(name.begin(), name.end());
     pattern.push_back('\0');
     fd_ = ::mkostemps(pattern.data(), kTemporarySuffixLength, O_CLOEXEC);

@@ -6,6 +6,7 @@
 
 #include "pst/ndb/bt_page.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/source_faults.h"
 #include "tests/support/temp_dir.h"
 
 namespace velmarq::pst {
@@ -149,6 +150,40 @@ TEST(FormatDetection, StopEndsTheSamplingEarly) {
     platform::StopToken already;
     already.requestStop();
     EXPECT_EQ(detect(file, nullptr, &already).counts.total, 0);
+}
+
+// A read the system refuses, or a file that ends early, is no verdict on the file: the zeros
+// left in its place say nothing, and the cause is told, both for an intact header and for pages
+// counted one by one.
+TEST(FormatDetection, AReadFailureIsToldAsSuchNotAsNotPst) {
+    struct Case {
+        const char* what;
+        test::SourceFault fault;
+        std::uint64_t goodReads;
+        std::uint64_t keptBytes;
+        bool headerIntact;
+    };
+    const Case cases[] = {
+        {"the first read fails", test::SourceFault::ReadError, 0, 0, true},
+        {"the roots cannot be read", test::SourceFault::ReadError, 1, 0, true},
+        {"the pages cannot be read", test::SourceFault::ReadError, 0, 0, false},
+        {"the file ends early", test::SourceFault::Shrink, 0, 0x1000, false},
+    };
+    test::TempDir dir;
+    const std::string intact = test::fixturePath("unicode/pstsdk-test_unicode.pst").string();
+    const std::string pages = dir.write("pages.pst", fileWith(run(U, 6))).string();
+    platform::StopToken stop;
+    ASSERT_EQ(DetectPstFormat(intact, stop, nullptr).outcome, ScanOutcome::Ok);
+    ASSERT_EQ(DetectPstFormat(pages, stop, nullptr).outcome, ScanOutcome::Ok);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::SourceFaultScope faults(c.fault, c.goodReads, c.keptBytes);
+        const auto r = DetectPstFormat(c.headerIntact ? intact : pages, stop, nullptr);
+        EXPECT_EQ(r.outcome, ScanOutcome::ReadFailed);
+        EXPECT_EQ(r.kind, PST_KIND_NONE);
+        EXPECT_EQ(r.readFailure, test::SourceFaultText(c.fault));
+        EXPECT_GT(faults.reads(), 0u);
+    }
 }
 
 // Pages far apart are found across the reader's chunks, including one straddling a chunk end.

@@ -65,10 +65,15 @@ std::vector<std::string> fixtureFiles(const std::vector<std::string>& folders,
             ADD_FAILURE() << "fixture folder missing: " << dir;
             continue;
         }
+        const std::size_t before = out.size();
         for (const auto& entry : std::filesystem::directory_iterator(dir))
             if (entry.is_regular_file() &&
                 (extension.empty() || entry.path().extension() == extension))
                 out.push_back(folder + "/" + entry.path().filename().string());
+        // A loop over none would pass having checked nothing.
+        if (out.size() == before)
+            ADD_FAILURE() << "fixture folder " << dir << " holds no "
+                          << (extension.empty() ? "file" : extension + " file");
     }
     std::sort(out.begin(), out.end());
     return out;

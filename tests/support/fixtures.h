@@ -18,7 +18,8 @@ std::filesystem::path fixturePath(const std::string& relative);
 // The whole file; empty (and a recorded failure) when it cannot be read.
 std::vector<std::uint8_t> readFixture(const std::string& relative);
 
-// Every .pst below the given fixture folders, sorted.
+// Every .pst below the given fixture folders, sorted. A folder missing or holding no such file is
+// a test failure: a test over the files must have some to check.
 std::vector<std::string> fixturePsts(const std::vector<std::string>& folders);
 // Every file below the given fixture folders whose name ends in extension ("" for all), sorted.
 std::vector<std::string> fixtureFiles(const std::vector<std::string>& folders,

@@ -111,6 +111,7 @@ CLeftTreeCtrl::CLeftTreeCtrl(app::IFolderTreeHost& host, QWidget* parent)
     setIconSize(QSize(16, 16));
     setAnimated(false);
     SetBackground(kInitialBackground);
+    m_selectionTimer.setObjectName(QString::fromLatin1(kPendingSelectionTimer));
     m_selectionTimer.setSingleShot(true);
     m_selectionTimer.setInterval(kPendingSelectionDelayMs);
     connect(&m_selectionTimer, &QTimer::timeout, this, &CLeftTreeCtrl::SelectPending);

@@ -21,8 +21,10 @@ class CLeftTreeCtrl final : public QTreeView, public app::FolderTreeOperations {
     static inline const QColor kInitialBackground{255, 255, 250};
     static inline const QColor kEnabledBackground{255, 255, 255};
     static inline const QColor kDisabledBackground{212, 208, 200};
-    // How soon the view shows the newest folder of a load.
+    // How soon the view shows the newest folder of a load; the timer that waits is a child of
+    // the tree by this name.
     static constexpr int kPendingSelectionDelayMs = 100;
+    static constexpr const char* kPendingSelectionTimer = "pendingSelection";
 
     explicit CLeftTreeCtrl(app::IFolderTreeHost& host, QWidget* parent = nullptr);
 
@@ -55,7 +57,7 @@ class CLeftTreeCtrl final : public QTreeView, public app::FolderTreeOperations {
     bool m_bSwallowRelease = false;
     // While the folders arrive, the one to select next; the view catches up a few times a second.
     engine::TreeItem m_pendingSelection = 0;
-    QTimer m_selectionTimer;
+    QTimer m_selectionTimer{this};
 };
 
 }  // namespace velmarq::ui

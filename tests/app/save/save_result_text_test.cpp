@@ -69,6 +69,11 @@ TEST(SaveResultText, PstOutcomes) {
                                    "changed: 3 (their text held characters the ANSI file cannot "
                                    "keep, saved as \"?\")"),
          kMessageInformation, false},
+        // Replaced text alone, say in a folder's name, with every item written whole.
+        {Replaced(Whole(Pst(SaveOutcome::CompletedWithItemsNotWritten)), 1), 1536,
+         kSavedAt + QStringLiteral("\nItems saved: 7\nItems or folders changed: 1 (their text held "
+                                   "characters the ANSI file cannot keep, saved as \"?\")"),
+         kMessageInformation, false},
         {Pst(SaveOutcome::Stopped), 1536, ResText(20045) + QStringLiteral("\n\n") + kSavedAt,
          kMessageInformation, false},
         {Pst(SaveOutcome::Stopped), std::nullopt, ResText(20046), kMessageInformation, false},

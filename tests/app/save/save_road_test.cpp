@@ -61,6 +61,19 @@ std::vector<RoadCase> RoadCases() {
     return cases;
 }
 
+// The samples whose scans list no mail: a store without items, and the damaged file, in which
+// the scans find a task only. EveryMailSavedAsFilesInEachFormat holds the list to the window's.
+bool ListsNoMail(const RoadCase& c) {
+    return c.fixture == "unicode/empty-store.pst" ||
+           c.fixture == "damaged/aspose-bbt-root-overwritten.pst";
+}
+
+std::vector<RoadCase> MailRoadCases() {
+    std::vector<RoadCase> cases = RoadCases();
+    std::erase_if(cases, ListsNoMail);
+    return cases;
+}
+
 std::string CaseName(const ::testing::TestParamInfo<RoadCase>& info) {
     return test::testNameOf(info.param.fixture) + (info.param.advance ? "_Advance" : "_Normal");
 }
@@ -444,6 +457,7 @@ struct FileFormat {
     const char* name;
     const char* extension;
     FormatReader read;
+    bool readsSubject;  // the reader gives each file's subject
     bool latin1Text;    // the reader gives Latin-1: non-ASCII subjects are not looked for
     bool trimsSubject;  // the blanks at the ends of a MIME header's text are not kept
     // The string table's labels (by number) the header blocks must show: the PDF page has no date
@@ -452,11 +466,11 @@ struct FileFormat {
 };
 
 const FileFormat kFileFormats[] = {
-    {engine::SAVE_ALL_MSG, "MSG", ".msg", ReadMsg, false, false, {}},
-    {engine::SAVE_ALL_EML, "EML", ".eml", ReadEml, false, false, {}},
-    {engine::SAVE_ALL_RTF, "RTF", ".rtf", ReadRtf, true, false, {243, 255, 213, 250}},
-    {engine::SAVE_ALL_HTML, "HTML", ".html", ReadHtml, false, false, {243, 255, 213, 250}},
-    {engine::SAVE_ALL_PDF, "PDF", ".pdf", ReadPdf, false, false, {243, 213, 250}},
+    {engine::SAVE_ALL_MSG, "MSG", ".msg", ReadMsg, true, false, false, {}},
+    {engine::SAVE_ALL_EML, "EML", ".eml", ReadEml, true, false, false, {}},
+    {engine::SAVE_ALL_RTF, "RTF", ".rtf", ReadRtf, false, true, false, {243, 255, 213, 250}},
+    {engine::SAVE_ALL_HTML, "HTML", ".html", ReadHtml, false, false, false, {243, 255, 213, 250}},
+    {engine::SAVE_ALL_PDF, "PDF", ".pdf", ReadPdf, false, false, false, {243, 213, 250}},
 };
 
 // The one sample whose mails carry no date: their header blocks have no date line.
@@ -513,6 +527,8 @@ void ExpectHeaderLines(const FileFormat& format, const fs::path& file, const std
 }
 
 TEST_P(SaveRoadTest, EveryMailSavedAsFilesInEachFormat) {
+    // The cases the one-mail save leaves out are those, and only those, that list no mail.
+    EXPECT_EQ(WindowMailSubjects(listing).empty(), ListsNoMail(GetParam()));
     if (state().folders().empty()) {
         EXPECT_FALSE(frame->command(32793)->isEnabled());
         return;
@@ -559,8 +575,10 @@ TEST_P(SaveRoadTest, EveryMailSavedAsFilesInEachFormat) {
             if (readings[i].text)
                 ExpectHeaderLines(format, files[i], *readings[i].text, subjects, labelsSeen);
         }
-        if (!read.empty()) {
+        if (format.readsSubject) {
             EXPECT_EQ(read, WindowMailSubjects(listing, format.trimsSubject));
+        } else {
+            EXPECT_TRUE(read.empty());
         }
         for (const int label : format.labels)
             if (label != 255 || GetParam().fixture != kUndatedMail) {
@@ -609,13 +627,15 @@ bool SelectFirstMail(SaveRoadTest& road, ui::CMailView& view) {
     return false;
 }
 
-TEST_P(SaveRoadTest, OneMailFromTheMailViewsSaveAsInEachFormat) {
+// The cases of samples that list mail: the one-mail save needs one.
+class SaveRoadMailTest : public SaveRoadTest {};
+
+TEST_P(SaveRoadMailTest, OneMailFromTheMailViewsSaveAsInEachFormat) {
     frame->resize(1100, 760);
     frame->show();
     auto* view = dynamic_cast<ui::CMailView*>(frame->frameWindow(app::kMailWindow));
     ASSERT_NE(view, nullptr);
-    if (WindowMailSubjects(listing).empty())
-        return;
+    ASSERT_FALSE(WindowMailSubjects(listing).empty());
     ASSERT_TRUE(SelectFirstMail(*this, *view));
     const std::string subject = view->CurrentRow()->strSubject;
     int chosen = 0;
@@ -654,6 +674,7 @@ TEST_P(SaveRoadTest, OneMailFromTheMailViewsSaveAsInEachFormat) {
             format.read(first, out.path() / "work" / format.name);
         ASSERT_EQ(readings.size(), 1u);
         EXPECT_EQ(readings[0].error, "");
+        EXPECT_EQ(readings[0].subject.has_value(), format.readsSubject);
         if (readings[0].subject) {
             EXPECT_EQ(*readings[0].subject, format.trimsSubject ? Trimmed(subject) : subject);
         }
@@ -674,6 +695,8 @@ TEST_P(SaveRoadTest, OneMailFromTheMailViewsSaveAsInEachFormat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SaveRoadTest, ::testing::ValuesIn(RoadCases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(Fixtures, SaveRoadMailTest, ::testing::ValuesIn(MailRoadCases()),
+                         CaseName);
 
 // ---- only a subfolder checked ----
 

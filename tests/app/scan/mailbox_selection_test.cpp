@@ -27,6 +27,7 @@
 #include "tests/app/shell/main_frame_fixture.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/source_faults.h"
 
 namespace velmarq::testing {
 namespace {
@@ -282,6 +283,32 @@ TEST_F(MailboxSelectionTest, AFileThatCannotBeOpenedGetsOneErrorNamingTheCause) 
         EXPECT_EQ(asked.back().iconKind, 4);
         // Nothing could be logged of a file that cannot be read.
         EXPECT_EQ(state().m_nRepairedCount, 0);
+    }
+}
+
+// A file that opens but whose reads fail is not called "not a PST file": one error says it could
+// not be read, and why.
+TEST_F(MailboxSelectionTest, AReadFailureInTheDetectionIsToldWithItsCause) {
+    Make();
+    for (const auto fault : {test::SourceFault::ReadError, test::SourceFault::Shrink}) {
+        const std::string cause = test::SourceFaultText(fault);
+        SCOPED_TRACE(cause);
+        const test::SourceFaultScope faults(fault, 0);
+        const std::size_t before = messages.scripted.asked().size();
+        WithDialog([&](CTraversePstFile& dialog) {
+            dialog.SetSourceFile(QString::fromStdString(
+                test::fixturePath("unicode/pstsdk-test_unicode.pst").string()));
+            dialog.startButton()->click();
+            EXPECT_FALSE(dialog.startButton()->isEnabled());
+            EXPECT_TRUE(dialog.selectButton()->isEnabled());
+            dialog.close();
+        });
+        EXPECT_GT(faults.reads(), 0u);
+        const auto& asked = messages.scripted.asked();
+        ASSERT_EQ(asked.size(), before + 1);
+        EXPECT_EQ(asked.back().text, app::ResTextWith(20080, QString::fromStdString(cause)));
+        EXPECT_FALSE(asked.back().text.contains(app::ResText(121)));
+        EXPECT_EQ(asked.back().iconKind, 4);
     }
 }
 

@@ -35,6 +35,32 @@ inline std::vector<SampleScan> OfflineSampleScans() {
     return out;
 }
 
+// The scans that find no mailbox in a sample: the "Advance Scan" of the damaged file, whose
+// trees lead to no folder. Tests of what a save writes leave them out rather than skip them;
+// SampleScans.OnlyTheScansLeftOutFindNoMailbox holds the list to the scans.
+inline bool FindsNoMailbox(const SampleScan& scan) {
+    return scan.advance && scan.fixture == "damaged/aspose-bbt-root-overwritten.pst";
+}
+
+inline std::vector<SampleScan> FindingAMailbox(std::vector<SampleScan> scans) {
+    std::erase_if(scans, FindsNoMailbox);
+    return scans;
+}
+
+// The samples in which pffexport lists no item: the store without items, and the two whose only
+// items are posts, which it does not list. Tests that compare its items before and after a save
+// leave them out, as they would compare nothing; SampleReaders.OnlyTheSamplesLeftOutListNoItem
+// holds the list to pffexport.
+inline bool PffexportListsNoItem(const std::string& fixture) {
+    return fixture == "unicode/empty-store.pst" || fixture == "ansi/pstsdk-test_ansi.pst" ||
+           fixture == "unicode/pstsdk-test_unicode.pst";
+}
+
+inline std::vector<SampleScan> WithPffexportItems(std::vector<SampleScan> scans) {
+    std::erase_if(scans, [](const SampleScan& scan) { return PffexportListsNoItem(scan.fixture); });
+    return scans;
+}
+
 inline std::string SampleScanName(const ::testing::TestParamInfo<SampleScan>& info) {
     return velmarq::test::testNameOf(info.param.fixture) +
            (info.param.advance ? "_Advance" : "_Normal");

@@ -110,6 +110,76 @@ TEST(SaveAnsiText, ReplacedTextIsReportedForTheItemAndTheFolder) {
                                               "Caf\xC3\xA9: " + kWesternSubject}));
 }
 
+// A folder's name is a change of its own: with no item's text replaced, the save is still not a
+// whole one, whether the folder holds mail or nothing, by either scan's rules.
+TEST(SaveAnsiText, AReplacedFolderNameAloneIsNotACompleteSave) {
+    for (const bool advance : {false, true})
+        for (const unsigned workers : {0u, 4u})
+            for (const bool empty : {false, true}) {
+                SCOPED_TRACE(std::string(empty ? "an empty folder" : "a folder of mail") +
+                             (advance ? ", advance rules" : "") + (workers ? ", workers" : ""));
+                Tree tree{{{-1, 0x122, 0x122, 1}, {0, 0x8022, 0x122, 2}, {1, 0x8042, 0x8022, 3}},
+                          {{1, [] { return Folder(""); }},
+                           {2, [] { return Folder("Top of Personal Folders"); }},
+                           {3, [] { return Folder(kJapaneseFolder); }}}};
+                if (!empty) {
+                    tree.nodes.push_back({2, 0x200024, 0x8042, 4});
+                    tree.items.push_back({4, [] { return Mail("Plain", "body"); }});
+                }
+                velmarq::test::TempDir dir;
+                TreeSaveRun saved;
+                saved.workers = workers;
+                SaveJob job;
+                job.outputPath = dir.path() / "out.pst";
+                job.unicodeOutput = false;
+                SaveWalkRules rules;
+                rules.advanceRules = advance;
+                const SaveJobResult& result = saved.run(tree, job, rules);
+                EXPECT_EQ(result.outcome, SaveOutcome::CompletedWithItemsNotWritten);
+                EXPECT_EQ(result.counts.textReplaced, 1u);
+                EXPECT_EQ(result.counts.writtenInPart, 0u);
+                EXPECT_EQ(result.counts.notWritten, 0u);
+                ASSERT_EQ(result.items.size(), 1u);
+                EXPECT_TRUE(result.items[0].folder);
+                EXPECT_EQ(result.items[0].subject, kJapaneseFolder);
+            }
+}
+
+// The same through a real file: a Unicode mailbox whose only text outside the code page is a
+// folder's name, scanned by each scan and saved into the ANSI layout.
+TEST(SaveAnsiText, AReplacedFolderNameOfARealFileIsNotACompleteSave) {
+    Tree tree{{{-1, 0x122, 0x122, 1},
+               {0, 0x8022, 0x122, 2},
+               {1, 0x8042, 0x8022, 3},
+               {2, 0x200024, 0x8042, 4}},
+              {{1, [] { return Folder(""); }},
+               {2, [] { return Folder("Top of Personal Folders"); }},
+               {3, [] { return Folder(kJapaneseFolder); }},
+               {4, [] { return Mail("Plain", "body"); }}}};
+    velmarq::test::TempDir dir;
+    TreeSaveRun unicode;
+    SaveJob whole;
+    whole.outputPath = dir.path() / "unicode.pst";
+    const std::filesystem::path source = unicode.run(tree, whole).pstPath;
+    ASSERT_EQ(unicode.result.outcome, SaveOutcome::Completed);
+    for (const bool advance : {false, true}) {
+        SCOPED_TRACE(advance ? "advance scan" : "normal scan");
+        ScannedPst scanned(source, pst::Layout::unicode(), advance);
+        ASSERT_EQ(scanned.scan(), platform::ScanOutcome::Ok);
+        RecordingSink sink;
+        JobControl control;
+        SaveJob job;
+        job.sourcePath = source.string();
+        job.outputPath = dir.path() / (advance ? "advance.pst" : "normal.pst");
+        job.unicodeOutput = false;
+        const SaveJobResult result = scanned.save(sink, job, control);
+        EXPECT_EQ(result.outcome, SaveOutcome::CompletedWithItemsNotWritten);
+        EXPECT_EQ(result.counts.textReplaced, 1u);
+        EXPECT_EQ(result.counts.writtenInPart, 0u);
+        EXPECT_EQ(result.counts.notWritten, 0u);
+    }
+}
+
 TEST(SaveAnsiText, TheSameMailboxSavedAsUnicodeIsComplete) {
     velmarq::test::TempDir dir;
     Saved saved;

@@ -52,7 +52,8 @@ std::string describe(const ItemKey& key, const ItemAttachments& want, const Item
 class SaveAttachmentsReal : public ::testing::TestWithParam<SampleScan> {};
 
 INSTANTIATE_TEST_SUITE_P(Samples, SaveAttachmentsReal,
-                         ::testing::ValuesIn(SampleScans({"ansi", "unicode"})), SampleScanName);
+                         ::testing::ValuesIn(WithPffexportItems(SampleScans({"ansi", "unicode"}))),
+                         SampleScanName);
 INSTANTIATE_TEST_SUITE_P(Offline, SaveAttachmentsReal, ::testing::ValuesIn(OfflineSampleScans()),
                          SampleScanName);
 
@@ -70,6 +71,7 @@ TEST_P(SaveAttachmentsReal, EveryAttachmentKeepsEveryByte) {
     ASSERT_TRUE(after.succeeded) << "pffexport fails on " << sample.result.pstPath;
 
     const std::map<ItemKey, ItemAttachments> want = attachmentsByItem(before);
+    ASSERT_FALSE(want.empty()) << "pffexport lists no item of " << sample.sourcePath;
     const std::map<ItemKey, ItemAttachments> got = attachmentsByItem(after);
     std::size_t compared = 0;
     for (const auto& [key, items] : want) {
@@ -82,6 +84,24 @@ TEST_P(SaveAttachmentsReal, EveryAttachmentKeepsEveryByte) {
     }
     std::cout << c.fixture << (c.advance ? " (Advance Scan)" : "") << ": " << compared
               << " attachment file(s) compared\n";
+}
+
+// The samples the comparisons with pffexport leave out are those, and only those, in which it
+// lists no item.
+TEST(SampleReaders, OnlyTheSamplesLeftOutListNoItem) {
+    std::vector<std::string> samples = velmarq::test::fixturePsts({"ansi", "unicode"});
+    for (const SampleScan& offline : OfflineSampleScans())
+        samples.push_back(offline.fixture);
+    ASSERT_FALSE(samples.empty());
+    velmarq::test::TempDir dir;
+    int run = 0;
+    for (const std::string& sample : samples) {
+        SCOPED_TRACE(sample);
+        const auto listed = velmarq::test::PffexportItems(velmarq::test::fixturePath(sample),
+                                                          dir.path() / std::to_string(++run));
+        ASSERT_TRUE(listed.succeeded);
+        EXPECT_EQ(listed.items.empty(), PffexportListsNoItem(sample));
+    }
 }
 
 }  // namespace

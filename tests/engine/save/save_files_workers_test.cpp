@@ -75,7 +75,7 @@ std::vector<FilesWorkersCase> Cases() {
     std::vector<SampleScan> scans = SampleScans({"ansi", "unicode", "damaged"});
     for (const SampleScan& offline : OfflineSampleScans())
         scans.push_back(offline);
-    for (const SampleScan& scan : scans)
+    for (const SampleScan& scan : FindingAMailbox(scans))
         for (const SaveFormat format : {SAVE_ALL_MSG, SAVE_ALL_EML, SAVE_ALL_HTML, SAVE_ALL_RTF})
             for (const Run run : {Run::Whole, Run::Stopped})
                 out.push_back({scan, format, run});
@@ -88,8 +88,7 @@ TEST_P(SaveFilesWorkers, EightWorkersWriteTheFilesOneWrites) {
     const FilesWorkersCase& c = GetParam();
     ScannedPst source(velmarq::test::fixturePath(c.scan.fixture), LayoutOfFixture(c.scan.fixture),
                       c.scan.advance);
-    if (source.scan() != platform::ScanOutcome::Ok)
-        GTEST_SKIP() << "the scan finds no mailbox";
+    ASSERT_EQ(source.scan(), platform::ScanOutcome::Ok);
     velmarq::test::TempDir dir;
     fs::create_directory(dir.path() / "one");
     fs::create_directory(dir.path() / "eight");

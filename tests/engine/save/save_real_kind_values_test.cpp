@@ -78,7 +78,7 @@ std::string listed(const std::multiset<std::string>& values) {
 
 // The offline file of 4 KB pages by the "Advance Scan", which reads its items.
 std::vector<SampleScan> cases() {
-    std::vector<SampleScan> out = SampleScans({"ansi", "unicode"});
+    std::vector<SampleScan> out = WithPffexportItems(SampleScans({"ansi", "unicode"}));
     out.push_back({"4k/pst-extractor-outlook-com.ost", true});
     return out;
 }
@@ -122,7 +122,8 @@ TEST_P(SaveRealKindValues, ImportancePriorityAndAppointmentValuesAreTheSourcesOn
         }
     }
     // Every item pffexport prints has an importance: nothing passes by having nothing to compare.
-    EXPECT_EQ(compared > 0, twins > 0);
+    EXPECT_GT(twins, 0u);
+    EXPECT_GT(compared, 0u);
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ Saved saveWith(ScannedPst& source, const std::filesystem::path& output, unsigned
 
 std::vector<WorkersCase> Cases() {
     std::vector<WorkersCase> out;
-    for (const SampleScan& scan : SampleScans({"ansi", "unicode", "damaged"}))
+    for (const SampleScan& scan : FindingAMailbox(SampleScans({"ansi", "unicode", "damaged"})))
         for (const Run run : {Run::Whole, Run::Stopped, Run::Partial})
             out.push_back({scan, run});
     return out;
@@ -85,8 +85,7 @@ TEST_P(SaveWorkers, EightWorkersSaveWhatOneSaves) {
     const WorkersCase& c = GetParam();
     ScannedPst source(velmarq::test::fixturePath(c.scan.fixture), LayoutOfFixture(c.scan.fixture),
                       c.scan.advance);
-    if (source.scan() != platform::ScanOutcome::Ok)
-        GTEST_SKIP() << "the scan finds no mailbox";
+    ASSERT_EQ(source.scan(), platform::ScanOutcome::Ok);
     velmarq::test::TempDir dir;
     const Saved one = saveWith(source, dir.path() / "one.pst", 1, c.run);
     const Saved eight = saveWith(source, dir.path() / "eight.pst", 8, c.run);
@@ -119,6 +118,21 @@ std::string CaseName(const ::testing::TestParamInfo<WorkersCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleFiles, SaveWorkers, ::testing::ValuesIn(Cases()), CaseName);
+
+// The scans the sample-driven save tests leave out are those, and only those, that find no
+// mailbox.
+TEST(SampleScans, OnlyTheScansLeftOutFindNoMailbox) {
+    std::vector<SampleScan> scans = SampleScans({"ansi", "unicode", "damaged"});
+    const std::vector<SampleScan> offline = OfflineSampleScans();
+    scans.insert(scans.end(), offline.begin(), offline.end());
+    ASSERT_FALSE(scans.empty());
+    for (const SampleScan& scan : scans) {
+        SCOPED_TRACE(scan.fixture + (scan.advance ? " (Advance Scan)" : ""));
+        const ScannedPst source(velmarq::test::fixturePath(scan.fixture),
+                                LayoutOfFixture(scan.fixture), scan.advance);
+        EXPECT_EQ(source.scan() != platform::ScanOutcome::Ok, FindsNoMailbox(scan));
+    }
+}
 
 }  // namespace
 }  // namespace velmarq::engine::test

@@ -1,7 +1,7 @@
 // What the leak checker needs to judge the PDF binding. At the end of the test program, what
 // pango, cairo and fontconfig keep for the process is freed, so that it sees only what was not
 // given back. And stacks through cairo, built without frame pointers, are unwound in full, so
-// that tests/lsan_suppressions.txt can name the cairo call a known leak of its own happens under.
+// that a leak's report shows the whole path through the libraries.
 #include <gtest/gtest.h>
 
 #include "platform/pdf/pdf_document.h"

@@ -9,6 +9,7 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolTip>
@@ -75,6 +76,17 @@ class LeftTreeCtrl : public ::testing::Test {
         EXPECT_TRUE(QtWarnings().empty()) << QtWarnings().front();
     }
 
+    // Waits until the pending selection's timer has fired (its selection, if any, made then): a
+    // wait of some time cannot show that a selection does not happen.
+    void WaitForPendingSelection() {
+        auto* timer =
+            tree_->findChild<QTimer*>(QString::fromLatin1(CLeftTreeCtrl::kPendingSelectionTimer));
+        ASSERT_NE(timer, nullptr);
+        ASSERT_TRUE(timer->isActive()) << "a selection is pending";
+        QSignalSpy fired(timer, &QTimer::timeout);
+        ASSERT_TRUE(fired.wait(10'000));
+    }
+
     QModelIndex IndexOf(const std::string& name) {
         return tree_->folderModel().IndexOf(item_[name]);
     }
@@ -129,7 +141,7 @@ TEST_F(LeftTreeCtrl, ALateSelectionOfTheLoadNeverOverridesTheFramesOwn) {
         tree_->AddFolderItem(Folder("Zebra", 0x9002, 0x8022, item_["top"]));
     host_.SetReady();
     tree_->ExpandToRootAndSelect(item_["Inbox"]);
-    QTest::qWait(3 * CLeftTreeCtrl::kPendingSelectionDelayMs);
+    WaitForPendingSelection();
     EXPECT_EQ(Current(), item_["Inbox"]);
     EXPECT_EQ(host_.m_shown, std::vector<engine::TreeItem>{item_["Inbox"]});
 
@@ -137,7 +149,7 @@ TEST_F(LeftTreeCtrl, ALateSelectionOfTheLoadNeverOverridesTheFramesOwn) {
     host_.m_state.m_bRecoveredTreeReady = false;
     tree_->AddFolderItem(Folder("Yak", 0x9022, 0x8022, item_["top"]));
     host_.SetReady();
-    QTest::qWait(3 * CLeftTreeCtrl::kPendingSelectionDelayMs);
+    WaitForPendingSelection();
     EXPECT_EQ(Current(), item_["Inbox"]);
     EXPECT_EQ(host_.m_shown, std::vector<engine::TreeItem>{item_["Inbox"]});
     EXPECT_NE(late, 0u);
