@@ -33,8 +33,8 @@ class IViewFrame;
 
 namespace velmarq::engine {
 struct PreviewAttachmentList;
-enum class ItemPreviewOutcome;
-enum class SelectedMailOutcome;
+struct ItemPreviewResult;
+struct SelectedMailResult;
 }  // namespace velmarq::engine
 
 namespace velmarq::ui {
