@@ -237,10 +237,16 @@ int main(int argc, char** argv) {
     if (saved && saved->outcome == engine::SaveOutcome::Failed)
         std::fprintf(stderr, "velmarq-probe: %s: the save failed: %s\n", options.file.c_str(),
                      saved->reason.c_str());
-    if (saved && saved->outcome == engine::SaveOutcome::CompletedWithItemsNotWritten)
+    // Each loss is said only when there is one: a save whose only loss is replaced text left
+    // no item out.
+    if (saved && saved->counts.notWritten > 0)
         std::fprintf(stderr, "velmarq-probe: %s: the save left %llu items not written\n",
                      options.file.c_str(),
                      static_cast<unsigned long long>(saved->counts.notWritten));
+    if (saved && saved->counts.writtenInPart > 0)
+        std::fprintf(stderr, "velmarq-probe: %s: the save wrote %llu items in part\n",
+                     options.file.c_str(),
+                     static_cast<unsigned long long>(saved->counts.writtenInPart));
     if (saved && saved->counts.textReplaced > 0)
         std::fprintf(stderr,
                      "velmarq-probe: %s: text outside the file's code page replaced in %llu items "

@@ -23,10 +23,11 @@ constexpr const char* kContentName = "velmarq-content";
 // name-to-ID map loaded into the index when it has none yet, and the decoder the walk asks.
 class TreeJobSource {
   public:
-    bool open(const std::string& path, pst::PstIndex& index, pst::ScanProcedure procedure,
+    bool open(const std::string& path, const std::optional<platform::SourceIdentity>& scanned,
+              pst::PstIndex& index, pst::ScanProcedure procedure,
               const pst::CodePageConverter* converter, bool skipAttachmentData,
               const NodeDecodingWrapper& wrap, const SaveJob* save = nullptr) {
-        if (!file_->open(path))
+        if (!file_->open(path, scanned))
             return false;
         reader_.emplace(*file_, index);
         if (!index.empty() && !index.nameToIdMap())
@@ -70,7 +71,7 @@ TreeLoadOutcome loadFromFile(EngineSink& sink, pst::PstIndex& index, pst::ScanPr
     platform::NoteWorkerArena();
     // The load lists items; attachment contents are not needed to count them.
     TreeJobSource source;
-    if (!source.open(job.sourcePath, index, procedure, job.converter,
+    if (!source.open(job.sourcePath, job.scannedSource, index, procedure, job.converter,
                      /*skipAttachmentData=*/true, wrap))
         return TreeLoadOutcome::SourceUnreadable;
     if (index.empty())
@@ -90,7 +91,7 @@ SaveJobResult saveWithSource(EngineSink& sink, pst::PstIndex& index, pst::ScanPr
     platform::NoteWorkerArena();
     // The save writes attachment contents, except in the formats that only name them.
     TreeJobSource source;
-    if (!source.open(job.sourcePath, index, procedure, job.converter,
+    if (!source.open(job.sourcePath, job.scannedSource, index, procedure, job.converter,
                      NamesAttachmentsOnly(job.format), wrap, &job)) {
         SaveJobResult unreadable;
         unreadable.outcome = SaveOutcome::SourceUnreadable;
@@ -122,7 +123,7 @@ SelectedMailResult showMailFromFile(EngineSink& sink, const pst::PstIndex& index
                                     const SelectedMailJob& job) {
     // Showing one mail reads its attachment contents even though the tree load skipped them.
     OneItemSource source;
-    if (!source.open(job.sourcePath, index, procedure, job.converter)) {
+    if (!source.open(job.sourcePath, job.scannedSource, index, procedure, job.converter)) {
         SelectedMailResult unreadable;
         unreadable.outcome = SelectedMailOutcome::SourceUnreadable;
         return unreadable;
@@ -135,7 +136,7 @@ SelectedMailResult showMailFromFile(EngineSink& sink, const pst::PstIndex& index
                                    procedure == pst::ScanProcedure::Advance, &source.file());
     const MailPreviewRules rules{.subjectFallsBackToTopic =
                                      procedure != pst::ScanProcedure::Advance};
-    return RunSelectedMailPreview(index, item, decoder, sink, job, rules);
+    return RunSelectedMailPreview(index, item, decoder, sink, job, rules, &source.file());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // index's layout says which) and is a thin entry point over the shared job code.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/core/engine_sink.h"
@@ -12,6 +13,7 @@
 #include "engine/load/tree_load.h"
 #include "engine/preview/item_preview_job.h"
 #include "engine/save/selected_mail.h"
+#include "platform/source_file.h"
 #include "pst/index/scan_index.h"
 #include "pst/index/tree_index.h"
 #include "pst/text/code_page.h"
@@ -25,6 +27,9 @@ struct TreeLoadJob {
     // Threads that decode items ahead of the walk: 0 for one per core, 1 for none. What is
     // listed is the same whatever the number.
     unsigned decodeWorkers = 0;
+    // The source as the scan read it (the index's sourceIdentity()): a file that changed since
+    // is a read failure. None: not checked.
+    std::optional<platform::SourceIdentity> scannedSource{};
 };
 
 class CRecoveryEngine {

@@ -57,8 +57,21 @@ bool SourceFile::open(const std::string& path) {
     openError_ = 0;
     fd_ = fd;
     size_ = static_cast<std::uint64_t>(st.st_size);
+    identity_ = {.device = static_cast<std::uint64_t>(st.st_dev),
+                 .inode = static_cast<std::uint64_t>(st.st_ino),
+                 .size = size_,
+                 .modifiedSeconds = static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                 .modifiedNanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
     unreadableTotal_ = 0;
     readFault_ = 0;
+    return true;
+}
+
+bool SourceFile::open(const std::string& path, const std::optional<SourceIdentity>& scanned) {
+    if (!open(path))
+        return false;
+    if (scanned && identity_ != *scanned)
+        noteFault(kChanged);
     return true;
 }
 
@@ -74,6 +87,8 @@ std::string SourceFile::readFailureText() const {
         return {};
     if (fault == kShrank)
         return "the file became shorter while it was read";
+    if (fault == kChanged)
+        return "the file changed after it was scanned; scan it again to recover what it holds now";
     return std::strerror(fault);
 }
 
@@ -117,7 +132,7 @@ std::uint64_t SourceFile::readSpan(std::uint64_t offset, std::span<std::uint8_t>
 }
 
 std::size_t SourceFile::readAhead(std::uint64_t offset, std::span<std::uint8_t> out) {
-    if (fd_ < 0 || offset >= size_)
+    if (fd_ < 0 || offset >= size_ || readFault_.load() == kChanged)
         return 0;
     const auto wanted =
         static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), size_ - offset));
@@ -127,7 +142,8 @@ std::size_t SourceFile::readAhead(std::uint64_t offset, std::span<std::uint8_t> 
 
 ReadResult SourceFile::readAt(std::uint64_t offset, std::span<std::uint8_t> out) {
     ReadResult result;
-    if (fd_ < 0 || offset >= size_) {
+    // A file that is not the one scanned is not read at all: its bytes would pass for the items.
+    if (fd_ < 0 || offset >= size_ || readFault_.load() == kChanged) {
         std::fill(out.begin(), out.end(), std::uint8_t{0});
         return result;
     }

@@ -9,10 +9,22 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
 namespace velmarq::platform {
+
+// What tells one file from another, and one state of a file from a later one: a job after the
+// scan reads the file the scan read, or fails.
+struct SourceIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    bool operator==(const SourceIdentity&) const = default;
+};
 
 struct ReadResult {
     std::uint64_t bytesRead = 0;   // bytes before the end of the file (unreadable ones included)
@@ -31,6 +43,12 @@ class SourceFile {
     // value: EISDIR for a folder, EINVAL for another file that is not a regular one), 0 after a
     // successful open.
     bool open(const std::string& path);
+    // The same, holding the file to what a scan found: a file that is no longer that one (another
+    // file renamed over it, or this one shortened, grown or written since) opens, but every read
+    // of it fails and gives zeros, as its bytes are not those the scan indexed. None: no check.
+    bool open(const std::string& path, const std::optional<SourceIdentity>& scanned);
+    // The file as it was when opened.
+    const SourceIdentity& identity() const { return identity_; }
     int openError() const { return openError_; }
     // The cause of a failed open in words ("not a regular file" for a FIFO or a device).
     static std::string openErrorText(int error);
@@ -50,11 +68,12 @@ class SourceFile {
     // Bytes the system refused since the file was opened, for the log summary.
     std::uint64_t unreadableBytes() const { return unreadableTotal_.load(); }
 
-    // True once a read failed since the file was opened: the system refused it, or the file
-    // ended before the size it had when opened (another program shortened it). Not damage: what
-    // was read after it cannot be trusted to be the file.
+    // True once a read failed since the file was opened: the system refused it, the file ended
+    // before the size it had when opened (another program shortened it), or it is not the file
+    // the scan read. Not damage: what was read after it cannot be trusted to be the file.
     bool readFailed() const { return readFault_.load() != 0; }
-    // The first failure in words: the system's ("Input/output error"), or that the file shrank.
+    // The first failure in words: the system's ("Input/output error"), or that the file shrank or
+    // changed.
     std::string readFailureText() const;
 
     static constexpr std::size_t kRetryUnit = 4096;
@@ -68,11 +87,13 @@ class SourceFile {
     std::uint64_t readSpan(std::uint64_t offset, std::span<std::uint8_t> out, bool& failed);
     void noteFault(int fault);
 
-    static constexpr int kShrank = -1;  // the fault of a file that ended early
+    static constexpr int kShrank = -1;   // the fault of a file that ended early
+    static constexpr int kChanged = -2;  // the fault of a file that is not the one scanned
 
     int fd_ = -1;
     int openError_ = 0;
     std::uint64_t size_ = 0;
+    SourceIdentity identity_;
     std::atomic<std::uint64_t> unreadableTotal_{0};  // one open file may serve several readers
     std::atomic<int> readFault_{0};                  // errno, kShrank, or 0 while none
 };

@@ -316,6 +316,10 @@ constexpr StringEntry kStrings[] = {
     {20082, "Items written in part: %d"},
     // The folder tree, for a folder the file gives no name, as its root folder usually is.
     {20083, "(no name)"},
+    // The log's row, before the scan's end, of the items the load could not read (the count).
+    {20094, "Items that could not be read"},
+    // The summary of a load, and save results: items that could not be read (%d: how many).
+    {20095, "Items that could not be read: %d"},
     // The "Go to Date" dialog's label.
     {20100, "Date :"},
     // The header of the tasks list's date column, and the journal list's.

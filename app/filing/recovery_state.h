@@ -131,6 +131,12 @@ class RecoveryState {
     std::shared_ptr<pst::PstIndex> CurrentIndex() const {
         return IndexIn(IndexSlotFor(m_nPstKind, m_bAdvanceScan));
     }
+    // The source as the scan of the current index read it, for the jobs to hold the file to;
+    // none without an index.
+    std::optional<platform::SourceIdentity> ScannedSource() const {
+        const std::shared_ptr<pst::PstIndex> index = CurrentIndex();
+        return index ? index->sourceIdentity() : std::nullopt;
+    }
 
     // Folders pointing into the folder list; null when none.
     itemsintreeview* m_pCurrentFolder = nullptr;          // whose items are filed or shown

@@ -10,6 +10,7 @@ namespace velmarq::app {
 namespace {
 
 constexpr int kRepairedText = 374;
+constexpr int kNotReadText = 20094;
 
 struct KindText {
     int kind;
@@ -71,6 +72,10 @@ void AddLogFolderEntry(LogRows& rows, std::string_view folderNameUtf8) {
         {ResText(304), QString(),
          QString::fromUtf8(folderNameUtf8.data(), static_cast<qsizetype>(folderNameUtf8.size())),
          ResText(kRepairedText)});
+}
+
+void AddLogNotReadEntry(LogRows& rows, std::uint64_t count) {
+    Append(rows, kNotReadText, QString::number(count));
 }
 
 void AddLogAbortEntry(LogRows& rows, const QString& timeText) {

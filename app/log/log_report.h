@@ -39,6 +39,9 @@ void AddLogItemEntry(LogRows& rows, const QString& description, unsigned attachm
 void AddLogSummary(LogRows& rows, const QString& sourcePath, const QString& sizeText,
                    const QString& timeText, int endFlag);
 
+// The row of the items a load could not read (their nodes did not decode), with their count.
+void AddLogNotReadEntry(LogRows& rows, std::uint64_t count);
+
 // One row for a recovered folder, named in UTF-8 as the tree loader gives it.
 void AddLogFolderEntry(LogRows& rows, std::string_view folderNameUtf8);
 

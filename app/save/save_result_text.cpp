@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 #include "app/common/res_text.h"
 #include "app/common/size_and_time_texts.h"
 
@@ -29,6 +31,7 @@ constexpr int kItemsSaved = 20410;
 constexpr int kReasonOfFailure[] = {20050, 20049, 20050, 20051, 20052, 20053};
 constexpr int kSourceReadFailed = 20080;
 constexpr int kItemsWrittenInPart = 20082;
+constexpr int kItemsNotRead = 20095;
 
 const char* const kSavedSuccessfully = "Message saved successfully.";
 const char* const kTextReplaced =
@@ -59,13 +62,17 @@ std::optional<SaveResultText> CommonOutcome(engine::SaveOutcome outcome) {
     }
 }
 
-// The lines that account for the items a save left incomplete: written in part, not written.
+// The lines that account for the items a save left incomplete: written in part, not written,
+// not read. With the items saved whole, each item listed is in exactly one of them.
 QString LossLines(const engine::SaveCounts& counts, int notSavedText) {
     QString lines;
     if (counts.writtenInPart > 0)
         lines += QLatin1Char('\n') + ResTextWith(kItemsWrittenInPart, Number(counts.writtenInPart));
-    if (counts.notWritten > 0)
-        lines += QLatin1Char('\n') + ResTextWith(notSavedText, Number(counts.notWritten));
+    const std::uint64_t notRead = std::min(counts.notRead, counts.notWritten);
+    if (counts.notWritten > notRead)
+        lines += QLatin1Char('\n') + ResTextWith(notSavedText, Number(counts.notWritten - notRead));
+    if (notRead > 0)
+        lines += QLatin1Char('\n') + ResTextWith(kItemsNotRead, Number(notRead));
     return lines;
 }
 
@@ -111,9 +118,8 @@ SaveResultText PstSaveResult(const engine::SaveJobResult& result,
             if (!fileKept)
                 break;
             SaveResultText text = Information(PstSavedAt(result.pstPath, *fileSize));
-            text.text += QLatin1Char('\n') +
-                         ResTextWith(kItemsSaved,
-                                     Number(result.counts.written() + result.counts.writtenInPart));
+            text.text +=
+                QLatin1Char('\n') + ResTextWith(kItemsSaved, Number(result.counts.written()));
             text.text += LossLines(result.counts, kItemsNotSaved);
             if (result.counts.textReplaced > 0)
                 text.text +=
@@ -149,20 +155,22 @@ SaveResultText MailFilesSaveResult(const engine::SaveJobResult& result, bool fol
     if (auto common = CommonOutcome(result.outcome))
         return *common;
     const std::uint64_t written = result.counts.filesWritten;
+    // Files of mails written in part are counted on their own line.
+    const std::uint64_t whole = written - std::min(result.counts.writtenInPart, written);
     SaveResultText text;
     switch (result.outcome) {
         case engine::SaveOutcome::Completed:
             if (result.counts.notWritten == 0 && result.counts.writtenInPart == 0) {
                 // The count tells the user how much the folder now holds.
                 text = Information(QString::fromLatin1(kSavedSuccessfully) + QLatin1Char('\n') +
-                                   ResTextWith(kMessagesSaved, Number(written)) +
+                                   ResTextWith(kMessagesSaved, Number(whole)) +
                                    LossLines(result.counts, kMessagesNotSaved));
                 text.saved = true;
                 break;
             }
             [[fallthrough]];
         case engine::SaveOutcome::CompletedWithItemsNotWritten:
-            text = Information(ResTextWith(kMessagesSaved, Number(written)) +
+            text = Information(ResTextWith(kMessagesSaved, Number(whole)) +
                                LossLines(result.counts, kMessagesNotSaved));
             break;
         case engine::SaveOutcome::Stopped:
@@ -177,8 +185,8 @@ SaveResultText MailFilesSaveResult(const engine::SaveJobResult& result, bool fol
                 Failure(ResTextWith(kMessagesSaveFailed, SaveFailureText(failure, result.reason)));
             // Files completed before the failure stay: the user is told how many, and how many
             // mails were left out.
-            if (written > 0)
-                text.text += QLatin1Char('\n') + ResTextWith(kMessagesSaved, Number(written));
+            if (whole > 0)
+                text.text += QLatin1Char('\n') + ResTextWith(kMessagesSaved, Number(whole));
             text.text += LossLines(result.counts, kMessagesNotSaved);
             break;
         }
@@ -196,6 +204,8 @@ SaveResultText OneMailSaveResult(const std::optional<engine::SelectedMailResult>
     switch (result->outcome) {
         case engine::SelectedMailOutcome::SourceUnreadable:
             return Failure(ResText(kErrorOpeningFile));
+        case engine::SelectedMailOutcome::SourceReadFailed:
+            return failed(SaveFailureText(engine::SaveFailure::SourceRead, result->readFailure));
         case engine::SelectedMailOutcome::StaleHandle:
             return failed(ResText(kStaleMessage));
         case engine::SelectedMailOutcome::NotDecoded:

@@ -15,10 +15,12 @@ namespace {
 constexpr int kDialogWidth = 280;
 constexpr int kDialogHeight = 75;
 constexpr int kStoppedText = 20055;
+constexpr int kNotReadText = 20095;
 
 }  // namespace
 
-CRecoverySummaryDlg::CRecoverySummaryDlg(bool advanceScan, bool stopped, QWidget* parent)
+CRecoverySummaryDlg::CRecoverySummaryDlg(bool advanceScan, bool stopped, std::uint64_t notRead,
+                                         QWidget* parent)
     // A title bar without the window menu, the close box or the help button: only OK ends it.
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setWindowTitle(QString::fromUtf8(kProgramTitle));
@@ -32,6 +34,9 @@ CRecoverySummaryDlg::CRecoverySummaryDlg(bool advanceScan, bool stopped, QWidget
                    this);
     completed->setObjectName(QStringLiteral("completedText"));
     completed->setWordWrap(true);
+    if (notRead > 0)
+        completed->setText(completed->text() + QLatin1Char('\n') +
+                           ResTextWith(kNotReadText, QString::number(notRead)));
 
     m_hint = new QLabel(QStringLiteral("In case, you are unable to view most of your mail items, "
                                        "you may scan the PST file using 'Advance Scan' under "

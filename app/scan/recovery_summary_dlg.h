@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <cstdint>
+
 class QLabel;
 class QPushButton;
 
@@ -16,7 +18,9 @@ class CRecoverySummaryDlg final : public QDialog {
   public:
     // advanceScan: the repair followed an "Advance Scan", so the hint pointing to it is hidden.
     // stopped: the user stopped the load; the note says so, and no hint is given.
-    explicit CRecoverySummaryDlg(bool advanceScan, bool stopped = false, QWidget* parent = nullptr);
+    // notRead: items the load could not read (their nodes did not decode), said when any.
+    explicit CRecoverySummaryDlg(bool advanceScan, bool stopped = false, std::uint64_t notRead = 0,
+                                 QWidget* parent = nullptr);
 
     bool hintShown() const;
     QPushButton* okButton() const { return m_okButton; }

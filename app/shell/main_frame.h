@@ -68,7 +68,7 @@ struct MainFrameOptions {
     std::function<std::optional<QString>(QWidget*)> findSourceFile;
     // Shows the summary at a repair's end (after an "Advance Scan"; after a stop); null: the
     // dialog.
-    std::function<void(bool advanceScan, bool stopped)> showSummary;
+    std::function<void(bool advanceScan, bool stopped, std::uint64_t notRead)> showSummary;
     // Put in front of the read pass's progress reports and of the decoder of the repair and of
     // the one-mail save, so that a test can hold either at a chosen point; null: nothing in
     // between.
@@ -154,6 +154,8 @@ class CMainFrame final : public QMainWindow,
     void ActivateNavigationTab(int index);
     void ShowFolderItems(engine::TreeItem item) override;
     void ClearReadingPane() override;
+    // Plain text in the reading pane, as a row of a kind other than mail shows.
+    void ShowReadingPaneText(const QString& text);
     // Loads the row's mail into the reading pane, or shows another kind's text there.
     void LoadSelectedItem(const MailItemSummary* row) override;
     void SaveSelectedItemAs(const ItemSummaryRecord* item, engine::SaveFormat format) override;
@@ -235,6 +237,7 @@ class CMainFrame final : public QMainWindow,
     struct LoadEnding {
         engine::TreeLoadOutcome outcome = engine::TreeLoadOutcome::Stopped;
         std::string readFailure;
+        std::uint64_t notRead = 0;  // item nodes that did not decode
     };
     void OnRepairJobEnded(JobHandle job, const LoadEnding& ending);
     void EndProgressJob();

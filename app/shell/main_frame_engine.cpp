@@ -40,7 +40,8 @@ void CMainFrame::StartRepairJob() {
     if (!index)
         return;
     const bool advance = m_state.m_bAdvanceScan;
-    const engine::TreeLoadJob load{m_state.m_strSourcePath.string(), nullptr};
+    const engine::TreeLoadJob load{.sourcePath = m_state.m_strSourcePath.string(),
+                                   .scannedSource = index->sourceIdentity()};
     const std::shared_ptr<engine::EngineSink> sink = MakeEngineSink();
     const engine::NodeDecodingWrapper wrap = m_options.wrapRepairDecoder;
     m_jobIndex = index;
@@ -57,7 +58,7 @@ void CMainFrame::StartRepairJob() {
                 WithEngine(*index, advance, [&](auto engine, auto& typed) {
                     return engine.LoadRecoveredTree(*sink, typed, load, control, wrap);
                 });
-            return LoadEnding{outcome, control.sourceReadFailure};
+            return LoadEnding{outcome, control.sourceReadFailure, control.counters.failed.load()};
         },
         [this](JobHandle ended, std::optional<LoadEnding> ending) {
             OnRepairJobEnded(ended, ending.value_or(LoadEnding{}));
@@ -77,11 +78,15 @@ void CMainFrame::OnRepairJobEnded(JobHandle job, const LoadEnding& ending) {
     m_state.m_strScanTime = LongTimeText(std::time(nullptr));
     const bool stopped = outcome == engine::TreeLoadOutcome::Stopped;
     // A stopped load ends its log with the abort and its time: it did not complete.
-    if (stopped)
+    if (stopped) {
         LogAbort(m_state.m_strScanTime);
-    else
+    } else {
+        // Folders logged "Repaired" may have lost items: the log says how many.
+        if (ending.notRead > 0)
+            AddLogNotReadEntry(m_app.m_arrLogInfo, ending.notRead);
         AddLogSummary(m_app.m_arrLogInfo, QString(), QString(),
                       QString::fromStdString(m_state.m_strScanTime), m_state.m_nRepairedCount);
+    }
     m_state.m_nSaveFormat = -1;
     if (m_state.m_bCloseRequested) {
         // Leaving: no summary and no first folder, but nothing left asking to stop or greyed.
@@ -102,9 +107,9 @@ void CMainFrame::OnRepairJobEnded(JobHandle job, const LoadEnding& ending) {
             ResTextWith(kSourceReadFailedText, QString::fromStdString(ending.readFailure)), 4, true,
             false);
     } else if (m_options.showSummary) {
-        m_options.showSummary(m_state.m_bAdvanceScan, stopped);
+        m_options.showSummary(m_state.m_bAdvanceScan, stopped, ending.notRead);
     } else {
-        CRecoverySummaryDlg summary(m_state.m_bAdvanceScan, stopped, this);
+        CRecoverySummaryDlg summary(m_state.m_bAdvanceScan, stopped, ending.notRead, this);
         summary.exec();
     }
     EndProgressJob();
@@ -132,10 +137,7 @@ void CMainFrame::LoadSelectedItem(const MailItemSummary* row) {
         if (row->strText.empty())
             return;
         ClearReadingPane();
-        engine::ItemContentRecord content;
-        content.strText = row->strText;
-        if (IItemShow* pane = ItemShowOf(m_state.m_hReadingPane))
-            pane->ShowMailItem(content);
+        ShowReadingPaneText(QString::fromStdString(row->strText));
         return;
     }
     const std::shared_ptr<pst::PstIndex> index = m_state.CurrentIndex();
@@ -149,6 +151,7 @@ void CMainFrame::LoadSelectedItem(const MailItemSummary* row) {
     const bool advance = m_state.m_bAdvanceScan;
     engine::SelectedMailJob load;
     load.sourcePath = m_state.m_strSourcePath.string();
+    load.scannedSource = index->sourceIdentity();
     load.singleItemMode = true;
     load.tempRoot = m_options.tempRoot;
     const engine::ItemHandle item = row->nItemRef;
@@ -173,6 +176,10 @@ void CMainFrame::LoadSelectedItem(const MailItemSummary* row) {
         [this](JobHandle ended, std::optional<engine::SelectedMailResult> result) {
             if (result && result->attachmentFiles)
                 m_shownAttachments = std::move(result->attachmentFiles);
+            // The pane says why it stays empty: what was read is not the mail.
+            if (result && result->outcome == engine::SelectedMailOutcome::SourceReadFailed)
+                ShowReadingPaneText(ResTextWith(kSourceReadFailedText,
+                                                QString::fromStdString(result->readFailure)));
             m_state.m_bWorkerBusy = false;
             m_state.m_nSaveFormat = -1;
             OnJobEnded(ended, JobKind::Item);
@@ -318,6 +325,13 @@ void CMainFrame::SelectStartFolder() {
 void CMainFrame::EnableFolderTree(bool enable) {
     if (m_folderTree)
         m_folderTree->EnableFolderTree(enable);
+}
+
+void CMainFrame::ShowReadingPaneText(const QString& text) {
+    engine::ItemContentRecord content;
+    content.strText = text.toStdString();
+    if (IItemShow* pane = ItemShowOf(m_state.m_hReadingPane))
+        pane->ShowMailItem(content);
 }
 
 void CMainFrame::ClearReadingPane() {

@@ -12,6 +12,7 @@ bool CMainFrame::StartPreviewTasksJournalThread(engine::ItemHandle item, ItemPre
     PreviewLoadInputs in{m_state.CurrentIndex(), m_state.m_bAdvanceScan, item, MakeEngineSink()};
     engine::ItemPreviewJob job;
     job.sourcePath = m_state.m_strSourcePath.string();
+    job.scannedSource = m_state.ScannedSource();
     // Both kinds go to a dialog: without a dialog's flag the engine would list the item as the
     // repair does, long after it.
     job.singleItemMode = true;
@@ -44,6 +45,7 @@ bool CMainFrame::StartPreviewSearchedItemThread(engine::ItemHandle item, MailPre
     PreviewLoadInputs in{m_state.CurrentIndex(), m_state.m_bAdvanceScan, item, MakeEngineSink()};
     engine::SelectedMailJob job;
     job.sourcePath = m_state.m_strSourcePath.string();
+    job.scannedSource = m_state.ScannedSource();
     job.singleItemMode = true;
     job.tempRoot = m_options.tempRoot;
     const auto started = m_jobs.Start<engine::SelectedMailResult>(

@@ -160,6 +160,7 @@ void CMainFrame::OnSaveRepairedFile() {
         job.partialSelection = PartialSelectionSnapshot(m_state.folders(), states);
     }
     job.sourcePath = m_state.m_strSourcePath.string();
+    job.scannedSource = m_state.ScannedSource();
     job.format = static_cast<engine::SaveFormat>(format);
     job.outputPath = m_state.m_strOutputPath;
     job.unicodeOutput = m_state.m_bUnicodeOutput;
@@ -290,6 +291,7 @@ std::optional<JobHandle> CMainFrame::StartItemSave(CSaveMsgEmlDlg& dialog, engin
     const bool advance = m_state.m_bAdvanceScan;
     engine::SelectedMailJob load;
     load.sourcePath = m_state.m_strSourcePath.string();
+    load.scannedSource = index->sourceIdentity();
     load.singleItemMode = false;
     load.tempRoot = m_options.tempRoot;
     load.save = std::move(save);

@@ -69,15 +69,19 @@ const pst::PstIndex& ScannedSource::index() const {
 
 engine::TreeLoadOutcome ScannedSource::load(engine::EngineSink& sink, engine::JobControl& control,
                                             const engine::NodeDecodingWrapper& wrap) {
-    const engine::TreeLoadJob job{file_, nullptr};
+    const engine::TreeLoadJob job{
+        .sourcePath = file_, .converter = nullptr, .scannedSource = index().sourceIdentity()};
     return advance_
                ? engine::CAdvanceRecoveryEngine().LoadRecoveredTree(sink, *treeIndex_, job, control,
                                                                     wrap)
                : engine::CRecoveryEngine().LoadRecoveredTree(sink, *scanIndex_, job, control, wrap);
 }
 
-engine::SaveJobResult ScannedSource::save(engine::EngineSink& sink, const engine::SaveJob& job,
+engine::SaveJobResult ScannedSource::save(engine::EngineSink& sink, const engine::SaveJob& given,
                                           engine::JobControl& control) {
+    // As the window does: the save holds the file to what the scan read.
+    engine::SaveJob job = given;
+    job.scannedSource = index().sourceIdentity();
     return advance_ ? engine::CAdvanceRecoveryEngine().RunSaveJob(sink, *treeIndex_, job, control)
                     : engine::CRecoveryEngine().RunSaveJob(sink, *scanIndex_, job, control);
 }

@@ -12,9 +12,11 @@ OneItem DecodeOneItem(const pst::PstIndex& index, NodeDecoding& decoder, const I
     return {OneItemOutcome::Decoded, std::move(item)};
 }
 
-bool OneItemSource::open(const std::string& path, const pst::PstIndex& index,
-                         pst::ScanProcedure procedure, const pst::CodePageConverter* converter) {
-    if (!file_->open(path))
+bool OneItemSource::open(const std::string& path,
+                         const std::optional<platform::SourceIdentity>& scanned,
+                         const pst::PstIndex& index, pst::ScanProcedure procedure,
+                         const pst::CodePageConverter* converter) {
+    if (!file_->open(path, scanned))
         return false;
     reader_.emplace(*file_, index);
     settings_ = DecodeSettingsFor(index, procedure, converter, /*skipAttachmentData=*/false);

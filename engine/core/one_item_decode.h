@@ -34,9 +34,15 @@ OneItem DecodeOneItem(const pst::PstIndex& index, NodeDecoding& decoder, const I
 // the tree load leaves out.
 class OneItemSource {
   public:
-    // False when the file cannot be opened.
-    bool open(const std::string& path, const pst::PstIndex& index, pst::ScanProcedure procedure,
+    // False when the file cannot be opened. A file that is not the one scanned opens, and every
+    // read of it fails.
+    bool open(const std::string& path, const std::optional<platform::SourceIdentity>& scanned,
+              const pst::PstIndex& index, pst::ScanProcedure procedure,
               const pst::CodePageConverter* converter);
+    bool open(const std::string& path, const pst::PstIndex& index, pst::ScanProcedure procedure,
+              const pst::CodePageConverter* converter) {
+        return open(path, std::nullopt, index, procedure, converter);
+    }
     NodeDecoding& decoder() { return *decoder_; }
     // Whether a read failed: what was decoded after it holds zeros, not the mail.
     const platform::SourceFile& file() const { return *file_; }

@@ -16,6 +16,7 @@
 #include "engine/core/engine_records.h"
 #include "engine/core/item_handle.h"
 #include "engine/core/pdf_document_factory.h"
+#include "platform/source_file.h"
 #include "pst/ltp/decode_options.h"
 #include "pst/text/code_page.h"
 #include "store/mail_file/header_lines.h"
@@ -104,6 +105,9 @@ struct SaveJob {
     // than this are read block by block into temporary files beside the output, and written
     // from there in pieces.
     std::uint64_t maxBytesPerNode = pst::DecodeOptions{}.maxBytesPerNode;
+    // The source as the scan read it (the index's sourceIdentity()): a file that changed since
+    // is a read failure. None: not checked.
+    std::optional<platform::SourceIdentity> scannedSource{};
 };
 
 // The all-mail saves as files: MSG, EML, RTF, HTML and PDF.
@@ -146,7 +150,9 @@ struct SaveCounts {
     std::uint64_t embeddedWritten = 0;
     std::uint64_t writtenInPart = 0;  // written with something left out; not in writtenByKind
     std::uint64_t notWritten = 0;
-    std::uint64_t notRead = 0;  // of notWritten: items not reached once a read of the source failed
+    // Of notWritten: items that could not be read from the source (their node did not decode, or
+    // they were not reached once a read of the source failed).
+    std::uint64_t notRead = 0;
     std::uint64_t nodesNotDecoded = 0;
     std::uint64_t withoutWriter = 0;  // items of a kind that has no writer
     std::uint64_t notSelected = 0;    // message nodes the partial selection passed over

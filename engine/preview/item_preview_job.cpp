@@ -45,9 +45,15 @@ PreviewTarget dialogTarget(const ItemPreviewJob& job, const ItemPreviewRules& ru
 ItemPreviewResult PreviewOneItem(const pst::PstIndex& index, NodeDecoding& decoder,
                                  const ItemHandle& handle, const ItemPreviewJob& job,
                                  const ItemPreviewRules& rules, EngineSink& sink,
-                                 JobCounters& counters) {
+                                 JobCounters& counters, const platform::SourceFile* source) {
     ItemPreviewResult result;
     OneItem decoded = DecodeOneItem(index, decoder, handle);
+    // Zeros stand where the read failed: what decoded, or did not, is not the item.
+    if (source && source->readFailed()) {
+        result.outcome = ItemPreviewOutcome::SourceReadFailed;
+        result.readFailure = source->readFailureText();
+        return result;
+    }
     if (!decoded.item) {
         result.outcome = outcomeOf(decoded.outcome);
         return result;
@@ -80,10 +86,14 @@ ItemPreviewResult RunItemPreview(const pst::PstIndex& index, pst::ScanProcedure 
                                  const ItemHandle& handle, ItemPreviewJob job, EngineSink& sink,
                                  JobCounters& counters) {
     OneItemSource source;
-    if (!source.open(job.sourcePath, index, procedure, job.converter))
-        return {ItemPreviewOutcome::SourceUnreadable, std::nullopt, {}};
+    if (!source.open(job.sourcePath, job.scannedSource, index, procedure, job.converter)) {
+        ItemPreviewResult unreadable;
+        unreadable.outcome = ItemPreviewOutcome::SourceUnreadable;
+        return unreadable;
+    }
     const ItemPreviewRules rules{index.layout().isAnsi(), procedure == pst::ScanProcedure::Advance};
-    return PreviewOneItem(index, source.decoder(), handle, job, rules, sink, counters);
+    return PreviewOneItem(index, source.decoder(), handle, job, rules, sink, counters,
+                          &source.file());
 }
 
 }  // namespace velmarq::engine

@@ -16,6 +16,7 @@
 #include "engine/core/node_decoding.h"
 #include "engine/core/temp_attachment_files.h"
 #include "engine/core/temp_folder.h"
+#include "platform/source_file.h"
 #include "pst/index/pst_index.h"
 #include "pst/text/code_page.h"
 
@@ -29,6 +30,9 @@ struct ItemPreviewJob {
     bool singleItemMode = false;                        // an appointment goes to its preview dialog
     bool taskJournalPreviewOpen = false;  // a journal entry or task goes to its preview dialog
     std::filesystem::path tempRoot = DefaultTempRoot();  // where the private folder is made
+    // The source as the scan read it (the index's sourceIdentity()): a file that changed since
+    // is a read failure. None: not checked.
+    std::optional<platform::SourceIdentity> scannedSource{};
 };
 
 // The variant differences a preview follows.
@@ -43,6 +47,7 @@ enum class ItemPreviewOutcome {
     NotPreviewable,    // decoded, but not an appointment, journal entry or task: nothing sent
     StaleHandle,       // the handle names no node of this index: nothing sent
     SourceUnreadable,  // nothing sent
+    SourceReadFailed,  // a read of the source failed, or it is not the file scanned: nothing sent
     NotDecoded,        // nothing sent
 };
 
@@ -53,13 +58,15 @@ struct ItemPreviewResult {
     std::optional<TempAttachmentFiles> files;
     // Why the private temporary folder could not be used; the preview then lists no attachment.
     std::string tempFolderError;
+    std::string readFailure{};  // the cause of SourceReadFailed, in the system's words
 };
 
-// The core of the job, over any decoder.
+// The core of the job, over any decoder. A failed read of `source` (when given) sends nothing.
 ItemPreviewResult PreviewOneItem(const pst::PstIndex& index, NodeDecoding& decoder,
                                  const ItemHandle& handle, const ItemPreviewJob& job,
                                  const ItemPreviewRules& rules, EngineSink& sink,
-                                 JobCounters& counters);
+                                 JobCounters& counters,
+                                 const platform::SourceFile* source = nullptr);
 
 // Opens the job's source file and runs the core over the index's own decoder.
 ItemPreviewResult RunItemPreview(const pst::PstIndex& index, pst::ScanProcedure procedure,

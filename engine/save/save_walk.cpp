@@ -176,6 +176,8 @@ class SaveWalk {
     bool sourceFailed() const { return rules_.source && rules_.source->readFailed(); }
     // Counts the items from cursor on as not written: the source could not be read for them.
     void countNotRead(NodeIndex cursor);
+    // Whether the item's folder, met before, holds items of a kind other than mail.
+    bool inOtherKindsFolder(NodeIndex cursor) const;
     // The failure a failed read of the source makes of the walk, once it has ended.
     SaveOutcome failOnSourceRead();
 
@@ -340,9 +342,22 @@ void SaveWalk::countNotRead(NodeIndex cursor) {
             ++out().counts.notSelected;
             continue;
         }
+        // Files hold mail only: an item of a folder known to hold other kinds was never to be
+        // written.
+        if (files_ && inOtherKindsFolder(cursor)) {
+            ++out().counts.notMail;
+            continue;
+        }
         ++out().counts.notWritten;
         ++out().counts.notRead;
     }
+}
+
+bool SaveWalk::inOtherKindsFolder(NodeIndex cursor) const {
+    const pst::NodeRecord& node = walk_[cursor];
+    const std::uint64_t parentId = node.pParent != kNoNode ? walk_[node.pParent].nid : 0;
+    const pst::FolderMapNode* folder = parentId != 0 ? folders_.find(parentId) : nullptr;
+    return folder && folder->nKind != pst::ITEM_KIND_MAIL && folder->nKind != pst::ITEM_KIND_NONE;
 }
 
 std::optional<pst::DecodedItem> SaveWalk::decode(std::optional<DecodeAhead>& ahead,
@@ -430,7 +445,11 @@ void SaveWalk::walkNodes(std::optional<DecodeAhead>& ahead, platform::ResidentBu
         }
         if (!item) {
             if (isMessage) {
-                ++out().counts.nodesNotDecoded;
+                // The item is lost to the save whatever the file does: never a whole save.
+                SaveCounts& counts = out().counts;
+                ++counts.nodesNotDecoded;
+                ++counts.notWritten;
+                ++counts.notRead;
                 control_.counters.failed.fetch_add(1, std::memory_order_relaxed);
             }
             cursor = walk_.next(cursor);

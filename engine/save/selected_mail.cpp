@@ -8,8 +8,15 @@ namespace {
 
 // The decoded item, or the result that says why there is none.
 std::optional<pst::DecodedItem> decodeSelected(const pst::PstIndex& index, const ItemHandle& handle,
-                                               NodeDecoding& decoder, SelectedMailResult& result) {
+                                               NodeDecoding& decoder, SelectedMailResult& result,
+                                               const platform::SourceFile* source) {
     OneItem decoded = DecodeOneItem(index, decoder, handle);
+    // Zeros stand where the read failed: what decoded, or did not, is not the mail.
+    if (source && source->readFailed()) {
+        result.outcome = SelectedMailOutcome::SourceReadFailed;
+        result.readFailure = source->readFailureText();
+        return std::nullopt;
+    }
     if (!decoded.item)
         result.outcome = decoded.outcome == OneItemOutcome::StaleHandle
                              ? SelectedMailOutcome::StaleHandle
@@ -23,7 +30,8 @@ SelectedMailResult RunSelectedMailSave(const pst::PstIndex& index, const ItemHan
                                        NodeDecoding& decoder, const SelectedMailJob& job,
                                        bool advanceRules, const platform::SourceFile* source) {
     SelectedMailResult result;
-    const std::optional<pst::DecodedItem> item = decodeSelected(index, handle, decoder, result);
+    const std::optional<pst::DecodedItem> item =
+        decodeSelected(index, handle, decoder, result, source);
     if (!item || !job.save)
         return result;
     result.outcome = SelectedMailOutcome::SaveRan;
@@ -38,10 +46,11 @@ SelectedMailResult RunSelectedMailSave(const pst::PstIndex& index, const ItemHan
 
 SelectedMailResult RunSelectedMailPreview(const pst::PstIndex& index, const ItemHandle& handle,
                                           NodeDecoding& decoder, EngineSink& sink,
-                                          const SelectedMailJob& job,
-                                          const MailPreviewRules& rules) {
+                                          const SelectedMailJob& job, const MailPreviewRules& rules,
+                                          const platform::SourceFile* source) {
     SelectedMailResult result;
-    const std::optional<pst::DecodedItem> item = decodeSelected(index, handle, decoder, result);
+    const std::optional<pst::DecodedItem> item =
+        decodeSelected(index, handle, decoder, result, source);
     if (!item)
         return result;
     if (item->nItemKind != pst::ITEM_KIND_MAIL || !job.singleItemMode) {

@@ -31,6 +31,9 @@ struct SelectedMailJob {
     const JobControl* control = nullptr;
     // Put in front of the decoder (a test holds the job there); null: the decoder alone.
     NodeDecodingWrapper wrapDecoder;
+    // The source as the scan read it (the index's sourceIdentity()): a file that changed since
+    // is a read failure. None: not checked.
+    std::optional<platform::SourceIdentity> scannedSource{};
 };
 
 enum class SelectedMailOutcome {
@@ -39,6 +42,8 @@ enum class SelectedMailOutcome {
     NotDecoded,        // the node does not decode
     StaleHandle,       // the handle names no node of this index
     SourceUnreadable,  // the source file could not be opened; nothing was sent
+    SourceReadFailed,  // a read of the source failed, or it is not the file scanned; nothing was
+                       // sent and nothing saved
     SaveRan,           // a save was asked for and ran: `saved` says what it made
 };
 
@@ -49,13 +54,15 @@ struct SelectedMailResult {
     // Set when the temporary folder could not be used: the preview was sent without files.
     std::string tempFolderError;
     std::optional<SelectedMailSaveResult> saved;
+    std::string readFailure{};  // the cause of SourceReadFailed, in the system's words
 };
 
-// The job over the decoding seam: the index and the decoder must outlive the call.
+// The job over the decoding seam: the index and the decoder must outlive the call. A failed read
+// of `source` (when given) sends nothing.
 SelectedMailResult RunSelectedMailPreview(const pst::PstIndex& index, const ItemHandle& handle,
                                           NodeDecoding& decoder, EngineSink& sink,
-                                          const SelectedMailJob& job,
-                                          const MailPreviewRules& rules);
+                                          const SelectedMailJob& job, const MailPreviewRules& rules,
+                                          const platform::SourceFile* source = nullptr);
 
 // The save of the job over the decoding seam (job.save set): the item decoded again, then saved.
 // A failed read of `source` (when given) fails the save.

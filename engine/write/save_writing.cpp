@@ -20,7 +20,13 @@ std::optional<std::string> reportSubjectOf(const pst::DecodedItem& item, const W
     return std::nullopt;
 }
 
+// Counts are of top-level items: what an embedded item lacks, its parent lacks, and counts.
 void count(SaveCounts& counts, std::uint32_t kind, const ItemSaveResult& result) {
+    if (result.embedded) {
+        if (result.status == ItemSaveStatus::Written)
+            ++counts.embeddedWritten;
+        return;
+    }
     switch (result.status) {
         case ItemSaveStatus::NotWritten:
             ++counts.notWritten;
@@ -79,6 +85,9 @@ void WriteDecodedItem(SaveWriting& w, const ItemWrite& parent, std::uint32_t dep
             w.staging.describeLatest(parent.ownKey, StoredAttachmentValues(attachment, w.rules));
         if (result.status == ItemSaveStatus::NotWritten)
             leftOut.push_back(what + ": " + result.reason);
+        if (result.status == ItemSaveStatus::WrittenInPart)
+            for (const std::string& part : result.leftOut)
+                leftOut.push_back(what + ", " + part);
     }
 }
 

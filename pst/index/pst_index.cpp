@@ -17,6 +17,7 @@ void PstIndex::reset() {
     blocks_.clear();
     nodes_.clear();
     nameToIdMap_.reset();
+    source_.reset();
     crypt_ = NDB_CRYPT_NONE;
     generation_ = nextGeneration();
 }

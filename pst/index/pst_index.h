@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 
+#include "platform/source_file.h"
 #include "pst/index/block_table.h"
 #include "pst/index/node_tree.h"
 #include "pst/ndb/layout.h"
@@ -42,6 +44,11 @@ class PstIndex {
     const std::shared_ptr<const NameToIdMap>& nameToIdMap() const { return nameToIdMap_; }
     void setNameToIdMap(std::shared_ptr<const NameToIdMap> map) { nameToIdMap_ = std::move(map); }
 
+    // The source as the scan that filled this index opened it: every later job holds the file
+    // to it. None until a scan opened the file.
+    const std::optional<platform::SourceIdentity>& sourceIdentity() const { return source_; }
+    void setSourceIdentity(const platform::SourceIdentity& source) { source_ = source; }
+
     // Distinguishes this index from every other one made in this process, so that a handle kept
     // by the UI cannot be resolved against a newer scan's index.
     std::uint64_t generation() const { return generation_; }
@@ -57,6 +64,7 @@ class PstIndex {
     CryptMethod crypt_ = NDB_CRYPT_NONE;
     NodeTree nodes_;
     std::shared_ptr<const NameToIdMap> nameToIdMap_;
+    std::optional<platform::SourceIdentity> source_;
     std::uint64_t generation_;
 };
 

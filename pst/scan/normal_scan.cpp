@@ -52,6 +52,7 @@ NormalScanReport BuildScanIndex(const std::string& path, PstScanIndex& index,
         report.outcome = platform::ScanOutcome::OpenFailed;
         return report;
     }
+    index.setSourceIdentity(file.identity());
     platform::ScanObserver quiet;
     platform::ScanObserver& show = observer ? *observer : quiet;
     show.setRange(ProgressBar::Main, 0, kMainRange);

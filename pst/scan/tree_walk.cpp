@@ -55,6 +55,7 @@ TreeWalkReport BuildTreeIndex(const std::string& path, PstTreeIndex& index,
         report.outcome = ScanOutcome::OpenFailed;
         return report;
     }
+    index.setSourceIdentity(file.identity());
     report.outcome = ReadPstHeader(file, index, report);
     if (file.readFailed()) {
         report.readFailure = file.readFailureText();

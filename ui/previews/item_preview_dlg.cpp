@@ -31,6 +31,8 @@ namespace {
 
 constexpr int kAttachmentsLabelText = 20029;
 constexpr int kSourceUnreadableLine = 110;
+// "The source file could not be read: %s": a read failed, or the file changed since the scan.
+constexpr int kSourceReadFailedLine = 20080;
 constexpr int kStaleHandleLine = 20069;
 constexpr int kNotDecodedLine = 20070;
 constexpr int kWrongKindLine = 20071;
@@ -77,13 +79,16 @@ QLabel* PreviewFieldLabel(const QString& text, bool bold, QWidget* parent) {
     return label;
 }
 
-QString NotLoadedLine(engine::ItemPreviewOutcome outcome, bool received) {
+QString NotLoadedLine(const engine::ItemPreviewResult& result, bool received) {
     using engine::ItemPreviewOutcome;
     if (received)
         return {};
-    switch (outcome) {
+    switch (result.outcome) {
         case ItemPreviewOutcome::SourceUnreadable:
             return app::ResText(kSourceUnreadableLine);
+        case ItemPreviewOutcome::SourceReadFailed:
+            return app::ResTextWith(kSourceReadFailedLine,
+                                    QString::fromStdString(result.readFailure));
         case ItemPreviewOutcome::StaleHandle:
             return app::ResText(kStaleHandleLine);
         case ItemPreviewOutcome::NotDecoded:
@@ -94,13 +99,16 @@ QString NotLoadedLine(engine::ItemPreviewOutcome outcome, bool received) {
     }
 }
 
-QString NotLoadedLine(engine::SelectedMailOutcome outcome, bool received) {
+QString NotLoadedLine(const engine::SelectedMailResult& result, bool received) {
     using engine::SelectedMailOutcome;
     if (received)
         return {};
-    switch (outcome) {
+    switch (result.outcome) {
         case SelectedMailOutcome::SourceUnreadable:
             return app::ResText(kSourceUnreadableLine);
+        case SelectedMailOutcome::SourceReadFailed:
+            return app::ResTextWith(kSourceReadFailedLine,
+                                    QString::fromStdString(result.readFailure));
         case SelectedMailOutcome::StaleHandle:
             return app::ResText(kStaleHandleLine);
         case SelectedMailOutcome::NotDecoded:
@@ -149,7 +157,7 @@ bool CItemPreviewDlg::BeginItemPreviewLoad(engine::ItemHandle item) {
                 return;
             if (!result.tempFolderError.empty())
                 alive->ShowAttachmentError(result.tempFolderError);
-            alive->OnLoadEnded(NotLoadedLine(result.outcome, !alive->TakesRecord()));
+            alive->OnLoadEnded(NotLoadedLine(result, !alive->TakesRecord()));
         });
 }
 

@@ -33,8 +33,8 @@ class IViewFrame;
 
 namespace velmarq::engine {
 struct PreviewAttachmentList;
-enum class ItemPreviewOutcome;
-enum class SelectedMailOutcome;
+struct ItemPreviewResult;
+struct SelectedMailResult;
 }  // namespace velmarq::engine
 
 namespace velmarq::ui {
@@ -121,7 +121,7 @@ QLabel* PreviewValueLabel(const char* name, QWidget* parent);
 QLabel* PreviewFieldLabel(const QString& text, bool bold, QWidget* parent);
 QString PreviewText(const std::string& utf8);
 // The line a dialog shows when its loader ended without an item; `received` says one came.
-QString NotLoadedLine(engine::ItemPreviewOutcome outcome, bool received);
-QString NotLoadedLine(engine::SelectedMailOutcome outcome, bool received);
+QString NotLoadedLine(const engine::ItemPreviewResult& result, bool received);
+QString NotLoadedLine(const engine::SelectedMailResult& result, bool received);
 
 }  // namespace velmarq::ui

@@ -74,7 +74,7 @@ bool CPreviewMessageDlg::BeginLoad() {
                 return;
             if (!result.tempFolderError.empty())
                 alive->ShowAttachmentError(result.tempFolderError);
-            alive->OnLoadEnded(NotLoadedLine(result.outcome, !alive->TakesRecord()));
+            alive->OnLoadEnded(NotLoadedLine(result, !alive->TakesRecord()));
         });
 }
 

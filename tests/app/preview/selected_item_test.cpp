@@ -5,6 +5,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
+#include <QTemporaryDir>
+
+#include <filesystem>
 
 #include "app/shell/traverse_pst_file.h"
 #include "app/windows/item_show.h"
@@ -80,6 +83,26 @@ TEST_F(SelectedItemTest, AnotherKindsTextIsShownAtOnceAndAnEmptyOneNot) {
     EXPECT_EQ(pane.shown.size(), 1u);
     EXPECT_EQ(pane.cleared, cleared);
     frame->LoadSelectedItem(nullptr);
+    ExpectIdle();
+}
+
+// A source shortened after the scan is not the file the rows came from: the pane shows no mail,
+// and says why.
+TEST_F(SelectedItemTest, ASourceChangedAfterTheScanIsSaidSoInTheReadingPane) {
+    QTemporaryDir dir;
+    const std::filesystem::path copy = dir.path().toStdString() + "/mailbox.pst";
+    std::filesystem::copy_file(test::fixturePath("unicode/pstsdk-sample1.pst"), copy);
+    Make();
+    state().m_hReadingPane = &pane;
+    ScanThroughSelection(*this, copy);
+    const app::MailItemSummary* row = FirstMailRow();
+    ASSERT_NE(row, nullptr);
+    std::filesystem::resize_file(copy, std::filesystem::file_size(copy) * 6 / 10);
+    frame->LoadSelectedItem(row);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame->jobs().RunningCount() == 0; }));
+    EXPECT_EQ(pane.shown, std::vector<std::string>{
+                              "The source file could not be read: the file changed after it was "
+                              "scanned; scan it again to recover what it holds now"});
     ExpectIdle();
 }
 

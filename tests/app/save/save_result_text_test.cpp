@@ -57,15 +57,15 @@ TEST(SaveResultText, PstOutcomes) {
          kMessageInformation, true},
         // An item written in part lost something: the save is not a whole one.
         {Pst(SaveOutcome::CompletedWithItemsNotWritten), 1536,
-         kSavedAt + QStringLiteral("\nItems saved: 8\nItems written in part: 1"),
+         kSavedAt + QStringLiteral("\nItems saved: 7\nItems written in part: 1"),
          kMessageInformation, false},
         {Pst(SaveOutcome::CompletedWithItemsNotWritten, 2), 1536,
          kSavedAt +
-             QStringLiteral("\nItems saved: 8\nItems written in part: 1\nItems not saved: 2"),
+             QStringLiteral("\nItems saved: 7\nItems written in part: 1\nItems not saved: 2"),
          kMessageInformation, false},
         // Text the ANSI layout replaced is never a silent success.
         {Replaced(Pst(SaveOutcome::CompletedWithItemsNotWritten), 3), 1536,
-         kSavedAt + QStringLiteral("\nItems saved: 8\nItems written in part: 1\nItems or folders "
+         kSavedAt + QStringLiteral("\nItems saved: 7\nItems written in part: 1\nItems or folders "
                                    "changed: 3 (their text held characters the ANSI file cannot "
                                    "keep, saved as \"?\")"),
          kMessageInformation, false},
@@ -128,7 +128,7 @@ TEST(SaveResultText, MailFilesOutcomes) {
          QStringLiteral("Message saved successfully.\nMessages saved: 4"), true,
          kMessageInformation},
         {InPart(Files(SaveOutcome::CompletedWithItemsNotWritten, 4, 0), 1), true,
-         QStringLiteral("Messages saved: 4\nItems written in part: 1"), false, kMessageInformation},
+         QStringLiteral("Messages saved: 3\nItems written in part: 1"), false, kMessageInformation},
         {Files(SaveOutcome::CompletedWithItemsNotWritten, 3, 2), true,
          QStringLiteral("Messages saved: 3\nMessages not saved: 2"), false, kMessageInformation},
         {Files(SaveOutcome::Stopped, 4, 0), true,
@@ -176,10 +176,25 @@ TEST(SaveResultText, ASourceThatCouldNotBeReadIsAFailureWithTheCounts) {
     const SaveResultText filesText = MailFilesSaveResult(files, true);
     EXPECT_EQ(filesText.text,
               QStringLiteral("The messages could not be saved. The source file could not be read: "
-                             "the file became shorter while it was read\nMessages saved: 4\nItems "
+                             "the file became shorter while it was read\nMessages saved: 2\nItems "
                              "written in part: 2\nMessages not saved: 6"));
     EXPECT_EQ(filesText.picture, kMessageError);
     EXPECT_FALSE(filesText.saved);
+}
+
+// Every item listed is in exactly one line: saved whole, written in part, not saved, not read;
+// a line with nothing in it is left out.
+TEST(SaveResultText, EachItemIsCountedOnce) {
+    engine::SaveJobResult pst = Pst(SaveOutcome::CompletedWithItemsNotWritten, 5);
+    pst.counts.notRead = 4;  // of the 5 not written
+    EXPECT_EQ(PstSaveResult(pst, 1536).text,
+              kSavedAt + QStringLiteral("\nItems saved: 7\nItems written in part: 1\nItems not "
+                                        "saved: 1\nItems that could not be read: 4"));
+    engine::SaveJobResult files = InPart(Files(SaveOutcome::CompletedWithItemsNotWritten, 6, 3), 2);
+    files.counts.notRead = 3;
+    EXPECT_EQ(MailFilesSaveResult(files, true).text,
+              QStringLiteral("Messages saved: 4\nItems written in part: 2\nItems that could not "
+                             "be read: 3"));
 }
 
 std::optional<engine::SelectedMailResult> Mail(engine::SelectedMailOutcome outcome,
@@ -196,6 +211,12 @@ std::optional<engine::SelectedMailResult> Mail(engine::SelectedMailOutcome outco
         saved.save.leftOut = {"attachment a.bin", "embedded message"};
     }
     return result;
+}
+
+std::optional<engine::SelectedMailResult> ReadFailed(std::optional<engine::SelectedMailResult> mail,
+                                                     std::string reason) {
+    mail->readFailure = std::move(reason);
+    return mail;
 }
 
 TEST(SaveResultText, OneMailOutcomes) {
@@ -222,6 +243,11 @@ TEST(SaveResultText, OneMailOutcomes) {
         {Mail(O::NotDecoded, std::nullopt), failed + ResText(20065), false, kMessageError},
         {Mail(O::SourceUnreadable, std::nullopt), QStringLiteral("Error in opening file."), false,
          kMessageError},
+        {ReadFailed(Mail(O::SourceReadFailed, std::nullopt),
+                    "the file changed after it was scanned"),
+         failed + QStringLiteral("The source file could not be read: the file changed after it "
+                                 "was scanned"),
+         false, kMessageError},
         {std::nullopt, failed, false, kMessageError},
     };
     for (const auto& c : cases) {

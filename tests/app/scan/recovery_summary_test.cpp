@@ -13,6 +13,20 @@
 namespace velmarq::app {
 namespace {
 
+// Items the load could not read are counted beside the completion, so that "completed" never
+// stands alone over a loss.
+TEST(RecoverySummary, ItemsThatCouldNotBeReadAreCounted) {
+    const struct {
+        std::uint64_t notRead;
+        const char* text;
+    } cases[] = {{0, "Scanning of selected PST file completed."},
+                 {3, "Scanning of selected PST file completed.\nItems that could not be read: 3"}};
+    for (const auto& c : cases) {
+        CRecoverySummaryDlg dialog(false, false, c.notRead);
+        EXPECT_EQ(dialog.findChild<QLabel*>("completedText")->text(), c.text);
+    }
+}
+
 TEST(RecoverySummary, TheHintShowsOnlyAfterANormalScan) {
     const struct {
         bool advanceScan;

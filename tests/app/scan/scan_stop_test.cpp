@@ -5,7 +5,9 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 
+#include <filesystem>
 #include <optional>
 
 #include "app/common/res_text.h"
@@ -245,6 +247,27 @@ TEST_F(ScanStopTest, ASourceThatCannotBeReadDuringTheLoadIsSaidSo) {
                            "was read")});
     EXPECT_TRUE(summaries.empty());
     EXPECT_FALSE(state().m_bWorkerBusy);
+}
+
+// A damaged file loads whole but for the items whose data is gone: the summary and the log say
+// how many, beside the folders logged "Repaired".
+TEST_F(ScanStopTest, ItemsThatCouldNotBeReadAreCountedInTheSummaryAndTheLog) {
+    QTemporaryDir dir;
+    const std::filesystem::path cut = dir.path().toStdString() + "/cut.pst";
+    std::filesystem::copy_file(test::fixturePath("unicode/aspose-source-all-kinds.pst"), cut);
+    std::filesystem::resize_file(cut, std::filesystem::file_size(cut) * 6 / 10);
+    chosenFile = QString::fromStdString(cut.string());
+    Make();
+    StartThen([](CTraversePstFile&) {});
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frame->jobs().RunningCount() == 0; }));
+    ASSERT_EQ(notReadSummaries.size(), 1u);
+    const std::uint64_t notRead = notReadSummaries.back();
+    EXPECT_GT(notRead, 0u);
+    bool logged = false;
+    for (const auto& row : app::CVelmarqApp::instance()->m_arrLogInfo)
+        if (row.strItemType == QStringLiteral("Items that could not be read"))
+            logged = row.strDescription == QString::number(notRead);
+    EXPECT_TRUE(logged);
 }
 
 struct CloseCase {

@@ -94,9 +94,10 @@ class MainFrameTest : public GuiCallFixture {
         options.quit = [this](int code) { quitCodes.push_back(code); };
         options.chooseSourceFile = [this](QWidget*) { return chosenFile; };
         options.findSourceFile = [this](QWidget*) { return foundFile; };
-        options.showSummary = [this](bool advanceScan, bool stopped) {
+        options.showSummary = [this](bool advanceScan, bool stopped, std::uint64_t notRead) {
             summaries.push_back(advanceScan);
             stoppedSummaries.push_back(stopped);
+            notReadSummaries.push_back(notRead);
         };
         options.wrapReadPassObserver = wrapReadPassObserver;
         options.wrapDetectionObserver = wrapDetectionObserver;
@@ -142,6 +143,8 @@ class MainFrameTest : public GuiCallFixture {
     std::optional<QString> foundFile;
     // The summaries shown at the ends of repairs: true after an "Advance Scan".
     std::vector<bool> summaries;
+    // The items each of them said could not be read.
+    std::vector<std::uint64_t> notReadSummaries;
     // For each of them: true when it told of a stopped load.
     std::vector<bool> stoppedSummaries;
     // Put in front of the jobs' reports and decoder, to hold them (see job_gates.h).

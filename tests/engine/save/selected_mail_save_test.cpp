@@ -230,7 +230,7 @@ TEST(SelectedMailSave, AStopBeforeWritingSavesNothing) {
 }
 
 // A source whose reads fail while the mail is read again (a failing disk, a file shortened by
-// another program) gives zeros, not the mail: wherever the reads start failing, the save fails
+// another program) gives zeros, not the mail: wherever the reads start failing, the job fails
 // with the system's cause and leaves nothing, never a file told as saved.
 TEST(SelectedMailSave, AFailedReadOfTheSourceSavesNothing) {
     using velmarq::test::SourceFault;
@@ -253,7 +253,7 @@ TEST(SelectedMailSave, AFailedReadOfTheSourceSavesNothing) {
         }
     }
     ASSERT_GE(reads, 3u);
-    std::size_t saveRan = 0;
+    std::size_t failedOnRead = 0;
     for (const SourceFault fault : {SourceFault::ReadError, SourceFault::Shrink})
         for (std::uint64_t goodReads = 0; goodReads < reads; ++goodReads) {
             SCOPED_TRACE(std::to_string(goodReads) + " good reads");
@@ -261,16 +261,20 @@ TEST(SelectedMailSave, AFailedReadOfTheSourceSavesNothing) {
             job.save = saveTo(dir.path(), SAVE_ONE_MSG);
             const velmarq::test::SourceFaultScope faults(fault, goodReads);
             const SelectedMailResult result = engine.ProcessSelectedMail(sink, index, mail, job);
-            if (result.outcome != SelectedMailOutcome::SaveRan)
-                continue;  // the mail's own node did not decode
-            ++saveRan;
+            EXPECT_TRUE(fs::is_empty(dir.path()));
+            // A read that failed while the mail was decoded again ends the job before the save.
+            if (result.outcome == SelectedMailOutcome::SourceReadFailed) {
+                ++failedOnRead;
+                EXPECT_EQ(result.readFailure, velmarq::test::SourceFaultText(fault));
+                continue;
+            }
+            ASSERT_EQ(result.outcome, SelectedMailOutcome::SaveRan);
             ASSERT_TRUE(result.saved);
             EXPECT_EQ(result.saved->outcome, SelectedMailSaveOutcome::Failed);
             EXPECT_EQ(result.saved->reason, velmarq::test::SourceFaultText(fault));
             EXPECT_FALSE(result.saved->file);
-            EXPECT_TRUE(fs::is_empty(dir.path()));
         }
-    EXPECT_GT(saveRan, 0u) << "no fault came after the mail's node was read";
+    EXPECT_GT(failedOnRead, 0u) << "no fault came while the mail was read";
 }
 
 }  // namespace

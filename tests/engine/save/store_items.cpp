@@ -171,14 +171,18 @@ pst::PstIndex& ScannedPst::index() {
 }
 
 TreeLoadOutcome ScannedPst::load(EngineSink& sink, JobControl& control, unsigned decodeWorkers) {
-    const TreeLoadJob job{path_, nullptr, decodeWorkers};
+    const TreeLoadJob job{path_, nullptr, decodeWorkers, index().sourceIdentity()};
     if (advance_)
         return CAdvanceRecoveryEngine().LoadRecoveredTree(sink, *treeIndex_, job, control);
     return CRecoveryEngine().LoadRecoveredTree(sink, *scanIndex_, job, control);
 }
 
-SaveJobResult ScannedPst::save(EngineSink& sink, const SaveJob& job, JobControl& control,
+SaveJobResult ScannedPst::save(EngineSink& sink, const SaveJob& given, JobControl& control,
                                const NodeDecodingWrapper& wrap) {
+    // As the window does: the job holds the file to what the scan read.
+    SaveJob job = given;
+    if (!job.scannedSource)
+        job.scannedSource = index().sourceIdentity();
     if (advance_)
         return CAdvanceRecoveryEngine().RunSaveJob(sink, *treeIndex_, job, control, wrap);
     return CRecoveryEngine().RunSaveJob(sink, *scanIndex_, job, control, wrap);

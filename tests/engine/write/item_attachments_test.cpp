@@ -220,7 +220,8 @@ TEST(EmbeddedMessages, AnEmbeddedMailNotWrittenLeavesItsParentInPart) {
     const ItemSaveResult result =
         f.write(MailItemBuilder().subject("P").embeddedMessage("A").build());
     EXPECT_EQ(result.status, ItemSaveStatus::WrittenInPart);
-    EXPECT_EQ(f.counts.notWritten, 1u);
+    // One item listed, counted once: the parent, in part; its embedded mail is what it lacks.
+    EXPECT_EQ(f.counts.notWritten, 0u);
     EXPECT_EQ(f.counts.writtenInPart, 1u);
     ASSERT_EQ(f.reports.size(), 2u);
     EXPECT_TRUE(f.reports[0].result.embedded);

@@ -48,18 +48,19 @@ class RecordingLoader final : public app::IPreviewLoader {
         return true;
     }
     // Ends the running load as the frame's end slot does.
-    void End(ItemPreviewOutcome outcome) {
+    void End(ItemPreviewOutcome outcome, std::string readFailure = {}) {
         auto end = std::move(itemEnd);
         itemEnd = nullptr;
         if (end)
-            end(engine::ItemPreviewResult{outcome, std::nullopt, {}});
+            end(engine::ItemPreviewResult{outcome, std::nullopt, {}, std::move(readFailure)});
     }
 
-    void EndMail(engine::SelectedMailOutcome outcome) {
+    void EndMail(engine::SelectedMailOutcome outcome, std::string readFailure = {}) {
         auto end = std::move(mailEnd);
         mailEnd = nullptr;
         if (end)
-            end(engine::SelectedMailResult{outcome, std::nullopt, {}, std::nullopt});
+            end(engine::SelectedMailResult{
+                outcome, std::nullopt, {}, std::nullopt, std::move(readFailure)});
     }
 
     std::vector<engine::ItemHandle> started;
@@ -157,6 +158,8 @@ TEST_P(EachDialog, CtrlCInTheBodyLeavesTheClipboardAlone) {
 TEST_P(EachDialog, ALoadWithoutItemShowsWhy) {
     const std::pair<ItemPreviewOutcome, const char*> cases[] = {
         {ItemPreviewOutcome::SourceUnreadable, "Error in opening file."},
+        {ItemPreviewOutcome::SourceReadFailed,
+         "The source file could not be read: the file changed after it was scanned"},
         {ItemPreviewOutcome::StaleHandle,
          "This item is no longer in the recovered mailbox. Scan the file again to open it."},
         {ItemPreviewOutcome::NotDecoded,
@@ -167,7 +170,7 @@ TEST_P(EachDialog, ALoadWithoutItemShowsWhy) {
     };
     for (const auto& [outcome, line] : cases) {
         Dlg& dlg = Open(GetParam());
-        loader.End(outcome);
+        loader.End(outcome, "the file changed after it was scanned");
         EXPECT_EQ(dlg.previewState(), Dlg::PreviewState::NotLoaded);
         EXPECT_TRUE(dlg.textView()->isVisibleTo(&dlg));
         EXPECT_EQ(dlg.textView()->toPlainText().toStdString(), line);
@@ -365,6 +368,15 @@ TEST_F(MessageDialogTest, AMailThatDidNotComeShowsWhy) {
     EXPECT_EQ(dlg.previewState(), Dlg::PreviewState::NotLoaded);
     EXPECT_EQ(dlg.textView()->toPlainText(),
               "This item is no longer in the recovered mailbox. Scan the file again to open it.");
+}
+
+TEST_F(MessageDialogTest, AMailOfASourceThatChangedSaysSo) {
+    CPreviewMessageDlg& dlg = OpenHit(1);
+    loader.EndMail(engine::SelectedMailOutcome::SourceReadFailed,
+                   "the file changed after it was scanned");
+    EXPECT_EQ(dlg.previewState(), Dlg::PreviewState::NotLoaded);
+    EXPECT_EQ(dlg.textView()->toPlainText(),
+              "The source file could not be read: the file changed after it was scanned");
 }
 
 }  // namespace
