@@ -81,7 +81,7 @@ ItemPreviewResult RunItemPreview(const pst::PstIndex& index, pst::ScanProcedure 
                                  JobCounters& counters) {
     OneItemSource source;
     if (!source.open(job.sourcePath, index, procedure, job.converter))
-        return {ItemPreviewOutcome::SourceUnreadable, std::nullopt, {}};
+        return {ItemPreviewOutcome::SourceUnreadable, std::nullopt, {}, source.file().openError()};
     const ItemPreviewRules rules{index.layout().isAnsi(), procedure == pst::ScanProcedure::Advance};
     return PreviewOneItem(index, source.decoder(), handle, job, rules, sink, counters);
 }

@@ -53,6 +53,8 @@ struct ItemPreviewResult {
     std::optional<TempAttachmentFiles> files;
     // Why the private temporary folder could not be used; the preview then lists no attachment.
     std::string tempFolderError;
+    // SourceUnreadable: the system's cause (an errno value); 0 otherwise.
+    int sourceOpenError = 0;
 };
 
 // The core of the job, over any decoder.

@@ -49,6 +49,8 @@ struct SelectedMailResult {
     // Set when the temporary folder could not be used: the preview was sent without files.
     std::string tempFolderError;
     std::optional<SelectedMailSaveResult> saved;
+    // SourceUnreadable: the system's cause (an errno value); 0 otherwise.
+    int sourceOpenError = 0;
 };
 
 // The job over the decoding seam: the index and the decoder must outlive the call.

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "app/common/app_identity.h"
 #include "app/common/file_type_icons.h"
 #include "app/common/res_text.h"
 #include "app/filing/recovery_state.h"
@@ -20,6 +21,7 @@
 #include "engine/core/preview_records.h"
 #include "engine/preview/item_preview_job.h"
 #include "engine/save/selected_mail.h"
+#include "platform/source_file.h"
 #include "ui/controls/list_ctrl_hidden_sb.h"
 #include "ui/controls/window_event_filter.h"
 #include "ui/mail/attachment_rows.h"
@@ -31,6 +33,8 @@ namespace {
 
 constexpr int kAttachmentsLabelText = 20029;
 constexpr int kSourceUnreadableLine = 110;
+constexpr int kSourceNamedLine = 20450;
+constexpr int kSystemCauseLine = 20057;
 constexpr int kStaleHandleLine = 20069;
 constexpr int kNotDecodedLine = 20070;
 constexpr int kWrongKindLine = 20071;
@@ -77,13 +81,27 @@ QLabel* PreviewFieldLabel(const QString& text, bool bold, QWidget* parent) {
     return label;
 }
 
-QString NotLoadedLine(engine::ItemPreviewOutcome outcome, bool received) {
+QString SourceUnreadableLine(const std::filesystem::path& source, int systemError) {
+    QString line = app::ResText(kSourceUnreadableLine);
+    if (!source.empty())
+        line += QStringLiteral("\n\n") +
+                app::ResTextWith(kSourceNamedLine, QString::fromStdString(source.string()));
+    if (systemError != 0)
+        line += QStringLiteral("\n") +
+                app::ResTextWith(
+                    kSystemCauseLine,
+                    QString::fromStdString(platform::SourceFile::openErrorText(systemError)));
+    return line;
+}
+
+QString NotLoadedLine(engine::ItemPreviewOutcome outcome, bool received,
+                      const QString& sourceLine) {
     using engine::ItemPreviewOutcome;
     if (received)
         return {};
     switch (outcome) {
         case ItemPreviewOutcome::SourceUnreadable:
-            return app::ResText(kSourceUnreadableLine);
+            return sourceLine;
         case ItemPreviewOutcome::StaleHandle:
             return app::ResText(kStaleHandleLine);
         case ItemPreviewOutcome::NotDecoded:
@@ -94,13 +112,14 @@ QString NotLoadedLine(engine::ItemPreviewOutcome outcome, bool received) {
     }
 }
 
-QString NotLoadedLine(engine::SelectedMailOutcome outcome, bool received) {
+QString NotLoadedLine(engine::SelectedMailOutcome outcome, bool received,
+                      const QString& sourceLine) {
     using engine::SelectedMailOutcome;
     if (received)
         return {};
     switch (outcome) {
         case SelectedMailOutcome::SourceUnreadable:
-            return app::ResText(kSourceUnreadableLine);
+            return sourceLine;
         case SelectedMailOutcome::StaleHandle:
             return app::ResText(kStaleHandleLine);
         case SelectedMailOutcome::NotDecoded:
@@ -113,7 +132,9 @@ QString NotLoadedLine(engine::SelectedMailOutcome outcome, bool received) {
 CItemPreviewDlg::CItemPreviewDlg(app::IViewFrame& frame, app::IPreviewLoader& loader,
                                  QWidget* parent)
     : QDialog(parent), m_frame(frame), m_loader(loader) {
-    setWindowTitle(QString());
+    // The program's title until the item's subject replaces it: an empty one would let the
+    // desktop show the program's file name.
+    SetItemTitle({});
 
     m_attachmentRow = new QWidget(this);
     m_attachmentLabel =
@@ -149,8 +170,17 @@ bool CItemPreviewDlg::BeginItemPreviewLoad(engine::ItemHandle item) {
                 return;
             if (!result.tempFolderError.empty())
                 alive->ShowAttachmentError(result.tempFolderError);
-            alive->OnLoadEnded(NotLoadedLine(result.outcome, !alive->TakesRecord()));
+            alive->OnLoadEnded(NotLoadedLine(result.outcome, !alive->TakesRecord(),
+                                             alive->SourceLine(result.sourceOpenError)));
         });
+}
+
+QString CItemPreviewDlg::SourceLine(int systemError) const {
+    return SourceUnreadableLine(m_frame.state().m_strSourcePath, systemError);
+}
+
+void CItemPreviewDlg::SetItemTitle(const std::string& subject) {
+    setWindowTitle(subject.empty() ? QString::fromUtf8(app::kProgramTitle) : PreviewText(subject));
 }
 
 QPlainTextEdit* CItemPreviewDlg::textView() const {

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -48,18 +49,19 @@ class RecordingLoader final : public app::IPreviewLoader {
         return true;
     }
     // Ends the running load as the frame's end slot does.
-    void End(ItemPreviewOutcome outcome) {
+    void End(ItemPreviewOutcome outcome, int sourceOpenError = 0) {
         auto end = std::move(itemEnd);
         itemEnd = nullptr;
         if (end)
-            end(engine::ItemPreviewResult{outcome, std::nullopt, {}});
+            end(engine::ItemPreviewResult{outcome, std::nullopt, {}, sourceOpenError});
     }
 
-    void EndMail(engine::SelectedMailOutcome outcome) {
+    void EndMail(engine::SelectedMailOutcome outcome, int sourceOpenError = 0) {
         auto end = std::move(mailEnd);
         mailEnd = nullptr;
         if (end)
-            end(engine::SelectedMailResult{outcome, std::nullopt, {}, std::nullopt});
+            end(engine::SelectedMailResult{
+                outcome, std::nullopt, {}, std::nullopt, sourceOpenError});
     }
 
     std::vector<engine::ItemHandle> started;
@@ -173,6 +175,30 @@ TEST_P(EachDialog, ALoadWithoutItemShowsWhy) {
         EXPECT_EQ(dlg.textView()->toPlainText().toStdString(), line);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
+}
+
+// The file was moved since the scan: the dialog names it and the system's cause, under the
+// program's title rather than none.
+TEST_P(EachDialog, AnUnreadableSourceIsNamedWithItsCause) {
+    frame.recovery.m_strSourcePath = "/home/ann/moved/Outlook.pst";
+    Dlg& dlg = Open(GetParam());
+    EXPECT_EQ(dlg.windowTitle(), "Corvane Kestrel Outlook PST Repair");
+    loader.End(ItemPreviewOutcome::SourceUnreadable, ENOENT);
+    EXPECT_EQ(dlg.textView()->toPlainText().toStdString(),
+              "Error in opening file.\n\n"
+              "The mailbox file \"/home/ann/moved/Outlook.pst\" could not be opened to read this "
+              "item.\nThe system gave this cause: No such file or directory.");
+    EXPECT_EQ(dlg.windowTitle(), "Corvane Kestrel Outlook PST Repair");
+}
+
+TEST_P(EachDialog, AnItemWithoutSubjectKeepsTheProgramsTitle) {
+    Dlg& dlg = Open(GetParam());
+    if (GetParam() == Kind::Calendar)
+        dlg.ShowAppointment({});
+    else
+        dlg.ShowTaskJournal({12, engine::TaskPreviewRecord{}});
+    loader.End(ItemPreviewOutcome::Previewed);
+    EXPECT_EQ(dlg.windowTitle(), "Corvane Kestrel Outlook PST Repair");
 }
 
 TEST_P(EachDialog, AnItemOfNoNodeLoadsNothing) {
