@@ -146,7 +146,8 @@ CAboutDlg::CAboutDlg(AboutLinks links, std::function<bool(const QUrl&)> openUrl,
     buttons->addWidget(ok);
     buttons->addStretch(1);
     layout->addLayout(buttons);
-    SetDialogSize(this, 381, 337);
+    // Without the empty contact section, the dialog is as tall as what it shows.
+    SetDialogSize(this, 381, 240);
 }
 
 QColor CAboutDlg::linkColour(Link which) const {
