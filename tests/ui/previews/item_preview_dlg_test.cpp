@@ -18,6 +18,7 @@
 #include "app/preview/preview_loader.h"
 #include "engine/core/preview_records.h"
 #include "tests/support/fake_frame_files.h"
+#include "tests/support/window_shot.h"
 #include "ui/controls/list_ctrl_hidden_sb.h"
 #include "ui/mail/explorer1.h"
 #include "ui/mail/my_rich_edit_ctrl.h"
@@ -189,6 +190,10 @@ TEST_P(EachDialog, AnUnreadableSourceIsNamedWithItsCause) {
               "The mailbox file \"/home/ann/moved/Outlook.pst\" could not be opened to read this "
               "item.\nThe system gave this cause: No such file or directory.");
     EXPECT_EQ(dlg.windowTitle(), "Corvane Kestrel Outlook PST Repair");
+    testing::ShootWindowInto(QStringLiteral(VELMARQ_SCREENSHOT_DIR), dlg,
+                             GetParam() == Kind::Calendar
+                                 ? QStringLiteral("preview_appointment_source_moved.png")
+                                 : QStringLiteral("preview_task_source_moved.png"));
 }
 
 TEST_P(EachDialog, AnItemWithoutSubjectKeepsTheProgramsTitle) {
