@@ -126,6 +126,7 @@ SelectedMailResult showMailFromFile(EngineSink& sink, const pst::PstIndex& index
     if (!source.open(job.sourcePath, job.scannedSource, index, procedure, job.converter)) {
         SelectedMailResult unreadable;
         unreadable.outcome = SelectedMailOutcome::SourceUnreadable;
+        unreadable.sourceOpenError = source.file().openError();
         return unreadable;
     }
     const std::unique_ptr<NodeDecoding> wrapped =

@@ -78,10 +78,10 @@ constexpr StringEntry kStrings[] = {
     {213, "To"},
     {215, "Contacts Folder:"},
     {216, "File is corrupt."},
-    {218, "Tasks  Folder:"},
+    {218, "Tasks Folder:"},
     {219, "MS Oulook is already open. Please close MS Outlook to run this application."},
-    {221, "Notes  Folder:"},
-    {223, "Journal  Folder:"},
+    {221, "Notes Folder:"},
+    {223, "Journal Folder:"},
     {224,
      "'Advance Scan' uses a different scanning procedure and works in approximately 5% of cases. "
      "\n\nDo you want to scan selected PST file using 'Advance Scan'?"},
@@ -116,8 +116,8 @@ constexpr StringEntry kStrings[] = {
     {282, "Another instance of this application is already running."},
     {283, "Scan end time"},
     {290, "Saving mails of folder: Lost&&Found"},
-    {297, "%d sec(%s of %s copied)"},
-    {300, "%d Kb in %d sec"},
+    {297, "%d sec (%s of %s copied)"},
+    {300, "%s in %d sec"},
     {303, "%s/sec"},
     {304, "Folder"},
     {306, "Importance"},
@@ -162,7 +162,7 @@ constexpr StringEntry kStrings[] = {
     {395, "Knowledgebase"},
     {398, "Enquiry"},
     {401, "About"},
-    {405, "%.2f bytes"},
+    {405, "%d bytes"},
     {407, "%s GB"},
     {410, "%s MB"},
     {412, "%s KB"},
@@ -368,11 +368,11 @@ constexpr StringEntry kStrings[] = {
      "Update wizard checks for the latest updates available and updates product if a newer "
      "version is available online."},
     {20171,
-     "It is strongly recommended that you close all other running applications before clicking "
-     "'Next'. This will help prevent any conflict during the update process."},
+     "The wizard installs nothing itself: it downloads the new version, checks it against the "
+     "published checksum and hands it to your desktop, which asks you before installing it."},
     {20172, "Click Next to continue..."},
     {20173, "Checking for updates..."},
-    {20174, "A new major release is available.You need to pay to upgrade to new version."},
+    {20174, "A new major release is available. You need to pay to upgrade to new version."},
     {20175, "Visit upgrade page"},
     {20176, "Downloading files..."},
     {20177, "Saving file:"},
@@ -392,6 +392,8 @@ constexpr StringEntry kStrings[] = {
      "opened."},
     // Opening an attachment: no program on this computer took the file (%s: its name).
     {20413, "No program on this computer opens the attachment \"%s\"."},
+    // A preview whose item could not be read: the mailbox file (%s: its path) could not be opened.
+    {20450, "The mailbox file \"%s\" could not be opened to read this item."},
     {32773, "Stop\nClick to Stop Current Process"},
     {32775, "Update Wizard\nUpdate Wizard"},
     {32778, "Switch Reading Pane\nSwitch Reading Pane"},

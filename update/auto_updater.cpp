@@ -170,6 +170,8 @@ void CAutoUpdater::OnCheckDone() {
     const CheckOutcome outcome = ClassifyCheck(
         ParseVersionFile(std::string_view(m_listBytes.constData(), m_listBytes.size())),
         m_installed);
+    if (outcome.fileRefused)
+        Fail(TransferFailure::kRefusedFile);
     if (outcome.shown)
         m_szNewVersion = QString::fromLatin1(outcome.shown->version.c_str());
     if (outcome.result == UPDATE_CHECK_NEWER || outcome.result == UPDATE_CHECK_NEWER_AND_MAJOR)
@@ -265,13 +267,14 @@ void CAutoUpdater::OnDownloadData() {
         const QByteArray chunk = reply->read(kDownloadBuffer);
         if (chunk.isEmpty())
             break;
-        m_progress.received += chunk.size();
-        if (m_progress.received > limit) {
+        // Counted once taken: a piece past the limit is neither written nor shown as received.
+        if (m_progress.received + chunk.size() > limit) {
             Fail(m_progress.length >= 0 ? TransferFailure::kCutShort : TransferFailure::kTooLarge);
             m_failed = true;
             reply->abort();
             return;
         }
+        m_progress.received += chunk.size();
         bool written = true;
         for (qsizetype done = 0; written && done < chunk.size();) {
             const ssize_t n = ::write(m_partFile, chunk.constData() + done,
@@ -308,6 +311,9 @@ void CAutoUpdater::OnDownloadDone() {
     OnDownloadData();
     m_downloadReply = nullptr;
     reply->deleteLater();
+    // Once the page shows a download, it shows what arrived, however the download ends.
+    if (m_lastReport >= 0)
+        ReportProgress(true);
     if (m_userAbort) {
         EndDownload(UPDATE_DOWNLOAD_ABORTED);
         return;
@@ -322,7 +328,6 @@ void CAutoUpdater::OnDownloadDone() {
         EndDownload(UPDATE_DOWNLOAD_FAILED);
         return;
     }
-    ReportProgress(true);
     if (m_hash.result().toHex() != QByteArray::fromStdString(m_offer->sha256)) {
         EndDownload(UPDATE_DOWNLOAD_BAD_CHECKSUM);
         return;

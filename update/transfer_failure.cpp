@@ -45,8 +45,12 @@ QString FailureText(TransferFailure failure, int status) {
                 "computer).");
         case TransferFailure::kBadName:
             return QStringLiteral("The name of the program or of the download is not allowed.");
+        case TransferFailure::kRefusedFile:
+            return QStringLiteral(
+                "The update information names a download file that the updater does not accept.");
         case TransferFailure::kRedirected:
-            return QStringLiteral("The server sent the download from another address.");
+            return QStringLiteral(
+                "The server answered from another address, which the updater does not follow.");
         case TransferFailure::kHttpStatus:
             return status > 0 ? QStringLiteral("The server answered with error %1.").arg(status)
                               : QStringLiteral("The server answered with an error.");

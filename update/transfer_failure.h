@@ -12,6 +12,7 @@ enum class TransferFailure {
     kNoServer,     // no "UpdateServer" setting
     kBadServer,    // the setting is not an address the updater uses
     kBadName,      // the product's or the download's name is not a plain name
+    kRefusedFile,  // the version file names a download that is not a plain name
     kRedirected,   // the server sent the answer from another address
     kHttpStatus,   // the server answered with an error status
     kTooLarge,     // more than the limit, announced or sent

@@ -25,6 +25,8 @@ using app::ResText;
 
 const QColor kPanelColour(255, 226, 166);
 constexpr const char* kDownloadFailedTitle = "The download failed";
+constexpr const char* kCheckEndedTitle = "The check for updates is complete";
+constexpr const char* kCheckFailedTitle = "The check for updates failed";
 
 // The panel at the left of every page: the side text on light orange over the wizard's picture.
 QWidget* MakeSidePanel(QWidget* parent) {
@@ -113,6 +115,7 @@ CUpdateProcessPage::~CUpdateProcessPage() {
 
 void CUpdateProcessPage::initializePage() {
     m_result = -1;
+    title()->setText(ResText(20173));
     m_status->setText(ResText(161));
     m_note->hide();
     m_link->hide();
@@ -158,9 +161,11 @@ void CUpdateProcessPage::OnCheckFinished(int result) {
         case UPDATE_CHECK_CURRENT:
             m_status->setText(ResText(163));
             break;
-        case UPDATE_CHECK_BAD_LIST:
-            m_status->setText(ResText(20150));
+        case UPDATE_CHECK_BAD_LIST: {
+            const QString why = m_context.agent.failureText();
+            m_status->setText(why.isEmpty() ? ResText(20150) : why);
             break;
+        }
         case UPDATE_CHECK_NO_VERSION:
             m_status->setText(ResText(20151));
             break;
@@ -170,9 +175,14 @@ void CUpdateProcessPage::OnCheckFinished(int result) {
             break;
         }
     }
+    const bool found = result == UPDATE_CHECK_NEWER || result == UPDATE_CHECK_NEW_MAJOR ||
+                       result == UPDATE_CHECK_NEWER_AND_MAJOR || result == UPDATE_CHECK_CURRENT;
+    // The heading no longer reads as if the check still ran.
+    title()->setText(QString::fromLatin1(found ? kCheckEndedTitle : kCheckFailedTitle));
     const bool major = result == UPDATE_CHECK_NEW_MAJOR || result == UPDATE_CHECK_NEWER_AND_MAJOR;
     m_note->setVisible(major);
-    m_link->setVisible(major);
+    // A link with no address to open is not offered.
+    m_link->setVisible(major && app::IsWebLink(m_context.upgradePage.toStdString()));
     m_result = result;
     // The wizard sets Next from isComplete and gives Back again.
     emit completeChanged();

@@ -78,6 +78,8 @@ void ReadFields(std::string_view rest, ListedRelease& release) {
         } else if (auto file = take("file=", haveFile)) {
             if (IsPlainName(*file))
                 release.file.assign(file->begin(), file->end());
+            else
+                release.fileRefused = true;
         }
     }
 }
@@ -192,8 +194,10 @@ CheckOutcome ClassifyCheck(const std::vector<ListedRelease>& listed, std::string
     }
     const bool offers =
         outcome.result == UPDATE_CHECK_NEWER || outcome.result == UPDATE_CHECK_NEWER_AND_MAJOR;
-    if (offers && !listed[shown].OffersDownload())
+    if (offers && !listed[shown].OffersDownload()) {
         outcome.result = UPDATE_CHECK_BAD_LIST;
+        outcome.fileRefused = listed[shown].fileRefused;
+    }
     if (outcome.result != UPDATE_CHECK_BAD_LIST && outcome.result != UPDATE_CHECK_CURRENT)
         outcome.shown = listed[shown];
     return outcome;
@@ -230,7 +234,7 @@ QString ElapsedText(int seconds, qint64 received, qint64 length) {
     if (length > 0)
         return Fill(app::ResText(297), {QString::number(seconds), app::FormatByteSize(received),
                                         app::FormatByteSize(length)});
-    return Fill(app::ResText(300), {QString::number(received / 1024), QString::number(seconds)});
+    return Fill(app::ResText(300), {app::FormatByteSize(received), QString::number(seconds)});
 }
 
 QString RateText(qint64 received, int divisorSeconds) {

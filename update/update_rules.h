@@ -48,6 +48,7 @@ struct ListedRelease {
     bool wellFormed = true;  // false: the version runs on past seven characters, or a field is bad
     std::string sha256;      // 64 hex digits in lower case, or empty
     std::string file;        // the download's plain name, or empty
+    bool fileRefused = false;  // "file=" named something that is not a plain name
     bool OffersDownload() const { return wellFormed && !sha256.empty() && !file.empty(); }
 };
 
@@ -58,6 +59,8 @@ struct CheckOutcome {
     int result = UPDATE_CHECK_BAD_LIST;
     // The release whose version is shown; for results 1 and 3 the one to download.
     std::optional<ListedRelease> shown;
+    // The list is refused because the release to download names a file that is not plain.
+    bool fileRefused = false;
 };
 
 // What the listed releases mean against the installed version, which must parse.

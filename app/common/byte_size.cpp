@@ -13,7 +13,7 @@ namespace {
 constexpr int kGigabytesText = 327;  // "%.2f GB"
 constexpr int kMegabytesText = 331;  // "%.2f MB"
 constexpr int kKilobytesText = 336;  // "%.2f KB"
-constexpr int kBytesText = 405;      // "%.2f bytes"
+constexpr int kBytesText = 405;      // "%d bytes": a count of bytes has no fraction
 
 // The number with two decimals in the place of "%.2f". std::to_chars ignores the C locale, so a
 // German LC_NUMERIC cannot turn the point into a comma.
@@ -42,7 +42,10 @@ QString FormatByteSize(std::int64_t bytes) {
         return FillIn(kMegabytesText, scaled(1.0f / 1048576.0f));
     if (bytes / 1024 != 0)
         return FillIn(kKilobytesText, scaled(1.0f / 1024.0f));
-    return FillIn(kBytesText, static_cast<double>(bytes));
+    std::string text(res::StringText(kBytesText));
+    if (const auto at = text.find("%d"); at != std::string::npos)
+        text.replace(at, 2, std::to_string(bytes));
+    return QString::fromUtf8(text);
 }
 
 }  // namespace velmarq::app

@@ -8,7 +8,7 @@
 namespace velmarq::app {
 
 // Gigabytes, megabytes or kilobytes with two decimals once the count reaches one of them, else
-// bytes. The decimal point is always '.', whatever the user's locale.
+// whole bytes. The decimal point is always '.', whatever the user's locale.
 QString FormatByteSize(std::int64_t bytes);
 
 }  // namespace velmarq::app

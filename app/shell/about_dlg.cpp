@@ -26,7 +26,6 @@ namespace {
 
 // F1 in the dialog asks for this topic; the help page has no section of its own for it.
 constexpr int kAboutHelpTopic = 128;
-constexpr int kReachUsRows = 7;
 const QColor kLinkBlue(0, 0, 255);
 const QColor kLinkVisited(128, 0, 128);
 
@@ -72,7 +71,7 @@ QString KernelVersionText(const QString& kernelVersion) {
             QRegularExpression(QStringLiteral("^\\d{1,9}")).match(parts[i]);
         numbers[i] = digits.hasMatch() ? digits.captured().toLong() : 0;
     }
-    return QStringLiteral("%1. %2.%3").arg(numbers[0]).arg(numbers[1]).arg(numbers[2]);
+    return QStringLiteral("%1.%2.%3").arg(numbers[0]).arg(numbers[1]).arg(numbers[2]);
 }
 
 SystemInfo CurrentSystemInfo() {
@@ -131,15 +130,7 @@ CAboutDlg::CAboutDlg(AboutLinks links, std::function<bool(const QUrl&)> openUrl,
                             {ResText(20159), system.version},
                             {ResText(20164), system.servicePack}},
                            this));
-    layout->addWidget(Separator(this));
-    layout->addWidget(Heading(20165, this));
-    // The maker's contact rows, empty until there are contact details to give.
-    auto* reach = new QGridLayout;
-    for (int row = 0; row < kReachUsRows; ++row) {
-        reach->addWidget(new QLabel(this), row, 0);
-        reach->addWidget(new QLabel(this), row, 1);
-    }
-    layout->addLayout(reach);
+    // No "Reach Us" section: there are no contact details to put under its heading.
     layout->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
@@ -155,7 +146,8 @@ CAboutDlg::CAboutDlg(AboutLinks links, std::function<bool(const QUrl&)> openUrl,
     buttons->addWidget(ok);
     buttons->addStretch(1);
     layout->addLayout(buttons);
-    SetDialogSize(this, 381, 337);
+    // Without the empty contact section, the dialog is as tall as what it shows.
+    SetDialogSize(this, 381, 240);
 }
 
 QColor CAboutDlg::linkColour(Link which) const {

@@ -3,11 +3,13 @@
 #include <QAction>
 #include <QActionEvent>
 #include <QActionGroup>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -58,8 +60,10 @@ RibbonLargeButton::RibbonLargeButton(QAction* action, QWidget* parent) : QToolBu
     // A command that is not offered has no button.
     if (!action->isVisible())
         hide();
-    if (action->menu()) {
+    if (QMenu* menu = action->menu()) {
         setPopupMode(QToolButton::InstantPopup);
+        connect(menu, &QMenu::aboutToHide, this,
+                [this] { QTimer::singleShot(0, this, [this] { ReleaseAfterMenu(); }); });
     }
     ShowActionLabel();
 }
@@ -79,6 +83,13 @@ void RibbonLargeButton::actionEvent(QActionEvent* event) {
         setVisible(defaultAction()->isVisible());
         ShowActionLabel();
     }
+}
+
+void RibbonLargeButton::ReleaseAfterMenu() {
+    setDown(false);
+    if (!rect().contains(mapFromGlobal(QCursor::pos())))
+        setAttribute(Qt::WA_UnderMouse, false);
+    update();
 }
 
 void RibbonLargeButton::ShowActionLabel() {

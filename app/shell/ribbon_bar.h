@@ -32,6 +32,9 @@ class RibbonLargeButton : public QToolButton {
 
   private:
     void ShowActionLabel();
+    // Once its menu has closed, the button is drawn as the pointer now leaves it: the pointer
+    // left it for the menu (and the dialog a command opens), which the button was never told.
+    void ReleaseAfterMenu();
 };
 
 // One named group of buttons on a category's page, its name under the buttons.

@@ -96,11 +96,12 @@ void TempAttachmentFiles::DeleteFiles() {
 }
 
 TempAttachmentFile TempAttachmentFiles::Adopt(const pst::AttachmentRecord& attachment,
-                                              const std::optional<std::filesystem::path>& file) {
+                                              const std::optional<std::filesystem::path>& file,
+                                              const std::optional<std::string>& shownName) {
     const AttachmentName name = NameOfAttachment(attachment, unnamedCount_);
     if (file)
         files_.PushNameNode(file->string());
-    return TempAttachmentFile{AttachmentDisplayName(name.name),
+    return TempAttachmentFile{AttachmentDisplayName(shownName.value_or(name.name)),
                               file.value_or(std::filesystem::path())};
 }
 

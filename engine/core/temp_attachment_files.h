@@ -56,10 +56,12 @@ class TempAttachmentFiles {
     // when no file could be made in six attempts or its content could not be written; a file
     // that was made stays listed, so that it is still deleted.
     std::optional<TempAttachmentFile> Write(const pst::AttachmentRecord& attachment);
-    // An attachment whose file another writer made in the folder: named as Write names it, and
-    // deleted with the others. Without a file the attachment keeps its name and an empty path.
+    // An attachment whose file another writer made in the folder: named as Write names it, or
+    // `shownName` when given, and deleted with the others. Without a file the attachment keeps
+    // its name and an empty path.
     TempAttachmentFile Adopt(const pst::AttachmentRecord& attachment,
-                             const std::optional<std::filesystem::path>& file);
+                             const std::optional<std::filesystem::path>& file,
+                             const std::optional<std::string>& shownName = std::nullopt);
 
     const std::filesystem::path& folder() const { return folder_; }
     // The files made so far, newest first.

@@ -1,5 +1,7 @@
 #include "engine/files/embedded_message_file.h"
 
+#include <sys/stat.h>
+
 #include "engine/core/silent_sink.h"
 #include "engine/files/mail_file_writer.h"
 #include "engine/write/item_write.h"
@@ -10,7 +12,8 @@ namespace velmarq::engine {
 
 EmbeddedMessageFile WriteEmbeddedMessageFile(const pst::DecodedItem& message,
                                              const std::filesystem::path& folder,
-                                             const WriterRules& rules) {
+                                             const WriterRules& rules,
+                                             std::optional<std::string> subject) {
     EmbeddedMessageFile result;
     SilentSink silent;
     SaveCounts counts;
@@ -27,7 +30,8 @@ EmbeddedMessageFile WriteEmbeddedMessageFile(const pst::DecodedItem& message,
         const MailFileTarget target{.format = SAVE_ONE_MSG,
                                     .datedFolder = folder,
                                     .exportFolder = folder,
-                                    .reportRow = false};
+                                    .reportRow = false,
+                                    .subject = std::move(subject)};
         save = WriteWalkItemWith(writing, message, ItemHandle{},
                                  [&](ItemWrite& write) { WriteMailFile(write, target, written); });
         DiscardStagedItems(writing);
@@ -36,6 +40,10 @@ EmbeddedMessageFile WriteEmbeddedMessageFile(const pst::DecodedItem& message,
         save.reason = e.what();
         written.reset();
     }
+    // Saved files get the mode of any new file; this one is only for opening, like the other
+    // attachments beside it. Where the mode cannot be set the private folder still keeps it.
+    if (written)
+        (void)::chmod(written->c_str(), S_IRUSR | S_IWUSR);
     result.file = written;
     if (!written)
         result.reason = save.reason.empty() ? "the message file could not be made" : save.reason;

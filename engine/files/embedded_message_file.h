@@ -16,10 +16,13 @@ struct EmbeddedMessageFile {
     std::string reason;                         // why there is no file
 };
 
-// Writes `message` as "<subject>.msg" (the first free name) into `folder`, its own embedded
-// messages and attachments included. Never throws; a failure leaves no file.
+// Writes `message` as "<subject>.msg" (the first free name; `subject` in place of the message's
+// own when given) into `folder`, its own embedded messages and attachments included. The file is
+// the user's alone (mode 0600), as every file written for opening is. Never throws; a failure
+// leaves no file.
 EmbeddedMessageFile WriteEmbeddedMessageFile(const pst::DecodedItem& message,
                                              const std::filesystem::path& folder,
-                                             const WriterRules& rules);
+                                             const WriterRules& rules,
+                                             std::optional<std::string> subject = std::nullopt);
 
 }  // namespace velmarq::engine

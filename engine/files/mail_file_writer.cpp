@@ -204,8 +204,9 @@ std::optional<MailFileStart> StartMailFile(ItemWrite& write, const MailFileTarge
         return std::nullopt;
     }
     MailFileStart start;
-    start.stem =
-        MailFileStemOf(write.item, write.writing.rules, ExportFolderLength(target.exportFolder));
+    const std::size_t folderLength = ExportFolderLength(target.exportFolder);
+    start.stem = target.subject ? ExportStem(*target.subject, folderLength)
+                                : MailFileStemOf(write.item, write.writing.rules, folderLength);
     // The item is only built in memory: its file is written by the save-as or the PDF below,
     // never by a save, so no other file is left beside it.
     if (!write.required("file-backed message", [&] {

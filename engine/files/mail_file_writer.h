@@ -26,6 +26,8 @@ struct MailFileTarget {
     bool reportRow = true;                // all-mail saves: the saved mail's row and ItemDone
     const MailPdfOptions* pdf = nullptr;  // the PDF formats: none, no PDF can be drawn
     UniqueExportNames* names = nullptr;   // the save's numbering of equal names; none: one file
+    // Names the file in place of the mail's own subject; none: the mail's (MailFileStemOf).
+    std::optional<std::string> subject = std::nullopt;
 };
 
 // The stem of a mail's file: its subject, else (normal scan) its conversation topic, through

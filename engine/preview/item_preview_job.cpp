@@ -89,6 +89,7 @@ ItemPreviewResult RunItemPreview(const pst::PstIndex& index, pst::ScanProcedure 
     if (!source.open(job.sourcePath, job.scannedSource, index, procedure, job.converter)) {
         ItemPreviewResult unreadable;
         unreadable.outcome = ItemPreviewOutcome::SourceUnreadable;
+        unreadable.sourceOpenError = source.file().openError();
         return unreadable;
     }
     const ItemPreviewRules rules{index.layout().isAnsi(), procedure == pst::ScanProcedure::Advance};

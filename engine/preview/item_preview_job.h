@@ -59,6 +59,8 @@ struct ItemPreviewResult {
     // Why the private temporary folder could not be used; the preview then lists no attachment.
     std::string tempFolderError;
     std::string readFailure{};  // the cause of SourceReadFailed, in the system's words
+    // SourceUnreadable: the system's cause (an errno value); 0 otherwise.
+    int sourceOpenError = 0;
 };
 
 // The core of the job, over any decoder. A failed read of `source` (when given) sends nothing.

@@ -5,12 +5,21 @@
 #include "engine/core/preview_body.h"
 #include "engine/core/preview_text.h"
 #include "engine/preview/preview_attachments.h"
+#include "pst/item/item_kind.h"
 
 namespace velmarq::engine {
 namespace {
 
 constexpr std::uint32_t kMessageFlagRead = 0x1;
 constexpr std::int32_t kImportanceHigh = 2;
+// Outlook's own items (free/busy data, views, links) carry classes under this one: listed where
+// they lie, but not counted as mail the user has.
+constexpr std::string_view kSystemClassPrefix = "IPM.Microsoft.";
+
+bool isSystemItem(const pst::DecodedItem& item) {
+    return item.pszMessageClass &&
+           pst::MatchPrefixNoCase(*item.pszMessageClass, kSystemClassPrefix);
+}
 
 bool hasText(const std::optional<std::string>& text) {
     return text && !text->empty();
@@ -108,7 +117,8 @@ void BuildMailPreview(const pst::DecodedItem& item, const PlacedItem& placed,
     done.kind = row.nKind;
     done.subject = row.pszSubject;  // with the row's fallback to the conversation topic
     sink.ItemDone(done);
-    CountListed(counters.mails, sink);
+    if (!isSystemItem(item))
+        CountListed(counters.mails, sink);
 }
 
 ItemContentRecord MakeMailContent(const pst::DecodedItem& item, const MailPreviewRules& rules,

@@ -23,7 +23,8 @@ struct MailPreviewRules {
 ItemRowRecord MakeMailRow(const pst::DecodedItem& item, const PlacedItem& placed,
                           const MailPreviewRules& rules);
 
-// List mode: reports the row, then the item, counts the mail and reports the counters.
+// List mode: reports the row, then the item, counts the mail and reports the counters. An item of
+// Outlook's own ("IPM.Microsoft." classes: free/busy data and the like) is listed, not counted.
 void BuildMailPreview(const pst::DecodedItem& item, const PlacedItem& placed,
                       const MailPreviewRules& rules, EngineSink& sink, JobCounters& counters);
 

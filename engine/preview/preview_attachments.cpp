@@ -1,5 +1,6 @@
 #include "engine/preview/preview_attachments.h"
 
+#include "engine/core/appointment_exception.h"
 #include "engine/files/embedded_message_file.h"
 
 namespace velmarq::engine {
@@ -16,11 +17,15 @@ PreviewAttachmentList WritePreviewAttachments(const pst::DecodedItem& item,
             // written as an MSG file of its own. One that cannot be written stays listed
             // without a file, so that opening it can say so.
             std::optional<std::filesystem::path> made;
-            if (attachment.pEmbeddedMessage)
-                made =
-                    WriteEmbeddedMessageFile(*attachment.pEmbeddedMessage, files->folder(), rules)
-                        .file;
-            TempAttachmentFile listed = files->Adopt(attachment, made);
+            std::optional<std::string> name;
+            if (const pst::DecodedItem* message = attachment.pEmbeddedMessage.get()) {
+                // A changed occurrence is stored unnamed ("Untitled") and often without a
+                // subject of its own: its row and its file take the occurrence's subject.
+                if (IsAppointmentException(*message))
+                    name = ExceptionSubject(*message, item);
+                made = WriteEmbeddedMessageFile(*message, files->folder(), rules, name).file;
+            }
+            TempAttachmentFile listed = files->Adopt(attachment, made, name);
             list.attachmentNames.push_back(std::move(listed.displayName));
             list.attachmentFiles.push_back(listed.path.string());
             continue;

@@ -55,6 +55,8 @@ struct SelectedMailResult {
     std::string tempFolderError;
     std::optional<SelectedMailSaveResult> saved;
     std::string readFailure{};  // the cause of SourceReadFailed, in the system's words
+    // SourceUnreadable: the system's cause (an errno value); 0 otherwise.
+    int sourceOpenError = 0;
 };
 
 // The job over the decoding seam: the index and the decoder must outlive the call. A failed read

@@ -1,5 +1,6 @@
 #include "engine/write/save_writing.h"
 
+#include "engine/core/appointment_exception.h"
 #include "engine/core/listed_row.h"
 #include "engine/write/item_attachments.h"
 #include "engine/write/item_write.h"
@@ -91,14 +92,10 @@ void WriteDecodedItem(SaveWriting& w, const ItemWrite& parent, std::uint32_t dep
     }
 }
 
-// The class of the changed occurrences a recurring appointment holds as embedded messages. The
-// decoder files it as mail; it is written as the appointment it is, or its own times are lost.
-constexpr std::string_view kAppointmentExceptionClass =
-    "IPM.OLE.CLASS.{00061055-0000-0000-C000-000000000046}";
-
 std::uint32_t embeddedKindOf(const pst::DecodedItem& item) {
-    if (item.pszMessageClass && item.pszMessageClass->size() == kAppointmentExceptionClass.size() &&
-        pst::MatchPrefixNoCase(*item.pszMessageClass, kAppointmentExceptionClass))
+    // The decoder files a changed occurrence as mail; it is written as the appointment it is, or
+    // its own times are lost.
+    if (IsAppointmentException(item))
         return pst::ITEM_KIND_APPOINTMENT;
     // A message inside an attachment is a message even when it names no class.
     if (item.nItemKind == pst::ITEM_KIND_NONE)

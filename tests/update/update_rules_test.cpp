@@ -96,6 +96,7 @@ TEST(UpdateRules, ClassifyCheck) {
         const char* installed;
         int result;
         const char* shown;  // "" when none is shown
+        bool fileRefused = false;
     } cases[] = {
         // The four listed cases.
         {{Offer("5.0.0.1")}, "5.0.0.0", UPDATE_CHECK_NEWER, "5.0.0.1"},
@@ -125,6 +126,16 @@ TEST(UpdateRules, ClassifyCheck) {
         {{"4.0.0.0", "5.a"}, "5.0.0.0", UPDATE_CHECK_BAD_LIST, ""},
         // An offer without its fields cannot be downloaded.
         {{"5.0.0.1 file=a.deb", plain6}, "5.0.0.0", UPDATE_CHECK_BAD_LIST, ""},
+        // A download whose name is refused says so, not that the list is unreadable.
+        {{"5.0.0.1 sha256=" + std::string(64, 'a') + " file=../a.deb"},
+         "5.0.0.0",
+         UPDATE_CHECK_BAD_LIST,
+         "",
+         true},
+        {{"5.0.0.0 sha256=" + std::string(64, 'a') + " file=../a.deb"},
+         "5.0.0.0",
+         UPDATE_CHECK_CURRENT,
+         ""},
     };
     for (const auto& c : cases) {
         std::string bytes;
@@ -133,6 +144,7 @@ TEST(UpdateRules, ClassifyCheck) {
         const CheckOutcome outcome = ClassifyCheck(ParseVersionFile(bytes), c.installed);
         EXPECT_EQ(outcome.result, c.result) << bytes << "installed " << c.installed;
         EXPECT_EQ(outcome.shown ? outcome.shown->version : std::string(), c.shown) << bytes;
+        EXPECT_EQ(outcome.fileRefused, c.fileRefused) << bytes;
     }
 }
 
@@ -182,11 +194,13 @@ TEST(UpdateRules, UpdateServerRoot) {
 }
 
 TEST(UpdateRules, DownloadTexts) {
-    EXPECT_EQ(ElapsedText(3, 1536, 3072), "3 sec(1.50 KB of 3.00 KB copied)");
-    EXPECT_EQ(ElapsedText(4, 5000, -1), "4 Kb in 4 sec");
-    EXPECT_EQ(ElapsedText(0, 1023, 0), "0 Kb in 0 sec");
+    EXPECT_EQ(ElapsedText(3, 1536, 3072), "3 sec (1.50 KB of 3.00 KB copied)");
+    EXPECT_EQ(ElapsedText(0, 65536, 10485760), "0 sec (64.00 KB of 10.00 MB copied)");
+    EXPECT_EQ(ElapsedText(4, 5000, -1), "4.88 KB in 4 sec");
+    EXPECT_EQ(ElapsedText(5, 470958080, -1), "449.14 MB in 5 sec");
+    EXPECT_EQ(ElapsedText(0, 1023, 0), "1023 bytes in 0 sec");
     EXPECT_EQ(RateText(3072, 2), "1.50 KB/sec");
-    EXPECT_EQ(RateText(512, 0), "512.00 bytes/sec");
+    EXPECT_EQ(RateText(512, 0), "512 bytes/sec");
     // The value goes in as it is, even with a "%s" of its own.
     EXPECT_EQ(SourceText("a%s.deb", "host"), "a%s.deb from host");
     EXPECT_EQ(NewUpdateText("5.0.0.1"),
@@ -221,16 +235,18 @@ TEST(TransferFailureTest, EachFailureIsToldInItsOwnWords) {
     const QString unreachable = app::ResText(172);
     EXPECT_TRUE(FailureText(TransferFailure::kNone).isEmpty());
     EXPECT_EQ(FailureText(TransferFailure::kNoServer), "No update server is set.");
+    // A redirect of the version file or of the download alike.
     EXPECT_EQ(FailureText(TransferFailure::kRedirected),
-              "The server sent the download from another address.");
+              "The server answered from another address, which the updater does not follow.");
     EXPECT_EQ(FailureText(TransferFailure::kTooLarge), "The download was larger than allowed.");
     EXPECT_EQ(FailureText(TransferFailure::kHttpStatus, 503),
               "The server answered with error 503.");
     EXPECT_EQ(FailureText(TransferFailure::kUnreachable), unreachable);
     // Every other failure has words of its own.
     for (const TransferFailure failure :
-         {TransferFailure::kBadServer, TransferFailure::kBadName, TransferFailure::kCutShort,
-          TransferFailure::kTimedOut, TransferFailure::kUntrusted, TransferFailure::kNotWritten}) {
+         {TransferFailure::kBadServer, TransferFailure::kBadName, TransferFailure::kRefusedFile,
+          TransferFailure::kCutShort, TransferFailure::kTimedOut, TransferFailure::kUntrusted,
+          TransferFailure::kNotWritten}) {
         EXPECT_FALSE(FailureText(failure).isEmpty());
         EXPECT_NE(FailureText(failure), unreachable);
     }

@@ -30,10 +30,11 @@ class UpdateWizardTest : public ::testing::Test {
         agent = world.MakeAgent();
     }
 
-    std::unique_ptr<CUpdatePropertySheet> Open() {
+    std::unique_ptr<CUpdatePropertySheet> Open(
+        const QString& upgradePage = QStringLiteral("https://example.com/up")) {
         UpdatePageContext context{*agent,
                                   world.state,
-                                  QStringLiteral("https://example.com/up"),
+                                  upgradePage,
                                   messages,
                                   [this](const QUrl& url) {
                                       opened.push_back(url);
@@ -77,6 +78,9 @@ TEST_F(UpdateWizardTest, StartPageHasNoBack) {
     auto sheet = Open();
     EXPECT_EQ(sheet->windowTitle(), "Corvane Kestrel Update Wizard");
     EXPECT_EQ(sheet->startPage()->title()->text(), "Welcome to the Corvane Kestrel update wizard");
+    // Nothing is installed by the wizard: the welcome asks no program to be closed.
+    for (const QLabel* text : sheet->startPage()->findChildren<QLabel*>())
+        EXPECT_FALSE(text->text().contains("close all other")) << text->text().toStdString();
     EXPECT_FALSE(Enabled(*sheet, QWizard::BackButton));
     EXPECT_TRUE(Enabled(*sheet, QWizard::NextButton));
     EXPECT_FALSE(sheet->button(QWizard::HelpButton)->isVisible());
@@ -95,6 +99,7 @@ TEST_F(UpdateWizardTest, CheckPageShowsEachResult) {
         QString status;
         bool major;
         bool next;
+        bool failed = false;  // the heading says the check failed
     } cases[] = {
         {{},
          ("5.0.0.1" + offer).toLatin1(),
@@ -113,16 +118,28 @@ TEST_F(UpdateWizardTest, CheckPageShowsEachResult) {
          false},
         {{}, "5.0.0.0\n", "This application is updated.", false, false},
         {{}, "4.9.0.0\n", "This application is updated.", false, false},
-        {{}, "5.a.0.1\n", "The update information on the server could not be read.", false, false},
-        {{}, "", "The server answered with error 404.", false, false},
+        {{},
+         "5.a.0.1\n",
+         "The update information on the server could not be read.",
+         false,
+         false,
+         true},
+        {{},
+         "5.0.0.1 sha256=" + QByteArray(64, 'a') + " file=../velmarq.deb\n",
+         "The update information names a download file that the updater does not accept.",
+         false,
+         false,
+         true},
+        {{}, "", "The server answered with error 404.", false, false, true},
         {{{"UpdateServer", "http://updates.example.com"}},
          "5.0.0.1\n",
          "The update server's address is not one the updater uses (https, or http on this "
          "computer).",
          false,
-         false},
-        {{{"UpdateServer", ""}}, "5.0.0.1\n", "No update server is set.", false, false},
-        {{{"Version", ""}}, "5.0.0.1\n", "The installed version is not known.", false, false},
+         false,
+         true},
+        {{{"UpdateServer", ""}}, "5.0.0.1\n", "No update server is set.", false, false, true},
+        {{{"Version", ""}}, "5.0.0.1\n", "The installed version is not known.", false, false, true},
     };
     for (const auto& c : cases) {
         world.WriteSettings(c.settings);
@@ -138,11 +155,44 @@ TEST_F(UpdateWizardTest, CheckPageShowsEachResult) {
         Check(*sheet);
         const CUpdateProcessPage& page = *sheet->checkPage();
         EXPECT_EQ(page.status()->text(), c.status) << c.list.toStdString();
+        // The heading no longer says the check runs.
+        EXPECT_EQ(page.title()->text(),
+                  c.failed ? "The check for updates failed" : "The check for updates is complete")
+            << c.list.toStdString();
         EXPECT_EQ(page.note()->isVisible(), c.major) << c.list.toStdString();
         EXPECT_EQ(page.upgradeLink()->isVisible(), c.major) << c.list.toStdString();
         EXPECT_EQ(Enabled(*sheet, QWizard::NextButton), c.next) << c.list.toStdString();
         EXPECT_TRUE(Enabled(*sheet, QWizard::BackButton));
         EXPECT_FALSE(page.busy()->turning());
+    }
+}
+
+TEST_F(UpdateWizardTest, TheCheckHeadingIsShownAgainForANewCheck) {
+    auto sheet = Open();
+    Check(*sheet);
+    EXPECT_EQ(sheet->checkPage()->title()->text(), "The check for updates is complete");
+    sheet->back();
+    sheet->next();
+    EXPECT_EQ(sheet->checkPage()->title()->text(), "Checking for updates...");
+}
+
+TEST_F(UpdateWizardTest, ARedirectedVersionFileIsToldAsSuch) {
+    world.server.Serve("/upgrade/velmarq/velmarq.txt",
+                       testing::RedirectTo("http://127.0.0.1:1/upgrade/velmarq/velmarq.txt"));
+    auto sheet = Open();
+    Check(*sheet);
+    EXPECT_EQ(sheet->checkPage()->status()->text(),
+              "The server answered from another address, which the updater does not follow.");
+}
+
+TEST_F(UpdateWizardTest, UpgradeLinkIsOfferedOnlyWithAnAddress) {
+    world.WriteSettings({{"Version", "5.0.0.1"}});
+    world.PublishList("5.0.0.1\n6.0.0.0\n");
+    for (const QString& page : {QString(), QStringLiteral("file:///etc/passwd")}) {
+        auto sheet = Open(page);
+        Check(*sheet);
+        EXPECT_TRUE(sheet->checkPage()->note()->isVisible());
+        EXPECT_FALSE(sheet->checkPage()->upgradeLink()->isVisible()) << page.toStdString();
     }
 }
 
@@ -231,7 +281,7 @@ TEST_F(UpdateWizardTest, FailedDownloadsAreShownAsFailures) {
          }(),
          "The download ended before it was complete."},
         {testing::RedirectTo("http://127.0.0.1:1/upgrade/velmarq/velmarq-update.deb"),
-         "The server sent the download from another address."},
+         "The server answered from another address, which the updater does not follow."},
         {[] {
              ScriptedAnswer a;
              a.body = kPayload;
@@ -265,6 +315,11 @@ TEST_F(UpdateWizardTest, FailedDownloadsAreShownAsFailures) {
         EXPECT_EQ(sheet->downloadPage()->status()->text(), c.message);
         EXPECT_EQ(sheet->downloadPage()->title()->text(), "The download failed");
         EXPECT_TRUE(sheet->downloadPage()->progress()->isHidden());
+        if (c.answer.closeAfter > 0) {
+            // What arrived before the cut, not the nothing of the first report.
+            EXPECT_EQ(sheet->downloadPage()->elapsed()->text().section(' ', 2, 3), "(500 bytes")
+                << sheet->downloadPage()->elapsed()->text().toStdString();
+        }
         EXPECT_FALSE(Enabled(*sheet, QWizard::FinishButton));
         EXPECT_TRUE(Enabled(*sheet, QWizard::CancelButton));
         sheet->accept();
@@ -333,7 +388,8 @@ TEST_F(UpdateWizardTest, ProgressWithoutLengthIsABusyBar) {
         return page.ended();
     }));
     EXPECT_TRUE(busyBar);
-    EXPECT_TRUE(elapsed.contains(" Kb in ")) << elapsed.toStdString();
+    EXPECT_TRUE(elapsed.contains(" KB in ") || elapsed.contains(" bytes in "))
+        << elapsed.toStdString();
     EXPECT_EQ(sheet->downloadPage()->status()->text(), "Download completed");
 }
 

@@ -470,6 +470,7 @@ void CPlannerCtrl::PaintTimeGrid(QPainter& painter) const {
     const int ruler = RulerWidth();
     const int top = GridTop();
     const QLocale locale = ShownLocale();
+    const CalendarDateForms forms = ShownDateForms();
     painter.save();
     painter.setClipRect(QRect(0, top, size.width(), size.height() - top));
     const int workStart = static_cast<int>(m_look.workStart * 60);
@@ -516,8 +517,7 @@ void CPlannerCtrl::PaintTimeGrid(QPainter& painter) const {
         painter.setPen(kLines);
         painter.drawLine(cell.rect.left(), 0, cell.rect.left(), top);
         painter.setPen(Qt::black);
-        const QString format =
-            m_cells.size() > 3 ? QStringLiteral("ddd d MMM") : QStringLiteral("dddd, d MMMM yyyy");
+        const QString format = m_cells.size() > 3 ? forms.weekdayDayMonth : forms.longDate;
         painter.drawText(cell.caption.adjusted(2, 0, -2, 0), Qt::AlignCenter,
                          locale.toString(cell.day, format));
         if (cell.day == today) {
@@ -534,6 +534,7 @@ void CPlannerCtrl::PaintTimeGrid(QPainter& painter) const {
 
 void CPlannerCtrl::PaintCells(QPainter& painter) const {
     const QLocale locale = ShownLocale();
+    const CalendarDateForms forms = ShownDateForms();
     const QDate today = QDate::currentDate();
     const bool month = m_model.type() == kPlannerMonth;
     if (month) {
@@ -566,8 +567,8 @@ void CPlannerCtrl::PaintCells(QPainter& painter) const {
         painter.rotate(-90);
         const QDate first = m_captionDays[i];
         painter.drawText(QRect(0, 0, strip.height(), strip.width()), Qt::AlignCenter,
-                         locale.toString(first, QStringLiteral("d MMM")) + QStringLiteral(" - ") +
-                             locale.toString(first.addDays(6), QStringLiteral("d MMM")));
+                         locale.toString(first, forms.shortDayMonth) + QStringLiteral(" - ") +
+                             locale.toString(first.addDays(6), forms.shortDayMonth));
         painter.restore();
     }
     for (const Cell& cell : m_cells) {
@@ -578,9 +579,9 @@ void CPlannerCtrl::PaintCells(QPainter& painter) const {
                          month ? kBackground.darker(104) : kHeaderFill);
         painter.setPen(Qt::black);
         const QString caption =
-            month ? (cell.day.day() == 1 ? locale.toString(cell.day, QStringLiteral("d MMMM"))
+            month ? (cell.day.day() == 1 ? locale.toString(cell.day, forms.dayMonth)
                                          : QString::number(cell.day.day()))
-                  : locale.toString(cell.day, QStringLiteral("dddd, d MMMM"));
+                  : locale.toString(cell.day, forms.longDayMonth);
         painter.drawText(cell.caption.adjusted(2, 0, -3, 0),
                          (month ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, caption);
         if (cell.day == today) {

@@ -17,6 +17,7 @@
 #include "app/common/res_text.h"
 #include "app/filing/recovery_state.h"
 #include "app/windows/view_frame.h"
+#include "ui/controls/bidi_text.h"
 #include "ui/controls/list_ctrl_hidden_sb.h"
 #include "ui/controls/window_event_filter.h"
 #include "ui/mail/attachment_rows.h"
@@ -161,11 +162,12 @@ QString CReadingPaneFormView::AttachmentListName(const std::string& name) {
 
 void CReadingPaneFormView::ShowMailItem(const engine::ItemContentRecord& content) {
     m_bodyText->clear();
-    m_to->setText(FromUtf8(content.strTo));
+    // A right-to-left name or subject keeps its direction without turning the line around.
+    m_to->setText(IsolatedList(FromUtf8(content.strTo)));
     m_to->setCursorPosition(0);
-    m_from->setText(FromUtf8(content.strFrom));
-    m_subject->setText(FromUtf8(content.strSubject));
-    m_cc->setText(FromUtf8(content.strCc));
+    m_from->setText(IsolatedText(FromUtf8(content.strFrom)));
+    m_subject->setText(IsolatedText(FromUtf8(content.strSubject)));
+    m_cc->setText(IsolatedList(FromUtf8(content.strCc)));
     m_cc->setCursorPosition(0);
     const bool hasCc = !content.strCc.empty();
     m_ccLabel->setVisible(hasCc);

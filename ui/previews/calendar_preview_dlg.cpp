@@ -6,6 +6,7 @@
 
 #include "app/common/dialog_look.h"
 #include "engine/core/preview_records.h"
+#include "ui/controls/bidi_text.h"
 #include "ui/previews/preview_texts.h"
 
 namespace velmarq::ui {
@@ -43,9 +44,9 @@ void CCalendarPreviewDlg::ShowAppointment(const engine::AppointmentPreviewRecord
     if (!TakesRecord())
         return;
     MarkShown();
-    setWindowTitle(PreviewText(preview.subject));
-    m_subject->setText(PreviewText(preview.subject));
-    m_location->setText(PreviewText(preview.location));
+    SetItemTitle(preview.subject);
+    m_subject->setText(IsolatedText(PreviewText(preview.subject)));
+    m_location->setText(IsolatedText(PreviewText(preview.location)));
     m_start->setText(PreviewDateTimeText(preview.start));
     m_end->setText(PreviewDateTimeText(preview.end));
     ShowBody(preview.body, preview.rtfText);

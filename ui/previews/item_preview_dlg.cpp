@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "app/common/app_identity.h"
 #include "app/common/file_type_icons.h"
 #include "app/common/res_text.h"
 #include "app/filing/recovery_state.h"
@@ -20,6 +21,7 @@
 #include "engine/core/preview_records.h"
 #include "engine/preview/item_preview_job.h"
 #include "engine/save/selected_mail.h"
+#include "platform/source_file.h"
 #include "ui/controls/list_ctrl_hidden_sb.h"
 #include "ui/controls/window_event_filter.h"
 #include "ui/mail/attachment_rows.h"
@@ -31,8 +33,8 @@ namespace {
 
 constexpr int kAttachmentsLabelText = 20029;
 constexpr int kSourceUnreadableLine = 110;
-// "The source file could not be read: %s": a read failed, or the file changed since the scan.
-constexpr int kSourceReadFailedLine = 20080;
+constexpr int kSourceNamedLine = 20450;
+constexpr int kSystemCauseLine = 20057;
 constexpr int kStaleHandleLine = 20069;
 constexpr int kNotDecodedLine = 20070;
 constexpr int kWrongKindLine = 20071;
@@ -79,36 +81,36 @@ QLabel* PreviewFieldLabel(const QString& text, bool bold, QWidget* parent) {
     return label;
 }
 
-QString NotLoadedLine(const engine::ItemPreviewResult& result, bool received) {
+return sourceLine;
+case ItemPreviewOutcome::SourceReadFailed:
+    return app::ResTextWith(kSourceReadFailedLine, QString::fromStdString(result.readFailure));
     using engine::ItemPreviewOutcome;
     if (received)
         return {};
     switch (result.outcome) {
         case ItemPreviewOutcome::SourceUnreadable:
-            return app::ResText(kSourceUnreadableLine);
-        case ItemPreviewOutcome::SourceReadFailed:
-            return app::ResTextWith(kSourceReadFailedLine,
-                                    QString::fromStdString(result.readFailure));
-        case ItemPreviewOutcome::StaleHandle:
-            return app::ResText(kStaleHandleLine);
-        case ItemPreviewOutcome::NotDecoded:
-            return app::ResText(kNotDecodedLine);
-        default:
-            // Another kind, or a record that went to another dialog.
-            return app::ResText(kWrongKindLine);
+            QString NotLoadedLine(const engine::SelectedMailResult& result, bool received,
+                                  const QString& sourceLine) {
+                case ItemPreviewOutcome::StaleHandle:
+                    return app::ResText(kStaleHandleLine);
+                case ItemPreviewOutcome::NotDecoded:
+                    return app::ResText(kNotDecodedLine);
+                default:
+                    // Another kind, or a record that went to another dialog.
+                    return app::ResText(kWrongKindLine);
+            }
     }
-}
 
-QString NotLoadedLine(const engine::SelectedMailResult& result, bool received) {
+    return sourceLine;
+case SelectedMailOutcome::SourceReadFailed:
+    return app::ResTextWith(kSourceReadFailedLine, QString::fromStdString(result.readFailure));
     using engine::SelectedMailOutcome;
     if (received)
         return {};
     switch (result.outcome) {
         case SelectedMailOutcome::SourceUnreadable:
-            return app::ResText(kSourceUnreadableLine);
-        case SelectedMailOutcome::SourceReadFailed:
-            return app::ResTextWith(kSourceReadFailedLine,
-                                    QString::fromStdString(result.readFailure));
+            alive->OnLoadEnded(NotLoadedLine(result, !alive->TakesRecord(),
+                                             alive->SourceLine(result.sourceOpenError)));
         case SelectedMailOutcome::StaleHandle:
             return app::ResText(kStaleHandleLine);
         case SelectedMailOutcome::NotDecoded:
@@ -121,7 +123,9 @@ QString NotLoadedLine(const engine::SelectedMailResult& result, bool received) {
 CItemPreviewDlg::CItemPreviewDlg(app::IViewFrame& frame, app::IPreviewLoader& loader,
                                  QWidget* parent)
     : QDialog(parent), m_frame(frame), m_loader(loader) {
-    setWindowTitle(QString());
+    // The program's title until the item's subject replaces it: an empty one would let the
+    // desktop show the program's file name.
+    SetItemTitle({});
 
     m_attachmentRow = new QWidget(this);
     m_attachmentLabel =
@@ -157,8 +161,15 @@ bool CItemPreviewDlg::BeginItemPreviewLoad(engine::ItemHandle item) {
                 return;
             if (!result.tempFolderError.empty())
                 alive->ShowAttachmentError(result.tempFolderError);
-            alive->OnLoadEnded(NotLoadedLine(result, !alive->TakesRecord()));
         });
+}
+
+QString CItemPreviewDlg::SourceLine(int systemError) const {
+    return SourceUnreadableLine(m_frame.state().m_strSourcePath, systemError);
+}
+
+void CItemPreviewDlg::SetItemTitle(const std::string& subject) {
+    setWindowTitle(subject.empty() ? QString::fromUtf8(app::kProgramTitle) : PreviewText(subject));
 }
 
 QPlainTextEdit* CItemPreviewDlg::textView() const {

@@ -79,6 +79,10 @@ class CItemPreviewDlg : public QDialog, public app::IItemShow {
 
     // Starts the appointment, task and journal loader for that item; nothing for no node.
     bool BeginItemPreviewLoad(engine::ItemHandle item);
+    // The line for a source file that could not be opened, naming it and the system's cause.
+    QString SourceLine(int systemError) const;
+    // The item's subject as the title; the program's title for an item without one.
+    void SetItemTitle(const std::string& subject);
     // The body area, under the dialog's fields; the subclass puts it into its layout.
     CItemBodyView* BodyArea() const { return m_body; }
     // Plain text shown as it is; RTF through the converter; neither: an empty page.
@@ -120,8 +124,13 @@ QLabel* PreviewValueLabel(const char* name, QWidget* parent);
 // A field name of a preview dialog, bold where the dialog's template has it bold.
 QLabel* PreviewFieldLabel(const QString& text, bool bold, QWidget* parent);
 QString PreviewText(const std::string& utf8);
-// The line a dialog shows when its loader ended without an item; `received` says one came.
-QString NotLoadedLine(const engine::ItemPreviewResult& result, bool received);
-QString NotLoadedLine(const engine::SelectedMailResult& result, bool received);
+// "Error in opening file." with the file's path and the system's cause (an errno value) below it.
+QString SourceUnreadableLine(const std::filesystem::path& source, int systemError);
+// The line a dialog shows when its loader ended without an item; `received` says one came;
+// `sourceLine` is the line for a source file that could not be opened.
+QString NotLoadedLine(const engine::ItemPreviewResult& result, bool received,
+                      const QString& sourceLine);
+QString NotLoadedLine(const engine::SelectedMailResult& result, bool received,
+                      const QString& sourceLine);
 
 }  // namespace velmarq::ui

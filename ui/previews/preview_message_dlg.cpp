@@ -10,6 +10,7 @@
 #include "app/preview/preview_loader.h"
 #include "app/windows/view_frame.h"
 #include "engine/core/preview_records.h"
+#include "ui/controls/bidi_text.h"
 #include "ui/mail/explorer1.h"
 #include "ui/mail/my_rich_edit_ctrl.h"
 
@@ -74,7 +75,8 @@ bool CPreviewMessageDlg::BeginLoad() {
                 return;
             if (!result.tempFolderError.empty())
                 alive->ShowAttachmentError(result.tempFolderError);
-            alive->OnLoadEnded(NotLoadedLine(result, !alive->TakesRecord()));
+            alive->OnLoadEnded(NotLoadedLine(result, !alive->TakesRecord(),
+                                             alive->SourceLine(result.sourceOpenError)));
         });
 }
 
@@ -82,11 +84,11 @@ void CPreviewMessageDlg::ShowMailItem(const engine::ItemContentRecord& content) 
     if (!TakesRecord())
         return;
     MarkShown();
-    m_from->setText(PreviewText(content.strFrom));
-    m_to->setPlainText(PreviewText(content.strTo));
-    m_subject->setText(PreviewText(content.strSubject));
-    setWindowTitle(PreviewText(content.strSubject));
-    m_cc->setPlainText(PreviewText(content.strCc));
+    m_from->setText(IsolatedText(PreviewText(content.strFrom)));
+    m_to->setPlainText(IsolatedList(PreviewText(content.strTo)));
+    m_subject->setText(IsolatedText(PreviewText(content.strSubject)));
+    SetItemTitle(content.strSubject);
+    m_cc->setPlainText(IsolatedList(PreviewText(content.strCc)));
     // Without Cc only its label goes; the box keeps its place.
     m_ccLabel->setVisible(!content.strCc.empty());
     BodyArea()->htmlView()->SetResourceFolder(frame().state().m_szTempFolder);

@@ -7,6 +7,7 @@
 #include "app/common/dialog_look.h"
 #include "app/common/res_text.h"
 #include "engine/core/preview_records.h"
+#include "ui/controls/bidi_text.h"
 #include "ui/previews/preview_texts.h"
 
 namespace velmarq::ui {
@@ -58,12 +59,12 @@ void CTasksJournalPreviewDlg::ShowTaskJournal(const engine::JournalTaskPreviewRe
 }
 
 void CTasksJournalPreviewDlg::ShowTask(const engine::TaskPreviewRecord& task) {
-    setWindowTitle(PreviewText(task.subject));
+    SetItemTitle(task.subject);
     const QString values[] = {PreviewText(task.subject),     TaskDateText(task.dueTime),
                               TaskStatusText(task.status),   TaskDateText(task.startTime),
                               TaskPercentText(task.percent), PreviewText(task.owner)};
     for (std::size_t i = 0; i < m_values.size(); ++i)
-        m_values[i]->setText(values[i]);
+        m_values[i]->setText(IsolatedText(values[i]));
     ShowBody(task.body, task.rtfText);
     ShowAttachments(task.attachments, true);
 }
@@ -71,13 +72,13 @@ void CTasksJournalPreviewDlg::ShowTask(const engine::TaskPreviewRecord& task) {
 void CTasksJournalPreviewDlg::ShowJournal(const engine::JournalPreviewRecord& journal) {
     for (std::size_t i = 0; i < m_labels.size(); ++i)
         m_labels[i]->setText(kJournalLabels[i] ? app::ResText(kJournalLabels[i]) : QString());
-    setWindowTitle(PreviewText(journal.subject));
+    SetItemTitle(journal.subject);
     const QString values[] = {
         PreviewText(journal.subject),          PreviewText(journal.type),
         PreviewText(journal.companies),        PreviewDateTimeText(journal.startTime),
         JournalDurationText(journal.duration), QString()};
     for (std::size_t i = 0; i < m_values.size(); ++i)
-        m_values[i]->setText(values[i]);
+        m_values[i]->setText(IsolatedText(values[i]));
     ShowBody(journal.body, journal.rtfText);
     ShowAttachments(journal.attachments, false);
 }

@@ -11,11 +11,20 @@
 
 namespace velmarq::ui {
 
+void NoteCellDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                       const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    // A note written right to left is laid out and wrapped as such, from its cell's right edge.
+    if (option->text.isRightToLeft())
+        option->direction = Qt::RightToLeft;
+}
+
 CNotesFormView::CNotesFormView(QWidget* parent) : QWidget(parent) {
     m_notes = new NotesGridModel(this);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("notesGrid"));
     m_grid->setModel(m_notes);
+    m_grid->setItemDelegate(new NoteCellDelegate(m_grid));
     m_grid->horizontalHeader()->hide();
     m_grid->verticalHeader()->hide();
     // The sizes the notes ask for, never the style's larger minimum.

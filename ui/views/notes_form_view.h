@@ -2,6 +2,7 @@
 // bands of five under numbered headers, for reading.
 #pragma once
 
+#include <QStyledItemDelegate>
 #include <QWidget>
 
 #include "app/filing/recovered_folders.h"
@@ -12,6 +13,14 @@ class QTableView;
 namespace velmarq::ui {
 
 class NotesGridModel;
+
+// A note's cell: laid out in the direction of the note's own text.
+class NoteCellDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
 
 class CNotesFormView final : public QWidget, public app::IFrameView {
     Q_OBJECT

@@ -19,9 +19,9 @@ struct SizeCase {
 };
 
 const SizeCase kSizes[] = {
-    {0, "0.00 bytes"},
-    {1, "1.00 bytes"},
-    {1023, "1023.00 bytes"},
+    {0, "0 bytes"},  // a count of bytes has no fraction
+    {1, "1 bytes"},
+    {1023, "1023 bytes"},
     {1024, "1.00 KB"},
     {1536, "1.50 KB"},
     {1048575, "1024.00 KB"},  // just under a megabyte, rounded up in print
@@ -31,7 +31,7 @@ const SizeCase kSizes[] = {
     {5905580032, "5.50 GB"},
     // Single precision: 2^40 + 1 is 1024 GB as a float.
     {(std::int64_t{1} << 40) + 1, "1024.00 GB"},
-    {-512, "-512.00 bytes"},
+    {-512, "-512 bytes"},
     {-2048, "-2.00 KB"},
 };
 

@@ -44,11 +44,12 @@ TEST(AboutDialog, ShowsTheProductAndItsVersion) {
     Opener opener;
     CAboutDlg about({"https://example.com", "https://example.com/t", ""}, opener.fn());
     EXPECT_EQ(about.windowTitle(), "About Corvane Kestrel Outlook PST Repair");
-    for (const char* text :
-         {"Corvane Kestrel Outlook PST Repair", "Product Information",
-          "Name :", "Version :", "5.0.0.0", "Build Number :", "-------------------------",
-          "System Information", "Operating System :", "Service Pack :", "Reach Us"})
+    for (const char* text : {"Corvane Kestrel Outlook PST Repair", "Product Information", "Name :",
+                             "Version :", "5.0.0.0", "Build Number :", "-------------------------",
+                             "System Information", "Operating System :", "Service Pack :"})
         EXPECT_TRUE(HasLabel(about, QString::fromLatin1(text))) << text;
+    // A heading with nothing under it is not shown.
+    EXPECT_FALSE(HasLabel(about, QStringLiteral("Reach Us")));
     EXPECT_EQ(about.licenseButton()->text(), "License Agreement");
 }
 
@@ -56,9 +57,13 @@ TEST(AboutDialog, KernelVersionAsTheVersionLineShowsIt) {
     const struct {
         const char* kernel;
         const char* shown;
-    } cases[] = {
-        {"6.1.0-13-amd64", "6. 1.0"}, {"5.10.197", "5. 10.197"}, {"6.1", "6. 1.0"}, {"", "0. 0.0"},
-        {"x.y.z", "0. 0.0"},          {"4.19.0rc1", "4. 19.0"}};
+    } cases[] = {{"6.1.0-13-amd64", "6.1.0"},
+                 {"5.10.197", "5.10.197"},
+                 {"6.18.44", "6.18.44"},
+                 {"6.1", "6.1.0"},
+                 {"", "0.0.0"},
+                 {"x.y.z", "0.0.0"},
+                 {"4.19.0rc1", "4.19.0"}};
     for (const auto& c : cases)
         EXPECT_EQ(KernelVersionText(QString::fromLatin1(c.kernel)), c.shown) << c.kernel;
 }

@@ -3,12 +3,16 @@
 // ribbon's Calendar commands, "Go to Date", and the reset.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCursor>
 #include <QDateEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include "app/shell/ribbon_bar.h"
 #include "app/shell/ribbon_layout.h"
 #include "app/windows/calendar_commands.h"
 #include "tests/app/shell/window_road.h"
@@ -200,6 +204,46 @@ TEST_F(CalendarCommands, TheRibbonsCalendarCommandsActOnTheView) {
     });
     frame->command(33021)->trigger();
     EXPECT_EQ(view.CurrentDate(), QDate(2004, 8, 19));
+}
+
+// The GoTo button opens its menu on a press; once a command of the menu has run, the button is
+// drawn as any other, not as held down.
+TEST_F(CalendarCommands, TheGoToButtonIsNotLeftPressedByItsMenu) {
+    const EnvScope tz("TZ", "UTC0");
+    Open(false);
+    frame->ShowFolderItems(Folder("Calendar")->hItem);
+    app::RibbonLargeButton* goTo = nullptr;
+    for (auto* button : frame->findChildren<app::RibbonLargeButton*>())
+        if (button->defaultAction() == frame->command(app::kGoToButton))
+            goTo = button;
+    ASSERT_NE(goTo, nullptr);
+    frame->command(2003)->trigger();
+    const auto pick = [](int row) {
+        QTimer::singleShot(50, [row] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            const QRect place = menu->actionGeometry(menu->actions()[row]);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, place.center());
+        });
+    };
+    for (const int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        if (row == 1)
+            WhenModalShows([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+        pick(row);
+        // The pointer was over the button for the click and is elsewhere once the menu closed.
+        goTo->setAttribute(Qt::WA_UnderMouse, true);
+        QCursor::setPos(frame->mapToGlobal(frame->rect().center()));
+        QTest::mouseClick(goTo, Qt::LeftButton);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(goTo->isDown());
+        EXPECT_FALSE(goTo->isChecked());
+        EXPECT_FALSE(goTo->underMouse());
+        ShootWindow(*frame, goTo->window()->frameGeometry(),
+                    row == 0 ? QStringLiteral("goto_after_today.png")
+                             : QStringLiteral("goto_after_go_to_date.png"));
+    }
 }
 
 TEST_F(CalendarCommands, TheKeptLayoutSurvivesASaveAndALoad) {

@@ -97,6 +97,26 @@ TEST_F(CalendarShots, TheLayoutsOfTheSampleAndOfABusyYear) {
     frame->command(33021)->trigger();
 }
 
+// The dates of a German desktop in each layout, over the turn of 2014 to 2015.
+TEST_F(CalendarShots, TheLayoutsInGerman) {
+    const EnvScope tz("TZ", "UTC0");
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Make();
+    frame->resize(1280, 800);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    ASSERT_TRUE(OpenAndScan(test::fixturePath("unicode/iped-test_sample.pst")));
+    app::itemsintreeview* calendar = Calendar();
+    ASSERT_NE(calendar, nullptr);
+    frame->ShowFolderItems(calendar->hItem);
+    for (int type = 0; type < 4; ++type) {
+        frame->command(2001 + type)->trigger();
+        View().planner().GoTo(QDate(2015, 1, 1));
+        View().planner().ScrollToHour(8);
+        Shoot(QStringLiteral("calendar_german_%1.png").arg(QLatin1String(kLayoutNames[type])));
+    }
+}
+
 // The planner's time ruler with twelve-hour times, and the month calendar in the Black look; then
 // the same under the bare C locale.
 TEST_F(CalendarShots, TheRulerAndTheNavigatorInTheBlackLook) {

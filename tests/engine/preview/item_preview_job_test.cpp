@@ -1,7 +1,9 @@
 // The one-item preview job: a stale handle fails cleanly, the dialog's files stay with the job's
 // result until it goes, and an item listed instead writes no file.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
+#include <cerrno>
 
 #include "engine/preview/item_preview_job.h"
 #include "pst/index/scan_index.h"
@@ -139,6 +141,8 @@ TEST(ItemPreviewJob, UnreadableSourceSendsNothing) {
     const ItemPreviewResult result = RunItemPreview(run.index, pst::ScanProcedure::Normal,
                                                     run.handle, job, run.sink, run.counters);
     EXPECT_EQ(result.outcome, ItemPreviewOutcome::SourceUnreadable);
+    // The system's cause goes with it, for the dialog to say why.
+    EXPECT_EQ(result.sourceOpenError, ENOENT);
     EXPECT_TRUE(run.sink.trace.empty());
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/item_time.h"
 #include "engine/load/tree_load.h"
 #include "engine/preview/mail_preview.h"
+#include "engine/preview/preview_attachments.h"
 #include "pst/index/scan_index.h"
 #include "tests/engine/core/fake_node_decoding.h"
 #include "tests/engine/core/recording_sink.h"
@@ -25,6 +26,11 @@ const PlacedItem kPlaced{ItemHandle{7, 0x200024, 3}, false};
 
 ItemRowRecord rowOf(MailItemBuilder builder, MailPreviewRules rules = {}) {
     return MakeMailRow(builder.build(), kPlaced, rules);
+}
+
+unsigned modeOf(const fs::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
 }
 
 std::vector<std::uint8_t> contentOf(const fs::path& path) {
@@ -163,6 +169,25 @@ TEST(MailRow, Time) {
     }
 }
 
+TEST(MailRow, OutlooksOwnItemsAreListedButNotCountedAsMail) {
+    const std::pair<std::optional<std::string>, std::uint64_t> cases[] = {
+        {"IPM.Note", 1},
+        {std::nullopt, 1},
+        {"IPM.Microsoft.ScheduleData.FreeBusy", 0},
+        {"ipm.microsoft.ScheduleData.FreeBusy", 0},
+        {"IPM.MicrosoftMail", 1},
+    };
+    for (const auto& [messageClass, counted] : cases) {
+        RecordingSink sink;
+        JobCounters counters;
+        BuildMailPreview(
+            MailItemBuilder().subject("LocalFreebusy").messageClass(messageClass).build(), kPlaced,
+            {}, sink, counters);
+        EXPECT_EQ(sink.rows.size(), 1u) << messageClass.value_or("(none)");
+        EXPECT_EQ(counters.mails.load(), counted) << messageClass.value_or("(none)");
+    }
+}
+
 TEST(MailRow, TreeLoadListsMailsWithoutFiles) {
     velmarq::test::TempDir temp;
     EnvScope runtime("XDG_RUNTIME_DIR", temp.path().string());
@@ -259,10 +284,63 @@ TEST(MailContent, AnEmbeddedMessageIsWrittenAsAnMsgFileNamedFromItsSubject) {
         // A message that could not be decoded keeps its row, without a file to open.
         EXPECT_TRUE(content.arrAttachmentPaths[1].empty());
         EXPECT_EQ(contentOf(content.arrAttachmentPaths[2]), std::vector<std::uint8_t>{'a'});
+        // Only the user reads the files written for opening, the MSG file as the others.
+        EXPECT_EQ(modeOf(msg), 0600u);
+        EXPECT_EQ(modeOf(content.arrAttachmentPaths[2]), 0600u);
     }
     // The MSG file goes with the other files.
     EXPECT_FALSE(fs::exists(paths[0]));
     EXPECT_FALSE(fs::exists(paths[2]));
+}
+
+// A changed occurrence of a recurring appointment, as Outlook stores it: an attachment named
+// "Untitled" holding a message of the exception class, often without a subject of its own.
+TEST(MailContent, ARecurrenceExceptionIsListedAndWrittenUnderItsSubject) {
+    const auto exception = [](std::optional<std::string> subject) {
+        MailItemBuilder message;
+        message.messageClass("IPM.OLE.CLASS.{00061055-0000-0000-C000-000000000046}");
+        if (subject)
+            message.subject(*subject);
+        pst::AttachmentRecord a;
+        a.pszDisplayName = "Untitled";
+        a.bEmbedded = true;
+        a.pEmbeddedMessage = std::make_unique<pst::DecodedItem>(message.build());
+        return a;
+    };
+    struct Case {
+        std::optional<std::string> own;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {std::nullopt, "Weekly review"},   // the series' subject
+        {"", "Weekly review"},             // an empty one is none
+        {"Review moved", "Review moved"},  // a subject the occurrence changed
+    };
+    for (const Case& c : cases) {
+        velmarq::test::TempDir folder;
+        TempAttachmentFiles files(folder.path());
+        pst::DecodedItem series =
+            MailItemBuilder().kind(pst::ITEM_KIND_APPOINTMENT).subject("Weekly review").build();
+        series.pAttachments.push_back(exception(c.own));
+        const PreviewAttachmentList list = WritePreviewAttachments(series, &files);
+        ASSERT_EQ(list.attachmentNames.size(), 1u) << c.shown;
+        ASSERT_EQ(list.attachmentFiles.size(), 1u);
+        EXPECT_EQ(list.attachmentNames[0], c.shown);
+        const fs::path file = list.attachmentFiles[0];
+        EXPECT_EQ(file.filename(), std::string(c.shown) + ".msg");
+        EXPECT_EQ(modeOf(file), 0600u);
+    }
+    // Another embedded message keeps the name it is stored under.
+    velmarq::test::TempDir folder;
+    TempAttachmentFiles files(folder.path());
+    pst::DecodedItem mail = MailItemBuilder().subject("Outer").build();
+    pst::AttachmentRecord a = exception("Inner");
+    a.pEmbeddedMessage->pszMessageClass = "IPM.Note";
+    mail.pAttachments.push_back(std::move(a));
+    const PreviewAttachmentList list = WritePreviewAttachments(mail, &files);
+    ASSERT_EQ(list.attachmentNames.size(), 1u);
+    EXPECT_EQ(list.attachmentNames[0], "Untitled");
+    EXPECT_EQ(fs::path(list.attachmentFiles[0]).filename(), "Inner.msg");
 }
 
 TEST(MailContent, Bodies) {

@@ -84,6 +84,25 @@ TEST(ReadingPaneScreenshots, PlainTextWithCcAndAttachmentsThenHtml) {
 
 // In the real frame the mail view shows the pane, which then receives the frame's mails, and the
 // frame's clearing empties it.
+// Hebrew beside Latin names: each name reads in its own direction, the list keeps its order and
+// every field stays at the left, under its label.
+TEST(ReadingPaneScreenshots, RightToLeftNamesAndSubject) {
+    testing::FakeViewFrame frame;
+    CReadingPaneFormView pane(frame);
+    pane.setGeometry(40, 40, 760, 300);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    engine::ItemContentRecord mail;
+    mail.strSubject =
+        "\u05e4\u05d2\u05d9\u05e9\u05d4 \u05d1\u05d9\u05d5\u05dd \u05e9\u05e0\u05d9 (Montag)";
+    mail.strFrom = "\u05d3\u05d5\u05d3 \u05db\u05d4\u05df <david@example.co.il>";
+    mail.strTo = "\u05d3\u05d5\u05d3 \u05db\u05d4\u05df; J\u00fcrgen M\u00fcller";
+    mail.strCc = "Ann Lee; \u05e9\u05e8\u05d4 \u05dc\u05d5\u05d9";
+    mail.strText = "\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd.\nHello.";
+    pane.ShowMailItem(mail);
+    Shoot(pane, QStringLiteral("reading_pane_right_to_left.png"));
+}
+
 TEST(ReadingPaneScreenshots, InTheFrame) {
     app::CFrameWindowRegistry::instance().Clear();
     RegisterFrameWindows();

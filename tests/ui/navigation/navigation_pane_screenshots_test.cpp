@@ -27,6 +27,7 @@ void SaveShot(QWidget& widget, const QString& name) {
 struct ShotCase {
     const char* fixture;
     const char* name;
+    bool mail;  // the file holds mail of the user's, not only Outlook's own items
 };
 
 class NavigationPaneShots : public WindowRoadFixture,
@@ -41,7 +42,10 @@ TEST_P(NavigationPaneShots, MailAndContactsPagesAfterARecovery) {
     ASSERT_TRUE(OpenAndScan(test::fixturePath(c.fixture)));
     auto* pane = dynamic_cast<ui::COutlookBar*>(frame->navigationPane());
     ASSERT_NE(pane, nullptr);
-    EXPECT_TRUE(pane->PageCaption(0).startsWith(QStringLiteral("Mail (")));
+    if (c.mail)
+        EXPECT_TRUE(pane->PageCaption(0).startsWith(QStringLiteral("Mail (")));
+    else
+        EXPECT_EQ(pane->PageCaption(0), QStringLiteral("Mail"));
 
     QTest::mouseClick(pane->pageButton(0), Qt::LeftButton);
     EXPECT_TRUE(pane->IsFolderTreeShown());
@@ -57,9 +61,10 @@ TEST_P(NavigationPaneShots, MailAndContactsPagesAfterARecovery) {
 
 INSTANTIATE_TEST_SUITE_P(
     Samples, NavigationPaneShots,
-    ::testing::Values(ShotCase{"unicode/iped-test_sample.pst", "iped"},
-                      ShotCase{"unicode/ruby-msg-attachAndInline.pst", "ruby_msg"},
-                      ShotCase{"unicode/java-libpst-dist-list.pst", "dist_list"}));
+    ::testing::Values(ShotCase{"unicode/iped-test_sample.pst", "iped", true},
+                      ShotCase{"unicode/ruby-msg-attachAndInline.pst", "ruby_msg", true},
+                      // Its only items of a mail class are free/busy data.
+                      ShotCase{"unicode/java-libpst-dist-list.pst", "dist_list", false}));
 
 }  // namespace
 }  // namespace velmarq::testing

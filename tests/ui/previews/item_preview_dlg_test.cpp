@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "app/preview/preview_loader.h"
 #include "engine/core/preview_records.h"
 #include "tests/support/fake_frame_files.h"
+#include "tests/support/window_shot.h"
 #include "ui/controls/list_ctrl_hidden_sb.h"
 #include "ui/mail/explorer1.h"
 #include "ui/mail/my_rich_edit_ctrl.h"
@@ -48,19 +50,21 @@ class RecordingLoader final : public app::IPreviewLoader {
         return true;
     }
     // Ends the running load as the frame's end slot does.
-    void End(ItemPreviewOutcome outcome, std::string readFailure = {}) {
+    void End(ItemPreviewOutcome outcome, std::string readFailure = {}, int sourceOpenError = 0) {
         auto end = std::move(itemEnd);
         itemEnd = nullptr;
         if (end)
-            end(engine::ItemPreviewResult{outcome, std::nullopt, {}, std::move(readFailure)});
+            end(engine::ItemPreviewResult{
+                outcome, std::nullopt, {}, std::move(readFailure), sourceOpenError});
     }
 
-    void EndMail(engine::SelectedMailOutcome outcome, std::string readFailure = {}) {
+    void EndMail(engine::SelectedMailOutcome outcome, std::string readFailure = {},
+                 int sourceOpenError = 0) {
         auto end = std::move(mailEnd);
         mailEnd = nullptr;
         if (end)
             end(engine::SelectedMailResult{
-                outcome, std::nullopt, {}, std::nullopt, std::move(readFailure)});
+                outcome, std::nullopt, {}, std::nullopt, std::move(readFailure), sourceOpenError});
     }
 
     std::vector<engine::ItemHandle> started;
@@ -176,6 +180,34 @@ TEST_P(EachDialog, ALoadWithoutItemShowsWhy) {
         EXPECT_EQ(dlg.textView()->toPlainText().toStdString(), line);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
+}
+
+// The file was moved since the scan: the dialog names it and the system's cause, under the
+// program's title rather than none.
+TEST_P(EachDialog, AnUnreadableSourceIsNamedWithItsCause) {
+    frame.recovery.m_strSourcePath = "/home/ann/moved/Outlook.pst";
+    Dlg& dlg = Open(GetParam());
+    EXPECT_EQ(dlg.windowTitle(), "Corvane Kestrel Outlook PST Repair");
+    loader.End(ItemPreviewOutcome::SourceUnreadable, {}, ENOENT);
+    EXPECT_EQ(dlg.textView()->toPlainText().toStdString(),
+              "Error in opening file.\n\n"
+              "The mailbox file \"/home/ann/moved/Outlook.pst\" could not be opened to read this "
+              "item.\nThe system gave this cause: No such file or directory.");
+    EXPECT_EQ(dlg.windowTitle(), "Corvane Kestrel Outlook PST Repair");
+    testing::ShootWindowInto(QStringLiteral(VELMARQ_SCREENSHOT_DIR), dlg,
+                             GetParam() == Kind::Calendar
+                                 ? QStringLiteral("preview_appointment_source_moved.png")
+                                 : QStringLiteral("preview_task_source_moved.png"));
+}
+
+TEST_P(EachDialog, AnItemWithoutSubjectKeepsTheProgramsTitle) {
+    Dlg& dlg = Open(GetParam());
+    if (GetParam() == Kind::Calendar)
+        dlg.ShowAppointment({});
+    else
+        dlg.ShowTaskJournal({12, engine::TaskPreviewRecord{}});
+    loader.End(ItemPreviewOutcome::Previewed);
+    EXPECT_EQ(dlg.windowTitle(), "Corvane Kestrel Outlook PST Repair");
 }
 
 TEST_P(EachDialog, AnItemOfNoNodeLoadsNothing) {

@@ -8,6 +8,8 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QListView>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
 
@@ -155,6 +157,32 @@ TEST(NotesFormView, ALongNoteIsWrappedInItsCell) {
     }
     // Some lines of text, not one.
     EXPECT_GT(inkedLines, 3 * view.grid().fontMetrics().height()) << inkedLines;
+}
+
+// A note in Hebrew is wrapped from its cell's right edge, as it is read; others from the left.
+TEST(NotesFormView, EachNoteIsLaidOutInItsOwnTextsDirection) {
+    CNotesFormView view;
+    const std::string hebrew =
+        "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d, Test";
+    view.LoadItems(Folder(app::kNotesFolderType, app::NoteTexts{hebrew, "Hallo"}));
+    const auto* cells = qobject_cast<QStyledItemDelegate*>(view.grid().itemDelegate());
+    ASSERT_NE(cells, nullptr);
+    const struct {
+        int column;
+        Qt::LayoutDirection direction;
+        int placed;  // where the left-aligned text lands
+    } cases[] = {{0, Qt::RightToLeft, Qt::AlignRight}, {1, Qt::LeftToRight, Qt::AlignLeft}};
+    for (const auto& c : cases) {
+        QStyleOptionViewItem option;
+        option.initFrom(&view.grid());
+        static_cast<const NoteCellDelegate*>(cells)->initStyleOption(
+            &option, view.notes().index(1, c.column));
+        EXPECT_EQ(option.direction, c.direction) << c.column;
+        EXPECT_EQ(QStyle::visualAlignment(option.direction, option.displayAlignment) &
+                      (Qt::AlignLeft | Qt::AlignRight),
+                  c.placed)
+            << c.column;
+    }
 }
 
 TEST(NotesFormView, HeaderAndTextCellsHaveTheirColoursAndPlaces) {
