@@ -81,36 +81,51 @@ QLabel* PreviewFieldLabel(const QString& text, bool bold, QWidget* parent) {
     return label;
 }
 
-return sourceLine;
-case ItemPreviewOutcome::SourceReadFailed:
-    return app::ResTextWith(kSourceReadFailedLine, QString::fromStdString(result.readFailure));
+QString SourceUnreadableLine(const std::filesystem::path& source, int systemError) {
+    QString line = app::ResText(kSourceUnreadableLine);
+    if (!source.empty())
+        line += QStringLiteral("\n\n") +
+                app::ResTextWith(kSourceNamedLine, QString::fromStdString(source.string()));
+    if (systemError != 0)
+        line += QStringLiteral("\n") +
+                app::ResTextWith(
+                    kSystemCauseLine,
+                    QString::fromStdString(platform::SourceFile::openErrorText(systemError)));
+    return line;
+}
+
+QString NotLoadedLine(const engine::ItemPreviewResult& result, bool received,
+                      const QString& sourceLine) {
     using engine::ItemPreviewOutcome;
     if (received)
         return {};
     switch (result.outcome) {
         case ItemPreviewOutcome::SourceUnreadable:
-            QString NotLoadedLine(const engine::SelectedMailResult& result, bool received,
-                                  const QString& sourceLine) {
-                case ItemPreviewOutcome::StaleHandle:
-                    return app::ResText(kStaleHandleLine);
-                case ItemPreviewOutcome::NotDecoded:
-                    return app::ResText(kNotDecodedLine);
-                default:
-                    // Another kind, or a record that went to another dialog.
-                    return app::ResText(kWrongKindLine);
-            }
+            return sourceLine;
+        case ItemPreviewOutcome::SourceReadFailed:
+            return app::ResTextWith(kSourceReadFailedLine,
+                                    QString::fromStdString(result.readFailure));
+        case ItemPreviewOutcome::StaleHandle:
+            return app::ResText(kStaleHandleLine);
+        case ItemPreviewOutcome::NotDecoded:
+            return app::ResText(kNotDecodedLine);
+        default:
+            // Another kind, or a record that went to another dialog.
+            return app::ResText(kWrongKindLine);
     }
+}
 
-    return sourceLine;
-case SelectedMailOutcome::SourceReadFailed:
-    return app::ResTextWith(kSourceReadFailedLine, QString::fromStdString(result.readFailure));
+QString NotLoadedLine(const engine::SelectedMailResult& result, bool received,
+                      const QString& sourceLine) {
     using engine::SelectedMailOutcome;
     if (received)
         return {};
     switch (result.outcome) {
         case SelectedMailOutcome::SourceUnreadable:
-            alive->OnLoadEnded(NotLoadedLine(result, !alive->TakesRecord(),
-                                             alive->SourceLine(result.sourceOpenError)));
+            return sourceLine;
+        case SelectedMailOutcome::SourceReadFailed:
+            return app::ResTextWith(kSourceReadFailedLine,
+                                    QString::fromStdString(result.readFailure));
         case SelectedMailOutcome::StaleHandle:
             return app::ResText(kStaleHandleLine);
         case SelectedMailOutcome::NotDecoded:
@@ -161,6 +176,8 @@ bool CItemPreviewDlg::BeginItemPreviewLoad(engine::ItemHandle item) {
                 return;
             if (!result.tempFolderError.empty())
                 alive->ShowAttachmentError(result.tempFolderError);
+            alive->OnLoadEnded(NotLoadedLine(result, !alive->TakesRecord(),
+                                             alive->SourceLine(result.sourceOpenError)));
         });
 }
 
