@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "pst/index/block_table.h"
 #include "pst/ndb/block_reader.h"
 #include "pst/ndb/bt_page.h"
 #include "pst/ndb/header.h"
@@ -20,14 +21,58 @@ bool onPageGrid(const Layout& layout, std::uint64_t ib, std::uint64_t fileSize) 
            fileSize - ib >= layout.page.size;
 }
 
+std::optional<PstHeader> headerOf(platform::SourceFile& file, const Layout& layout) {
+    std::vector<std::uint8_t> bytes(kHeaderReadSize);  // zeros past the end of a short file
+    file.readAt(0, bytes);
+    auto header = parseHeader(layout, bytes);
+    return header ? std::optional(*header) : std::nullopt;
+}
+
 }  // namespace
+
+std::optional<BbtEntry> FindInBlockTree(platform::SourceFile& file, const Layout& layout,
+                                        std::uint64_t bid) {
+    const std::optional<PstHeader> header = headerOf(file, layout);
+    const std::uint64_t fileSize = file.size();
+    if (!header)
+        return std::nullopt;
+    const std::uint64_t key = blockKey(bid);
+    std::uint64_t ib = header->bbtRootIb;
+    unsigned levelAbove = kMaxLevel + 1;
+    while (onPageGrid(layout, ib, fileSize)) {
+        const std::vector<std::uint8_t> page = ReadPstBlock64(file, ib, layout.page.size);
+        const auto trailer = parseBtPageTrailer(layout, page, ib);
+        // Levels fall by one from a page to its children, so the descent ends.
+        if (!trailer || trailer->ptype != kPtypeBbt || trailer->cLevel >= levelAbove)
+            return std::nullopt;
+        const std::uint32_t max = trailer->cLevel == 0 ? layout.bbtLeafMax : layout.btEntryMax;
+        const std::uint32_t count = std::min<std::uint32_t>(trailer->cEnt, max);
+        if (trailer->cLevel == 0) {
+            for (std::uint32_t i = 0; i < count; ++i)
+                if (auto e = parseBbtEntry(layout, page, i, ib); e && blockKey(e->bid) == key)
+                    return *e;
+            return std::nullopt;
+        }
+        // The child whose first key is the last at or below the id.
+        std::optional<std::uint64_t> child;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const auto e = parseBtEntry(layout, page, i, ib);
+            if (!e || e->btkey > key)
+                break;
+            child = e->ib;
+        }
+        if (!child)
+            return std::nullopt;
+        levelAbove = trailer->cLevel;
+        ib = *child;
+    }
+    return std::nullopt;
+}
 
 std::unordered_set<std::uint64_t> NodeTreeLeafPages(platform::SourceFile& file,
                                                     const Layout& layout) {
     std::unordered_set<std::uint64_t> leaves;
-    std::vector<std::uint8_t> headerBytes(kHeaderReadSize);  // zeros past the end of a short file
-    file.readAt(0, headerBytes);
-    const auto header = parseHeader(layout, headerBytes);
+    const std::optional<PstHeader> header = headerOf(file, layout);
     const std::uint64_t fileSize = file.size();
     if (!header || !onPageGrid(layout, header->nbtRootIb, fileSize))
         return leaves;

@@ -71,8 +71,10 @@ NormalScanReport BuildScanIndex(const std::string& path, PstScanIndex& index,
     show.step(ProgressBar::Second);
     show.status(platform::ScanText::BuildingTree);
 
-    if (!stop.stopRequested())
+    if (!stop.stopRequested()) {
+        collector.AddCopiesTheBlockTreeNames(file);
         collector.BuildScanNodeTree(observer);
+    }
     show.step(ProgressBar::Second);
     if (!stop.stopRequested())
         index.setCryptMethod(GuessCryptMethod(index, file));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pst/scan/live_leaf_pages.h"
+
 namespace velmarq::pst {
 
 namespace {
@@ -11,6 +13,9 @@ constexpr std::uint64_t kStepParentlessEntries = 40;
 // Other copies kept per record: enough for the stale pages and leftover blocks a file holds of one
 // node, few enough that a damaged file repeating one entry cannot make every read try hundreds.
 constexpr std::size_t kMaxOtherCopies = 8;
+// Blocks asked of the file's own block tree, a few page reads each: a bound on what a badly
+// damaged file of millions of nodes costs.
+constexpr std::size_t kMaxBlockTreeLookups = 1 << 16;
 
 using KeptEntry = ScanCollector::KeptEntry;
 
@@ -211,6 +216,41 @@ void ScanCollector::AddParentlessNodes(platform::ScanObserver* observer) {
                 observer->step(platform::ProgressBar::Main);
         AddScanNodes(std::span(parentless_).subspan(i, end - i));
     }
+}
+
+void ScanCollector::AddCopiesTheBlockTreeNames(platform::SourceFile& file) {
+    std::unordered_set<std::uint64_t> asked;
+    std::vector<BbtEntry> found;
+    const auto ask = [&](std::uint64_t bid) {
+        if (bid == 0 || asked.size() >= kMaxBlockTreeLookups || !asked.insert(blockKey(bid)).second)
+            return;
+        const BlockHandle first = index_.FindIdInRangeTrees(bid);
+        const BlockHandleRange copies = first == kNoBlock
+                                            ? BlockHandleRange(0, 0)
+                                            : index_.blocks().withId(index_.block(first).bid);
+        for (BlockHandle h : copies)
+            if (!index_.block(h).sigFails)
+                return;
+        const auto entry = FindInBlockTree(file, index_.layout(), bid);
+        // Blocks smaller than the pass accepts are not looked for: the pass never finds them in
+        // a whole file either.
+        if (!entry || entry->cb < kMinScanBlock || entry->cb > index_.layout().maxReadableBlock() ||
+            entry->ib > file.size() || file.size() - entry->ib < entry->cb)
+            return;
+        for (BlockHandle h : copies)
+            if (index_.block(h).ib == entry->ib)
+                return;
+        found.push_back(*entry);
+    };
+    for (const auto* kept : {&withParent_, &parentless_})
+        for (const KeptEntry& k : *kept) {
+            ask(k.entry.bidData);
+            ask(k.entry.bidSub);
+        }
+    for (const BbtEntry& e : found)
+        index_.fileBlock(e.bid, e.ib, e.cb, /*crcFails=*/true, /*sigFails=*/true);
+    if (!found.empty())
+        index_.settleBlocks();
 }
 
 void ScanCollector::BuildScanNodeTree(platform::ScanObserver* observer) {

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "platform/scan_services.h"
+#include "platform/source_file.h"
 #include "pst/index/scan_index.h"
 #include "pst/ndb/bt_page.h"
 #include "pst/scan/scan_pass.h"
@@ -51,6 +52,12 @@ class ScanCollector : public ScanFindingsSink {
     // True (and the entry ignored) when an identical entry was seen before; that one then keeps
     // the better of the two pages.
     bool AddNbtEntryUnique(const FoundEntry& found);
+
+    // Blocks the kept entries name whose every accepted copy was taken on its CRC alone (none
+    // stands where a writer put it): the block itself may have lost both proofs to damage, so the
+    // file's own block tree is asked where it lies, and that place is filed as one more copy,
+    // ranked below the others. Healthy files ask nothing. Call before the tree is built.
+    void AddCopiesTheBlockTreeNames(platform::SourceFile& file);
 
     // Builds the node tree into the index. The main bar steps once per 50 entries with a parent
     // and once per 40 parentless entries that give a record.

@@ -22,7 +22,7 @@ namespace velmarq::pst {
 namespace {
 
 constexpr std::uint8_t kNbt = kPtypeNbt;
-constexpr std::uint32_t kMinCb = 16;
+constexpr std::uint32_t kMinCb = kMinScanBlock;
 // The largest block, its alignment and a 4 KB page all lie within the look-back, and block
 // starts stay on the CRC's stride.
 static_assert(kScanLookBack >= Layout::kMaxAnyBlock + 512 + 4096);

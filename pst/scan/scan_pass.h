@@ -16,6 +16,8 @@
 namespace velmarq::pst {
 
 inline constexpr std::uint64_t kScanStart = 0x47F0;
+// The smallest block the pass accepts: a trailer naming fewer bytes is too likely to be chance.
+inline constexpr std::uint32_t kMinScanBlock = 16;
 
 struct ScanPassOptions {
     unsigned threads = 0;                     // 0: one per core

@@ -1,43 +1,37 @@
 // Copies of the sample files with bits flipped at random places (seeded, as the mutation sweep
 // places its damage): from every copy, the normal scan lists at least every item the Advance Scan
-// lists (kind and subject, counted as multisets), so that damage the file's own trees survive
-// never costs the whole-file scan an item.
+// lists (items told by their node ids: a damaged copy may decode to another kind or subject in
+// one scan than in the other), so that damage the file's own trees survive never costs the
+// whole-file scan an item.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <iterator>
+#include <map>
 #include <sstream>
 
 #include "tests/engine/load/fixture_load.h"
-#include "tests/engine/load/listed_folders.h"
 #include "tests/engine/save/store_items.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/mutation.h"
 #include "tests/support/mutation_sweep.h"
+#include "tests/support/reader_items.h"
 #include "tests/support/temp_dir.h"
 
 namespace velmarq::engine::test {
 namespace {
 
-using velmarq::test::ItemBag;
+// Listed items by node id, with what the listing said of them.
+using Listed = std::map<std::uint64_t, velmarq::test::KindAndSubject>;
 
-constexpr std::uint64_t kCasesPerFile = 12;
+constexpr std::uint64_t kCasesPerFile = 40;
 constexpr std::uint64_t kFlippedBits = 100;
 
-ItemBag listedBy(const std::string& path, const pst::Layout& layout, bool advance) {
+Listed listedBy(const std::string& path, const pst::Layout& layout, bool advance) {
     Loaded loaded;
     loadFile(path, layout, advance, loaded, /*decodeWorkers=*/1);
-    ItemBag bag;
-    for (const auto& [folder, item] : FiledBy(loaded.sink))
-        bag.insert(item);
-    return bag;
-}
-
-std::string describe(const ItemBag& items) {
-    std::ostringstream out;
-    for (const auto& [kind, subject] : items)
-        out << "\n  kind " << kind << " \"" << subject << '"';
-    return out.str();
+    Listed listed;
+    for (const ItemDoneRecord& item : loaded.sink.items)
+        listed[item.item.nid] = {item.kind, item.subject.value_or("")};
+    return listed;
 }
 
 class ScanRecallSweep : public ::testing::TestWithParam<std::string> {};
@@ -56,16 +50,18 @@ TEST_P(ScanRecallSweep, NormalScanListsWhatTheAdvanceScanLists) {
         velmarq::test::flipBits(bytes, random, kFlippedBits);
         const std::string path = dir.write("case" + std::to_string(c) + ".pst", bytes).string();
 
-        const ItemBag normal = listedBy(path, layout, false);
-        const ItemBag advance = listedBy(path, layout, true);
-        ItemBag missing;
-        std::set_difference(advance.begin(), advance.end(), normal.begin(), normal.end(),
-                            std::inserter(missing, missing.end()));
-        EXPECT_TRUE(missing.empty())
+        const Listed normal = listedBy(path, layout, false);
+        const Listed advance = listedBy(path, layout, true);
+        std::ostringstream missing;
+        for (const auto& [nid, item] : advance)
+            if (!normal.contains(nid))
+                missing << "\n  node 0x" << std::hex << nid << std::dec << ", kind " << item.first
+                        << " \"" << item.second << '"';
+        EXPECT_TRUE(missing.str().empty())
             << name << " case " << c << " (seed 0x" << std::hex << seed << ", kept as " << path
             << "): the normal scan lists " << std::dec << normal.size()
-            << " items, the Advance Scan " << advance.size() << "; missing:" << describe(missing);
-        if (!missing.empty())
+            << " items, the Advance Scan " << advance.size() << "; missing:" << missing.str();
+        if (!missing.str().empty())
             dir.keep();
     }
 }
