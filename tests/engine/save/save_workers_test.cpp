@@ -73,7 +73,7 @@ Saved saveWith(ScannedPst& source, const std::filesystem::path& output, unsigned
 
 std::vector<WorkersCase> Cases() {
     std::vector<WorkersCase> out;
-    for (const SampleScan& scan : SampleScans({"ansi", "unicode", "damaged"}))
+    for (const SampleScan& scan : SampleScans({"ansi", "unicode", "damaged", "flipped"}))
         for (const Run run : {Run::Whole, Run::Stopped, Run::Partial})
             out.push_back({scan, run});
     return out;
