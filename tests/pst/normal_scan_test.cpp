@@ -772,7 +772,7 @@ TEST(NormalScan, RecordsOfOneNodeBestFirst) {
 
 // A stale copy of a leaf page, left where the page once stood, repeats the entry of a node with
 // the block the node had before. The node is listed once, with the newer block, whichever page
-// holds it; the older block stays filed in the index.
+// holds it; the older block stays filed in the index and kept as the record's other copy.
 TEST(NormalScan, StaleLeafPageRepeatingANodeGivesOneRecord) {
     constexpr std::uint64_t kItem = 0x200024;
     struct Case {
@@ -808,6 +808,10 @@ TEST(NormalScan, StaleLeafPageRepeatingANodeGivesOneRecord) {
             EXPECT_EQ(scan->index.block(r.dataBlock).bid, newer);
             EXPECT_EQ(r.nidParent, kRootFolder);
             EXPECT_NE(scan->index.FindIdInRangeTrees(older), kNoBlock);
+            // The older entry stays with the record, as the copy to try should the newer fail.
+            const auto others = scan->index.nodes().otherCopies(records[0]);
+            ASSERT_EQ(others.size(), 1u);
+            EXPECT_EQ(scan->index.block(others[0].dataBlock).bid, older);
         }
     }
 }
