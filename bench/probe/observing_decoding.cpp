@@ -1,6 +1,9 @@
 #include "bench/probe/observing_decoding.h"
 
+#include <algorithm>
+
 #include "bench/probe/sha256_hex.h"
+#include "engine/core/node_copies.h"
 
 namespace velmarq::bench {
 
@@ -11,6 +14,7 @@ std::optional<pst::DecodedItem> ObservingDecoding::decode(const pst::NodeRecord&
         copies_.clear();
     }
     DecodedFacts facts;
+    facts.shortfall = engine::DecodeShortfall(item);
     if (item && item->pszMessageClass)
         facts.messageClass = *item->pszMessageClass;
     if (item)
@@ -30,10 +34,16 @@ std::optional<pst::DecodedItem> ObservingDecoding::decode(const pst::NodeRecord&
 const DecodedFacts* ObservingDecoding::find(std::uint64_t nid, pst::BlockHandle dataBlock) const {
     if (nid != nid_)
         return nullptr;
+    const auto own = std::find_if(copies_.begin(), copies_.end(),
+                                  [&](const Seen& s) { return s.dataBlock == dataBlock; });
+    if (own == copies_.end())
+        return nullptr;
+    // The engine keeps the copy lacking least, the first decoded among equals.
+    const Seen* kept = &*own;
     for (const Seen& s : copies_)
-        if (s.dataBlock == dataBlock)
-            return &s.facts;
-    return nullptr;
+        if (s.facts.shortfall < kept->facts.shortfall)
+            kept = &s;
+    return &kept->facts;
 }
 
 }  // namespace velmarq::bench

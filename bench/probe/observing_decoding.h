@@ -18,6 +18,7 @@ struct DecodedFacts {
     // Attachments and embedded messages, of every kind (the window's item message names them
     // for journal entries and tasks only).
     std::uint64_t attachments = 0;
+    unsigned shortfall = 0;  // what the decode lacked, as the engine ranks copies
 };
 
 class ObservingDecoding : public engine::NodeDecoding {
@@ -25,8 +26,8 @@ class ObservingDecoding : public engine::NodeDecoding {
     explicit ObservingDecoding(engine::NodeDecoding& real) : real_(real) {}
     std::optional<pst::DecodedItem> decode(const pst::NodeRecord& node) override;
 
-    // What was decoded from this node id and data block, when that node id was decoded last;
-    // null otherwise.
+    // What was decoded for the record of this node id and data block, when that node id was
+    // decoded last: from the copy the engine kept when it tried other copies too; null otherwise.
     const DecodedFacts* find(std::uint64_t nid, pst::BlockHandle dataBlock) const;
 
   private:

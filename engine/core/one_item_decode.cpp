@@ -1,12 +1,14 @@
 #include "engine/core/one_item_decode.h"
 
+#include "engine/core/node_copies.h"
+
 namespace velmarq::engine {
 
 OneItem DecodeOneItem(const pst::PstIndex& index, NodeDecoding& decoder, const ItemHandle& handle) {
     const pst::NodeRecord* node = ResolveItemHandle(index, handle);
     if (!node)
         return {OneItemOutcome::StaleHandle, std::nullopt};
-    std::optional<pst::DecodedItem> item = decoder.decode(*node);
+    std::optional<pst::DecodedItem> item = DecodeNodeCopies(index.nodes(), handle.node, decoder);
     if (!item)
         return {OneItemOutcome::NotDecoded, std::nullopt};
     return {OneItemOutcome::Decoded, std::move(item)};

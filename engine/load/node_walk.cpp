@@ -1,5 +1,6 @@
 #include "engine/load/node_walk.h"
 
+#include "engine/core/node_copies.h"
 #include "engine/load/content_rules.h"
 
 namespace velmarq::engine {
@@ -16,7 +17,7 @@ constexpr std::uint64_t kRetryBelow = 0x200024;
 
 std::optional<pst::DecodedItem> NodeWalk::decode(NodeIndex cursor) {
     const pst::NodeRecord& node = tree_[cursor];
-    std::optional<pst::DecodedItem> item = decoder_.decode(node);
+    std::optional<pst::DecodedItem> item = DecodeNodeCopies(tree_, cursor, decoder_);
     const bool mayRetry = node.nid > kRetryAbove && node.nid < kRetryBelow && node.nidParent != 0;
     if (!mayRetry || (item && (item->pStoreFolder || HasContentForRetry(*item))))
         return item;

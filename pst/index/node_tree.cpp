@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace velmarq::pst {
 
@@ -117,6 +118,18 @@ NodeIndex NodeTree::findFirst(std::uint64_t nid) const {
     return best;
 }
 
+void NodeTree::setOtherCopies(NodeIndex i, std::vector<NodeCopy> copies) {
+    if (copies.empty())
+        otherCopies_.erase(i);
+    else
+        otherCopies_[i] = std::move(copies);
+}
+
+std::span<const NodeCopy> NodeTree::otherCopies(NodeIndex i) const {
+    const auto it = otherCopies_.find(i);
+    return it == otherCopies_.end() ? std::span<const NodeCopy>{} : std::span(it->second);
+}
+
 NodeIndex NodeTree::nextInPreorder(NodeIndex i) const {
     const NodeRecord& r = records_.at(i);
     if (r.pFirstChild != kNoNode)
@@ -157,6 +170,7 @@ bool NodeTree::precedesInPreorder(NodeIndex a, NodeIndex b) const {
 void NodeTree::clear() {
     records_ = {};
     lastByNid_ = {};
+    otherCopies_ = {};
     first_ = last_ = kNoNode;
     nextSeq_ = 0;
 }

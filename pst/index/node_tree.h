@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -32,6 +33,14 @@ struct NodeRecord {
     NodeIndex pPrev = kNoNode, pNext = kNoNode;
     std::uint64_t linkSeq = 0;        // order of linking, increasing along every sibling list
     NodeIndex nextSameNid = kNoNode;  // the previously added record of the same nid
+};
+
+// Another copy of a node's blocks that a scan found (a stale leaf page's entry, a leftover copy of
+// a block): what a reader tries when the record's own copy cannot be read whole.
+struct NodeCopy {
+    BlockHandle dataBlock = kNoBlock;
+    BlockHandle subnodeBlock = kNoBlock;
+    bool operator==(const NodeCopy&) const = default;
 };
 
 class NodeTree {
@@ -65,6 +74,11 @@ class NodeTree {
     // Every record of nid, the most recently added first.
     std::vector<NodeIndex> recordsOf(std::uint64_t nid) const;
 
+    // The other copies of record i, in the order they are to be tried; empty for most records, so
+    // they are kept aside rather than in every record.
+    void setOtherCopies(NodeIndex i, std::vector<NodeCopy> copies);
+    std::span<const NodeCopy> otherCopies(NodeIndex i) const;
+
     // The record after i in pre-order (first child, next sibling, or an ancestor's next sibling).
     NodeIndex nextInPreorder(NodeIndex i) const;
     // True when a comes before b in pre-order.
@@ -83,6 +97,7 @@ class NodeTree {
 
     std::vector<NodeRecord> records_;
     std::unordered_map<std::uint64_t, NodeIndex> lastByNid_;  // head of each nid's record chain
+    std::unordered_map<NodeIndex, std::vector<NodeCopy>> otherCopies_;
     NodeIndex first_ = kNoNode, last_ = kNoNode;
     std::uint64_t nextSeq_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "platform/source_file.h"
 
 #include "pst/scan/crypt_guess.h"
+#include "pst/scan/live_leaf_pages.h"
 #include "pst/scan/scan_node_tree.h"
 
 namespace velmarq::pst {
@@ -61,7 +62,8 @@ NormalScanReport BuildScanIndex(const std::string& path, PstScanIndex& index,
     show.showExtra();
     show.step(ProgressBar::Second);
 
-    ScanCollector collector(index);
+    // Read before the pass: a few pages, and the collector ranks entries by them as they come.
+    ScanCollector collector(index, NodeTreeLeafPages(file, index.layout()));
     PassProgress passProgress(show);
     report.pass = ScanPstFile(file, index.layout(), collector, stop,
                               observer ? &passProgress : nullptr, options);
@@ -70,8 +72,10 @@ NormalScanReport BuildScanIndex(const std::string& path, PstScanIndex& index,
     show.step(ProgressBar::Second);
     show.status(platform::ScanText::BuildingTree);
 
-    if (!stop.stopRequested())
+    if (!stop.stopRequested()) {
+        collector.AddCopiesTheBlockTreeNames(file);
         collector.BuildScanNodeTree(observer);
+    }
     show.step(ProgressBar::Second);
     if (!stop.stopRequested())
         index.setCryptMethod(GuessCryptMethod(index, file));

@@ -2,24 +2,42 @@
 
 #include <algorithm>
 
+#include "pst/scan/live_leaf_pages.h"
+
 namespace velmarq::pst {
 
 namespace {
 
 constexpr std::uint64_t kStepEntriesWithParent = 50;
 constexpr std::uint64_t kStepParentlessEntries = 40;
+// Other copies kept per record: enough for the stale pages and leftover blocks a file holds of one
+// node, few enough that a damaged file repeating one entry cannot make every read try hundreds.
+constexpr std::size_t kMaxOtherCopies = 8;
+// Blocks asked of the file's own block tree, a few page reads each: a bound on what a badly
+// damaged file of millions of nodes costs.
+constexpr std::size_t kMaxBlockTreeLookups = 1 << 16;
 
-void sortByNid(std::vector<NbtEntry>& entries) {
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const NbtEntry& a, const NbtEntry& b) { return a.nid < b.nid; });
+using KeptEntry = ScanCollector::KeptEntry;
+
+void sortByNid(std::vector<KeptEntry>& entries) {
+    std::stable_sort(entries.begin(), entries.end(), [](const KeptEntry& a, const KeptEntry& b) {
+        return a.entry.nid < b.entry.nid;
+    });
 }
 
 // One past the last entry with the nid of entries[from], in entries sorted by nid.
-std::size_t endOfNid(const std::vector<NbtEntry>& entries, std::size_t from) {
+std::size_t endOfNid(const std::vector<KeptEntry>& entries, std::size_t from) {
     std::size_t end = from + 1;
-    while (end < entries.size() && entries[end].nid == entries[from].nid)
+    while (end < entries.size() && entries[end].entry.nid == entries[from].entry.nid)
         ++end;
     return end;
+}
+
+// A page the file's own tree reaches, then the newer page.
+bool pageOutranks(const KeptEntry& a, const KeptEntry& b) {
+    if (a.pageLive != b.pageLive)
+        return a.pageLive;
+    return a.pageBid > b.pageBid;
 }
 
 // A candidate record of a node with what ranks it among the candidates of its node id.
@@ -28,6 +46,7 @@ struct RankedRecord {
     bool crcHolds = true;
     std::uint64_t bidKey = 0;
     bool sigHolds = true;
+    const KeptEntry* from = nullptr;
 };
 
 bool outranks(const RankedRecord& a, const RankedRecord& b) {
@@ -35,7 +54,31 @@ bool outranks(const RankedRecord& a, const RankedRecord& b) {
         return a.crcHolds;
     if (a.bidKey != b.bidKey)
         return a.bidKey > b.bidKey;
-    return a.sigHolds && !b.sigHolds;
+    if (a.sigHolds != b.sigHolds)
+        return a.sigHolds;
+    return pageOutranks(*a.from, *b.from);
+}
+
+// The candidates other than the best, as copies to try: those read from a page the file's own
+// tree reaches first, each in rank order; one copy per pair of blocks.
+std::vector<NodeCopy> otherCopiesOf(std::vector<RankedRecord>& ranked, const RankedRecord& best) {
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const RankedRecord& a, const RankedRecord& b) {
+                         if (a.from->pageLive != b.from->pageLive)
+                             return a.from->pageLive;
+                         return outranks(a, b);
+                     });
+    const NodeCopy chosen{best.record.dataBlock, best.record.subnodeBlock};
+    std::vector<NodeCopy> copies;
+    for (const RankedRecord& r : ranked) {
+        const NodeCopy copy{r.record.dataBlock, r.record.subnodeBlock};
+        if (copy == chosen || std::find(copies.begin(), copies.end(), copy) != copies.end())
+            continue;
+        copies.push_back(copy);
+        if (copies.size() == kMaxOtherCopies)
+            break;
+    }
+    return copies;
 }
 
 }  // namespace
@@ -57,22 +100,34 @@ void ScanCollector::take(ScanFindings&& findings) {
     for (const BlockRef& b : findings.blocks)
         index_.fileBlock(b.bid, b.ib, b.cb, b.crcFails, b.sigFails);
     pages_ += findings.pages;
-    for (NbtEntry e : findings.entries) {
-        if (AddNbtEntryUnique(e))
+    for (const FoundEntry& found : findings.entries) {
+        if (AddNbtEntryUnique(found))
             continue;
-        if (e.nidParent == 0) {
-            parentless_.push_back(e);
+        KeptEntry kept{found.entry, found.pageBid, liveLeafPages_.contains(found.pageIb)};
+        if (kept.entry.nidParent == 0) {
+            parentless_.push_back(kept);
         } else {
-            if (e.nidParent == e.nid)
-                e.nidParent = 0;  // an entry naming itself has no parent
-            withParent_.push_back(e);
+            if (kept.entry.nidParent == kept.entry.nid)
+                kept.entry.nidParent = 0;  // an entry naming itself has no parent
+            withParent_.push_back(kept);
         }
     }
 }
 
-bool ScanCollector::AddNbtEntryUnique(const NbtEntry& entry) {
-    auto& seen = entry.nidParent != 0 ? seenWithParent_ : seenParentless_;
-    return !seen.insert(entry).second;
+bool ScanCollector::AddNbtEntryUnique(const FoundEntry& found) {
+    const bool withParent = found.entry.nidParent != 0;
+    auto& seen = withParent ? seenWithParent_ : seenParentless_;
+    auto& kept = withParent ? withParent_ : parentless_;
+    const auto [at, isNew] = seen.try_emplace(found.entry, kept.size());
+    if (isNew)
+        return false;
+    const KeptEntry again{found.entry, found.pageBid, liveLeafPages_.contains(found.pageIb)};
+    KeptEntry& first = kept[at->second];
+    if (pageOutranks(again, first)) {
+        first.pageBid = again.pageBid;
+        first.pageLive = again.pageLive;
+    }
+    return true;
 }
 
 NodeRecord ScanCollector::recordFor(const NbtEntry& entry) const {
@@ -109,9 +164,10 @@ bool ScanCollector::withinNode(NodeIndex i, std::uint64_t nid) const {
 
 // Each entry, and each alternative copy of its data block, is a candidate; only the best becomes
 // a record, so the node is listed once however many stale pages repeat it.
-bool ScanCollector::AddScanNodes(std::span<const NbtEntry> sameNid) {
+bool ScanCollector::AddScanNodes(std::span<const KeptEntry> sameNid) {
     std::vector<RankedRecord> ranked;
-    for (const NbtEntry& entry : sameNid) {
+    for (const KeptEntry& kept : sameNid) {
+        const NbtEntry& entry = kept.entry;
         const NodeRecord record = recordFor(entry);
         if (record.dataBlock == kNoBlock)
             continue;
@@ -122,31 +178,30 @@ bool ScanCollector::AddScanNodes(std::span<const NbtEntry> sameNid) {
             NodeRecord r = record;
             r.dataBlock = copy;
             const BlockRef& block = index_.block(copy);
-            ranked.push_back({r, !block.crcFails, key, !block.sigFails});
+            ranked.push_back({r, !block.crcFails, key, !block.sigFails, &kept});
         }
     }
     if (ranked.empty())
         return false;
     // Stable: among equals the one found first wins.
-    const RankedRecord& best = *std::min_element(ranked.begin(), ranked.end(), outranks);
+    const RankedRecord best = *std::min_element(ranked.begin(), ranked.end(), outranks);
     const NodeIndex parent = findParentCached(best.record.nidParent);
     // Only a node added ahead as a parent has a record before its own turn.
     if (earlyParents_.count(best.record.nid) > 0 && withinNode(parent, best.record.nid))
         return true;  // a parent cycle: the node already lies above that parent
     NodeTree& tree = index_.nodes();
-    if (parent == kNoNode)
-        tree.appendTopLevel(best.record);
-    else
-        tree.appendChild(parent, best.record);
+    const NodeIndex added = parent == kNoNode ? tree.appendTopLevel(best.record)
+                                              : tree.appendChild(parent, best.record);
+    tree.setOtherCopies(added, otherCopiesOf(ranked, best));
     return true;
 }
 
 void ScanCollector::AddParentEntries(std::uint64_t nid) {
     if (earlyParents_.count(nid))
         return;
-    auto range =
-        std::equal_range(withParent_.begin(), withParent_.end(), NbtEntry{nid, 0, 0, 0},
-                         [](const NbtEntry& a, const NbtEntry& b) { return a.nid < b.nid; });
+    auto range = std::equal_range(
+        withParent_.begin(), withParent_.end(), KeptEntry{NbtEntry{nid, 0, 0, 0}},
+        [](const KeptEntry& a, const KeptEntry& b) { return a.entry.nid < b.entry.nid; });
     if (AddScanNodes(std::span(range.first, range.second)))
         earlyParents_.insert(nid);
 }
@@ -156,11 +211,46 @@ void ScanCollector::AddParentlessNodes(platform::ScanObserver* observer) {
     for (std::size_t i = 0, end = 0; i < parentless_.size(); i = end) {
         end = endOfNid(parentless_, i);
         for (std::size_t k = i; k < end; ++k)
-            if (index_.FindIdInRangeTrees(parentless_[k].bidData) != kNoBlock &&
+            if (index_.FindIdInRangeTrees(parentless_[k].entry.bidData) != kNoBlock &&
                 ++counted % kStepParentlessEntries == 0 && observer)
                 observer->step(platform::ProgressBar::Main);
         AddScanNodes(std::span(parentless_).subspan(i, end - i));
     }
+}
+
+void ScanCollector::AddCopiesTheBlockTreeNames(platform::SourceFile& file) {
+    std::unordered_set<std::uint64_t> asked;
+    std::vector<BbtEntry> found;
+    const auto ask = [&](std::uint64_t bid) {
+        if (bid == 0 || asked.size() >= kMaxBlockTreeLookups || !asked.insert(blockKey(bid)).second)
+            return;
+        const BlockHandle first = index_.FindIdInRangeTrees(bid);
+        const BlockHandleRange copies = first == kNoBlock
+                                            ? BlockHandleRange(0, 0)
+                                            : index_.blocks().withId(index_.block(first).bid);
+        for (BlockHandle h : copies)
+            if (!index_.block(h).sigFails)
+                return;
+        const auto entry = FindInBlockTree(file, index_.layout(), bid);
+        // Blocks smaller than the pass accepts are not looked for: the pass never finds them in
+        // a whole file either.
+        if (!entry || entry->cb < kMinScanBlock || entry->cb > index_.layout().maxReadableBlock() ||
+            entry->ib > file.size() || file.size() - entry->ib < entry->cb)
+            return;
+        for (BlockHandle h : copies)
+            if (index_.block(h).ib == entry->ib)
+                return;
+        found.push_back(*entry);
+    };
+    for (const auto* kept : {&withParent_, &parentless_})
+        for (const KeptEntry& k : *kept) {
+            ask(k.entry.bidData);
+            ask(k.entry.bidSub);
+        }
+    for (const BbtEntry& e : found)
+        index_.fileBlock(e.bid, e.ib, e.cb, /*crcFails=*/true, /*sigFails=*/true);
+    if (!found.empty())
+        index_.settleBlocks();
 }
 
 void ScanCollector::BuildScanNodeTree(platform::ScanObserver* observer) {
@@ -171,7 +261,7 @@ void ScanCollector::BuildScanNodeTree(platform::ScanObserver* observer) {
     for (std::size_t i = 0, end = 0; i < withParent_.size(); i = end) {
         end = endOfNid(withParent_, i);
         for (std::size_t k = i; k < end; ++k) {
-            const NbtEntry& entry = withParent_[k];
+            const NbtEntry& entry = withParent_[k].entry;
             if (++counted % kStepEntriesWithParent == 0 && observer)
                 observer->step(platform::ProgressBar::Main);
             if (index_.FindIdInRangeTrees(entry.bidData) == kNoBlock)

@@ -12,7 +12,12 @@
 // saved) once: a data block whose CRC holds before one whose CRC fails, then the higher block id
 // (ids only grow as a file is written, so it is the newer entry), then, among copies of one
 // block, the one whose signature is that of its place (the others are leftovers where the block
-// once stood, or zeroed bytes whose CRC is zero too), then the one found first.
+// once stood, or zeroed bytes whose CRC is zero too), then, among entries that differ only in
+// what their leaf pages say (a page left from before an item moved still names its old folder),
+// the entry of a page the file's own node tree reaches, then the one of the newer page (the
+// higher page id), then the one found first. The other candidates stay with the record as its
+// other copies, those of pages the file's own tree reaches first, for a reader to try when the
+// chosen copy cannot be read whole.
 //
 // A node added ahead as a parent is added again at its own turn, except below a record of its own
 // id: when a folder and an item name each other as parent, the item added ahead already holds the
@@ -23,9 +28,11 @@
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/scan_services.h"
+#include "platform/source_file.h"
 #include "pst/index/scan_index.h"
 #include "pst/ndb/bt_page.h"
 #include "pst/scan/scan_pass.h"
@@ -36,11 +43,21 @@ namespace velmarq::pst {
 // entries are kept (once each) for the tree.
 class ScanCollector : public ScanFindingsSink {
   public:
-    explicit ScanCollector(PstScanIndex& index) : index_(index) {}
+    // liveLeafPages: the offsets of the leaf pages the file's own node tree reaches.
+    explicit ScanCollector(PstScanIndex& index,
+                           std::unordered_set<std::uint64_t> liveLeafPages = {})
+        : index_(index), liveLeafPages_(std::move(liveLeafPages)) {}
     void take(ScanFindings&& findings) override;
 
-    // True (and the entry ignored) when an identical entry was seen before.
-    bool AddNbtEntryUnique(const NbtEntry& entry);
+    // True (and the entry ignored) when an identical entry was seen before; that one then keeps
+    // the better of the two pages.
+    bool AddNbtEntryUnique(const FoundEntry& found);
+
+    // Blocks the kept entries name whose every accepted copy was taken on its CRC alone (none
+    // stands where a writer put it): the block itself may have lost both proofs to damage, so the
+    // file's own block tree is asked where it lies, and that place is filed as one more copy,
+    // ranked below the others. Healthy files ask nothing. Call before the tree is built.
+    void AddCopiesTheBlockTreeNames(platform::SourceFile& file);
 
     // Builds the node tree into the index. The main bar steps once per 50 entries with a parent
     // and once per 40 parentless entries that give a record.
@@ -48,6 +65,13 @@ class ScanCollector : public ScanFindingsSink {
 
     std::uint64_t pages() const { return pages_; }
     std::uint64_t entriesKept() const { return withParent_.size() + parentless_.size(); }
+
+    // One entry kept for the tree, with what ranks the page it was read from.
+    struct KeptEntry {
+        NbtEntry entry;
+        std::uint64_t pageBid = 0;
+        bool pageLive = false;  // the file's own node tree reaches the page
+    };
 
   private:
     struct EntryHash {
@@ -60,7 +84,7 @@ class ScanCollector : public ScanFindingsSink {
     void AddParentEntries(std::uint64_t nid);
     // Links the best-ranked record of the entries of one node id that have a data block.
     // False when none had one.
-    bool AddScanNodes(std::span<const NbtEntry> sameNid);
+    bool AddScanNodes(std::span<const KeptEntry> sameNid);
     void AddParentlessNodes(platform::ScanObserver* observer);
     NodeRecord recordFor(const NbtEntry& entry) const;
     NodeIndex findParentCached(std::uint32_t nidParent);
@@ -69,9 +93,12 @@ class ScanCollector : public ScanFindingsSink {
 
     PstScanIndex& index_;
     std::uint64_t pages_ = 0;
-    std::unordered_set<NbtEntry, EntryHash, EntryEqual> seenWithParent_, seenParentless_;
+    std::unordered_set<std::uint64_t> liveLeafPages_;
+    // Each entry seen, with where it is kept in withParent_ or parentless_.
+    std::unordered_map<NbtEntry, std::size_t, EntryHash, EntryEqual> seenWithParent_,
+        seenParentless_;
     // In the order found; sorted by nid (stably) when the tree is built.
-    std::vector<NbtEntry> withParent_, parentless_;
+    std::vector<KeptEntry> withParent_, parentless_;
     std::unordered_set<std::uint64_t> earlyParents_;
     // The record a tree search found first for each parent id; later children reuse it.
     std::unordered_map<std::uint64_t, NodeIndex> parentCache_;

@@ -22,7 +22,7 @@ namespace velmarq::pst {
 namespace {
 
 constexpr std::uint8_t kNbt = kPtypeNbt;
-constexpr std::uint32_t kMinCb = 16;
+constexpr std::uint32_t kMinCb = kMinScanBlock;
 // The largest block, its alignment and a 4 KB page all lie within the look-back, and block
 // starts stay on the CRC's stride.
 static_assert(kScanLookBack >= Layout::kMaxAnyBlock + 512 + 4096);
@@ -75,7 +75,9 @@ PageTest testPage(const std::uint8_t* w) {
 }
 
 void collectLeafSlots(const Layout& layout, std::span<const std::uint8_t> page,
-                      std::vector<NbtEntry>& out) {
+                      std::uint64_t pageIb, std::vector<FoundEntry>& out) {
+    const auto trailer = parseBtPageTrailer(layout, page, pageIb);
+    const std::uint64_t pageBid = trailer ? trailer->bid : 0;
     for (std::uint32_t slot = 0; slot < layout.nbtLeafMax; ++slot) {
         auto e = parseNbtEntry(layout, page, slot);
         if (!e)
@@ -86,7 +88,7 @@ void collectLeafSlots(const Layout& layout, std::span<const std::uint8_t> page,
             break;
         if (e->nid != 0 && e->nid == e->bidData && e->nid == e->bidSub && e->nid == e->nidParent)
             continue;  // a slot filled with one repeated value is not an entry
-        out.push_back(*e);
+        out.push_back({*e, pageIb, pageBid});
     }
 }
 
@@ -115,7 +117,8 @@ class OffsetTest {
         if (page.page) {
             const auto pageFrom = static_cast<std::uint64_t>(
                 static_cast<std::int64_t>(offset - origin_) + page.pageStart);
-            collectLeafSlots(layout_, buffer_.subspan(pageFrom, layout_.page.size), out_.entries);
+            collectLeafSlots(layout_, buffer_.subspan(pageFrom, layout_.page.size),
+                             origin_ + pageFrom, out_.entries);
             ++out_.pages;
             return;
         }

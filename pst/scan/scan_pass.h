@@ -16,17 +16,27 @@
 namespace velmarq::pst {
 
 inline constexpr std::uint64_t kScanStart = 0x47F0;
+// The smallest block the pass accepts: a trailer naming fewer bytes is too likely to be chance.
+inline constexpr std::uint32_t kMinScanBlock = 16;
 
 struct ScanPassOptions {
     unsigned threads = 0;                     // 0: one per core
     std::uint64_t segmentBytes = 4ull << 20;  // offsets scanned per task (a multiple of 64 KiB)
 };
 
+// A leaf-page slot with the page it was read from: where the page lies and the block id its
+// trailer gives it.
+struct FoundEntry {
+    NbtEntry entry;
+    std::uint64_t pageIb = 0;
+    std::uint64_t pageBid = 0;
+};
+
 // What one stretch of the file holds, in file order.
 struct ScanFindings {
-    std::vector<BlockRef> blocks;   // accepted blocks: stored bid, start of data, cb
-    std::vector<NbtEntry> entries;  // leaf-page slots that survive the per-page rules
-    std::uint64_t pages = 0;        // node-tree leaf pages recognised
+    std::vector<BlockRef> blocks;     // accepted blocks: stored bid, start of data, cb
+    std::vector<FoundEntry> entries;  // leaf-page slots that survive the per-page rules
+    std::uint64_t pages = 0;          // node-tree leaf pages recognised
 };
 
 // Receives the findings of consecutive stretches of the file, strictly in file order.

@@ -107,7 +107,7 @@ TEST_P(ProbeOnFixture, PrintsItemsThenTotalsForBothScans) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ProbeOnFixture,
                          ::testing::ValuesIn(velmarq::test::fixturePsts({"ansi", "unicode",
-                                                                         "damaged"})));
+                                                                         "damaged", "flipped"})));
 
 struct SaveCase {
     const char* fixture;

@@ -26,7 +26,7 @@ const MutationTarget kTargets[] = {
 };
 
 std::vector<std::string> seedFiles() {
-    auto files = fixturePsts({"ansi", "unicode", "damaged"});
+    auto files = fixturePsts({"ansi", "unicode", "damaged", "flipped"});
     const auto fragments = fixtureFiles({"fragments", "rtf"}, "");
     files.insert(files.end(), fragments.begin(), fragments.end());
     return files;

@@ -196,7 +196,7 @@ TEST(FormatDetection, FindsPagesAcrossReadChunks) {
 }
 
 TEST(FormatDetection, RealFiles) {
-    for (const auto& name : test::fixturePsts({"ansi", "unicode", "damaged"})) {
+    for (const auto& name : test::fixturePsts({"ansi", "unicode", "damaged", "flipped"})) {
         platform::StopToken stop;
         const auto r = DetectPstFormat(test::fixturePath(name).string(), stop, nullptr);
         EXPECT_EQ(r.outcome, ScanOutcome::Ok) << name;

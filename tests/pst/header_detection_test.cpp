@@ -87,7 +87,7 @@ Read readSample(const std::string& name) {
 // On every sample file, whole or damaged, the header's word gives the page count's verdict;
 // where the page count finds nothing, an intact header still names the layout.
 TEST(HeaderDetection, GivesThePageCountsVerdictOnEverySampleAndDamagedVariant) {
-    for (const auto& name : test::fixturePsts({"ansi", "unicode", "damaged"})) {
+    for (const auto& name : test::fixturePsts({"ansi", "unicode", "damaged", "flipped"})) {
         const Read sample = readSample(name);
         ASSERT_NE(sample.layout, nullptr) << name;
         for (const auto& v : kVariants) {

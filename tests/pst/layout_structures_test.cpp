@@ -223,7 +223,7 @@ TEST(Header, ReadsRealHeaders) {
         EXPECT_EQ(h->bbtRootIb, c.bbtRootIb);
         EXPECT_EQ(h->cryptMethod, c.crypt);
     }
-    for (const auto& name : test::fixturePsts({"ansi", "unicode", "damaged"})) {
+    for (const auto& name : test::fixturePsts({"ansi", "unicode", "damaged", "flipped"})) {
         const auto bytes = test::readFixture(name);
         const Layout& layout = name.starts_with("ansi/") ? Layout::ansi() : Layout::unicode();
         auto h = parseHeader(layout, bytes);

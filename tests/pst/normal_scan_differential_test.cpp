@@ -76,7 +76,7 @@ int expectSameAsReference(const std::string& path, const Layout& layout, const s
 }
 
 TEST(NormalScanDifferential, RealFiles) {
-    for (const auto& name : test::fixturePsts({"ansi", "unicode", "damaged"}))
+    for (const auto& name : test::fixturePsts({"ansi", "unicode", "damaged", "flipped"}))
         expectSameAsReference(test::fixturePath(name).string(),
                               name.starts_with("ansi/") ? Layout::ansi() : Layout::unicode(), name);
 }

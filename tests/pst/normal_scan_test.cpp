@@ -18,6 +18,7 @@
 #include "pst/scan/normal_scan.h"
 #include "pst/scan/scan_node_tree.h"
 #include "tests/support/damage.h"
+#include "tests/support/moved_leaf_page.h"
 #include "tests/support/pst_builder.h"
 #include "tests/support/temp_dir.h"
 
@@ -771,7 +772,7 @@ TEST(NormalScan, RecordsOfOneNodeBestFirst) {
 
 // A stale copy of a leaf page, left where the page once stood, repeats the entry of a node with
 // the block the node had before. The node is listed once, with the newer block, whichever page
-// holds it; the older block stays filed in the index.
+// holds it; the older block stays filed in the index and kept as the record's other copy.
 TEST(NormalScan, StaleLeafPageRepeatingANodeGivesOneRecord) {
     constexpr std::uint64_t kItem = 0x200024;
     struct Case {
@@ -807,6 +808,66 @@ TEST(NormalScan, StaleLeafPageRepeatingANodeGivesOneRecord) {
             EXPECT_EQ(scan->index.block(r.dataBlock).bid, newer);
             EXPECT_EQ(r.nidParent, kRootFolder);
             EXPECT_NE(scan->index.FindIdInRangeTrees(older), kNoBlock);
+            // The older entry stays with the record, as the copy to try should the newer fail.
+            const auto others = scan->index.nodes().otherCopies(records[0]);
+            ASSERT_EQ(others.size(), 1u);
+            EXPECT_EQ(scan->index.block(others[0].dataBlock).bid, older);
+        }
+    }
+}
+
+// Items moved from one folder to another: the file's own tree points to the leaf page written
+// after the move, while the page from before it, found earlier in the file, still lists them with
+// the old folder and the same blocks. The page the file's own tree reaches wins; without that
+// tree, the newer page (the higher page id). The stale page's entries stay as other copies.
+TEST(NormalScan, LeafPageLeftFromBeforeAMove) {
+    constexpr std::uint32_t kInbox = 0x8022, kDeleted = 0x8042;
+    const std::uint64_t items[] = {0x200024, 0x200044};
+    struct Case {
+        const char* what;
+        bool staleNewer;  // the page left behind has the higher page id
+        bool treeLost;    // the header names no node-tree root
+        std::uint32_t parent;
+    };
+    const Case cases[] = {
+        {"the page the tree reaches, and newer, wins over the stale page found first", false, false,
+         kDeleted},
+        {"the page the tree reaches wins over a stale page with a higher id", true, false,
+         kDeleted},
+        {"without the file's own tree, the newer page wins", false, true, kDeleted},
+        {"without the file's own tree, a stale page with a higher id wins", true, true, kInbox},
+    };
+    for (const Layout* layout : kLayouts) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(layoutName(layout->kind)) + ": " + c.what);
+            PstBuilder b(*layout, NDB_CRYPT_NONE);
+            b.addNode({kRootFolder, b.addBlock(filler(64, 1)), 0, kRootFolder});
+            b.addNode({kInbox, b.addBlock(filler(64, 2)), 0, kRootFolder});
+            b.addNode({kDeleted, b.addBlock(filler(64, 3)), 0, kRootFolder});
+            for (const std::uint64_t item : items)
+                b.addNode(
+                    {item, b.addBlock(filler(64, static_cast<std::uint8_t>(item))), 0, kDeleted});
+            Made made = make(b);
+            const test::LeafPageMove move =
+                test::LeaveLeafPageFromBeforeMove(made.bytes, *layout, kDeleted, kInbox);
+            ASSERT_EQ(move.moved, 2u);
+            ASSERT_LT(move.staleIb, move.liveIb);
+            if (c.staleNewer)
+                test::SetPageBid(made.bytes, *layout, move.staleIb, move.liveBid + 0x4000);
+            if (c.treeLost)
+                test::zeroRange(made.bytes, layout->header.nbtRootIb, layout->idWidth);
+
+            const auto scan = scanBytes(*layout, made.bytes);
+            EXPECT_EQ(scan->report.pages, 2u);
+            const NodeTree& t = scan->index.nodes();
+            for (const std::uint64_t item : items) {
+                const auto records = t.recordsOf(item);
+                ASSERT_EQ(records.size(), 1u);
+                const NodeRecord& r = t[records[0]];
+                EXPECT_EQ(r.nidParent, c.parent) << std::hex << item;
+                ASSERT_NE(r.pParent, kNoNode);
+                EXPECT_EQ(t[r.pParent].nid, c.parent) << std::hex << item;
+            }
         }
     }
 }

@@ -120,6 +120,19 @@ std::uint64_t SeededRandom::next() {
     return z ^ (z >> 31);
 }
 
+Mutation flipBits(std::vector<std::uint8_t>& bytes, SeededRandom& random, std::uint64_t count) {
+    Mutation m;
+    m.kind = MutationKind::FlipBits;
+    m.length = count;
+    for (std::uint64_t i = 0; i < count && !bytes.empty(); ++i) {
+        const std::uint64_t at = pickOffset(random, bytes.size());
+        if (i == 0)
+            m.offset = at;
+        bytes[at] ^= static_cast<std::uint8_t>(1u << random.below(8));
+    }
+    return m;
+}
+
 std::vector<Mutation> mutateBytes(std::vector<std::uint8_t>& bytes, SeededRandom& random) {
     std::vector<Mutation> applied;
     const std::uint64_t count = 1 + random.below(4);

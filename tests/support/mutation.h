@@ -50,6 +50,10 @@ std::string describeMutations(const std::vector<Mutation>& mutations);
 // trailers sit, so that a few thousand cases reach the fields parsers judge.
 std::vector<Mutation> mutateBytes(std::vector<std::uint8_t>& bytes, SeededRandom& random);
 
+// Flips `count` single bits, placed as mutateBytes places its damage; the mutation names the
+// first. The bytes must not be empty.
+Mutation flipBits(std::vector<std::uint8_t>& bytes, SeededRandom& random, std::uint64_t count);
+
 // Where mutated differs from original, for ProbeInput::changed: sorted, disjoint ranges, bytes cut
 // off the end forming the last one; differences less than 64 bytes apart share a range.
 std::vector<ByteRange> changedRanges(std::span<const std::uint8_t> original,

@@ -8,10 +8,12 @@
 #include <array>
 #include <list>
 #include <memory>
+#include <unordered_set>
 
 #include "pst/core/endian.h"
 #include "pst/ndb/crc.h"
 #include "pst/ndb/crypt.h"
+#include "pst/scan/live_leaf_pages.h"
 
 namespace velmarq::test {
 
@@ -22,7 +24,16 @@ using pst::loadLe;
 struct Entry {
     std::uint64_t nid, bidData, bidSub;
     std::uint32_t nidParent;
-    bool operator==(const Entry&) const = default;
+    // The page it was read from: the file's own node tree reaches it; its page id.
+    bool pageLive = false;
+    std::uint64_t pageBid = 0;
+    bool sameSlot(const Entry& o) const {
+        return nid == o.nid && bidData == o.bidData && bidSub == o.bidSub &&
+               nidParent == o.nidParent;
+    }
+    bool pageBetter(const Entry& o) const {
+        return pageLive != o.pageLive ? pageLive : pageBid > o.pageBid;
+    }
 };
 
 struct Node {
@@ -36,6 +47,7 @@ struct Node {
 class Reference {
   public:
     Reference(const std::string& path, const pst::Layout& layout) : layout_(layout) {
+        source_->open(path);
         fd_ = ::open(path.c_str(), O_RDONLY);
         struct stat st {};
         if (fd_ >= 0 && ::fstat(fd_, &st) == 0)
@@ -50,7 +62,9 @@ class Reference {
         RefScan out;
         if (fd_ < 0)
             return out;
+        live_ = pst::NodeTreeLeafPages(*source_, layout_);
         pass();
+        askBlockTree();
         buildTree();
         guess();
         for (std::size_t i = 0; i < heads_.size(); ++i) {
@@ -114,6 +128,9 @@ class Reference {
         const unsigned w = layout_.idWidth;
         const std::size_t slot = layout_.nbtEntrySize;
         const auto page = readAt(pageStart, slot * layout_.nbtLeafMax);
+        const auto bidBytes = readAt(pageStart + layout_.page.bid, w);
+        const std::uint64_t pageBid = w == 8 ? loadLe<std::uint64_t>(bidBytes.data())
+                                             : loadLe<std::uint32_t>(bidBytes.data());
         for (std::size_t i = 0; i < layout_.nbtLeafMax; ++i) {
             const std::uint8_t* s = page.data() + i * slot;
             Entry e{};
@@ -125,9 +142,21 @@ class Reference {
                 break;
             if (e.nid != 0 && e.nid == e.bidData && e.nid == e.bidSub && e.nid == e.nidParent)
                 continue;
+            e.pageLive = live_.contains(pageStart);
+            e.pageBid = pageBid;
+            // A repeated entry is dropped; the one kept takes the better page.
             auto& seen = e.nidParent != 0 ? seenWithParent_ : seenParentless_;
-            if (std::find(seen.begin(), seen.end(), e) != seen.end())
+            auto& kept = e.nidParent != 0 ? withParent_ : parentless_;
+            const auto again = std::find_if(seen.begin(), seen.end(),
+                                            [&](const Entry& o) { return o.sameSlot(e); });
+            if (again != seen.end()) {
+                Entry& first = kept[static_cast<std::size_t>(again - seen.begin())];
+                if (e.pageBetter(first)) {
+                    first.pageLive = e.pageLive;
+                    first.pageBid = e.pageBid;
+                }
                 continue;
+            }
             seen.push_back(e);
             if (e.nidParent != 0) {
                 if (e.nidParent == e.nid)
@@ -259,7 +288,11 @@ class Reference {
         auto better = [](const Ranked& a, const Ranked& b) {
             if (a.crcOk != b.crcOk)
                 return a.crcOk;
-            return a.key != b.key ? a.key > b.key : a.sigOk && !b.sigOk;
+            if (a.key != b.key)
+                return a.key > b.key;
+            if (a.sigOk != b.sigOk)
+                return a.sigOk;
+            return a.e.pageBetter(b.e);
         };
         std::stable_sort(recs.begin(), recs.end(), better);
         if (recs.empty())
@@ -280,6 +313,45 @@ class Reference {
             if (e.nid == nid)
                 out.push_back(e);
         return out;
+    }
+
+    // Blocks named by an entry whose every copy was taken on its CRC alone, or that have none:
+    // where the file's own block tree puts them, when it is of a size the pass takes, is one
+    // more copy (both proofs counted as failing).
+    void askBlockTree() {
+        std::vector<std::uint64_t> asked;
+        std::vector<pst::BbtEntry> found;
+        auto ask = [&](std::uint64_t bid) {
+            const std::uint64_t key = bid & ~std::uint64_t{1};
+            if (bid == 0 || asked.size() >= (1u << 16) ||
+                std::find(asked.begin(), asked.end(), key) != asked.end())
+                return;
+            asked.push_back(key);
+            std::vector<const RefBlock*> copies;
+            if (const int head = find(bid); head >= 0) {
+                copies.push_back(&blocks_[static_cast<std::size_t>(head)]);
+                for (std::size_t c : copiesOf(head))
+                    copies.push_back(&blocks_[c]);
+            }
+            for (const RefBlock* b : copies)
+                if (!b->sigFails)
+                    return;
+            const auto e = pst::FindInBlockTree(*source_, layout_, bid);
+            if (!e || e->cb < 16 || e->cb > layout_.maxReadableBlock() || e->ib > size_ ||
+                size_ - e->ib < e->cb)
+                return;
+            for (const RefBlock* b : copies)
+                if (b->ib == e->ib)
+                    return;
+            found.push_back(*e);
+        };
+        for (const auto* list : {&withParent_, &parentless_})
+            for (const Entry& e : *list) {
+                ask(e.bidData);
+                ask(e.bidSub);
+            }
+        for (const pst::BbtEntry& e : found)
+            file(e.bid, e.ib, e.cb, true, true);
     }
 
     void buildTree() {
@@ -379,6 +451,8 @@ class Reference {
     std::vector<std::unique_ptr<Node>> nodes_;
     std::vector<Node*> top_;
     std::uint8_t guess_ = 0;
+    std::unique_ptr<platform::SourceFile> source_ = platform::MakeSourceFile();
+    std::unordered_set<std::uint64_t> live_;
 };
 
 }  // namespace

@@ -55,7 +55,7 @@ void PrintTo(const RoadCase& c, std::ostream* os) {
 
 std::vector<RoadCase> RoadCases() {
     std::vector<RoadCase> cases;
-    for (const std::string& fixture : test::fixturePsts({"ansi", "unicode", "damaged"}))
+    for (const std::string& fixture : test::fixturePsts({"ansi", "unicode", "damaged", "flipped"}))
         for (const bool advance : {false, true})
             cases.push_back({fixture, advance});
     return cases;

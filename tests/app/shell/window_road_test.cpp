@@ -149,7 +149,7 @@ TEST_P(WindowRoadTest, NormalThenAdvanceScanShowWhatTheProbeLists) {
 }
 
 std::vector<std::string> RoadFixtures() {
-    return test::fixturePsts({"ansi", "unicode", "damaged"});
+    return test::fixturePsts({"ansi", "unicode", "damaged", "flipped"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, WindowRoadTest, ::testing::ValuesIn(RoadFixtures()),

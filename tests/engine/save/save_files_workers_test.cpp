@@ -72,7 +72,7 @@ SavedFiles saveWith(ScannedPst& source, const fs::path& folder, const FilesWorke
 
 std::vector<FilesWorkersCase> Cases() {
     std::vector<FilesWorkersCase> out;
-    std::vector<SampleScan> scans = SampleScans({"ansi", "unicode", "damaged"});
+    std::vector<SampleScan> scans = SampleScans({"ansi", "unicode", "damaged", "flipped"});
     for (const SampleScan& offline : OfflineSampleScans())
         scans.push_back(offline);
     for (const SampleScan& scan : FindingAMailbox(scans))

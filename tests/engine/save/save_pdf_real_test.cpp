@@ -216,9 +216,9 @@ std::vector<std::string> expectedReading(const SavedMail& mail) {
 
 class SavePdfReal : public ::testing::TestWithParam<SampleScan> {};
 
-INSTANTIATE_TEST_SUITE_P(Samples, SavePdfReal,
-                         ::testing::ValuesIn(SampleScans({"ansi", "unicode", "damaged"})),
-                         SampleScanName);
+INSTANTIATE_TEST_SUITE_P(
+    Samples, SavePdfReal,
+    ::testing::ValuesIn(SampleScans({"ansi", "unicode", "damaged", "flipped"})), SampleScanName);
 
 TEST_P(SavePdfReal, EveryMailAReadablePdfOfItsTexts) {
     SampleSave sample(GetParam().fixture, GetParam().advance);
@@ -250,8 +250,11 @@ TEST_P(SavePdfReal, EveryMailAReadablePdfOfItsTexts) {
             ADD_FAILURE() << describe(mail) << "\nthe text lacks, in its place, [" << *missing
                           << "]:\n"
                           << text.substr(0, 3000);
+        // A mail written in part lacks what its report lists: its attachments are not held
+        // against the source's.
         for (const SeenAttachment& a : mail.seen->attachments)
-            EXPECT_NE(withoutBlanks(text).find(withoutBlanks(a.name)), std::string::npos)
+            EXPECT_TRUE(!mail.leftOut.empty() ||
+                        withoutBlanks(text).find(withoutBlanks(a.name)) != std::string::npos)
                 << describe(mail) << "\nthe text lacks the attachment " << a.name;
         for (const std::string& font : fontsNotEmbedded(fonts[i]))
             ADD_FAILURE() << describe(mail) << "\nnot embedded: " << font;

@@ -73,7 +73,8 @@ Saved saveWith(ScannedPst& source, const std::filesystem::path& output, unsigned
 
 std::vector<WorkersCase> Cases() {
     std::vector<WorkersCase> out;
-    for (const SampleScan& scan : FindingAMailbox(SampleScans({"ansi", "unicode", "damaged"})))
+    for (const SampleScan& scan :
+         FindingAMailbox(SampleScans({"ansi", "unicode", "damaged", "flipped"})))
         for (const Run run : {Run::Whole, Run::Stopped, Run::Partial})
             out.push_back({scan, run});
     return out;
@@ -122,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(SampleFiles, SaveWorkers, ::testing::ValuesIn(Cases()),
 // The scans the sample-driven save tests leave out are those, and only those, that find no
 // mailbox.
 TEST(SampleScans, OnlyTheScansLeftOutFindNoMailbox) {
-    std::vector<SampleScan> scans = SampleScans({"ansi", "unicode", "damaged"});
+    std::vector<SampleScan> scans = SampleScans({"ansi", "unicode", "damaged", "flipped"});
     const std::vector<SampleScan> offline = OfflineSampleScans();
     scans.insert(scans.end(), offline.begin(), offline.end());
     ASSERT_FALSE(scans.empty());

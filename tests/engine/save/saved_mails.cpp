@@ -81,7 +81,8 @@ void FileSink::ItemDone(const ItemDoneRecord& item) {
 
 SampleSave::SampleSave(const std::string& fixture, bool advance)
     : source_(velmarq::test::fixturePath(fixture), LayoutOfFixture(fixture), advance),
-      listed_(ReadStore(source_)) {
+      listed_(ReadStore(source_)),
+      damagedSample_(fixture.starts_with("damaged/") || fixture.starts_with("flipped/")) {
     EXPECT_EQ(listed_.notDecodedAgain, 0u);
     for (const SeenItem& item : listed_.items)
         if (item.kind == pst::ITEM_KIND_MAIL)
@@ -114,13 +115,23 @@ std::vector<SavedMail> SampleSave::save(SaveFormat format, std::string_view exte
         EXPECT_TRUE(fs::is_empty(output));
         return {};
     }
-    EXPECT_EQ(result.outcome, SaveOutcome::Completed) << result.reason;
-    if (result.outcome != SaveOutcome::Completed)
+    // A damaged sample may hold mail that can be read only in part: it is written, and reported
+    // as written in part, never as whole. Anything else ends the save complete.
+    const bool inPartAllowed =
+        damagedSample_ && result.outcome == SaveOutcome::CompletedWithItemsNotWritten;
+    if (!inPartAllowed) {
+        EXPECT_EQ(result.outcome, SaveOutcome::Completed) << result.reason;
+    }
+    if (result.outcome != SaveOutcome::Completed && !inPartAllowed)
         return {};
     EXPECT_EQ(result.repairedFolder, dated);
     EXPECT_EQ(result.counts.notWritten, 0u);
     for (const SaveItemReport& report : result.items)
-        ADD_FAILURE() << "\"" << report.subject << "\": " << report.result.reason;
+        if (!inPartAllowed || report.result.status != ItemSaveStatus::WrittenInPart)
+            ADD_FAILURE() << "\"" << report.subject << "\": " << report.result.reason;
+    if (inPartAllowed) {
+        EXPECT_EQ(result.items.size(), result.counts.writtenInPart);
+    }
     EXPECT_EQ(result.counts.filesWritten, mailsListed_.size());
     // Items of other kinds are passed over.
     const std::size_t otherKinds = listed_.items.size() - mailsListed_.size();
@@ -151,7 +162,12 @@ std::vector<SavedMail> SampleSave::save(SaveFormat format, std::string_view exte
             ADD_FAILURE() << "not decoded again:\n" << Describe(seen);
             continue;
         }
-        mails.push_back({file, &seen, std::move(*decoded.item)});
+        std::vector<std::string> leftOut;
+        for (const SaveItemReport& report : result.items)
+            if (report.item.node == handle.node && report.item.nid == handle.nid)
+                leftOut.insert(leftOut.end(), report.result.leftOut.begin(),
+                               report.result.leftOut.end());
+        mails.push_back({file, &seen, std::move(*decoded.item), std::move(leftOut)});
     }
     return mails;
 }

@@ -28,6 +28,9 @@ struct SavedMail {
     std::filesystem::path file;
     const SeenItem* seen = nullptr;
     pst::DecodedItem item;
+    // What the save's report says the mail was written without (a damaged sample's mail whose
+    // attachment could not be read): its attachments are then not held against the source's.
+    std::vector<std::string> leftOut;
 };
 
 std::string describe(const SavedMail& mail);
@@ -65,6 +68,7 @@ class SampleSave {
   private:
     ScannedPst source_;
     StoreReading listed_;
+    bool damagedSample_;  // a sample under damaged/ or flipped/
     velmarq::test::TempDir dir_;
     std::map<std::pair<pst::NodeIndex, std::uint64_t>, const SeenItem*> mailsListed_;
 };
