@@ -5,6 +5,7 @@
 #include "engine/core/preview_body.h"
 #include "engine/core/preview_text.h"
 #include "engine/preview/preview_attachments.h"
+#include "pst/item/item_kind.h"
 
 namespace velmarq::engine {
 namespace {
@@ -77,6 +78,12 @@ void fillBodies(const pst::MessagePropertyRecord& m, const pst::CodePageConverte
 }
 
 }  // namespace
+
+bool ShownAsMail(const pst::DecodedItem& item) {
+    return item.nItemKind == pst::ITEM_KIND_MAIL ||
+           (item.nItemKind == pst::ITEM_KIND_APPOINTMENT && item.pMessage && item.pszMessageClass &&
+            pst::IsMeetingMessageClass(*item.pszMessageClass));
+}
 
 ItemRowRecord MakeMailRow(const pst::DecodedItem& item, const PlacedItem& placed,
                           const MailPreviewRules& rules) {
