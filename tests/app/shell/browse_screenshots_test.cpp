@@ -137,9 +137,9 @@ TEST_F(BrowseScreenshots, AnOfflineFileAndItsLogReport) {
     ASSERT_TRUE(
         SelectMail([](const auto& row) { return row.strSubject.starts_with("Invitation"); }));
     Shoot(QStringLiteral("readable_offline_file.png"));
-    WhenModalShows([](QWidget* log) {
-        ShootWindow(*log, log->frameGeometry(), QStringLiteral("readable_log_report.png"));
-        log->close();
+    WhenModalShows([](QWidget* report) {
+        ShootWindow(*report, report->frameGeometry(), QStringLiteral("readable_log_report.png"));
+        report->close();
     });
     frame->OnViewLogReport();
 }
