@@ -316,10 +316,22 @@ constexpr StringEntry kStrings[] = {
     {20082, "Items written in part: %d"},
     // The folder tree, for a folder the file gives no name, as its root folder usually is.
     {20083, "(no name)"},
+    // Results of saves as files: the folder that holds the files (%s).
+    {20090, "Saved in the folder: %s"},
+    // Results of saves as files: the link could not show the folder (%s: the folder).
+    {20091,
+     "The folder could not be opened: this desktop has no program that shows folders. Open it "
+     "yourself: %s"},
+    // Save failures: the file being saved, under its final name (%s).
+    {20092, "The file being saved: %s"},
+    // The file chooser's first filter: both kinds of mailbox file.
+    {20093, "Outlook Data Files (*.PST, *.OST)"},
+    // Contact and distribution list cards: the last line when more lines than fit (%s: how many).
+    {20094, "and %s more"},
     // The log's row, before the scan's end, of the items the load could not read (the count).
-    {20094, "Items that could not be read"},
+    {20096, "Items that could not be read"},
     // The summary of a load, and save results: items that could not be read (%d: how many).
-    {20095, "Items that could not be read: %d"},
+    {20097, "Items that could not be read: %d"},
     // The "Go to Date" dialog's label.
     {20100, "Date :"},
     // The header of the tasks list's date column, and the journal list's.

@@ -10,7 +10,7 @@ namespace velmarq::app {
 namespace {
 
 constexpr int kRepairedText = 374;
-constexpr int kNotReadText = 20094;
+constexpr int kNotReadText = 20096;
 
 struct KindText {
     int kind;

@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "app/common/app_identity.h"
+#include "app/common/column_fit.h"
 #include "app/common/dialog_key_filter.h"
 #include "app/common/dialog_look.h"
 #include "app/common/message_pictures.h"
@@ -110,6 +111,15 @@ CLogReportDlg::CLogReportDlg(LogRows& rows, int& repairedCount, IMessageService&
     // Long paths and times need more room than the first size gives.
     setSizeGripEnabled(true);
     SetResizableDialogSize(this, kDialogWidth, kDialogHeight);
+}
+
+void CLogReportDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_bColumnsFitted)
+        return;
+    m_bColumnsFitted = true;
+    layout()->activate();
+    FitColumnsToText(*m_list);
 }
 
 void CLogReportDlg::resizeEvent(QResizeEvent* event) {

@@ -47,6 +47,8 @@ class CLogReportDlg final : public QDialog {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The first showing fits the columns to the rows' text.
+    void showEvent(QShowEvent* event) override;
 
   private:
     enum class SaveOutcome { Saved, ChooseAgain };
@@ -58,6 +60,7 @@ class CLogReportDlg final : public QDialog {
     SaveFileChooser m_chooser;
     LogRowsModel* m_model;
     QTableView* m_list;
+    bool m_bColumnsFitted = false;
     QPushButton* m_saveButton;
     QPushButton* m_clearButton;
     QPushButton* m_closeButton;

@@ -20,6 +20,7 @@ namespace {
 
 constexpr int kDialogWidth = 257;
 constexpr int kDialogHeight = 74;
+constexpr int kFolderNotOpened = 20091;
 
 }  // namespace
 
@@ -87,13 +88,7 @@ void CSaveMsgEmlDlg::ShowFinished(const SaveResultText& result,
     m_ok->show();
     m_ok->setDefault(true);
     m_ok->setFocus();
-    // A failure's reason and counts may wrap over more lines than the first size holds: the
-    // dialog grows to show all of them.
-    layout()->activate();
-    const int needed = layout()->totalHeightForWidth(width());
-    if (needed > height())
-        setFixedHeight(needed);
-    update();
+    FitHeight();
 }
 
 bool CSaveMsgEmlDlg::JobRuns() const {
@@ -101,9 +96,24 @@ bool CSaveMsgEmlDlg::JobRuns() const {
 }
 
 void CSaveMsgEmlDlg::OnClickedOpenFolder() {
-    if (m_openFolder && !m_folder.empty())
-        m_openFolder(m_folder);
-    accept();
+    if (m_folder.empty() || (m_openFolder && m_openFolder(m_folder))) {
+        accept();
+        return;
+    }
+    m_link->hide();
+    m_result->setText(m_result->text() + QStringLiteral("\n\n") +
+                      ResTextWith(kFolderNotOpened, QString::fromStdString(m_folder.string())));
+    FitHeight();
+}
+
+void CSaveMsgEmlDlg::FitHeight() {
+    // A failure's reason and counts may wrap over more lines than the first size holds: the
+    // dialog grows to show all of them.
+    layout()->activate();
+    const int needed = layout()->totalHeightForWidth(width());
+    if (needed > height())
+        setFixedHeight(needed);
+    update();
 }
 
 bool CSaveMsgEmlDlg::eventFilter(QObject* watched, QEvent* event) {

@@ -19,8 +19,8 @@ namespace velmarq::app {
 
 class IMessageService;
 
-// Opens a folder in the desktop's file manager.
-using OpenFolderFn = std::function<void(const std::filesystem::path& folder)>;
+// Opens a folder in the desktop's file manager; false when nothing could show it.
+using OpenFolderFn = std::function<bool(const std::filesystem::path& folder)>;
 
 class CSaveMsgEmlDlg final : public QDialog {
     Q_OBJECT
@@ -37,7 +37,8 @@ class CSaveMsgEmlDlg final : public QDialog {
 
     // The job's end: what happened, and the folder the link opens.
     void ShowFinished(const SaveResultText& result, const std::filesystem::path& folder);
-    // The link: opens the folder and closes the dialog.
+    // The link: opens the folder and closes the dialog; when the folder cannot be shown, the
+    // dialog stays and says so, naming the folder.
     void OnClickedOpenFolder();
 
     QLabel* waitText() const { return m_wait; }
@@ -55,6 +56,7 @@ class CSaveMsgEmlDlg final : public QDialog {
 
   private:
     bool JobRuns() const;
+    void FitHeight();
 
     IMessageService& m_messages;
     JobRunner& m_jobs;

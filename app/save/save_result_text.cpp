@@ -31,7 +31,9 @@ constexpr int kItemsSaved = 20410;
 constexpr int kReasonOfFailure[] = {20050, 20049, 20050, 20051, 20052, 20053};
 constexpr int kSourceReadFailed = 20080;
 constexpr int kItemsWrittenInPart = 20082;
-constexpr int kItemsNotRead = 20095;
+constexpr int kItemsNotRead = 20097;
+constexpr int kSavedInFolder = 20090;
+constexpr int kFileBeingSaved = 20092;
 
 const char* const kSavedSuccessfully = "Message saved successfully.";
 const char* const kTextReplaced =
@@ -40,6 +42,16 @@ const char* const kTextReplaced =
 
 QString Number(std::uint64_t value) {
     return QString::number(value);
+}
+
+QString PathText(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+// The line that names where the files went; none when there is no folder to name.
+QString SavedInLine(const std::filesystem::path& folder) {
+    return folder.empty() ? QString()
+                          : QLatin1Char('\n') + ResTextWith(kSavedInFolder, PathText(folder));
 }
 
 SaveResultText Failure(QString text) {
@@ -96,12 +108,15 @@ QString FillPlaceholders(QString text, std::initializer_list<QString> values) {
     return text;
 }
 
-QString SaveFailureText(engine::SaveFailure failure, const std::string& reason) {
+QString SaveFailureText(engine::SaveFailure failure, const std::string& reason,
+                        const std::filesystem::path& file) {
     if (failure == engine::SaveFailure::SourceRead)
         return ResTextWith(kSourceReadFailed, QString::fromStdString(reason));
     const auto index = static_cast<std::size_t>(failure);
     QString text = ResText(index < std::size(kReasonOfFailure) ? kReasonOfFailure[index]
                                                                : kReasonOfFailure[0]);
+    if (!file.empty())
+        text += QLatin1Char('\n') + ResTextWith(kFileBeingSaved, PathText(file));
     if (!reason.empty())
         text += QLatin1Char('\n') + ResTextWith(kSystemCause, QString::fromStdString(reason));
     return text;
@@ -132,8 +147,10 @@ SaveResultText PstSaveResult(const engine::SaveJobResult& result,
         case engine::SaveOutcome::Stopped:
             if (!fileKept)
                 return Information(ResText(kStoppedNothingSaved));
-            return Information(ResText(kStoppedWithFile) + QStringLiteral("\n\n") +
-                               PstSavedAt(result.pstPath, *fileSize));
+            return Information(ResText(kStoppedWithFile) + QLatin1Char('\n') +
+                               ResTextWith(kItemsSaved, Number(result.counts.written() +
+                                                               result.counts.writtenInPart)) +
+                               QStringLiteral("\n\n") + PstSavedAt(result.pstPath, *fileSize));
         default:
             break;
     }
@@ -141,8 +158,8 @@ SaveResultText PstSaveResult(const engine::SaveJobResult& result,
     const engine::SaveFailure failure = result.failure == engine::SaveFailure::None
                                             ? engine::SaveFailure::OutputFile
                                             : result.failure;
-    SaveResultText text =
-        Failure(ResTextWith(kPstSaveFailed, SaveFailureText(failure, result.reason)));
+    SaveResultText text = Failure(
+        ResTextWith(kPstSaveFailed, SaveFailureText(failure, result.reason, result.failedFile)));
     // Items the failed save had reached: none of them is in a file, but the user learns how far
     // it came and how many it could not read.
     if (result.outcome == engine::SaveOutcome::Failed && failure == engine::SaveFailure::SourceRead)
@@ -181,8 +198,8 @@ SaveResultText MailFilesSaveResult(const engine::SaveJobResult& result, bool fol
             const engine::SaveFailure failure = result.failure == engine::SaveFailure::None
                                                     ? engine::SaveFailure::OutputFile
                                                     : result.failure;
-            text =
-                Failure(ResTextWith(kMessagesSaveFailed, SaveFailureText(failure, result.reason)));
+            text = Failure(ResTextWith(kMessagesSaveFailed,
+                                       SaveFailureText(failure, result.reason, result.failedFile)));
             // Files completed before the failure stay: the user is told how many, and how many
             // mails were left out.
             if (whole > 0)
@@ -192,6 +209,8 @@ SaveResultText MailFilesSaveResult(const engine::SaveJobResult& result, bool fol
         }
     }
     text.showLink = folderHoldsFile;
+    if (folderHoldsFile && written > 0)
+        text.text += SavedInLine(result.repairedFolder);
     return text;
 }
 
@@ -226,6 +245,7 @@ SaveResultText OneMailSaveResult(const std::optional<engine::SelectedMailResult>
             SaveResultText text = Information(QString::fromLatin1(kSavedSuccessfully));
             text.saved = true;
             text.showLink = true;
+            text.text += SavedInLine(saved.file->parent_path());
             if (saved.outcome == engine::SelectedMailSaveOutcome::SavedInPart) {
                 QStringList leftOut;
                 for (const std::string& part : saved.save.leftOut)

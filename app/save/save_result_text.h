@@ -31,8 +31,10 @@ SaveResultText MailFilesSaveResult(const engine::SaveJobResult& result, bool fol
 // The save of one mail; none: the job ended without a result.
 SaveResultText OneMailSaveResult(const std::optional<engine::SelectedMailResult>& result);
 
-// The text of a failure's kind, with the store's words when it gave some.
-QString SaveFailureText(engine::SaveFailure failure, const std::string& reason);
+// The text of a failure's kind, with the file being saved (under its final name) and the system's
+// cause when known.
+QString SaveFailureText(engine::SaveFailure failure, const std::string& reason,
+                        const std::filesystem::path& file = {});
 
 // "%s" of the text replaced by each value in turn, taken as they are.
 QString FillPlaceholders(QString text, std::initializer_list<QString> values);

@@ -15,7 +15,7 @@ namespace {
 constexpr int kDialogWidth = 280;
 constexpr int kDialogHeight = 75;
 constexpr int kStoppedText = 20055;
-constexpr int kNotReadText = 20095;
+constexpr int kNotReadText = 20097;
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "app/shell/help_window.h"
 
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QVBoxLayout>
@@ -41,6 +42,14 @@ void CHelpWindow::ShowTopic(int topic) {
     show();
     raise();
     activateWindow();
+}
+
+void CHelpWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void CHelpWindow::OnLinkClicked(const QUrl& link) {

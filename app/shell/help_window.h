@@ -22,6 +22,10 @@ class CHelpWindow final : public QWidget {
     void ShowTopic(int topic);
     QTextBrowser* browser() const { return m_browser; }
 
+  protected:
+    // Escape closes the window, as it closes the program's dialogs.
+    void keyPressEvent(QKeyEvent* event) override;
+
   private:
     void OnLinkClicked(const QUrl& link);
 

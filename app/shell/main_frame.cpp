@@ -4,7 +4,6 @@
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDockWidget>
 #include <QFrame>
 #include <QGuiApplication>
@@ -29,6 +28,7 @@
 #include "app/shell/frame_bars.h"
 #include "app/shell/help_window.h"
 #include "app/shell/ribbon_layout.h"
+#include "app/shell/saved_folder_open.h"
 #include "app/shell/traverse_pst_file.h"
 #include "app/shell/web_links.h"
 #include "app/windows/calendar_commands.h"
@@ -138,7 +138,7 @@ CMainFrame::CMainFrame(CVelmarqApp& app, MainFrameOptions options)
     if (!m_options.quit)
         m_options.quit = [](int code) { QCoreApplication::exit(code); };
     if (!m_options.openUrl)
-        m_options.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+        m_options.openUrl = [](const QUrl& url) { return OpenOnDesktop(url); };
 }
 
 CMainFrame::~CMainFrame() = default;

@@ -278,7 +278,7 @@ class CMainFrame final : public QMainWindow,
     std::optional<JobHandle> StartItemSave(CSaveMsgEmlDlg& dialog, engine::ItemHandle item,
                                            engine::SelectedMailSave save);
     void ShowSaveResult(int format, const std::optional<engine::SaveJobResult>& result);
-    void OpenSavedFolder(const std::filesystem::path& folder);
+    bool OpenSavedFolder(const std::filesystem::path& folder);
 
     CVelmarqApp& m_app;
     MainFrameOptions m_options;

@@ -242,14 +242,14 @@ void CMainFrame::ShowSaveResult(int format, const std::optional<engine::SaveJobR
         !outcome.repairedFolder.empty() && FolderHoldsEntry(outcome.repairedFolder);
     CSaveMsgEmlDlg done(
         *m_messages, m_jobs,
-        [this](const std::filesystem::path& folder) { OpenSavedFolder(folder); }, this);
+        [this](const std::filesystem::path& folder) { return OpenSavedFolder(folder); }, this);
     done.RunDoneOnly(MailFilesSaveResult(outcome, holdsFile), outcome.repairedFolder);
 }
 
-void CMainFrame::OpenSavedFolder(const std::filesystem::path& folder) {
+bool CMainFrame::OpenSavedFolder(const std::filesystem::path& folder) {
     const std::filesystem::path destination = m_state.m_strOutputPath.parent_path();
-    if (IsSavedFolderToOpen(folder, destination))
-        OpenUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+    return IsSavedFolderToOpen(folder, destination) &&
+           OpenUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
 }
 
 void CMainFrame::SaveSelectedItemAs(const ItemSummaryRecord* item, engine::SaveFormat format) {
@@ -278,7 +278,7 @@ void CMainFrame::SaveSelectedItemAs(const ItemSummaryRecord* item, engine::SaveF
     save.logoJpeg = LogoBytes();
     CSaveMsgEmlDlg dialog(
         *m_messages, m_jobs,
-        [this](const std::filesystem::path& folder) { OpenSavedFolder(folder); }, this);
+        [this](const std::filesystem::path& folder) { return OpenSavedFolder(folder); }, this);
     dialog.Run([&] { return StartItemSave(dialog, item->nItemRef, save); });
     m_state.m_nSaveFormat = -1;
 }

@@ -2,6 +2,8 @@
 // real folder (not a link, not a file) that lies inside the folder the user chose.
 #pragma once
 
+#include <QUrl>
+
 #include <filesystem>
 
 namespace velmarq::app {
@@ -11,5 +13,13 @@ bool IsSavedFolderToOpen(const std::filesystem::path& folder,
 
 // The folder holds at least one entry.
 bool FolderHoldsEntry(const std::filesystem::path& folder);
+
+// Whether the desktop names a program that shows folders (the default for inode/directory): the
+// desktop's opener reports success for a folder even when nothing can show it. True when the
+// desktop cannot be asked: its opener decides then.
+bool DesktopShowsFolders();
+
+// The desktop's opener; a local folder only when a program shows folders. True when opened.
+bool OpenOnDesktop(const QUrl& url);
 
 }  // namespace velmarq::app

@@ -1,8 +1,10 @@
 #include "app/shell/traverse_pst_file.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -59,6 +61,7 @@ QIcon ButtonIcon(int normal, int disabled) {
 }
 
 constexpr int kPstFilterText = 179;
+constexpr int kMailboxFilterText = 20093;
 constexpr int kOstFilterText = 20058;
 constexpr int kAllFilesFilterText = 20059;
 constexpr int kNotTakenText = 20060;
@@ -76,19 +79,33 @@ std::optional<std::string> NotARegularFile(const std::string& path) {
 
 }  // namespace
 
-QString ChooseSourceFileWithDialog(QWidget* parent) {
+QStringList SourceFileNameFilters() {
     // Each filter shows its name as it stands and matches its extension in any case (on Linux
     // "*.PST" alone would hide "a.pst"): the pattern in the last brackets is the one used, and
-    // is not shown.
-    QFileDialog dialog(parent, ResText(118));
+    // is not shown. The first, chosen at the start, shows both kinds of mailbox file.
+    const QString pst = QStringLiteral("*.[pP][sS][tT]");
+    const QString ost = QStringLiteral("*.[oO][sS][tT]");
+    return {ResText(kMailboxFilterText) + QStringLiteral(" (%1 %2)").arg(pst, ost),
+            ResText(kPstFilterText) + QStringLiteral(" (%1)").arg(pst),
+            ResText(kOstFilterText) + QStringLiteral(" (%1)").arg(ost),
+            ResText(kAllFilesFilterText) + QStringLiteral(" (*)")};
+}
+
+QString ChooseSourceFileWithDialog(QWidget* parent) {
+    // The folder of the file chosen last, else the home folder: never the process's working
+    // folder, which means nothing to the user.
+    static QString lastFolder;
+    const QString start =
+        !lastFolder.isEmpty() && QDir(lastFolder).exists() ? lastFolder : QDir::homePath();
+    QFileDialog dialog(parent, ResText(118), start);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setNameFilters({ResText(kPstFilterText) + QStringLiteral(" (*.[pP][sS][tT])"),
-                           ResText(kOstFilterText) + QStringLiteral(" (*.[oO][sS][tT])"),
-                           ResText(kAllFilesFilterText) + QStringLiteral(" (*)")});
+    dialog.setNameFilters(SourceFileNameFilters());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    lastFolder = QFileInfo(chosen).absolutePath();
+    return chosen;
 }
 
 std::optional<SourceFileNames> SourceFileNamesOf(const std::string& path,

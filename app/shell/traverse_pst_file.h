@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -27,9 +28,12 @@ struct ReadPassResult;
 
 // Picks a file to open; an empty path when the user cancelled.
 using SourceFileChooser = std::function<QString(QWidget* parent)>;
-// The one the dialog uses unless told otherwise: the file dialog, with the mailbox files' filters
-// first and "All files" last.
+// The one the dialog uses unless told otherwise: the file dialog, in the folder of the file chosen
+// last or else the home folder, with the mailbox files' filters first and "All files" last.
 QString ChooseSourceFileWithDialog(QWidget* parent);
+// Its filters: PST and OST files together (the first, in force at the start), each alone, and
+// all files; each matches its extensions in any case.
+QStringList SourceFileNameFilters();
 // Searches the disks for mailbox files; the chosen path, or nothing.
 using SourceFileFinder = std::function<std::optional<QString>(QWidget* parent)>;
 

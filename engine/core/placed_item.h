@@ -8,6 +8,7 @@ namespace velmarq::engine {
 struct PlacedItem {
     ItemHandle handle;
     bool lostAndFound = false;
+    bool calendarFolder = false;  // its folder is a calendar folder
 };
 
 }  // namespace velmarq::engine

@@ -168,7 +168,8 @@ struct SaveCounts {
 struct SaveJobResult {
     SaveOutcome outcome = SaveOutcome::Completed;
     SaveFailure failure = SaveFailure::None;
-    std::string reason;                    // the store's words for a failure
+    std::string reason;                    // the system's cause of a failure
+    std::filesystem::path failedFile;      // the file a failure was of, under its final name
     std::filesystem::path pstPath;         // the path the new PST was given
     std::filesystem::path repairedFolder;  // the dated folder of file saves
     SaveCounts counts;

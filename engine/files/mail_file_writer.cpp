@@ -101,7 +101,7 @@ std::optional<fs::path> writeFile(ItemWrite& write, const MailFileTarget& target
         } catch (const store::StoreError& e) {
             if (IsDestinationFailure(e))
                 throw;
-            failure = e.what();
+            failure = e.userText();
             if (!nameTaken(*path))
                 break;
         }

@@ -108,7 +108,7 @@ void WritePdfFile(const std::filesystem::path& path, const MailPdfTexts& texts,
                   const MailPdfOptions& options) {
     if (std::optional<PdfFailure> failure = tryWritePdfFile(path, texts, options))
         throw store::StoreError(store::StoreErrorCode::OutputFile,
-                                path.string() + ": " + failure->reason, failure->errorNumber);
+                                path.string() + ": " + failure->reason, failure->errorNumber, path);
 }
 
 }  // namespace velmarq::engine

@@ -246,7 +246,11 @@ void TreeLoad::selectLostAndFound() {
 }
 
 void TreeLoad::list(NodeIndex cursor, const pst::DecodedItem& item, bool lostAndFound) {
-    const PlacedItem placed{MakeItemHandle(index_, cursor), lostAndFound};
+    const NodeIndex parent = tree_[cursor].pParent;
+    const pst::FolderMapNode* folder =
+        lostAndFound || parent == kNoNode ? nullptr : folders_.find(tree_[parent].nid);
+    const PlacedItem placed{MakeItemHandle(index_, cursor), lostAndFound,
+                            folder && folder->nKind == pst::ITEM_KIND_APPOINTMENT};
     const bool ansi = index_.layout().isAnsi();
     const ListingRules listing{.ansiSource = ansi,
                                .subjectFallsBackToTopic = !rules_.advanceRules,

@@ -32,14 +32,19 @@ std::atomic<std::uint64_t>* counterOf(std::uint32_t kind, JobCounters& counters)
 
 }  // namespace
 
+std::uint32_t ListedKindOf(const pst::DecodedItem& item, const PlacedItem& placed) {
+    return ShownAsMail(item) && !placed.calendarFolder ? pst::ITEM_KIND_MAIL : item.nItemKind;
+}
+
 void ListItem(const pst::DecodedItem& item, const PlacedItem& placed, const ListingRules& rules,
               EngineSink& sink, JobCounters& counters) {
-    std::atomic<std::uint64_t>* counter = counterOf(item.nItemKind, counters);
+    const std::uint32_t kind = ListedKindOf(item, placed);
+    std::atomic<std::uint64_t>* counter = counterOf(kind, counters);
     if (!counter)
         return;  // kinds without a builder are placed but not listed
     counters.itemsListed.fetch_add(1, std::memory_order_relaxed);
     const ListPreview list{placed, &counters};
-    switch (item.nItemKind) {
+    switch (kind) {
         case pst::ITEM_KIND_MAIL:
             BuildMailPreview(item, placed,
                              {.subjectFallsBackToTopic = rules.subjectFallsBackToTopic}, sink,

@@ -18,6 +18,10 @@ struct ListingRules {
     TaskContactLines taskContactLines = TaskContactLines::WithTaskRecord;
 };
 
+// The kind an item is listed as: a meeting message outside a calendar folder is listed as mail;
+// in a calendar folder it keeps its kind.
+std::uint32_t ListedKindOf(const pst::DecodedItem& item, const PlacedItem& placed);
+
 void ListItem(const pst::DecodedItem& item, const PlacedItem& placed, const ListingRules& rules,
               EngineSink& sink, JobCounters& counters);
 

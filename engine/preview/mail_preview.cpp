@@ -87,6 +87,12 @@ void fillBodies(const pst::MessagePropertyRecord& m, const pst::CodePageConverte
 
 }  // namespace
 
+bool ShownAsMail(const pst::DecodedItem& item) {
+    return item.nItemKind == pst::ITEM_KIND_MAIL ||
+           (item.nItemKind == pst::ITEM_KIND_APPOINTMENT && item.pMessage && item.pszMessageClass &&
+            pst::IsMeetingMessageClass(*item.pszMessageClass));
+}
+
 ItemRowRecord MakeMailRow(const pst::DecodedItem& item, const PlacedItem& placed,
                           const MailPreviewRules& rules) {
     ItemRowRecord row;

@@ -19,6 +19,10 @@ struct MailPreviewRules {
     bool subjectFallsBackToTopic = true;
 };
 
+// Mail, and a meeting message (a request, response or cancellation): the message its receiver
+// got, shown with its sender and sent time.
+bool ShownAsMail(const pst::DecodedItem& item);
+
 // The row of a mail. Attachments (embedded messages too) are counted, no file is made.
 ItemRowRecord MakeMailRow(const pst::DecodedItem& item, const PlacedItem& placed,
                           const MailPreviewRules& rules);

@@ -35,6 +35,10 @@ using pst::kNoNode;
 using pst::NodeIndex;
 
 constexpr const char* kStoreDisplayName = "Corvane Kestrel Outlook PST Repair";
+// The top level of the files of an offline file's mail root: the name of the new store's top.
+constexpr const char* kFilesTopFolderName = "Top of Personal Folders";
+// Levels looked at above a mail root: a damaged file cannot make the climb long.
+constexpr std::size_t kMaxLevelsAboveMailRoot = 8;
 
 // The resident memory a save keeps under when it can, the window's own included: over it, the heap
 // gives back freed memory at once instead of keeping it for reuse.
@@ -103,6 +107,9 @@ class SaveWalk {
 
   private:
     SaveOutcome runStore();
+    // The source's mail root, as the rules name it or found from the folder tree.
+    void findMailRoot();
+    bool namedRootFolder();
     SaveWriting writingOver(store::IMailSession& session, store::IMailStore& store,
                             store::IMailFolder* deletedItems, store::EmbeddedStaging& staging,
                             bool unicodeStore) {
@@ -190,7 +197,9 @@ class SaveWalk {
     const DecodeWorkers& workers_;
     FolderRegistry folders_;
     std::optional<std::uint64_t> mailRoot_;  // the source's mail root, mapped onto the top folder
-    store::IMailStore* store_ = nullptr;     // the new store, when saving one
+    // Files: the folders between an offline file's mail root and its root folder.
+    std::unordered_set<std::uint64_t> aboveMailRoot_;
+    store::IMailStore* store_ = nullptr;  // the new store, when saving one
     bool lostAndFoundRegistered_ = false;
     const bool files_ = IsMailFileSave(job_.format);
     const MailPdfOptions pdf_{.labels = job_.labels,
@@ -257,15 +266,7 @@ SaveOutcome SaveWalk::runStore() {
     store_ = store;
     StoreFolderPaths paths(*found.top, *found.root);
     try {
-        mailRoot_ = rules_.ipmSubtreeId;
-        if (!mailRoot_) {
-            std::vector<std::uint64_t> standard;
-            if (rules_.wastebasketId)
-                standard.push_back(*rules_.wastebasketId);
-            standard.insert(standard.end(), rules_.otherStandardIds.begin(),
-                            rules_.otherStandardIds.end());
-            mailRoot_ = FindIpmSubtree(walk_, standard);
-        }
+        findMailRoot();
         writeAll(writing, &paths);
         // Nothing staged stays behind in "Deleted Items", whatever ended the walk.
         DiscardStagedItems(writing);
@@ -302,6 +303,7 @@ SaveOutcome SaveWalk::runFiles() {
                                                    .wrapOutput = job_.sessionOptions.wrapOutput});
     SaveOutcome outcome = SaveOutcome::Completed;
     try {
+        findMailRoot();
         // Embedded messages wait in the session's holding folder until their mail takes them.
         store::IMailStore& holding = session->defaultStore();
         const StoreFolders found = FindDeletedItemsFolder(holding);
@@ -323,9 +325,47 @@ SaveOutcome SaveWalk::runFiles() {
     return outcome;
 }
 
+void SaveWalk::findMailRoot() {
+    mailRoot_ = rules_.ipmSubtreeId;
+    if (!mailRoot_) {
+        std::vector<std::uint64_t> standard;
+        if (rules_.wastebasketId)
+            standard.push_back(*rules_.wastebasketId);
+        standard.insert(standard.end(), rules_.otherStandardIds.begin(),
+                        rules_.otherStandardIds.end());
+        mailRoot_ = FindIpmSubtree(walk_, standard);
+    }
+    if (!files_ || !mailRoot_)
+        return;
+    // An offline file keeps its mail root below levels of its own ("Root - Mailbox"), or below a
+    // root folder with a name: their ids, which files leave out as the new store does. A file
+    // whose mail root lies right below its unnamed root folder keeps its layout.
+    std::uint64_t id = *mailRoot_;
+    for (std::size_t step = 0; step < kMaxLevelsAboveMailRoot; ++step) {
+        const NodeIndex at = walk_.tree().findFirst(id);
+        if (at == kNoNode)
+            break;
+        id = walk_[at].nidParent;
+        if (id == 0 || (id == kRootFolderId && !namedRootFolder()) ||
+            !aboveMailRoot_.insert(id).second || id == kRootFolderId)
+            break;
+    }
+}
+
+bool SaveWalk::namedRootFolder() {
+    const NodeIndex at = walk_.tree().findFirst(kRootFolderId);
+    if (at == kNoNode)
+        return false;
+    const std::optional<pst::DecodedItem> root = walk_.decode(at);
+    return root && root->pStoreFolder && root->pszDisplayName && !root->pszDisplayName->empty();
+}
+
 void SaveWalk::fail(SaveFailure failure, const store::StoreError& error) {
     result_.failure = failure;
-    result_.reason = error.what();
+    result_.reason = error.cause();
+    result_.failedFile = !error.file().empty() ? error.file()
+                         : files_              ? result_.repairedFolder
+                                               : result_.pstPath;
 }
 
 SaveOutcome SaveWalk::failOnSourceRead() {
@@ -513,10 +553,9 @@ void SaveWalk::placeFolder(NodeIndex cursor, const pst::DecodedItem& item,
     NameList path;
     bool outside = false;
     climb(node.nid, path, &outside);
-    if (!paths) {
-        exportFolderFor(path);
+    // Files: a folder is made by its first file, so that none is left empty.
+    if (!paths)
         return;
-    }
     try {
         nameWastebasket(node, path, outside);
         paths->ResolveStoreFolderPath(path, FolderClassOfFolderKind(item.nItemKind), outside);
@@ -540,11 +579,12 @@ void SaveWalk::folderTextReplaced(NodeIndex cursor, const std::string& name) {
 }
 
 bool SaveWalk::isTop(std::uint64_t folderId) const {
-    // Files mirror the whole folder path, the mail root's own name included; only the new store
-    // maps the mail root onto its top folder. Without a mail root, the root folder is the top:
-    // every folder stays in sight under its own name.
+    // Files of a file whose mail root lies right below its root folder mirror the whole folder
+    // path, the mail root's own name included. Below levels of an offline file's own, the mail
+    // root becomes the new store's top folder, and the top level of files named alike. Without a
+    // mail root, the root folder is the top: every folder stays in sight under its own name.
     if (files_)
-        return false;
+        return !aboveMailRoot_.empty() && folderId == mailRoot_;
     return folderId == mailRoot_.value_or(kRootFolderId);
 }
 
@@ -571,7 +611,12 @@ bool SaveWalk::climb(std::uint64_t folderId, NameList& path, bool* outside) cons
     std::uint64_t id = folderId;
     bool complete = true;
     while (id != 0 && visited.insert(id).second) {
-        if (isTop(id))
+        if (isTop(id)) {
+            if (files_)
+                names.push_back(kFilesTopFolderName);
+            break;
+        }
+        if (aboveMailRoot_.contains(id))
             break;
         if (isOutsideRoot(id)) {
             if (outside)
@@ -678,7 +723,7 @@ void SaveWalk::writeItem(SaveWriting& writing, StoreFolderPaths& paths, NodeInde
     } catch (const store::StoreError& e) {
         if (IsOutputFailure(e))
             throw;
-        notWritten(cursor, item, std::string("its folder could not be made: ") + e.what());
+        notWritten(cursor, item, std::string("its folder could not be made: ") + e.userText());
         return;
     }
     WriteWalkItem(writing, *folder, item, MakeItemHandle(index_, cursor));
@@ -693,9 +738,13 @@ const ExportPathResult& SaveWalk::exportFolderFor(const NameList& path) {
         it->second = CreateExportFolders(result_.repairedFolder, it->first);
         // A destination that refuses folders refuses every file too: the save ends as it does
         // when a file fails so.
-        if (!it->second.path && IsDestinationErrorNumber(it->second.errorNumber))
+        if (!it->second.path && IsDestinationErrorNumber(it->second.errorNumber)) {
+            fs::path folder = result_.repairedFolder;
+            for (const std::string& name : it->first)
+                folder /= ExportFolderName(name);
             throw store::StoreError(store::StoreErrorCode::OutputFile, it->second.error,
-                                    it->second.errorNumber);
+                                    it->second.errorNumber, folder);
+        }
         if (!it->second.path)
             out().folderFailures.push_back(it->second.error);
         else if (ItemTicket* t = ticket())

@@ -1,6 +1,7 @@
 #include "engine/save/selected_mail.h"
 
 #include "engine/core/temp_folder.h"
+#include "engine/preview/mail_preview.h"
 
 namespace velmarq::engine {
 
@@ -53,7 +54,7 @@ SelectedMailResult RunSelectedMailPreview(const pst::PstIndex& index, const Item
         decodeSelected(index, handle, decoder, result, source);
     if (!item)
         return result;
-    if (item->nItemKind != pst::ITEM_KIND_MAIL || !job.singleItemMode) {
+    if (!ShownAsMail(*item) || !job.singleItemMode) {
         result.outcome = SelectedMailOutcome::NotShown;
         return result;
     }

@@ -94,7 +94,7 @@ SelectedMailSaveResult SaveSelectedMail(const pst::DecodedItem& item, const Item
         });
         DiscardStagedItems(writing);
     } catch (const store::StoreError& e) {
-        result.save = {ItemSaveStatus::NotWritten, e.what(), {}, false};
+        result.save = {ItemSaveStatus::NotWritten, e.userText(), {}, false};
         written.reset();
     }
     if (source && source->readFailed()) {

@@ -65,6 +65,10 @@ bool MatchPrefixNoCase(std::string_view text, std::string_view pattern) {
     return true;
 }
 
+bool IsMeetingMessageClass(std::string_view messageClass) {
+    return MatchPrefixNoCase(messageClass, "ipm.schedule.meeting.");
+}
+
 ItemKind ClassifyMessageClass(std::string_view messageClass, bool associated) {
     ItemKind kind = ITEM_KIND_OTHER;
     bool known = false;

@@ -16,6 +16,10 @@ ItemKind ClassifyMessageClass(std::string_view messageClass, bool associated);
 // Folder kinds by their container class; anything unknown is other.
 ItemKind ClassifyContainerClass(std::string_view containerClass);
 
+// A meeting request, response or cancellation ("IPM.Schedule.Meeting.*"): an appointment to its
+// writer, but a message to whoever receives it.
+bool IsMeetingMessageClass(std::string_view messageClass);
+
 // True when text begins with pattern, letters A to Z compared without case.
 bool MatchPrefixNoCase(std::string_view text, std::string_view pattern);
 

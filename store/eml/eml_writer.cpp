@@ -330,7 +330,7 @@ void WriteEml(const MapiMessage& message, OutputSink& sink) {
     } catch (const PstWriteError& e) {
         sink.discard();
         throw StoreError(StoreErrorCode::OutputFile, std::string("EML file: ") + e.what(),
-                         e.errorNumber());
+                         e.errorNumber(), e.file());
     } catch (...) {
         sink.discard();
         throw;
@@ -344,13 +344,17 @@ void WriteEmlFile(const MapiMessage& message, const std::filesystem::path& path,
         file = std::make_unique<TemporaryOutputFile>(path);
     } catch (const PstWriteError& e) {
         throw StoreError(StoreErrorCode::OutputFile, std::string("EML file: ") + e.what(),
-                         e.errorNumber());
+                         e.errorNumber(), e.file());
     }
     if (wrap)
         file = wrap(std::move(file));
     // GMime writes a line or a block at a time: gathered into large writes.
     BufferedSink buffered(std::move(file));
-    WriteEml(message, buffered);
+    try {
+        WriteEml(message, buffered);
+    } catch (const StoreError& e) {
+        throw e.ofFile(path);
+    }
 }
 
 }  // namespace velmarq::store

@@ -14,7 +14,7 @@ void writeNewFile(const std::filesystem::path& path, std::string_view content,
     const auto failed = [&](StoreErrorCode code, const std::string& what, int error) {
         if (file)
             file->discard();
-        return StoreError(code, path.string() + ": " + what, error);
+        return StoreError(code, path.string() + ": " + what, error, path);
     };
     try {
         file = std::make_unique<TemporaryOutputFile>(path);

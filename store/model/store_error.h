@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -30,14 +31,26 @@ bool isOutputFailure(StoreErrorCode code);
 
 class StoreError : public std::runtime_error {
   public:
-    // errorNumber: the system's errno when a call on a file failed, else 0.
-    StoreError(StoreErrorCode code, const std::string& message, int errorNumber = 0);
+    // errorNumber: the system's errno when a call on a file failed, else 0. file: the file being
+    // written, under its final name, when one failed.
+    StoreError(StoreErrorCode code, const std::string& message, int errorNumber = 0,
+               std::filesystem::path file = {});
     StoreErrorCode code() const { return code_; }
     int errorNumber() const { return errorNumber_; }
+    const std::filesystem::path& file() const { return file_; }
+    // What the user is told of the cause: the system's words for the error number, else the
+    // innermost words of the message, without the code's names or its temporary files.
+    std::string cause() const;
+    // The file under its final name, when known, and the cause.
+    std::string userText() const;
+    // The same failure, of `path` when it names no file yet.
+    StoreError ofFile(const std::filesystem::path& path) const;
 
   private:
     StoreErrorCode code_;
     int errorNumber_;
+    std::string message_;
+    std::filesystem::path file_;
 };
 
 }  // namespace velmarq::store

@@ -211,7 +211,7 @@ class MsgFileWriter {
     try {
         std::rethrow_exception(failure);
     } catch (const PstWriteError& e) {
-        throw StoreError(StoreErrorCode::OutputFile, e.what(), e.errorNumber());
+        throw StoreError(StoreErrorCode::OutputFile, e.what(), e.errorNumber(), e.file());
     } catch (const std::bad_alloc&) {
         throw StoreError(StoreErrorCode::Io, "out of memory while writing an MSG file");
     }
@@ -239,14 +239,18 @@ MsgLeftOut saveMsgFile(const MapiMessage& message, const std::filesystem::path& 
     try {
         sink = std::make_unique<TemporaryOutputFile>(path);
     } catch (const PstWriteError& e) {
-        throw StoreError(StoreErrorCode::OutputFile, e.what(), e.errorNumber());
+        throw StoreError(StoreErrorCode::OutputFile, e.what(), e.errorNumber(), e.file());
     }
     // The compound file is written a sector or a stream at a time: gathered into large writes
     // below whatever wraps the file.
     sink = std::make_unique<BufferedSink>(std::move(sink));
     if (wrap)
         sink = wrap(std::move(sink));
-    return writeMsg(message, *sink);
+    try {
+        return writeMsg(message, *sink);
+    } catch (const StoreError& e) {
+        throw e.ofFile(path);
+    }
 }
 
 }  // namespace velmarq::store

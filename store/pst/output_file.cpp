@@ -23,9 +23,11 @@ TemporaryOutputFile::TemporaryOutputFile(std::filesystem::path finalPath,
     : final_(std::move(finalPath)), calls_(calls) {
     struct stat st;
     if (::lstat(final_.c_str(), &st) == 0)
-        throw PstWriteError("the output " + final_.string() + " exists already", EEXIST);
+        throw PstWriteError("the output " + final_.string() + " exists already", EEXIST,
+                            PstWriteError::Reason::Output, final_);
     if (errno != ENOENT)
-        throw PstWriteError("cannot check the output " + final_.string(), errno);
+        throw PstWriteError("cannot check the output " + final_.string(), errno,
+                            PstWriteError::Reason::Output, final_);
     std::filesystem::path folder = final_.parent_path();
     if (folder.empty())
         folder = ".";
@@ -37,7 +39,8 @@ TemporaryOutputFile::TemporaryOutputFile(std::filesystem::path finalPath,
     pattern.push_back('\0');
     fd_ = ::mkostemps(pattern.data(), kTemporarySuffixLength, O_CLOEXEC);
     if (fd_ < 0)
-        throw PstWriteError("cannot create a temporary file in " + folder.string(), errno);
+        throw PstWriteError("cannot create a temporary file in " + folder.string(), errno,
+                            PstWriteError::Reason::Output, final_);
     temporary_ = pattern.data();
 }
 
@@ -47,7 +50,8 @@ TemporaryOutputFile::~TemporaryOutputFile() {
 }
 
 void TemporaryOutputFile::fail(const std::string& what, int error) {
-    throw PstWriteError(what + " " + temporary_.string(), error);
+    // Named by the file the user asked for: the temporary name is hidden and never stays.
+    throw PstWriteError(what + " " + final_.string(), error, PstWriteError::Reason::Output, final_);
 }
 
 void TemporaryOutputFile::failFlush(int error) {

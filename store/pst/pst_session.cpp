@@ -28,11 +28,12 @@ namespace {
     } catch (const StoreError& e) {
         if (!outputLost || isOutputFailure(e.code()))
             throw;
-        throw StoreError(StoreErrorCode::OutputFile, what + ": " + e.what());
+        throw StoreError(StoreErrorCode::OutputFile, what + ": " + e.what(), e.errorNumber(),
+                         e.file());
     } catch (const PstWriteError& e) {
         const bool limit = e.reason() == PstWriteError::Reason::SizeLimit;
         throw StoreError(limit ? StoreErrorCode::OutputSizeLimit : StoreErrorCode::OutputFile,
-                         what + ": " + e.what(), e.errorNumber());
+                         what + ": " + e.what(), e.errorNumber(), e.file());
     } catch (const std::bad_alloc&) {
         if (outputLost)
             throw StoreError(StoreErrorCode::OutputFile,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -17,15 +18,18 @@ class PstWriteError : public std::runtime_error {
     };
 
     // The message ends with the system's words for errorNumber, so that whoever shows it names
-    // the cause (a full or read-only disk), not only the file.
+    // the cause (a full or read-only disk), not only the file. file: the output file's final
+    // name, when the failure is of one.
     explicit PstWriteError(const std::string& what, int errorNumber = 0,
-                           Reason reason = Reason::Output)
+                           Reason reason = Reason::Output, std::filesystem::path file = {})
         : std::runtime_error(errorNumber == 0 ? what : what + ": " + SystemWords(errorNumber)),
           errorNumber_(errorNumber),
-          reason_(reason) {}
+          reason_(reason),
+          file_(std::move(file)) {}
 
     int errorNumber() const { return errorNumber_; }  // errno, or 0 when no call failed
     Reason reason() const { return reason_; }
+    const std::filesystem::path& file() const { return file_; }
 
   private:
     static std::string SystemWords(int errorNumber) {
@@ -34,6 +38,7 @@ class PstWriteError : public std::runtime_error {
 
     int errorNumber_;
     Reason reason_;
+    std::filesystem::path file_;
 };
 
 }  // namespace velmarq::store

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "app/common/column_fit.h"
 #include "app/common/dialog_key_filter.h"
 #include "app/common/dialog_look.h"
 #include "app/common/message_service.h"
@@ -277,6 +278,11 @@ void CSearchOptionDlg::OnBnClickedFindNow() {
 
 void CSearchOptionDlg::OnHitsReady() {
     m_hits->Append(m_pSearchThread->TakeHits());
+    // The first hits decide the columns' widths; the user's own widths are left alone after.
+    if (!m_bColumnsFitted && m_hits->rowCount() > 0) {
+        m_bColumnsFitted = true;
+        app::FitColumnsToText(*m_listResults);
+    }
     // While searching, the list follows the newest hit.
     if (searching() && m_hits->rowCount() > 0)
         m_listResults->scrollTo(m_hits->index(m_hits->rowCount() - 1, 0));

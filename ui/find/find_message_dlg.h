@@ -85,6 +85,7 @@ class CSearchOptionDlg final : public QDialog {
     SearchHitModel* m_hits = nullptr;
     CSearchItemThread* m_pSearchThread = nullptr;
     bool m_bCloseWhenEnded = false;
+    bool m_bColumnsFitted = false;  // the columns took the first hits' widths
 
     CMyEditCtrl* m_editTo = nullptr;
     CMyEditCtrl* m_editFrom = nullptr;

@@ -1,7 +1,9 @@
 #include "ui/mail/attachment_rows.h"
 
+#include <QIcon>
 #include <QListWidgetItem>
 #include <QMimeDatabase>
+#include <QPixmap>
 #include <QPointer>
 #include <QUrl>
 
@@ -84,6 +86,16 @@ CListCtrlHiddenSB* MakeAttachmentList(QWidget* parent) {
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     return list;
+}
+
+int AttachmentRowsHeight(CListCtrlHiddenSB& list, int rows) {
+    // A row as the list lays it out: an icon of the list's size beside a line of text.
+    QPixmap icon(list.iconSize());
+    icon.fill(Qt::transparent);
+    list.insertItem(0, new QListWidgetItem(QIcon(icon), QStringLiteral("Xg")));
+    const int row = list.sizeHintForRow(0) + 2 * list.spacing();
+    delete list.takeItem(0);
+    return rows * row + 2 * list.frameWidth();
 }
 
 void AddAttachmentListRow(CListCtrlHiddenSB& list, const app::FileTypeIcons& icons, int index,

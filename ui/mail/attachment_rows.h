@@ -32,6 +32,8 @@ int AttachmentIconIndex(const app::FileTypeIcons& icons, const std::filesystem::
 
 // An empty list of attachment rows, left to right with small icons, one row selectable.
 CListCtrlHiddenSB* MakeAttachmentList(QWidget* parent);
+// The height that shows `rows` whole rows of the list, its frame included.
+int AttachmentRowsHeight(CListCtrlHiddenSB& list, int rows);
 
 // Appends a row with its icon; its icon index is kept as the row's Qt::UserRole data.
 void AddAttachmentListRow(CListCtrlHiddenSB& list, const app::FileTypeIcons& icons, int index,

@@ -121,7 +121,10 @@ CReadingPaneFormView::CReadingPaneFormView(app::IViewFrame& frame, QWidget* pare
     m_attachmentLabel = BoldLabel(kAttachmentsLabelText, this);
     m_attachmentLabel->setObjectName(QStringLiteral("attachmentLabel"));
     m_attachments = MakeAttachmentList(this);
-    m_attachments->setFixedHeight(app::DialogUnitsToPixels(0, kAttachmentListUnits, this).height());
+    // Two whole rows: a second row is never shown in part.
+    m_attachments->setFixedHeight(
+        std::max(app::DialogUnitsToPixels(0, kAttachmentListUnits, this).height(),
+                 AttachmentRowsHeight(*m_attachments, 2)));
     for (QWidget* part :
          {static_cast<QWidget*>(m_attachmentLabel), static_cast<QWidget*>(m_attachments)}) {
         QSizePolicy policy = part->sizePolicy();

@@ -4,6 +4,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QToolTip>
@@ -14,6 +15,20 @@
 #include "res/pixmaps.h"
 
 namespace velmarq::ui {
+
+QString FolderTextInWidth(const QString& text, const QFontMetrics& metrics, int width) {
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    static const QRegularExpression count(QStringLiteral(" \\(\\d+\\)$"));
+    const QRegularExpressionMatch found = count.match(text);
+    if (!found.hasMatch())
+        return metrics.elidedText(text, Qt::ElideRight, width);
+    const QString tail = found.captured(0);
+    const int left = width - metrics.horizontalAdvance(tail);
+    if (left <= metrics.horizontalAdvance(QStringLiteral("\u2026")))
+        return metrics.elidedText(text, Qt::ElideRight, width);
+    return metrics.elidedText(text.left(found.capturedStart()), Qt::ElideRight, left) + tail;
+}
 
 namespace {
 
@@ -53,6 +68,11 @@ class CFolderItemDelegate final : public QStyledItemDelegate {
             icon.paint(painter, place, Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
         }
         const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        // The style would cut the count off a long name: the name is cut here, the count kept.
+        const int margin =
+            style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+        text.text =
+            FolderTextInWidth(text.text, QFontMetrics(text.font), text.rect.width() - 2 * margin);
         style->drawControl(QStyle::CE_ItemViewItem, &text, painter, option.widget);
     }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QColor>
+#include <QFontMetrics>
+#include <QString>
 #include <QTimer>
 #include <QTreeView>
 
@@ -12,6 +14,10 @@
 #include "ui/navigation/folder_tree_model.h"
 
 namespace velmarq::ui {
+
+// A folder's text as a row of `width` pixels shows it: whole when it fits, else cut with an
+// ellipsis; a count at its end (" (12)") stays whole, the name gives up the room.
+QString FolderTextInWidth(const QString& text, const QFontMetrics& metrics, int width);
 
 class CLeftTreeCtrl final : public QTreeView, public app::FolderTreeOperations {
     Q_OBJECT

@@ -33,6 +33,7 @@ CCalendarPreviewDlg::CCalendarPreviewDlg(app::IViewFrame& frame, app::IPreviewLo
     layout->addLayout(fields);
     layout->addWidget(AttachmentRow());
     layout->addWidget(BodyArea(), 1);
+    layout->addLayout(CloseRow());
     app::SetResizableDialogSize(this, 381, 192);
 }
 

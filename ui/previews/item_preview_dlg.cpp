@@ -8,11 +8,13 @@
 #include <QListWidgetItem>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
 
 #include "app/common/app_identity.h"
+#include "app/common/dialog_look.h"
 #include "app/common/file_type_icons.h"
 #include "app/common/res_text.h"
 #include "app/filing/recovery_state.h"
@@ -42,7 +44,6 @@ constexpr int kTempFolderErrorLine = 20072;
 
 bool IsSwallowedKey(const QKeyEvent& key) {
     switch (key.key()) {
-        case Qt::Key_Escape:
         case Qt::Key_Return:
         case Qt::Key_Enter:
             return true;
@@ -163,7 +164,20 @@ CItemPreviewDlg::CItemPreviewDlg(app::IViewFrame& frame, app::IPreviewLoader& lo
     m_body->htmlView()->SetResourceFolder(m_frame.state().m_szTempFolder);
     m_body->ShowEmpty();
 
+    m_close = new QPushButton(QStringLiteral("Close"), this);
+    m_close->setObjectName(QStringLiteral("closeButton"));
+    m_close->setAutoDefault(false);
+    m_close->setFixedSize(app::DialogButtonSize(this));
+    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+
     WatchEvents(this);
+}
+
+QLayout* CItemPreviewDlg::CloseRow() {
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(m_close);
+    return row;
 }
 
 bool CItemPreviewDlg::BeginItemPreviewLoad(engine::ItemHandle item) {

@@ -3,8 +3,9 @@
 // What the item preview dialogs share: the item is loaded once the dialog shows, on the frame's
 // loader, while the dialog stays responsive; the engine's record arrives through the frame as
 // an IItemShow call; the loader's end always ends the load, with a line saying why when no item
-// came. Escape and Enter do nothing, Ctrl+C and the right button are swallowed everywhere in the
-// dialog, and the close button is refused while the load runs. The body is shown in the safe HTML
+// came. Escape and the "Close" button close it, as every dialog of the program; Enter does
+// nothing, Ctrl+C and the right button are swallowed everywhere in the dialog, and closing is
+// refused while the load runs. The body is shown in the safe HTML
 // view or in a read-only text view, never as a file; the attachments are listed and opened as
 // the reading pane lists and opens them.
 #pragma once
@@ -23,7 +24,9 @@
 #include "ui/mail/item_body_view.h"
 
 class QLabel;
+class QLayout;
 class QPlainTextEdit;
+class QPushButton;
 class QGridLayout;
 
 namespace velmarq::app {
@@ -55,6 +58,7 @@ class CItemPreviewDlg : public QDialog, public app::IItemShow {
     CExplorer1* htmlView() const;
     CListCtrlHiddenSB* attachmentList() const { return m_attachments; }
     QLabel* attachmentLabel() const { return m_attachmentLabel; }
+    QPushButton* closeButton() const { return m_close; }
     const std::vector<std::filesystem::path>& attachmentFiles() const { return m_attachmentFiles; }
     // Opens the file of the list's current row, as a double click does; nothing without one.
     void OnDblclkAttachmentList();
@@ -89,6 +93,8 @@ class CItemPreviewDlg : public QDialog, public app::IItemShow {
     void ShowBody(const std::string& text, const std::string& rtf);
     // The attachment row: a label and the list; both hidden when there are none.
     QWidget* AttachmentRow() const { return m_attachmentRow; }
+    // The row of the "Close" button, at the dialog's foot.
+    QLayout* CloseRow();
     void ShowAttachments(const engine::PreviewAttachmentList& list, bool hideHorizontalBar);
     // The attachments label of a dialog whose labels differ from the bold "Attachments:".
     void SetAttachmentLabel(const QString& text, bool bold);
@@ -116,6 +122,7 @@ class CItemPreviewDlg : public QDialog, public app::IItemShow {
     QLabel* m_attachmentLabel = nullptr;
     QLabel* m_attachmentError = nullptr;
     CListCtrlHiddenSB* m_attachments = nullptr;
+    QPushButton* m_close = nullptr;
     std::vector<std::filesystem::path> m_attachmentFiles;
 };
 

@@ -54,6 +54,7 @@ CPreviewMessageDlg::CPreviewMessageDlg(app::IViewFrame& frame, app::IPreviewLoad
     layout->addLayout(fields);
     layout->addWidget(AttachmentRow());
     layout->addWidget(BodyArea(), 1);
+    layout->addLayout(CloseRow());
     app::SetResizableDialogSize(this, 403, 251);
 }
 

@@ -41,6 +41,7 @@ CTasksJournalPreviewDlg::CTasksJournalPreviewDlg(app::IViewFrame& frame,
     layout->addLayout(fields);
     layout->addWidget(AttachmentRow());
     layout->addWidget(BodyArea(), 1);
+    layout->addLayout(CloseRow());
     app::SetResizableDialogSize(this, 381, 192);
 }
 

@@ -5,6 +5,7 @@
 
 #include "res/image_ids.h"
 #include "res/pixmaps.h"
+#include "ui/views/contact_card_text.h"
 #include "ui/views/contact_tiles_model.h"
 
 namespace velmarq::ui {
@@ -30,14 +31,15 @@ void DrawClipped(QPainter& painter, const QRect& area, int flags, const QString&
 }
 
 // As many whole lines as the area holds, each cut at its right edge with an ellipsis: a line is
-// never shown in part, and the text never leaves its area.
+// never shown in part, and the text never leaves its area. When not all fit, the last says how
+// many more there are.
 void DrawLines(QPainter& painter, const QRect& area, const QStringList& lines) {
     const QFontMetrics metrics = painter.fontMetrics();
     const int step = metrics.lineSpacing();
+    const int room =
+        area.height() < metrics.height() ? 0 : 1 + (area.height() - metrics.height()) / step;
     int top = area.top();
-    for (const QString& line : lines) {
-        if (top + metrics.height() > area.bottom() + 1)
-            break;
+    for (const QString& line : CardLinesShown(lines, room)) {
         const QRect place(area.left(), top, area.width(), metrics.height());
         DrawClipped(painter, place, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                     metrics.elidedText(line, Qt::ElideRight, area.width()));
@@ -78,7 +80,8 @@ void CContactCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     nameFont.setPointSizeF(nameFont.pointSizeF() * 1.3);
     painter->setFont(nameFont);
     DrawClipped(*painter, areas.name, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                index.data(Qt::DisplayRole).toString());
+                painter->fontMetrics().elidedText(index.data(Qt::DisplayRole).toString(),
+                                                  Qt::ElideRight, areas.name.width()));
 
     // Each value once, from the top of the header's place to the foot of the details'.
     painter->setFont(option.font);

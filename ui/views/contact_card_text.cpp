@@ -10,6 +10,8 @@ using app::FromUtf8;
 
 namespace {
 
+constexpr int kMoreLinesText = 20094;
+
 // CR LF, a lone CR and a lone LF each end a line.
 QString WithLineFeeds(QString text) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -87,13 +89,7 @@ ContactCardText MakeContactCardText(const engine::ContactsDetailsData& contact) 
     ContactCardText card;
     card.bIsDistList = contact.bIsDistList != 0;
     card.fullName = FromUtf8(contact.strName);
-    const int length = CharacterCount(card.fullName);
-    if (card.bIsDistList)
-        card.name =
-            length > kListNameKept ? FirstCharacters(card.fullName, kListNameKept) : card.fullName;
-    else
-        card.name = length > kContactNameWhole ? FirstCharacters(card.fullName, kContactNameKept)
-                                               : card.fullName;
+    card.name = card.fullName;
     card.header = WithLineFeeds(FromUtf8(contact.strSecondLine));
     for (const std::string& detail : contact.strDetails) {
         if (detail.empty())
@@ -105,6 +101,23 @@ ContactCardText MakeContactCardText(const engine::ContactsDetailsData& contact) 
     }
     card.lines = CardLines(card.header, card.details);
     return card;
+}
+
+QStringList CardLinesShown(const QStringList& lines, int room) {
+    if (room <= 0)
+        return {};
+    if (lines.size() <= room)
+        return lines;
+    QStringList shown = lines.mid(0, room - 1);
+    shown.append(QStringLiteral("\u2026 ") +
+                 app::ResTextWith(kMoreLinesText, QString::number(lines.size() - shown.size())));
+    return shown;
+}
+
+QString CardToolTip(const ContactCardText& card) {
+    QStringList whole{card.fullName};
+    whole.append(card.lines);
+    return whole.join(QLatin1Char('\n'));
 }
 
 }  // namespace velmarq::ui

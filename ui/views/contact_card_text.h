@@ -1,6 +1,7 @@
-// The texts of a contact's or distribution list's card: the name (cut short on the card), the
-// header text with its own line breaks and the detail lines, worked out from the engine's record
-// by one function so that they are checked without a window.
+// The texts of a contact's or distribution list's card: the name, the header text with its own
+// line breaks and the detail lines, worked out from the engine's record by one function so that
+// they are checked without a window. The card cuts what it has no room for with an ellipsis; its
+// tooltip holds the whole.
 #pragma once
 
 #include <QString>
@@ -12,8 +13,8 @@ namespace velmarq::ui {
 
 struct ContactCardText {
     bool bIsDistList = false;
-    QString name;      // as the card shows it
-    QString fullName;  // uncut, for the card's tooltip
+    QString name;      // whole: the card cuts it to its width with an ellipsis
+    QString fullName;  // the same, for the card's tooltip
     QString header;    // every line end a '\n'
     QStringList details;
     // What the card shows under the name, each value once: the header's lines, then a detail
@@ -22,14 +23,17 @@ struct ContactCardText {
     QStringList lines;
 };
 
-// The longest name a card shows whole, and how much of a longer one it keeps.
-inline constexpr int kListNameKept = 7;
-inline constexpr int kContactNameWhole = 10;
-inline constexpr int kContactNameKept = 8;
 // The longest detail shown whole; a longer one is cut there and followed by "..".
 inline constexpr int kDetailKept = 27;
 
 ContactCardText MakeContactCardText(const engine::ContactsDetailsData& contact);
+
+// The lines a card with room for `room` lines shows: all of them when they fit, else the first
+// ones and, last, a line that says how many more the tooltip holds.
+QStringList CardLinesShown(const QStringList& lines, int room);
+
+// The card's tooltip: the name and every line, whole.
+QString CardToolTip(const ContactCardText& card);
 
 // The first `count` characters of the text (code points: a pair of surrogates is one).
 QString FirstCharacters(const QString& text, int count);

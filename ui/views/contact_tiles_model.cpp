@@ -25,7 +25,7 @@ QVariant CContactTilesModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             return card.name;
         case Qt::ToolTipRole:
-            return card.fullName;
+            return CardToolTip(card);
         case kCardHeaderRole:
             return card.header;
         case kCardDetailsRole:

@@ -2,6 +2,8 @@
 // by its class as it shows, and what the results said is kept.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
@@ -19,6 +21,15 @@
 #include "engine/core/save_job.h"
 
 namespace velmarq::testing {
+
+// `count` results of one-mail saves, each saying where its file went.
+inline void ExpectSavedInTheirFolders(const std::vector<QString>& results, std::size_t count) {
+    ASSERT_EQ(results.size(), count);
+    for (const QString& result : results)
+        EXPECT_TRUE(result.startsWith(
+            QStringLiteral("Message saved successfully.\nSaved in the folder: /")))
+            << result.toStdString();
+}
 
 // Acts on each save dialog as it shows, by its class, and keeps what the results said.
 class SaveDriver {

@@ -21,8 +21,11 @@ namespace fs = std::filesystem;
 constexpr const char* kSample = "unicode/pstsdk-sample1.pst";
 // Several mails, so that a save can fail at its second file.
 constexpr const char* kSeveralMails = "unicode/iped-test_sample.pst";
-// What the planted failure says; the result names it as the cause.
-const QString kPlantedCause = QStringLiteral("injected failure");
+// The system's words for the planted failure's error: the result names them as the cause, and
+// nothing of the code's own words.
+QString PlantedCause(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 // Fails the first write of the chosen file a save opens (counted from 1; 0: none fails).
 struct PlantedFailure {
@@ -112,7 +115,8 @@ TEST_F(SaveFailureTest, AFileWriterFailingEndsTheSaveOfAllMailWithItsReasonAndKe
             << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("\nThe system gave this cause: ")))
             << text.toStdString();
-        EXPECT_TRUE(text.contains(kPlantedCause)) << text.toStdString();
+        EXPECT_TRUE(text.contains(PlantedCause(c.error))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("injected failure"))) << text.toStdString();
         const fs::path dated = place / "repaired {13_12_2026_7_8_9}";
         if (c.kept == 0) {
             // Nothing written: no dated folder, no link, no count.
@@ -156,7 +160,7 @@ TEST_F(SaveFailureTest, OneMailWhoseFileFailsSaysWhyAndLeavesNothing) {
         const QString& text = driver.mailResults[0];
         EXPECT_TRUE(text.startsWith(QStringLiteral("The message could not be saved. ")))
             << text.toStdString();
-        EXPECT_TRUE(text.contains(kPlantedCause)) << text.toStdString();
+        EXPECT_TRUE(text.contains(PlantedCause(error))) << text.toStdString();
         EXPECT_NE(text, QStringLiteral("Message saved successfully."));
         EXPECT_EQ(driver.linkShown, std::vector<bool>{false});
         EXPECT_TRUE(Tree(place).empty());
@@ -181,9 +185,15 @@ TEST_F(SaveFailureTest, AFullDiskUnderAPstSaveLeavesTheOlderFileUntouchedAndUnna
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].startsWith(QStringLiteral("The repaired file could not be saved. ")))
         << shown[0].toStdString();
-    EXPECT_TRUE(shown[0].contains(kPlantedCause)) << shown[0].toStdString();
+    // The system's words, and the file being saved under its final name: never the older file,
+    // never a hidden temporary name.
+    EXPECT_TRUE(shown[0].contains(PlantedCause(ENOSPC))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(
+        QStringLiteral("The file being saved: ") +
+        QString::fromStdString((place / "pstsdk-sample1 Repaired1.pst").string())))
+        << shown[0].toStdString();
     EXPECT_FALSE(shown[0].contains(QStringLiteral("Repaired.pst")));
-    EXPECT_FALSE(shown[0].contains(QStringLiteral("Repaired1.pst")));
+    EXPECT_FALSE(shown[0].contains(QStringLiteral(".part")));
     // Nothing new beside the older file, which keeps its bytes.
     EXPECT_EQ(Tree(place), std::vector<fs::path>{older});
     std::ifstream in(older);

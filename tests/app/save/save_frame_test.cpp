@@ -134,9 +134,10 @@ TEST_F(SaveFrameTest, AllMailAsFilesEndsInTheDoneOnlyDialogWithTheLink) {
     for (const auto& entry : fs::recursive_directory_iterator(dated))
         files += entry.is_regular_file() ? 1 : 0;
     EXPECT_GT(files, 0u);
-    EXPECT_EQ(
-        driver.mailResults[0],
-        QStringLiteral("Message saved successfully.\nMessages saved: ") + QString::number(files));
+    EXPECT_EQ(driver.mailResults[0],
+              QStringLiteral("Message saved successfully.\nMessages saved: ") +
+                  QString::number(files) + QStringLiteral("\nSaved in the folder: ") +
+                  QString::fromStdString(dated.string()));
     EXPECT_EQ(driver.linkShown, std::vector<bool>{true});
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0],
@@ -160,8 +161,7 @@ TEST_F(SaveFrameTest, OneMailIsSavedIntoItsOwnDatedFolderAndTwoSavesKeepTwoFiles
     const fs::path dated = out.path() / "repaired {13_12_2026_7_8_9}";
     ASSERT_TRUE(fs::is_directory(dated));
     EXPECT_EQ(Entries(dated).size(), 2u);
-    EXPECT_EQ(driver.mailResults,
-              std::vector<QString>(2, QStringLiteral("Message saved successfully.")));
+    ExpectSavedInTheirFolders(driver.mailResults, 2);
     EXPECT_EQ(opened.size(), 2u);
 
     // A null item does nothing, not even the checks.

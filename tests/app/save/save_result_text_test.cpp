@@ -32,6 +32,11 @@ engine::SaveJobResult Pst(SaveOutcome outcome, std::uint64_t notWritten = 0,
     return result;
 }
 
+engine::SaveJobResult OfFile(engine::SaveJobResult result, std::filesystem::path file) {
+    result.failedFile = std::move(file);
+    return result;
+}
+
 engine::SaveJobResult Whole(engine::SaveJobResult result) {
     result.counts.writtenInPart = 0;
     return result;
@@ -74,12 +79,22 @@ TEST(SaveResultText, PstOutcomes) {
          kSavedAt + QStringLiteral("\nItems saved: 7\nItems or folders changed: 1 (their text held "
                                    "characters the ANSI file cannot keep, saved as \"?\")"),
          kMessageInformation, false},
-        {Pst(SaveOutcome::Stopped), 1536, ResText(20045) + QStringLiteral("\n\n") + kSavedAt,
-         kMessageInformation, false},
+        // A stop says how many items the file holds.
+        {Pst(SaveOutcome::Stopped), 1536,
+         ResText(20045) + QStringLiteral("\nItems saved: 8\n\n") + kSavedAt, kMessageInformation,
+         false},
         {Pst(SaveOutcome::Stopped), std::nullopt, ResText(20046), kMessageInformation, false},
         {Pst(SaveOutcome::Failed, 0, SaveFailure::AnsiSizeLimit, "too big"), 1536,
          QStringLiteral("The repaired file could not be saved. ") + ResText(20051) +
              QStringLiteral("\nThe system gave this cause: too big."),
+         kMessageError, false},
+        // The file under its final name and the system's words.
+        {OfFile(Pst(SaveOutcome::Failed, 0, SaveFailure::OutputFile, "No space left on device"),
+                "/d/big Repaired.pst"),
+         std::nullopt,
+         QStringLiteral("The repaired file could not be saved. Writing the new file failed.\nThe "
+                        "file being saved: /d/big Repaired.pst\nThe system gave this cause: No "
+                        "space left on device."),
          kMessageError, false},
         {Pst(SaveOutcome::Failed, 0, SaveFailure::StoreNotCreated), std::nullopt,
          QStringLiteral("The repaired file could not be saved. ") + ResText(20049), kMessageError,
@@ -111,6 +126,11 @@ engine::SaveJobResult Files(SaveOutcome outcome, std::uint64_t written, std::uin
     return result;
 }
 
+engine::SaveJobResult In(engine::SaveJobResult result, std::filesystem::path folder) {
+    result.repairedFolder = std::move(folder);
+    return result;
+}
+
 engine::SaveJobResult InPart(engine::SaveJobResult result, std::uint64_t inPart) {
     result.counts.writtenInPart = inPart;
     return result;
@@ -126,6 +146,17 @@ TEST(SaveResultText, MailFilesOutcomes) {
     } cases[] = {
         {Files(SaveOutcome::Completed, 4, 0), true,
          QStringLiteral("Message saved successfully.\nMessages saved: 4"), true,
+         kMessageInformation},
+        // The folder the files went to is named.
+        {In(Files(SaveOutcome::Completed, 4, 0), "/d/repaired {1_2_2026_3_4_5}"), true,
+         QStringLiteral("Message saved successfully.\nMessages saved: 4\nSaved in the folder: "
+                        "/d/repaired {1_2_2026_3_4_5}"),
+         true, kMessageInformation},
+        {In(Files(SaveOutcome::Stopped, 4, 0), "/d/r"), true,
+         QStringLiteral("The save was stopped. Messages saved before the stop: 4\nSaved in the "
+                        "folder: /d/r"),
+         false, kMessageInformation},
+        {In(Files(SaveOutcome::Stopped, 0, 0), "/d/r"), false, ResText(20046), false,
          kMessageInformation},
         {InPart(Files(SaveOutcome::CompletedWithItemsNotWritten, 4, 0), 1), true,
          QStringLiteral("Messages saved: 3\nItems written in part: 1"), false, kMessageInformation},
@@ -229,10 +260,13 @@ TEST(SaveResultText, OneMailOutcomes) {
         bool link;
         MessageKind picture;
     } cases[] = {
-        {Mail(O::SaveRan, S::Saved, true), QStringLiteral("Message saved successfully."), true,
-         kMessageInformation},
+        {Mail(O::SaveRan, S::Saved, true),
+         QStringLiteral("Message saved successfully.\nSaved in the folder: /d/repaired "
+                        "{1_1_2026_0_0_0}"),
+         true, kMessageInformation},
         {Mail(O::SaveRan, S::SavedInPart, true),
-         QStringLiteral("Message saved successfully.\nLeft out of the file: attachment a.bin, "
+         QStringLiteral("Message saved successfully.\nSaved in the folder: /d/repaired "
+                        "{1_1_2026_0_0_0}\nLeft out of the file: attachment a.bin, "
                         "embedded message"),
          true, kMessageInformation},
         {Mail(O::SaveRan, S::Failed, false, "disk full"), failed + QStringLiteral("disk full"),

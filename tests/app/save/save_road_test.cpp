@@ -557,7 +557,8 @@ TEST_P(SaveRoadTest, EveryMailSavedAsFilesInEachFormat) {
         }
         EXPECT_EQ(driver.mailResults[0],
                   QStringLiteral("Message saved successfully.\nMessages saved: ") +
-                      QString::number(files.size()));
+                      QString::number(files.size()) + QStringLiteral("\nSaved in the folder: ") +
+                      QString::fromStdString(dated.string()));
         EXPECT_EQ(driver.linkShown, std::vector<bool>{true});
         EXPECT_EQ(state().m_strRepairedFolder, dated);
         for (const fs::path& file : files)
@@ -659,7 +660,9 @@ TEST_P(SaveRoadMailTest, OneMailFromTheMailViewsSaveAsInEachFormat) {
         // One new dated folder holding one file, which the link opened.
         const fs::path dated = destination / "repaired {13_12_2026_7_8_9}";
         ASSERT_EQ(driver.mailResults,
-                  std::vector<QString>{QStringLiteral("Message saved successfully.")});
+                  std::vector<QString>{QStringLiteral("Message saved successfully.\nSaved in the "
+                                                      "folder: ") +
+                                       QString::fromStdString(dated.string())});
         EXPECT_EQ(driver.linkShown, std::vector<bool>{true});
         EXPECT_EQ(Entries(destination), std::vector<fs::path>{dated});
         const std::vector<fs::path> first = FilesBelow(dated);

@@ -89,8 +89,7 @@ TEST_F(OneMailStopTest, CancelLetsTheSaveFinish) {
         gate()->Release();
     });
     EXPECT_EQ(NewMessages(), std::vector<QString>{app::ResText(128)});
-    EXPECT_EQ(driver.mailResults,
-              std::vector<QString>{QStringLiteral("Message saved successfully.")});
+    ExpectSavedInTheirFolders(driver.mailResults, 1);
     EXPECT_EQ(driver.linkShown, std::vector<bool>{true});
     EXPECT_EQ(Tree(out.path() / "repaired {13_12_2026_7_8_9}").size(), 1u);
 }
@@ -112,13 +111,11 @@ TEST_F(OneMailStopTest, TheJobEndingUnderTheQuestionClosesItAndLeavesNoStopReque
     const auto& closed = messages.scripted.closedFor();
     EXPECT_NE(std::find(closed.begin(), closed.end(), job), closed.end());
     EXPECT_NE(notice, QStringLiteral("Wait while stopping process..."));
-    EXPECT_EQ(driver.mailResults,
-              std::vector<QString>{QStringLiteral("Message saved successfully.")});
+    ExpectSavedInTheirFolders(driver.mailResults, 1);
 
     // The next save runs through: no stop request was left for it.
     SaveHeld([&](app::CSaveMsgEmlDlg&) { gate()->Release(); });
-    EXPECT_EQ(driver.mailResults,
-              std::vector<QString>(2, QStringLiteral("Message saved successfully.")));
+    ExpectSavedInTheirFolders(driver.mailResults, 2);
     EXPECT_EQ(Tree(out.path() / "repaired {13_12_2026_7_8_9}").size(), 2u);
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -179,12 +181,44 @@ TEST_F(MailboxSelectionTest, WhatIsNotARegularFileIsRefusedWithItsReason) {
     });
 }
 
+// The patterns of a name filter: the words in its last brackets.
+QStringList PatternsOf(const QString& filter) {
+    const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+    return filter.mid(open + 1, filter.size() - open - 2).split(QLatin1Char(' '));
+}
+
+// Which of the names each filter shows: the first shows every mailbox file, whatever the case of
+// its extension; each kind's own shows its kind.
+TEST(SourceFileFilters, MatchPstAndOstInAnyCase) {
+    const QStringList names = {QStringLiteral("a.pst"),     QStringLiteral("B.PST"),
+                               QStringLiteral("c.Ost"),     QStringLiteral("d.OST"),
+                               QStringLiteral("e.pst.txt"), QStringLiteral("f.txt")};
+    const auto shown = [&](const QString& filter) {
+        QStringList out;
+        for (const QString& name : names)
+            for (const QString& pattern : PatternsOf(filter))
+                if (QDir::match(pattern, name) && !out.contains(name))
+                    out << name;
+        return out;
+    };
+    const QStringList filters = app::SourceFileNameFilters();
+    ASSERT_EQ(filters.size(), 4);
+    EXPECT_EQ(shown(filters[0]), names.mid(0, 4));
+    EXPECT_EQ(shown(filters[1]), names.mid(0, 2));
+    EXPECT_EQ(shown(filters[2]), names.mid(2, 2));
+    EXPECT_EQ(shown(filters[3]), names);
+}
+
 TEST_F(MailboxSelectionTest, TheFileDialogOffersTheMailboxFiltersAndTakesATypedOstPath) {
     const std::string ost = WriteFile("offline.ost", "x");
     QStringList filters;
+    QString startFolder;
+    QString startFilter;
     WhenModalShows([&](QWidget* widget) {
         auto* chooser = qobject_cast<QFileDialog*>(widget);
         ASSERT_NE(chooser, nullptr);
+        startFolder = chooser->directory().absolutePath();
+        startFilter = chooser->selectedNameFilter();
         // What the user reads in the list of file types.
         if (auto* types = chooser->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
             for (int i = 0; i < types->count(); ++i)
@@ -196,10 +230,22 @@ TEST_F(MailboxSelectionTest, TheFileDialogOffersTheMailboxFiltersAndTakesATypedO
         static_cast<QDialog*>(chooser)->accept();  // as the Open button
     });
     const QString chosen = app::ChooseSourceFileWithDialog(nullptr);
-    EXPECT_EQ(filters, (QStringList{QStringLiteral("Outlook Data File (*.PST)"),
+    EXPECT_EQ(filters, (QStringList{QStringLiteral("Outlook Data Files (*.PST, *.OST)"),
+                                    QStringLiteral("Outlook Data File (*.PST)"),
                                     QStringLiteral("Offline Outlook Data File (*.OST)"),
                                     QStringLiteral("All files")}));
     EXPECT_EQ(chosen, QString::fromStdString(ost));
+    // The first time in the home folder, under the filter of both kinds; then in the folder of
+    // the file chosen.
+    EXPECT_EQ(startFolder, QDir(QDir::homePath()).absolutePath());
+    EXPECT_TRUE(startFilter.startsWith(QStringLiteral("Outlook Data Files (*.PST, *.OST)")))
+        << startFilter.toStdString();
+    WhenModalShows([&](QWidget* widget) {
+        startFolder = qobject_cast<QFileDialog*>(widget)->directory().absolutePath();
+        static_cast<QDialog*>(widget)->reject();
+    });
+    EXPECT_TRUE(app::ChooseSourceFileWithDialog(nullptr).isEmpty());
+    EXPECT_EQ(startFolder, QFileInfo(chosen).absolutePath());
 }
 
 TEST_F(MailboxSelectionTest, AFileOfNoLayoutIsNotAPstAndStartWaitsForAnother) {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QStyle>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
@@ -12,9 +15,16 @@
 #include <vector>
 
 #include "app/common/app_settings.h"
+#include "app/preview/preview_loader.h"
 #include "app/shell/application_look.h"
+#include "engine/core/preview_records.h"
+#include "tests/support/fake_frame_files.h"
 #include "ui/calendar/calendar_bar.h"
 #include "ui/calendar/planner_ctrl.h"
+#include "ui/mail/reading_pane_form_view.h"
+#include "ui/previews/calendar_preview_dlg.h"
+#include "ui/previews/preview_message_dlg.h"
+#include "ui/previews/tasks_journal_preview_dlg.h"
 
 namespace velmarq::app {
 namespace {
@@ -171,6 +181,73 @@ TEST_F(ApplicationLookTest, CalendarTextIsReadableInEveryLook) {
             << look << " time ruler";
         EXPECT_GE(TextContrast(grid, QRect(planner.RulerWidth() + 4, 2, 200, 18)), 4.5)
             << look << " day caption";
+    }
+}
+
+// A loader that starts nothing: the previews show their fields and stay empty.
+class NoLoader final : public IPreviewLoader {
+  public:
+    bool StartPreviewTasksJournalThread(engine::ItemHandle, ItemPreviewEnd) override {
+        return false;
+    }
+    bool StartPreviewSearchedItemThread(engine::ItemHandle, MailPreviewEnd) override {
+        return false;
+    }
+    bool KeepPreviewAttachment(const std::filesystem::path&) override { return false; }
+};
+
+// The contrast of the text of each label and line edit of the window, drawn as shown.
+void ExpectLabelsReadable(QWidget& window, int look, const char* what) {
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    const QImage image = window.grab().toImage();
+    int checked = 0;
+    for (QWidget* part : window.findChildren<QWidget*>()) {
+        auto* label = qobject_cast<QLabel*>(part);
+        auto* line = qobject_cast<QLineEdit*>(part);
+        if (!part->isVisible() ||
+            (!(label && !label->text().isEmpty()) && !(line && !line->text().isEmpty())))
+            continue;
+        const QRect area(part->mapTo(&window, QPoint()), part->size());
+        EXPECT_GE(TextContrast(image, area.intersected(image.rect())), 4.5)
+            << look << " " << what << " \"" << (label ? label->text() : line->text()).toStdString()
+            << "\"";
+        ++checked;
+    }
+    EXPECT_GE(checked, 3) << look << " " << what;
+}
+
+// The header of the reading pane (its names and the mail's subject, sender and recipients) and
+// the fields of every preview, in each look.
+TEST_F(ApplicationLookTest, ReadingPaneAndPreviewHeadersAreReadableInEveryLook) {
+    for (int look = kFirstLook; look <= kLastLook; ++look) {
+        ASSERT_TRUE(ApplyApplicationLook(*qApp, look));
+        testing::FakeFrameFiles files;
+        ui::CReadingPaneFormView pane(files.frame);
+        pane.resize(640, 420);
+        engine::ItemContentRecord mail;
+        mail.strSubject = "Quarterly figures";
+        mail.strFrom = "Ana Lima <ana@example.org>";
+        mail.strTo = "Bo Berg; Cy Chan";
+        mail.strText = "Body";
+        pane.ShowMailItem(mail);
+        ExpectLabelsReadable(pane, look, "reading pane");
+
+        NoLoader loader;
+        ui::CCalendarPreviewDlg appointment(files.frame, loader, engine::ItemHandle{});
+        appointment.subjectText()->setText(QStringLiteral("Weekly meeting"));
+        appointment.locationText()->setText(QStringLiteral("Room 4"));
+        ExpectLabelsReadable(appointment, look, "appointment preview");
+        ui::CTasksJournalPreviewDlg task(files.frame, loader, engine::ItemHandle{});
+        task.fieldText(0)->setText(QStringLiteral("Call back"));
+        ExpectLabelsReadable(task, look, "task preview");
+        app::ItemSummaryRecord hit;
+        hit.nKind = 1;
+        ui::CPreviewMessageDlg message(files.frame, loader, hit);
+        message.fromText()->setText(QStringLiteral("Ana Lima"));
+        message.subjectText()->setText(QStringLiteral("Quarterly figures"));
+        ExpectLabelsReadable(message, look, "mail preview");
     }
 }
 

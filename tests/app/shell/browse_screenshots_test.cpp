@@ -1,7 +1,9 @@
 // Pictures of the real window while the recovered mail is browsed, to be looked at: a plain-text
 // mail, an RTF mail, an HTML mail, a Japanese mail, and the navigation pane's Contacts page with
-// the counts in its captions. Run on an X server (VELMARQ_TEST_PLATFORM=xcb under xvfb-run) they
-// are taken from the screen; offscreen, from the window.
+// the counts in its captions; the reading pane in the Black looks, contact and list cards, an
+// offline file with its Log Report, a preview and a save's result. Run on an X server
+// (VELMARQ_TEST_PLATFORM=xcb under xvfb-run) they are taken from the screen; offscreen, from the
+// window.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -10,13 +12,20 @@
 
 #include <functional>
 
+#include "app/jobs/job_runner.h"
+#include "app/save/save_msg_eml_dlg.h"
+#include "app/save/save_result_text.h"
+#include "app/shell/application_look.h"
 #include "app/shell/main_frame.h"
+#include "tests/app/preview/preview_show.h"
 #include "tests/app/shell/rtf_mail_pst.h"
 #include "tests/app/shell/window_road.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/modal_driver.h"
 #include "ui/mail/mail_report_ctrl.h"
 #include "ui/mail/mail_view.h"
 #include "ui/navigation/outlook_bar.h"
+#include "ui/previews/calendar_preview_dlg.h"
 
 namespace velmarq::testing {
 namespace {
@@ -93,6 +102,68 @@ TEST_F(BrowseScreenshots, AJapaneseMail) {
     Open(test::fixturePath("unicode/ruby-msg-attachAndInline.pst"));
     ASSERT_TRUE(SelectMail([](const auto& row) { return row.nKind == 1; }));
     Shoot(QStringLiteral("browse_ruby_msg_mail.png"));
+}
+
+// The reading pane's header in the two Black looks, and a preview with its "Close" button.
+TEST_F(BrowseScreenshots, TheReadingPaneInTheBlackLooksAndAPreview) {
+    Open(test::fixturePath("unicode/aspose-source-all-kinds.pst"));
+    ASSERT_TRUE(SelectMail([](const auto& row) { return HasSubject(row, "HTML body"); }));
+    for (const int look : {32810, 32814}) {
+        frame->OnApplicationLook(look);
+        ASSERT_TRUE(Settle());
+        Shoot(QStringLiteral("readable_reading_pane_%1.png").arg(look));
+    }
+    const engine::ItemHandle item = FindFiled<app::CalendarItems>(state(), "Weekly meeting");
+    ui::CCalendarPreviewDlg dialog(*frame, *frame, item, frame.get());
+    ShowPreviewLoaded(*frame, dialog, state().m_hCalendarPreviewDlg);
+    ShootWindow(dialog, dialog.frameGeometry(), QStringLiteral("readable_preview_32814.png"));
+    dialog.close();
+    frame->OnApplicationLook(app::kFirstLook);
+}
+
+// Contact and distribution-list cards with long names and many members.
+TEST_F(BrowseScreenshots, ContactAndListCards) {
+    Open(test::fixturePath("unicode/java-libpst-dist-list.pst"));
+    auto* pane = dynamic_cast<ui::COutlookBar*>(frame->navigationPane());
+    ASSERT_NE(pane, nullptr);
+    pane->pageButton(2)->click();
+    ASSERT_TRUE(Settle());
+    Shoot(QStringLiteral("readable_contact_cards.png"));
+}
+
+// An offline file's folder pane and mail, and its Log Report as it opens.
+TEST_F(BrowseScreenshots, AnOfflineFileAndItsLogReport) {
+    Open(test::fixturePath("4k/pst-extractor-outlook-com.ost"));
+    ASSERT_TRUE(
+        SelectMail([](const auto& row) { return row.strSubject.starts_with("Invitation"); }));
+    Shoot(QStringLiteral("readable_offline_file.png"));
+    WhenModalShows([](QWidget* report) {
+        ShootWindow(*report, report->frameGeometry(), QStringLiteral("readable_log_report.png"));
+        report->close();
+    });
+    frame->OnViewLogReport();
+}
+
+// The result of a save as files names the folder; the link says so when the desktop cannot show
+// it.
+TEST_F(BrowseScreenshots, AFilesSaveWhoseFolderCannotBeShown) {
+    Make();
+    frame->show();
+    engine::SaveJobResult result;
+    result.outcome = engine::SaveOutcome::Completed;
+    result.counts.filesWritten = 2;
+    result.repairedFolder = "/home/user/Mail/repaired {15_12_2026_12_30_5}";
+    app::JobRunner jobs;
+    app::CSaveMsgEmlDlg done(
+        messages, jobs, [](const std::filesystem::path&) { return false; }, frame.get());
+    WhenModalShows([&](QWidget* dialog) {
+        ShootWindow(*dialog, dialog->frameGeometry(), QStringLiteral("readable_files_saved.png"));
+        done.OnClickedOpenFolder();
+        ShootWindow(*dialog, dialog->frameGeometry(),
+                    QStringLiteral("readable_folder_not_shown.png"));
+        dialog->close();
+    });
+    done.RunDoneOnly(app::MailFilesSaveResult(result, true), result.repairedFolder);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QScrollBar>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTextDocument>
 
@@ -31,6 +32,21 @@ TEST(HelpWindow, LinksAreSortedByWhatTheyMayDo) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(ClassifyHelpLink(QUrl(QString::fromLatin1(c.link))), c.expected) << c.link;
+}
+
+// Escape closes the window, from the page too; the next topic shows it again.
+TEST(HelpWindow, EscapeClosesIt) {
+    QWidget owner;
+    CHelpWindow* help =
+        ShowHelpTopic(&owner, res::kHelpStartTopic, [](const QUrl&) { return true; });
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(help->isVisible());
+    QTest::keyClick(help->browser(), Qt::Key_Escape);
+    EXPECT_FALSE(help->isVisible());
+    EXPECT_EQ(ShowHelpTopic(&owner, res::kHelpStartTopic), help);
+    EXPECT_TRUE(help->isVisible());
+    QTest::keyClick(help, Qt::Key_Escape);
+    EXPECT_FALSE(help->isVisible());
 }
 
 TEST(HelpWindow, TopicsOpenThePageAtTheirPlaceInOneWindow) {

@@ -7,6 +7,7 @@
 #include "tests/engine/core/fake_node_decoding.h"
 #include "tests/engine/core/recording_sink.h"
 #include "tests/engine/load/hand_built_tree.h"
+#include "tests/engine/preview/mail_item_builder.h"
 
 namespace velmarq::engine::test {
 namespace {
@@ -245,6 +246,63 @@ TEST(TreeLoad, CountersFollowTheListedItems) {
     // A load walked to its end has gone past every node of the index.
     EXPECT_EQ(run.control.counters.nodesToWalk.load(), run.index.nodes().size());
     EXPECT_EQ(run.control.counters.nodesWalked.load(), run.index.nodes().size());
+}
+
+// A meeting request or response is the message its receiver got: in a mail folder (or in
+// "Lost&Found") it is listed as mail, with its sender and sent time; in a calendar folder it
+// keeps its appointment row.
+TEST(TreeLoad, MeetingMessagesOutsideCalendarsAreListedAsMail) {
+    constexpr std::uint64_t kSent = 130000000000000000ull;  // 2012-12-13
+    const auto meeting = [](std::string messageClass, std::string subject) {
+        return [messageClass, subject] {
+            return MailItemBuilder()
+                .kind(pst::ITEM_KIND_APPOINTMENT)
+                .messageClass(messageClass)
+                .subject(subject)
+                .sentRepresentingName("Ana Lima")
+                .submitTime(kSent)
+                .build();
+        };
+    };
+    const Tree tree = {
+        {{-1, 0x122, 0x122, 1},
+         {0, 0x8022, 0x122, 2},
+         {1, 0x200024, 0x8022, 3},
+         {1, 0x200044, 0x8022, 4},
+         {0, 0x8042, 0x122, 5},
+         {4, 0x200064, 0x8042, 6},
+         {-1, 0x200084, 0x8062, 7}},
+        {{1, [] { return Folder("Root"); }},
+         {2, [] { return Folder("Inbox"); }},
+         {3, meeting("IPM.Schedule.Meeting.Request", "Planning")},
+         {4, meeting("IPM.Schedule.Meeting.Resp.Pos", "Accepted: Planning")},
+         {5,
+          [] {
+              pst::DecodedItem calendar = Folder("Calendar");
+              calendar.nItemKind = pst::ITEM_KIND_APPOINTMENT;
+              return calendar;
+          }},
+         {6, meeting("IPM.Schedule.Meeting.Request", "In the calendar")},
+         {7, meeting("IPM.Schedule.Meeting.Canceled", "Canceled: Planning")}},
+    };
+    for (bool advance : {false, true}) {
+        SCOPED_TRACE(advance ? "advance" : "normal");
+        LoadRun run;
+        load(run, tree, {.advanceRules = advance});
+        ASSERT_EQ(run.sink.rows.size(), 3u);
+        const char* subjects[] = {"Planning", "Accepted: Planning", "Canceled: Planning"};
+        for (std::size_t i = 0; i < 3; ++i) {
+            const ItemRowRecord& row = run.sink.rows[i];
+            EXPECT_EQ(row.nKind, pst::ITEM_KIND_MAIL);
+            EXPECT_EQ(row.pszSubject, subjects[i]);
+            EXPECT_EQ(row.pszFrom, "Ana Lima");
+            ASSERT_TRUE(row.ftTime);
+            EXPECT_FALSE(row.pszText4.empty());
+        }
+        ASSERT_EQ(run.sink.appointmentPreviews.size() + run.sink.specialRows.size(), 1u);
+        EXPECT_EQ(run.control.counters.mails.load(), 3u);
+        EXPECT_EQ(run.control.counters.appointments.load(), 1u);
+    }
 }
 
 TEST(TreeLoad, ItemHandlesResolveOnlyInTheirIndex) {

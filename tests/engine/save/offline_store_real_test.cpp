@@ -10,6 +10,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "engine/files/export_names.h"
 #include "pst/item/decoded_item.h"
 #include "tests/engine/save/sample_scans.h"
 #include "tests/engine/save/saved_file_readers.h"
@@ -86,6 +87,47 @@ TEST_P(OfflineStoreReal, SavedPstKeepsEveryItemInItsFolderWithItsAttachments) {
     EXPECT_EQ(CompareSavedFolders(sample.sourcePath, kSourceMailRoot, sample.result.pstPath,
                                   sample.dir.path() / "folders"),
               "");
+}
+
+// The dated folder a saved file lies below.
+fs::path datedFolderOf(const fs::path& file) {
+    for (fs::path at = file.parent_path(); at.has_relative_path(); at = at.parent_path())
+        if (at.filename().string().starts_with("repaired {"))
+            return at;
+    return {};
+}
+
+// Saved as files in every format, the mails lie as the PST save puts them: the mail root's
+// folders under one top level named as the new store's top folder, nothing of the levels above
+// the mail root or of the system folders beside it, and no folder that holds no file and leads
+// to none.
+TEST_P(OfflineStoreReal, MailFilesLieAsInTheSavedPst) {
+    const std::vector<std::pair<SaveFormat, std::string>> formats = {{SAVE_ALL_MSG, ".msg"},
+                                                                     {SAVE_ALL_EML, ".eml"},
+                                                                     {SAVE_ALL_RTF, ".rtf"},
+                                                                     {SAVE_ALL_HTML, ".html"},
+                                                                     {SAVE_ALL_PDF, ".pdf"}};
+    for (const auto& [format, extension] : formats) {
+        SCOPED_TRACE(extension);
+        SampleSave sample(GetParam().fixture, GetParam().advance);
+        const std::vector<SavedMail> mails = sample.save(format, extension);
+        ASSERT_FALSE(mails.empty());
+        const fs::path dated = datedFolderOf(mails.front().file);
+        ASSERT_FALSE(dated.empty()) << mails.front().file;
+        for (const SavedMail& mail : mails) {
+            ASSERT_FALSE(mail.seen->lostAndFound) << describe(mail);
+            fs::path want = kSavedTop;
+            std::istringstream names(mail.seen->folder);
+            for (std::string name; std::getline(names, name, '/');)
+                want /= ExportFolderName(name);
+            EXPECT_EQ(mail.file.parent_path().lexically_relative(dated), want) << describe(mail);
+        }
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dated)) {
+            if (entry.is_directory()) {
+                EXPECT_FALSE(fs::is_empty(entry.path())) << entry.path() << " holds nothing";
+            }
+        }
+    }
 }
 
 // The attachments of each mail of the source, by subject, as pffexport writes them.

@@ -58,20 +58,18 @@ std::string withFormat(const std::string& line, const std::string& extension) {
 }
 
 // The tree mirrored under the dated folder (the unnamed root stands for the mailbox itself), only
-// its mails saved, the second mail of a subject under the next free name; the Advance rules put a
-// mail of an unknown folder into "Lost&Found_<id>" directly, and name a mail without subject
-// " Unknown".
+// its mails saved, the second mail of a subject under the next free name; no folder made that
+// holds no file and leads to none ("Contacts", "Inbox/Sub"); the Advance rules put a mail of an
+// unknown folder into "Lost&Found_<id>" directly, and name a mail without subject " Unknown".
 TEST(SaveFiles, TheTreeIsMirroredAndOnlyMailIsSaved) {
     const std::string d = std::string(kDated) + "/";
     const Lines both = {
         d,
         d + "Lost&Found/",
         d + "Top of Personal Folders/",
-        d + "Top of Personal Folders/Contacts/",
         d + "Top of Personal Folders/Inbox/",
         d + "Top of Personal Folders/Inbox/Hello youme.msg",
         d + "Top of Personal Folders/Inbox/Hello youme0.msg",
-        d + "Top of Personal Folders/Inbox/Sub/",
     };
     const Lines normalOnly = {d + "Lost&Found/Lost&Found_1f3/",
                               d + "Lost&Found/Lost&Found_1f3/Lost mail.msg",
@@ -222,8 +220,14 @@ TEST(SaveFiles, FailingFilesAreTheFailuresOfTheirMails) {
             for (const ItemDoneRecord& item : run.sink.items) {
                 ASSERT_TRUE(item.save);
                 EXPECT_EQ(item.save->status, ItemSaveStatus::NotWritten);
-                EXPECT_NE(item.save->reason.find("injected failure"), std::string::npos)
+                // The mail's file under its own name and the system's words, nothing of the
+                // hidden temporary file or the code.
+                EXPECT_TRUE(item.save->reason.starts_with(
+                    "the file could not be written: " + run.dated().string() + "/"))
                     << item.save->reason;
+                EXPECT_TRUE(item.save->reason.ends_with(": Input/output error"))
+                    << item.save->reason;
+                EXPECT_EQ(item.save->reason.find(".part"), std::string::npos) << item.save->reason;
             }
             ASSERT_EQ(run.result.items.size(), 4u);
             EXPECT_TRUE(run.listing().empty()) << run.listing().front();
@@ -244,7 +248,7 @@ TEST(SaveFiles, ExportFoldersThatCannotBeMade) {
         else
             std::ofstream(inbox) << "a file";
         EXPECT_EQ(run.run(kNested).outcome, SaveOutcome::CompletedWithItemsNotWritten);
-        EXPECT_EQ(run.result.folderFailures.size(), 2u);  // Inbox and Inbox/Sub
+        EXPECT_EQ(run.result.folderFailures.size(), 1u);  // Inbox; Sub holds no file
         EXPECT_EQ(run.result.counts.notWritten, 2u);
         EXPECT_EQ(run.result.counts.filesWritten, 2u);  // the two in "Lost&Found"
         for (const SaveItemReport& report : run.result.items)

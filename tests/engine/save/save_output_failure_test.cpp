@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <functional>
+#include <system_error>
 
 #include "engine/save/save_walk.h"
 #include "store/model/fake/fake_session.h"
@@ -71,7 +72,10 @@ TEST(SaveOutputFailure, AFailingWriteOrFinalizeLeavesNoFile) {
         runSave(run, MailsWithAttachments(20, 64 << 10), job);
         EXPECT_EQ(run.result.outcome, SaveOutcome::Failed) << row.name;
         EXPECT_EQ(run.result.failure, SaveFailure::OutputFile) << row.name;
-        EXPECT_FALSE(run.result.reason.empty()) << row.name;
+        // The file under the name the user gave it, and the system's words alone.
+        EXPECT_EQ(run.result.failedFile, job.outputPath) << row.name;
+        EXPECT_EQ(run.result.reason, std::error_code(EIO, std::generic_category()).message())
+            << row.name;
         ASSERT_FALSE(run.sink.trace.empty());
         EXPECT_EQ(run.sink.trace.back(), "done") << row.name;
         EXPECT_TRUE(dir.entries().empty()) << row.name << ": nothing at the name, nothing beside";
@@ -171,9 +175,16 @@ TEST(SaveOutputFailure, ADestinationThatFailsEndsASaveAsFiles) {
             run.run(MailsWithAttachments(5, 10));
             EXPECT_EQ(run.result.outcome, SaveOutcome::Failed);
             EXPECT_EQ(run.result.failure, SaveFailure::OutputFile);
-            EXPECT_NE(run.result.reason.find(row.error != 0 ? "injected failure" : "Inbox"),
-                      std::string::npos)
-                << run.result.reason;
+            // The system's words, and the mail's file under its own name in its folder.
+            EXPECT_EQ(run.result.reason,
+                      std::error_code(row.error != 0 ? row.error : ENOENT, std::generic_category())
+                          .message());
+            EXPECT_EQ(run.result.failedFile.parent_path(),
+                      run.dated() / "Top of Personal Folders" / "Inbox");
+            EXPECT_FALSE(run.result.failedFile.filename().string().starts_with("."))
+                << run.result.failedFile;
+            EXPECT_FALSE(run.result.failedFile.string().ends_with(".part"))
+                << run.result.failedFile;
             EXPECT_EQ(run.result.counts.filesWritten, 1u);
             EXPECT_EQ(run.result.counts.writtenByKind[pst::ITEM_KIND_MAIL], 1u);
             EXPECT_EQ(run.result.counts.notWritten, 0u) << "the destination failed, not a mail";
@@ -273,7 +284,9 @@ TEST(SaveOutputFailure, AFolderTheDestinationRefusesEndsASaveAsFiles) {
             if (row.destination) {
                 EXPECT_EQ(run.result.outcome, SaveOutcome::Failed);
                 EXPECT_EQ(run.result.failure, SaveFailure::OutputFile);
-                EXPECT_NE(run.result.reason.find(kDated), std::string::npos) << run.result.reason;
+                // The folder being made, and the system's words.
+                EXPECT_EQ(run.result.failedFile, run.dated() / "Top of Personal Folders" / "Sent");
+                EXPECT_EQ(run.result.reason.find(kDated), std::string::npos) << run.result.reason;
                 EXPECT_EQ(run.result.counts.notWritten, 0u) << "the destination failed, not a mail";
                 EXPECT_EQ(wrapped.files, 1) << "no file is tried after the failure";
             } else {

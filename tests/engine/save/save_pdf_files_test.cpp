@@ -169,7 +169,9 @@ TEST(SavePdfFiles, OutputFailuresLeaveNothing) {
         EXPECT_EQ(run.result.counts.filesWritten, 0u);
         EXPECT_EQ(savedRows(run), 0);
         for (const SaveItemReport& report : run.result.items)
-            EXPECT_TRUE(has(report.result.reason, "injected failure")) << report.result.reason;
+            // The file under its own name and the system's words.
+            EXPECT_TRUE(report.result.reason.ends_with(".pdf: Input/output error"))
+                << report.result.reason;
         EXPECT_TRUE(run.listing().empty()) << run.listing().front();
     }
 }

@@ -12,6 +12,7 @@
 #include "engine/core/preview_text.h"
 #include "engine/files/export_names.h"
 #include "engine/write/item_bodies.h"
+#include "pst/item/item_kind.h"
 #include "tests/support/fixtures.h"
 
 namespace velmarq::engine::test {
@@ -84,8 +85,10 @@ SampleSave::SampleSave(const std::string& fixture, bool advance)
       listed_(ReadStore(source_)),
       damagedSample_(fixture.starts_with("damaged/") || fixture.starts_with("flipped/")) {
     EXPECT_EQ(listed_.notDecodedAgain, 0u);
+    // Meeting messages are listed as mail, but are appointments to the writers: a save as files
+    // passes them over with the other kinds.
     for (const SeenItem& item : listed_.items)
-        if (item.kind == pst::ITEM_KIND_MAIL)
+        if (item.kind == pst::ITEM_KIND_MAIL && !pst::IsMeetingMessageClass(item.messageClass))
             mailsListed_.emplace(std::pair{item.handle.node, item.handle.nid}, &item);
 }
 

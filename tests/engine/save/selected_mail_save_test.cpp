@@ -102,7 +102,10 @@ TEST(SelectedMailSave, WhatIsNotSavedLeavesNothing) {
     const SelectedMailSaveResult failed =
         SaveSelectedMail(report(), {}, failing, false, false, nullptr);
     EXPECT_EQ(failed.outcome, SelectedMailSaveOutcome::Failed);
-    EXPECT_NE(failed.reason.find("injected failure"), std::string::npos) << failed.reason;
+    // The file under the name it would have had, and the system's words.
+    EXPECT_EQ(failed.reason, "the file could not be written: " +
+                                 (failed.repairedFolder / "Quarterly report.eml").string() +
+                                 ": Input/output error");
     EXPECT_FALSE(failed.file);
 
     // A PDF that cannot be drawn.

@@ -73,6 +73,34 @@ TEST(SelectedMail, PreviewWithKeptFiles) {
         EXPECT_FALSE(fs::exists(path)) << path;
 }
 
+// A meeting request or response is shown as the mail its receiver got: its sender and subject in
+// the header, its body below.
+TEST(SelectedMail, AMeetingMessageIsShownAsMail) {
+    for (const char* messageClass :
+         {"IPM.Schedule.Meeting.Request", "IPM.Schedule.Meeting.Resp.Tent",
+          "ipm.schedule.meeting.canceled"}) {
+        Fixture f;
+        const ItemHandle handle = f.add(0x200024, 1);
+        f.decoder.set(1, [messageClass] {
+            return MailItemBuilder()
+                .kind(pst::ITEM_KIND_APPOINTMENT)
+                .messageClass(messageClass)
+                .subject("Planning")
+                .sentRepresentingName("Ana Lima")
+                .displayTo("Bo Berg")
+                .body("Room 4")
+                .build();
+        });
+        const SelectedMailResult result = f.run(handle);
+        EXPECT_EQ(result.outcome, SelectedMailOutcome::Shown) << messageClass;
+        ASSERT_EQ(f.sink.previews.size(), 1u) << messageClass;
+        EXPECT_EQ(f.sink.previews[0].strFrom, "Ana Lima");
+        EXPECT_EQ(f.sink.previews[0].strTo, "Bo Berg");
+        EXPECT_EQ(f.sink.previews[0].strSubject, "Planning");
+        EXPECT_EQ(f.sink.previews[0].strText, "Room 4");
+    }
+}
+
 TEST(SelectedMail, NothingSent) {
     struct Case {
         const char* name;

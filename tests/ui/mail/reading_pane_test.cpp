@@ -204,6 +204,27 @@ TEST_F(ReadingPane, TheBodyStartsBelowTheAttachmentRowAndFillsThePane) {
     EXPECT_LT(pane->minimumSizeHint().width(), 400);
 }
 
+// Attachments that wrap onto a second row show it whole.
+TEST_F(ReadingPane, TheSecondRowOfAttachmentsIsShownWhole) {
+    engine::ItemContentRecord mail = Html("<p>x</p>");
+    for (int i = 0; i < 12; ++i) {
+        const std::string name = "attachment number " + std::to_string(i) + ".pdf";
+        mail.arrAttachmentNames.push_back(name);
+        mail.arrAttachmentPaths.push_back(Write(std::to_string(i) + name, "%PDF-1.4\n"));
+    }
+    pane->ShowMailItem(mail);
+    QCoreApplication::processEvents();
+    CListCtrlHiddenSB* list = pane->attachmentList();
+    ASSERT_EQ(list->count(), 12);
+    const QRect first = list->visualItemRect(list->item(0));
+    int secondRow = -1;
+    for (int i = 1; i < list->count() && secondRow < 0; ++i)
+        if (list->visualItemRect(list->item(i)).top() > first.top())
+            secondRow = i;
+    ASSERT_GE(secondRow, 0) << "the names wrap onto a second row";
+    EXPECT_LE(list->visualItemRect(list->item(secondRow)).bottom(), list->viewport()->height() - 1);
+}
+
 TEST_F(ReadingPane, AttachmentsAreListedWithTheIconOfTheFileWritten) {
     const app::FileTypeIcons& icons = frame.icons;
     ASSERT_GE(icons.attachIconBase(), 0);

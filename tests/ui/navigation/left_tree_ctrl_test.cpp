@@ -105,6 +105,25 @@ class LeftTreeCtrl : public ::testing::Test {
     QtMessageHandler previousHandler_ = nullptr;
 };
 
+// A folder's name and count: whole where the row has room; else the name is cut with an
+// ellipsis and the count stays whole.
+TEST(FolderText, TheCountStaysWholeWhenTheNameIsCut) {
+    const QFontMetrics metrics(QApplication::font());
+    const QString name = QStringLiteral("D\u00e9but du fichier de donn\u00e9es Outlook");
+    const QString count = QStringLiteral(" (123)");
+    const int whole = metrics.horizontalAdvance(name + count);
+    EXPECT_EQ(FolderTextInWidth(name + count, metrics, whole), name + count);
+    for (const int width : {whole - 1, whole / 2, metrics.horizontalAdvance(count) * 2}) {
+        const QString shown = FolderTextInWidth(name + count, metrics, width);
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("\u2026") + count)) << shown.toStdString();
+        EXPECT_LE(metrics.horizontalAdvance(shown), width) << shown.toStdString();
+    }
+    // Without a count, the end is cut as usual.
+    const QString cut = FolderTextInWidth(name, metrics, whole / 2);
+    EXPECT_TRUE(cut.endsWith(QStringLiteral("\u2026")));
+    EXPECT_LE(metrics.horizontalAdvance(cut), whole / 2);
+}
+
 TEST_F(LeftTreeCtrl, EveryFolderIsExpandedToAndSelectedAsItArrives) {
     EXPECT_EQ(Current(), item_["Notes"]);
     for (const char* name : {"root", "top", "Archive"})

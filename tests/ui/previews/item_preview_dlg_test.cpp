@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <cerrno>
@@ -135,19 +136,33 @@ TEST_P(EachDialog, TheLoadStartsOnceShownAndEndsTheWaitWithTheItem) {
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST_P(EachDialog, EscapeAndEnterNeverCloseAndTheCloseButtonWaitsForTheLoad) {
+// Nothing closes the dialog while its load runs; then Escape, from the dialog or its body, and
+// the "Close" button each close it, and Enter never does.
+TEST_P(EachDialog, EscapeAndTheCloseButtonCloseItOnceLoadedAndEnterNever) {
     Dlg& dlg = Open(GetParam());
     for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
         QTest::keyClick(&dlg, key);
         EXPECT_TRUE(dlg.isVisible()) << key;
     }
     dlg.close();
+    ASSERT_NE(dlg.closeButton(), nullptr);
+    dlg.closeButton()->click();
     EXPECT_TRUE(dlg.isVisible());
     loader.End(ItemPreviewOutcome::NotDecoded);
-    QTest::keyClick(&dlg, Qt::Key_Escape);
-    EXPECT_TRUE(dlg.isVisible());
-    dlg.close();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(&dlg, key);
+        EXPECT_TRUE(dlg.isVisible()) << key;
+    }
+    EXPECT_TRUE(dlg.closeButton()->isVisible());
+    dlg.closeButton()->click();
     EXPECT_FALSE(dlg.isVisible());
+    for (QWidget* target : {static_cast<QWidget*>(&dlg), static_cast<QWidget*>(dlg.textView()),
+                            static_cast<QWidget*>(dlg.htmlView())}) {
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        QTest::keyClick(target, Qt::Key_Escape);
+        EXPECT_FALSE(dlg.isVisible()) << target->metaObject()->className();
+    }
 }
 
 TEST_P(EachDialog, CtrlCInTheBodyLeavesTheClipboardAlone) {
@@ -387,7 +402,7 @@ TEST_F(MessageDialogTest, AHitOfAnotherKindOrOfNoNodeLoadsNothingAndStaysEmpty) 
         EXPECT_FALSE(dlg.textView()->isVisibleTo(&dlg));
         EXPECT_TRUE(dlg.htmlView()->toPlainText().trimmed().isEmpty());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-        dlg.close();
+        QTest::keyClick(&dlg, Qt::Key_Escape);
         EXPECT_FALSE(dlg.isVisible());
     }
 }

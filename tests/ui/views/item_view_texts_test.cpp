@@ -30,30 +30,38 @@ engine::ContactsDetailsData Contact(bool list, std::string name,
     return contact;
 }
 
-struct NameCase {
-    bool list;
-    const char* name;
-    const char* shown;
-};
+// The card keeps every name whole, of any length and script: the card itself cuts it to its
+// width with an ellipsis, and its tooltip shows it whole.
+TEST(ContactCardText, NamesAreKeptWhole) {
+    for (const bool list : {false, true})
+        for (const char* name : {"Alexander", "Sebastian Vettel", "Ана Петрова",
+                                 "test distribution", "Ab\U0001F600defghijk"}) {
+            SCOPED_TRACE(name);
+            const ContactCardText card = MakeContactCardText(Contact(list, name));
+            EXPECT_EQ(card.name, QString::fromUtf8(name));
+            EXPECT_EQ(card.fullName, QString::fromUtf8(name));
+            EXPECT_EQ(card.bIsDistList, list);
+            EXPECT_TRUE(CardToolTip(card).startsWith(QString::fromUtf8(name)));
+        }
+}
 
-TEST(ContactCardText, NamesAreCutByKindAndLength) {
-    const NameCase cases[] = {
-        {false, "Alexander", "Alexander"},                     // 9: whole
-        {false, "Alexandra K", "Alexandr"},                    // 11: first 8
-        {false, "Abcdefghij", "Abcdefghij"},                   // 10: whole
-        {true, "Marketing", "Marketi"},                        // 9: first 7
-        {true, "Support", "Support"},                          // 7: whole
-        {false, "Andreúce Monteiro", "Andreúce"},              // cut between characters, not bytes
-        {false, "Ab\U0001F600defghijk", "Ab\U0001F600defgh"},  // a pair of surrogates is one
-    };
-    for (const NameCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ContactCardText card = MakeContactCardText(Contact(c.list, c.name));
-        EXPECT_EQ(card.name, QString::fromUtf8(c.shown));
-        EXPECT_EQ(card.fullName, QString::fromUtf8(c.name));
-        EXPECT_EQ(card.bIsDistList, c.list);
-        EXPECT_TRUE(card.name.isValidUtf16());
-    }
+// A list of thirteen members on a card with room for four lines: three members, then a line that
+// says ten more are in the tooltip, which holds all of them.
+TEST(ContactCardText, LinesBeyondTheCardsRoomAreCountedAndInTheTooltip) {
+    QStringList members;
+    for (int i = 1; i <= 13; ++i)
+        members << QStringLiteral("Member %1").arg(i);
+    EXPECT_EQ(CardLinesShown(members, 13), members);
+    EXPECT_EQ(CardLinesShown(members, 20), members);
+    EXPECT_EQ(CardLinesShown(members, 4),
+              (QStringList{QStringLiteral("Member 1"), QStringLiteral("Member 2"),
+                           QStringLiteral("Member 3"), QStringLiteral("\u2026 and 10 more")}));
+    EXPECT_EQ(CardLinesShown(members, 1), QStringList{QStringLiteral("\u2026 and 13 more")});
+    EXPECT_TRUE(CardLinesShown(members, 0).isEmpty());
+    ContactCardText card;
+    card.fullName = QStringLiteral("Team");
+    card.lines = members;
+    EXPECT_EQ(CardToolTip(card), QStringLiteral("Team\n") + members.join(QLatin1Char('\n')));
 }
 
 TEST(ContactCardText, LongDetailsAreCutAndEmptyOnesLeaveNoLine) {

@@ -72,8 +72,10 @@ TEST(ContactFormView, OneReadOnlyCardPerContactCopiedFromTheFolder) {
     const CContactTilesModel& cards = view.cards();
     ASSERT_EQ(cards.rowCount(), 3);
     const QModelIndex first = cards.index(0);
-    EXPECT_EQ(Text(first), QStringLiteral("Condomín"));
-    EXPECT_EQ(Text(first, Qt::ToolTipRole), QStringLiteral("Condomínio da imaginação"));
+    // The whole name: the card cuts it to its width; the tooltip holds the name and the lines.
+    EXPECT_EQ(Text(first), QStringLiteral("Condomínio da imaginação"));
+    EXPECT_TRUE(
+        Text(first, Qt::ToolTipRole).startsWith(QStringLiteral("Condomínio da imaginação\n")));
     EXPECT_EQ(Text(first, kCardHeaderRole), QStringLiteral("Condomínio da imaginação\nRua 1"));
     EXPECT_EQ(first.data(kCardDetailsRole).toStringList(),
               QStringList{QStringLiteral("sindico@example.com")});
