@@ -1,6 +1,7 @@
 #include "engine/write/save_writing.h"
 
 #include "engine/core/listed_row.h"
+#include "engine/write/decode_losses.h"
 #include "engine/write/item_attachments.h"
 #include "engine/write/item_write.h"
 #include "engine/write/kind_writers.h"
@@ -108,9 +109,8 @@ std::unique_ptr<ItemWrite> beginWith(SaveWriting& w, const pst::DecodedItem& ite
                                                           .kind = kind,
                                                           .stagedUnder = stagedUnder,
                                                           .ownKey = w.nextStagingKey++});
-    // Properties the source lost to damage are missing from whatever the writer makes of it.
-    if (item.notes.propertiesIncomplete)
-        write->leftOut.push_back("properties: some could not be read from the source");
+    // What the source lost to damage is missing from whatever the writer makes of it.
+    write->leftOut = DecodeLosses(item.notes);
     WriteDecodedItem(w, *write, depth, write->leftOut);
     writer(*write);
     discardStaged(w, write->ownKey);
