@@ -80,7 +80,6 @@ NodeRecord ScanCollector::recordFor(const NbtEntry& entry) const {
     r.nid = entry.nid;
     r.nidParent = entry.nidParent;
     r.subnodeBlock = entry.bidSub == 0 ? kNoBlock : index_.FindIdInRangeTrees(entry.bidSub);
-    r.subnodeBlockLost = entry.bidSub != 0 && r.subnodeBlock == kNoBlock;
     r.dataBlock = index_.FindIdInRangeTrees(entry.bidData);
     r.bAvailable = true;
     return r;

@@ -61,15 +61,20 @@ TEST(LostSubnodesSaved, TheMailIsWrittenInPartWithTheReason) {
         const char* name;
         std::size_t from, count;  // the bytes cleared
         std::uint8_t value;
+        bool normalScan;  // also checked through the normal scan
     } damages[] = {
-        // Data and trailer: the "Advance Scan" finds no such block, the tree still lists it.
+        // Data and trailer: the file's block tree still lists the block. The normal scan, which
+        // finds no such block, cannot tell it from a sub-node block it never found in a sound
+        // file (a sample has such nodes), so that case is the "Advance Scan"'s only.
         {"block cleared", static_cast<std::size_t>(block.ib),
-         static_cast<std::size_t>(kLayout.blockSpan(block.cb)), 0},
-        {"not a list", static_cast<std::size_t>(block.ib), 2, 0x7F},
+         static_cast<std::size_t>(kLayout.blockSpan(block.cb)), 0, false},
+        {"not a list", static_cast<std::size_t>(block.ib), 2, 0x7F, true},
     };
     for (const auto& damage : damages)
         for (const bool advance : {false, true})
             for (const SaveFormat format : {SAVE_ALL_PST, SAVE_ALL_EML}) {
+                if (!advance && !damage.normalScan)
+                    continue;
                 SCOPED_TRACE(std::string(damage.name) + (advance ? ", Advance Scan" : "") +
                              (format == SAVE_ALL_PST ? ", PST" : ", EML"));
                 std::vector<std::uint8_t> bytes = intact;
