@@ -2,6 +2,7 @@
 
 #include "engine/core/appointment_exception.h"
 #include "engine/core/listed_row.h"
+#include "engine/write/decode_losses.h"
 #include "engine/write/item_attachments.h"
 #include "engine/write/item_write.h"
 #include "engine/write/kind_writers.h"
@@ -114,9 +115,8 @@ std::unique_ptr<ItemWrite> beginWith(SaveWriting& w, const pst::DecodedItem& ite
                                                           .kind = kind,
                                                           .stagedUnder = stagedUnder,
                                                           .ownKey = w.nextStagingKey++});
-    // Properties the source lost to damage are missing from whatever the writer makes of it.
-    if (item.notes.propertiesIncomplete)
-        write->leftOut.push_back("properties: some could not be read from the source");
+    // What the source lost to damage is missing from whatever the writer makes of it.
+    write->leftOut = DecodeLosses(item.notes);
     WriteDecodedItem(w, *write, depth, write->leftOut);
     writer(*write);
     discardStaged(w, write->ownKey);

@@ -27,7 +27,8 @@ struct NodeRecord {
     BlockHandle dataBlock = kNoBlock;     // the copy of the bidData block this record stands for
     BlockHandle subnodeBlock = kNoBlock;  // the bidSub block, when found
     std::uint32_t cChildren = 0;
-    bool bAvailable = true;  // cleared once a loader has tried this record
+    bool bAvailable = true;         // cleared once a loader has tried this record
+    bool subnodeBlockLost = false;  // a bidSub the index lacks: the node's sub-nodes are lost
     NodeIndex pParent = kNoNode;
     NodeIndex pFirstChild = kNoNode, pLastChild = kNoNode;
     NodeIndex pPrev = kNoNode, pNext = kNoNode;

@@ -119,6 +119,9 @@ struct ItemDecodeNotes {
     // The item's own property context lost pages, records or values (heap ids that name
     // nothing): the item lacks properties it had.
     bool propertiesIncomplete = false;
+    // The item's sub-node tree, or a part of it, could not be read: what the item keeps there
+    // (attachments, recipients, values too large for its heap) is missing.
+    bool subnodesUnreadable = false;
     std::uint32_t unreadableAttachmentObjects = 0;
     std::uint32_t embeddedNotDecoded = 0;  // depth bound, cycle or unreadable embedded message
     bool recipientTableUnreadable = false;

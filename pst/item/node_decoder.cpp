@@ -72,11 +72,11 @@ class Decoder {
         return found->index;
     }
 
-    // Pages, records or heap values of the context that could not be read. A value whose
-    // sub-node is not listed is left out of this: sample files that other readers take as
-    // sound hold such values.
+    // Pages, records or heap values of the context that could not be read, and values whose
+    // listed sub-node could not be read. A value whose sub-node is not listed is left out of
+    // this: sample files that other readers take as sound hold such values.
     static bool LostValues(const DecodeStats& stats) {
-        return stats.partial || stats.droppedCells > 0;
+        return stats.partial || stats.droppedCells > 0 || stats.unreadableSubnodes > 0;
     }
 
     static void noteStats(ItemDecodeNotes& notes, const DecodeStats& stats) {
@@ -85,7 +85,10 @@ class Decoder {
 
     static void noteSubnodes(ItemDecodeNotes& notes, const SubnodeList& subs) {
         const SubnodeListStats& s = subs.stats();
-        notes.partial |= s.unreadableBlocks > 0 || s.cyclesCut > 0 || s.entriesCut;
+        const bool lost =
+            s.unreadableBlocks > 0 || s.damagedBlocks > 0 || s.cyclesCut > 0 || s.entriesCut;
+        notes.subnodesUnreadable |= lost;
+        notes.partial |= lost;
     }
 
     Expected<NodeProperties> readTable(const SubnodeList& subs, std::uint32_t entry) {
@@ -307,7 +310,7 @@ Expected<DecodedItem> DecodeTreeNode(BlockReader& reader, const NodeRecord& node
     if (node.dataBlock == kNoBlock)
         return ParseError{ErrorCode::NodeDataMissing, 0, node.nid, 0};
     SubnodeList subs;
-    bool subnodesLost = false;
+    bool subnodesLost = node.subnodeBlockLost;
     if (node.subnodeBlock != kNoBlock) {
         auto list = ReadSubnodeList(reader, node.subnodeBlock);
         if (list)
@@ -323,6 +326,7 @@ Expected<DecodedItem> DecodeTreeNode(BlockReader& reader, const NodeRecord& node
         return ParseError{ErrorCode::NodeNotAnItem, 0, node.nid, 0};
     DecodedItem item;
     item.notes.partial = subnodesLost;
+    item.notes.subnodesUnreadable = subnodesLost;
     decoder.markVisited(node.dataBlock);
     const bool associated = nidType(node.nid) == NidType::AssocMessage;
     decoder.decodeMessage(*context, subs, associated, 0, item);

@@ -125,6 +125,9 @@ CellOutcome fetchByHnid(ParseContext& ctx, PropertyCell& cell, std::uint32_t hni
             return CellOutcome::OverBudget;
         if (heapId)
             return CellOutcome::Drop;
+        // The node lists the sub-node, but its data is lost: damage, unlike a sub-node the
+        // node never listed.
+        ++ctx.out.stats.unreadableSubnodes;
         markMissing(ctx, cell);
         return CellOutcome::Keep;
     }

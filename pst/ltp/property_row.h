@@ -71,13 +71,14 @@ struct TableColumn {
 
 // What a decode left out or could not vouch for, for the recovery's counters.
 struct DecodeStats {
-    std::uint32_t droppedCells = 0;     // heap ids that named nothing, cells outside their row
-    std::uint32_t missingSubnodes = 0;  // cells whose sub-node is gone
-    std::uint32_t scopedMisses = 0;     // sub-nodes found only outside the node's own level
-    std::uint32_t subnodeReads = 0;     // distinct sub-node values read (each read once)
-    std::uint32_t absentCells = 0;      // cells the existence bitmap says are not set
-    bool partial = false;               // pages, index records or rows that could not be read
-    bool rowIndexUnreadable = false;    // rows counted from the row matrix instead
+    std::uint32_t droppedCells = 0;        // heap ids that named nothing, cells outside their row
+    std::uint32_t missingSubnodes = 0;     // cells whose sub-node is gone
+    std::uint32_t unreadableSubnodes = 0;  // of those, sub-nodes listed but whose data was lost
+    std::uint32_t scopedMisses = 0;        // sub-nodes found only outside the node's own level
+    std::uint32_t subnodeReads = 0;        // distinct sub-node values read (each read once)
+    std::uint32_t absentCells = 0;         // cells the existence bitmap says are not set
+    bool partial = false;                  // pages, index records or rows that could not be read
+    bool rowIndexUnreadable = false;       // rows counted from the row matrix instead
 };
 
 enum class ContextKind : std::uint8_t { Property, Table };

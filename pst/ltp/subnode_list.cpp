@@ -143,10 +143,12 @@ class TreeReader {
   private:
     Expected<SubnodeBlock> open(BlockHandle h) {
         const BlockRef& ref = reader_.index().block(h);
-        const BlockData data = reader_.ReadScannedBlock(ref.ib, ref.cb, false, false, ref.bid);
+        const BlockData data = reader_.ReadInternalBlock(ref.ib, ref.cb);
         if (data.empty())
             return ParseError{ErrorCode::SubnodeMissing, ref.ib, ref.bid, 0};
         ++list_.mutableStats().blocksRead;
+        if (data.damaged)
+            ++list_.mutableStats().damagedBlocks;
         auto block = parseSubnodeBlock(reader_.index().layout(), data.bytes, ref.ib);
         if (block && block->entriesCut)
             list_.mutableStats().entriesCut = true;

@@ -23,7 +23,8 @@ struct SubnodeEntry {
 
 struct SubnodeListStats {
     std::uint32_t blocksRead = 0;
-    std::uint32_t unreadableBlocks = 0;        // nested lists that were missing or not a list
+    std::uint32_t unreadableBlocks = 0;  // nested lists that were missing or not a list
+    std::uint32_t damagedBlocks = 0;     // lists read in part: bytes the disk refused, a cut stream
     std::uint32_t entriesWithoutData = 0;      // bidData 0 or not in the index: left out
     std::uint32_t cyclesCut = 0;               // a block listed by its own descendants, or too deep
     std::uint32_t firstLeafSubstitutions = 0;  // data trees cut to their first block

@@ -165,7 +165,16 @@ void BlockReader::expandTree(const std::vector<std::uint8_t>& header, std::uint6
     }
 }
 
-void BlockReader::decodeInPlace(BlockData& data, std::uint64_t bid) {
+BlockData BlockReader::ReadInternalBlock(std::uint64_t ib, std::uint32_t cb) {
+    BlockData out;
+    if (cb == 0 || !rangeFits(ib, cb, file_.size()))
+        return out;
+    out.bytes = readRaw(ib, cb, out.damaged);
+    inflateInPlace(out);
+    return out;
+}
+
+void BlockReader::inflateInPlace(BlockData& data) {
     const Layout& layout = index_.layout();
     if (!layout.isAnsi() && startsWithZlibHeader(data.bytes)) {
         InflateResult inflated = InflateBuffer(data.bytes, layout.maxReadableBlock());
@@ -179,6 +188,10 @@ void BlockReader::decodeInPlace(BlockData& data, std::uint64_t bid) {
         if (inflated.complete || (partly && !inflated.bytes.empty()))
             data.bytes = std::move(inflated.bytes);
     }
+}
+
+void BlockReader::decodeInPlace(BlockData& data, std::uint64_t bid) {
+    inflateInPlace(data);
     // A compressed block holds its encoded bytes: the encoding is undone once it is inflated.
     undoEncoding(data.bytes, bid);
 }

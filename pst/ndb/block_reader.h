@@ -45,6 +45,9 @@ class BlockReader {
     // bytes. Gives how many bytes were added; 0 when nothing could be read.
     std::size_t appendDecodedLeaf(std::uint64_t ib, std::uint32_t cb, std::uint64_t bid,
                                   std::vector<std::uint8_t>& out, bool& damaged);
+    // Reads an internal block (an SLBLOCK or SIBLOCK): never encoded, but inflated when stored
+    // compressed, as any block of a 4 KB-page file may be.
+    BlockData ReadInternalBlock(std::uint64_t ib, std::uint32_t cb);
     // Looks the id up in the index first; empty when it is not there.
     BlockData readBlock(std::uint64_t bid, bool decode, bool expand);
 
@@ -71,6 +74,7 @@ class BlockReader {
     void expandTree(const std::vector<std::uint8_t>& header, std::uint64_t ib, bool decode,
                     int childBudget, TreeWalk& walk, BlockData& out);
     void decodeInPlace(BlockData& data, std::uint64_t bid);
+    void inflateInPlace(BlockData& data);
     // Undoes the file's encoding, unless the bytes plainly hold a heap stored without it.
     void undoEncoding(std::span<std::uint8_t> bytes, std::uint64_t bid) const;
     // Reads out.size() bytes at ib into out; true when some could not be read (zeros there).

@@ -15,6 +15,7 @@ void NodePlacer::place(const NbtEntry& entry) {
         NodeRecord& r = tree_[x];
         r.dataBlock = data;
         r.subnodeBlock = sub;
+        r.subnodeBlockLost = entry.bidSub != 0 && sub == kNoBlock;
         if (r.pParent == kNoNode || tree_[r.pParent].nid == parent)
             return;
         // The record follows the entry met last, and then says so.
@@ -24,8 +25,11 @@ void NodePlacer::place(const NbtEntry& entry) {
         return;
     }
 
-    x = tree_.addDetached(
-        {.nid = entry.nid, .nidParent = entry.nidParent, .dataBlock = data, .subnodeBlock = sub});
+    x = tree_.addDetached({.nid = entry.nid,
+                           .nidParent = entry.nidParent,
+                           .dataBlock = data,
+                           .subnodeBlock = sub,
+                           .subnodeBlockLost = entry.bidSub != 0 && sub == kNoBlock});
     waitingFor_.resize(tree_.size(), 0);
     // A new record has nothing below it, so neither move can be refused.
     if (parent == 0)

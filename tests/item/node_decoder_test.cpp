@@ -352,6 +352,81 @@ TEST(NodeDecoder, AnOleObjectLeftUnreadOnRequestIsNotLost) {
     EXPECT_FALSE(item->pAttachments[0].pbData);
 }
 
+// Whatever of an item's sub-node tree cannot be read is noted, apart from values lost in a tree
+// that was read: a compressed list is read as a plain one.
+TEST(NodeDecoder, WhatTheSubnodesHoldIsReadOrNotedAsLost) {
+    enum class Damage {
+        None,
+        Compressed,       // the list stored zlib-compressed
+        ListNotFound,     // bidSub names a block the index lacks
+        NotAList,         // bidSub names a data block
+        NestedListLost,   // an entry's own list is not a list
+        ValueUnreadable,  // the headers' sub-node is listed, its block lies past the file's end
+    };
+    const struct {
+        const char* name;
+        Damage damage;
+        bool treeLost;
+        bool valuesLost;
+        std::size_t recipients;
+        bool headers;
+    } cases[] = {
+        {"intact", Damage::None, false, false, 1, true},
+        {"compressed", Damage::Compressed, false, false, 1, true},
+        {"list not found", Damage::ListNotFound, true, false, 0, false},
+        {"not a list", Damage::NotAList, true, false, 0, false},
+        {"nested list lost", Damage::NestedListLost, true, false, 1, true},
+        {"value unreadable", Damage::ValueUnreadable, false, true, 1, false},
+    };
+    constexpr std::uint32_t kHeadersNid = 0x8065;
+    for (const auto& v : test::ltpVariants())
+        for (const auto& c : cases) {
+            if (c.damage == Damage::Compressed && v.layout->isAnsi())
+                continue;  // the ANSI layout has no compression
+            SCOPED_TRACE(test::variantName(v) + ", " + c.name);
+            PstBuilder b(*v.layout, v.crypt);
+            const auto pc = addContext(
+                b, *v.layout,
+                {text(0x001A, "IPM.Note"),
+                 {0x007D, PT_UNICODE, {test::utf16("Received: here"), kHeadersNid, std::nullopt}}});
+            const auto headers = b.addBlock(test::utf16("Received: here"));
+            const auto table = addRecipientTable(b, *v.layout, {{1, "Ann"}});
+            std::vector<SlEntry> entries = {{0x692, table, 0}, {kHeadersNid, headers, 0}};
+            if (c.damage == Damage::NestedListLost)
+                entries.push_back({0x8085, headers, headers});
+            const auto plain = encodeSlBlock(*v.layout, entries);
+            const auto subs = c.damage == Damage::Compressed ? b.addCompressedSubnodeBlock(plain)
+                                                             : b.addSubnodeBlock(plain);
+            std::vector<std::uint8_t> bytes = b.build();
+            test::BuildMap map = b.map();
+            if (c.damage == Damage::ValueUnreadable)
+                for (auto& placed : map.blocks)
+                    if (placed.bid == headers)
+                        placed.ib = bytes.size() + 0x10000;
+            Built built;
+            built.file = std::make_unique<OpenedPst>(std::move(bytes), map, v.treeIndex);
+            built.node.nid = 0x200024;
+            built.node.dataBlock = built.file->handle(pc);
+            built.node.subnodeBlock = built.file->handle(subs);
+            if (c.damage == Damage::ListNotFound) {
+                built.node.subnodeBlock = kNoBlock;
+                built.node.subnodeBlockLost = true;
+            } else if (c.damage == Damage::NotAList) {
+                built.node.subnodeBlock = built.file->handle(table);
+            }
+            auto item = decode(built, settingsOf(v));
+            ASSERT_TRUE(item);
+            EXPECT_EQ(item->notes.subnodesUnreadable, c.treeLost);
+            EXPECT_EQ(item->notes.propertiesIncomplete, c.valuesLost);
+            EXPECT_EQ(item->notes.partial, c.treeLost || c.valuesLost);
+            EXPECT_EQ(item->pRecipients.size(), c.recipients);
+            const auto kept = item->pMessage ? item->pMessage->pszTransportMessageHeaders
+                                             : std::optional<std::string>();
+            EXPECT_EQ(kept, c.headers ? std::optional<std::string>("Received: here")
+                                      : std::optional<std::string>());
+        }
+}
+
 // A folder is known by its id's type, with or without the content counts; a message with the
 // same properties is no folder.
 TEST(NodeDecoder, FolderNodesAreFoldersWithoutTheirCounts) {

@@ -10,6 +10,7 @@
 #include "tests/support/ltp_fixtures.h"
 #include "tests/support/opened_pst.h"
 #include "tests/support/test_bytes.h"
+#include "tests/support/zlib_bytes.h"
 
 namespace velmarq::pst {
 namespace {
@@ -294,6 +295,50 @@ TEST(SubnodeList, DirectReaderCutsTopLevelDataTreesAndCountsIt) {
         auto normal = ReadSubnodeList(r, o.handle(top));
         ASSERT_TRUE(normal);
         EXPECT_EQ(o.index->block((*normal)[0].dataBlock).bid, tree);
+    }
+}
+
+// Unicode files, and 4 KB-page files above all, may store any block compressed, sub-node blocks
+// too: such a tree reads as its plain copy does. A stream cut short keeps the entries that
+// inflated and is counted as damage.
+TEST(SubnodeList, CompressedBlocksReadAsPlainOnes) {
+    for (const auto& v : ltpVariants()) {
+        if (v.layout->isAnsi())
+            continue;  // the ANSI layout has no compression
+        PstBuilder b(*v.layout, v.crypt);
+        const auto d1 = b.addBlock(test::noise(40, 1)), d2 = b.addBlock(test::noise(40, 2));
+        const auto d3 = b.addBlock(test::noise(40, 3));
+        const auto inner = b.addCompressedSubnodeBlock(
+            encodeSlBlock(*v.layout, std::vector<SlEntry>{{0x21, d3, 0}}));
+        const auto sl = b.addCompressedSubnodeBlock(
+            encodeSlBlock(*v.layout, std::vector<SlEntry>{{0x8025, d1, inner}, {0x8045, d2, 0}}));
+        const auto si = b.addCompressedSubnodeBlock(
+            encodeSiBlock(*v.layout, std::vector<SiEntry>{{0x8025, sl}}));
+        std::vector<SlEntry> many;
+        for (std::uint32_t i = 0; i < 200; ++i)
+            many.push_back({0x8005u + 32 * i, d1, 0});
+        const auto whole = test::zlibCompress(encodeSlBlock(*v.layout, many));
+        const auto cut = b.addRawBlock(0x10002, std::span(whole).first(whole.size() / 2));
+        OpenedPst o(b, v.treeIndex);
+        auto r = o.reader();
+        for (const auto top : {sl, si}) {
+            auto list = ReadSubnodeList(r, o.handle(top));
+            ASSERT_TRUE(list) << variantName(v);
+            EXPECT_EQ(nidsOf(*list), (std::vector<std::uint32_t>{0x8025, 0x21, 0x8045}))
+                << variantName(v);
+            EXPECT_EQ(o.index->block((*list)[1].dataBlock).bid, d3);
+            EXPECT_EQ(list->stats().damagedBlocks, 0u);
+        }
+        auto partly = ReadSubnodeList(r, o.handle(cut));
+        if (v.layout->isUnicode4k()) {
+            // Only there is a stream taken for compression whatever becomes of it.
+            ASSERT_TRUE(partly) << variantName(v);
+            EXPECT_GT(partly->size(), 0u);
+            EXPECT_LT(partly->size(), many.size());
+            EXPECT_EQ(partly->stats().damagedBlocks, 1u);
+        } else {
+            EXPECT_FALSE(partly) << variantName(v);
+        }
     }
 }
 

@@ -2,8 +2,11 @@
 // of text files that tests compare with what our readers find.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace velmarq::test {
 
@@ -24,5 +27,11 @@ struct PffExportOptions {
 // Runs `pffexport -q` on the file, exporting beside target (which must not exist yet).
 PffExport runPffexport(const std::filesystem::path& pst, const std::filesystem::path& target,
                        const PffExportOptions& options = {});
+
+// The bytes of a value pffexport dumped (-d) into an item's ItemValues.txt: the first whose line
+// labelled `label` ("Entry type:", or "Maps to entry type:" for a named property) ends in
+// `type` ("0x0000007d"). Empty when there is none.
+std::vector<std::uint8_t> PffexportDumpedValue(const std::filesystem::path& itemValues,
+                                               std::string_view label, std::string_view type);
 
 }  // namespace velmarq::test

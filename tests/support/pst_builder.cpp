@@ -114,19 +114,28 @@ std::uint64_t PstBuilder::addSubnodeBlock(std::span<const std::uint8_t> stored) 
     return addPending({takeBid(true), BlockKind::Raw, bytes, bytes, 0});
 }
 
-std::uint64_t PstBuilder::addCompressedBlock(std::span<const std::uint8_t> plain) {
+std::uint64_t PstBuilder::addCompressed(std::uint64_t bid, std::span<const std::uint8_t> plain,
+                                        bool encode) {
     if (layout_.isUnicode4k() && plain.size() > 0xFFFF)
         fixtureMisuse("cbInflated has 16 bits");
     const auto cbInflated = static_cast<std::uint16_t>(layout_.isUnicode4k() ? plain.size() : 0);
     // The stream holds the encoded bytes: readers inflate, then decode.
-    const std::uint64_t bid = takeBid(false);
     std::vector<std::uint8_t> encoded(plain.begin(), plain.end());
-    pst::EncodePstBlock(encoded, cryptMethod_, bid);
+    if (encode)
+        pst::EncodePstBlock(encoded, cryptMethod_, bid);
     return addPending({bid,
                        BlockKind::Compressed,
                        zlibCompress(encoded),
                        {plain.begin(), plain.end()},
                        cbInflated});
+}
+
+std::uint64_t PstBuilder::addCompressedBlock(std::span<const std::uint8_t> plain) {
+    return addCompressed(takeBid(false), plain, true);
+}
+
+std::uint64_t PstBuilder::addCompressedSubnodeBlock(std::span<const std::uint8_t> plain) {
+    return addCompressed(takeBid(true), plain, false);
 }
 
 std::uint64_t PstBuilder::addInternal(BlockKind kind, std::uint8_t cLevel,

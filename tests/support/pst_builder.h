@@ -42,6 +42,8 @@ class PstBuilder {
     std::uint64_t addCompressedBlock(std::span<const std::uint8_t> plain);
     // An SLBLOCK or SIBLOCK as given: an internal id, never encoded.
     std::uint64_t addSubnodeBlock(std::span<const std::uint8_t> stored);
+    // The same stored as a zlib stream of those bytes, as 4 KB-page files store any block.
+    std::uint64_t addCompressedSubnodeBlock(std::span<const std::uint8_t> plain);
     // Internal blocks with the given children and lcbTotal, never encoded.
     std::uint64_t addXBlock(std::span<const std::uint64_t> children, std::uint32_t lcbTotal);
     std::uint64_t addXXBlock(std::span<const std::uint64_t> xblocks, std::uint32_t lcbTotal);
@@ -69,6 +71,8 @@ class PstBuilder {
 
     std::uint64_t takeBid(bool internal);
     std::uint64_t addPending(PendingBlock block);
+    std::uint64_t addCompressed(std::uint64_t bid, std::span<const std::uint8_t> plain,
+                                bool encode);
     std::uint64_t addInternal(BlockKind kind, std::uint8_t cLevel,
                               std::span<const std::uint64_t> children, std::uint32_t lcbTotal);
     void placeBlocks(store::FileSpace& space, store::MemorySink& sink);

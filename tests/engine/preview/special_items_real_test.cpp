@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <map>
 #include <span>
 #include <sstream>
@@ -129,28 +128,6 @@ INSTANTIATE_TEST_SUITE_P(Files, ContactReal,
                          ::testing::Values("unicode/aspose-source-all-kinds.pst",
                                            "unicode/iped-test_sample.pst"));
 
-// The bytes of a value pffexport dumps (-d) for an item, found by the property it maps to.
-std::vector<std::uint8_t> dumpedValue(const fs::path& itemValues, const std::string& mapsTo) {
-    std::ifstream in(itemValues);
-    std::vector<std::uint8_t> bytes;
-    bool inEntry = false, inValue = false;
-    for (std::string line; std::getline(in, line);) {
-        if (line.starts_with("Maps to entry type:")) {
-            inEntry = line.ends_with(mapsTo);
-        } else if (inEntry && line == "Value:") {
-            inValue = true;
-        } else if (inValue) {
-            if (!line.starts_with("0x"))
-                break;
-            // "0x00000000: " then sixteen bytes in two groups of eight, then their characters.
-            std::istringstream hex(line.substr(12, 49));
-            for (std::string token; hex >> token;)
-                bytes.push_back(static_cast<std::uint8_t>(std::stoul(token, nullptr, 16)));
-        }
-    }
-    return bytes;
-}
-
 std::vector<std::uint8_t> utf16le(const std::string& ascii) {
     std::vector<std::uint8_t> out;
     for (char c : ascii) {
@@ -169,7 +146,8 @@ TEST(DistListReal, MembersAreThoseOfTheStoredEntries) {
     const auto& theirs = both.theirs;
     // The one-off member entries (0x8054), stored as a multi-valued binary: a count, one offset
     // per entry, then the entries.
-    const auto value = dumpedValue(both.theirFile.parent_path() / "ItemValues.txt", "0x00008054");
+    const auto value = velmarq::test::PffexportDumpedValue(
+        both.theirFile.parent_path() / "ItemValues.txt", "Maps to entry type:", "0x00008054");
     const auto u32At = [&value](std::size_t at) {
         return std::uint32_t{value.at(at)} | std::uint32_t{value.at(at + 1)} << 8 |
                std::uint32_t{value.at(at + 2)} << 16 | std::uint32_t{value.at(at + 3)} << 24;

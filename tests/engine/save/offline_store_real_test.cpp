@@ -6,17 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <tuple>
 
 #include "engine/files/export_names.h"
+#include "engine/write/item_bodies.h"
 #include "pst/item/decoded_item.h"
+#include "pst/text/utf16.h"
+#include "tests/engine/save/built_items_saved.h"
 #include "tests/engine/save/sample_scans.h"
 #include "tests/engine/save/saved_file_readers.h"
 #include "tests/engine/save/saved_folders.h"
 #include "tests/engine/save/saved_mails.h"
+#include "tests/support/pffexport.h"
 #include "tests/support/reader_details.h"
+#include "tests/support/reader_items.h"
 
 namespace velmarq::engine::test {
 namespace {
@@ -128,6 +134,103 @@ TEST_P(OfflineStoreReal, MailFilesLieAsInTheSavedPst) {
             }
         }
     }
+}
+
+// The one mail of the file whose sub-node block is stored compressed: its attachments, its
+// transport headers and its HTML body all lie below that block.
+constexpr const char* kInvitation =
+    "Invitation: meeting with attachments @ Tue Aug 17, 2021 (pstextractortest@outlook.com)";
+
+struct SubnodeValues {
+    std::multiset<std::pair<std::string, std::size_t>> attachments;  // name and content size
+    std::string headers;
+    std::vector<std::uint8_t> html;
+};
+
+// The values of the listed item of that subject (a meeting request) as our reader decodes it
+// again.
+std::optional<SubnodeValues> decodedValues(const SavedFileReading& reading,
+                                           const std::string& subject) {
+    for (const ItemReadBack& read : reading.items) {
+        if (read.subject != subject)
+            continue;
+        const pst::DecodedItem& item = read.item;
+        SubnodeValues out;
+        for (const pst::AttachmentRecord& a : item.pAttachments)
+            out.attachments.insert({a.pszLongFilename.value_or(a.pszFilename.value_or("")),
+                                    a.pbData ? a.pbData->size() : a.cbData});
+        if (item.pMessage) {
+            out.headers = item.pMessage->pszTransportMessageHeaders.value_or("");
+            if (item.pMessage->pszHtml) {
+                // The decoder wraps the stored HTML; the stored bytes are compared.
+                const auto html = StoredHtml(item.pMessage->pszHtml->bytes());
+                out.html.assign(html.begin(), html.end());
+            }
+        }
+        return out;
+    }
+    return std::nullopt;
+}
+
+constexpr const char* kEntryType = "Entry type:";
+
+// The transport headers and the HTML body pffexport reads of the item of that subject.
+std::optional<SubnodeValues> exportedValues(const fs::path& pst, const fs::path& work,
+                                            const std::string& subject) {
+    const velmarq::test::PffExport exported =
+        velmarq::test::runPffexport(pst, work, {.dumpValues = true});
+    EXPECT_TRUE(exported.succeeded) << "pffexport fails on " << pst;
+    std::optional<SubnodeValues> out;
+    velmarq::test::WalkPffexport(exported.root, [&](const fs::path& dir, std::uint32_t,
+                                                    const std::string& type) {
+        if (out || velmarq::test::PffexportItemValue(dir, type, "Subject:") != subject)
+            return;
+        out.emplace();
+        out->headers = pst::utf16LeToUtf8(
+            velmarq::test::PffexportDumpedValue(dir / "ItemValues.txt", kEntryType, "0x0000007d"));
+        out->html =
+            velmarq::test::PffexportDumpedValue(dir / "ItemValues.txt", kEntryType, "0x00001013");
+    });
+    return out;
+}
+
+TEST_P(OfflineStoreReal, CompressedSubnodeBlockKeepsWhatLiesBelowIt) {
+    const SampleSavedWhole sample(GetParam());
+    ASSERT_EQ(sample.source.scan(), platform::ScanOutcome::Ok);
+    ASSERT_EQ(sample.result.outcome, SaveOutcome::Completed) << sample.result.reason;
+
+    const auto source =
+        exportedValues(sample.sourcePath, sample.dir.path() / "source", kInvitation);
+    ASSERT_TRUE(source) << "pffexport does not show the mail";
+    ASSERT_GT(source->headers.size(), 8000u);
+    ASSERT_GT(source->html.size(), 9000u);
+    const std::multiset<std::pair<std::string, std::size_t>> attachments = {
+        {"invite.ics", 1754}, {"view.url", 110}, {"view.url", 110}};
+
+    const struct {
+        const char* what;
+        fs::path pst;
+        const pst::Layout& layout;
+        bool advance;
+    } reads[] = {
+        {"source", sample.sourcePath, LayoutOfFixture(GetParam().fixture), GetParam().advance},
+        {"saved", sample.result.pstPath, pst::Layout::unicode(), false},
+    };
+    for (const auto& read : reads) {
+        SCOPED_TRACE(read.what);
+        const auto ours =
+            decodedValues(ReadSavedFile(read.pst, read.layout, read.advance), kInvitation);
+        ASSERT_TRUE(ours) << "the mail is not listed";
+        EXPECT_EQ(ours->attachments, attachments);
+        EXPECT_EQ(ours->headers, source->headers);
+        EXPECT_EQ(ours->html, source->html);
+    }
+    // The saved file as the independent reader sees it.
+    const auto saved =
+        exportedValues(sample.result.pstPath, sample.dir.path() / "saved", kInvitation);
+    ASSERT_TRUE(saved) << "pffexport does not show the saved mail";
+    EXPECT_EQ(saved->headers, source->headers);
+    EXPECT_EQ(saved->html, source->html);
 }
 
 // The attachments of each mail of the source, by subject, as pffexport writes them.
