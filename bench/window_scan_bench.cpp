@@ -486,7 +486,7 @@ int RunWindowOnce(int argc, char** argv, const std::string& file, bool advance,
         std::filesystem::path(folders.filePath(QStringLiteral("temp")).toStdString());
     options.quit = [](int) {};
     options.chooseSourceFile = [&file](QWidget*) { return QString::fromStdString(file); };
-    options.showSummary = [&](bool, bool) {
+    options.showSummary = [&](bool, bool, std::uint64_t) {
         phases.enter(kPhaseCount);
         summaryShown = true;
         waitForSummary.quit();

@@ -37,6 +37,8 @@ constexpr int kAttachmentsLabelText = 20029;
 constexpr int kSourceUnreadableLine = 110;
 constexpr int kSourceNamedLine = 20450;
 constexpr int kSystemCauseLine = 20057;
+// "The source file could not be read: %s": a read failed, or the file changed since the scan.
+constexpr int kSourceReadFailedLine = 20080;
 constexpr int kStaleHandleLine = 20069;
 constexpr int kNotDecodedLine = 20070;
 constexpr int kWrongKindLine = 20071;
