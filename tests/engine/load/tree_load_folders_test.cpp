@@ -33,7 +33,8 @@ TEST(TreeLoadFolders, ListsEveryItemUnderPffexportsFolder) {
     if (!velmarq::test::ReadersInstalled())
         GTEST_SKIP() << "pffexport is not installed";
     std::size_t compared = 0;
-    for (const std::string& name : velmarq::test::fixturePsts({"ansi", "unicode", "damaged", "flipped"})) {
+    for (const std::string& name :
+         velmarq::test::fixturePsts({"ansi", "unicode", "damaged", "flipped"})) {
         SCOPED_TRACE(name);
         velmarq::test::TempDir dir;
         const auto pff =

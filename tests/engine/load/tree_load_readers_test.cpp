@@ -82,7 +82,8 @@ TEST(TreeLoadReaders, ListsEveryItemBothReadersList) {
     if (!velmarq::test::ReadersInstalled())
         GTEST_SKIP() << "readpst or pffexport is not installed";
     std::size_t compared = 0;
-    for (const std::string& name : velmarq::test::fixturePsts({"ansi", "unicode", "damaged", "flipped"})) {
+    for (const std::string& name :
+         velmarq::test::fixturePsts({"ansi", "unicode", "damaged", "flipped"})) {
         SCOPED_TRACE(name);
         velmarq::test::TempDir dir;
         const auto path = velmarq::test::fixturePath(name);
