@@ -225,7 +225,9 @@ int main(int argc, char** argv) {
         .add("folders", sink.folders())
         .add("items", items)
         .add("attachments", attachments)
-        .add("failed", control.counters.failed.load());
+        .add("failed", control.counters.failed.load())
+        // Listed mail without Outlook's own items, as the window counts it.
+        .add("mail_counted", control.counters.mails.load());
     if (options.saveFolder)
         totals.add("save", saveLine(options.saveFormat, saved ? &*saved : nullptr));
     bench::JsonObject phases;

@@ -808,10 +808,12 @@ TEST(NormalScan, StaleLeafPageRepeatingANodeGivesOneRecord) {
             EXPECT_EQ(scan->index.block(r.dataBlock).bid, newer);
             EXPECT_EQ(r.nidParent, kRootFolder);
             EXPECT_NE(scan->index.FindIdInRangeTrees(older), kNoBlock);
-            // The older entry stays with the record, as the copy to try should the newer fail.
+            // The older entry stays with the record, as a copy to try should the newer fail
+            // (beside any other place the file's own block tree gives for either block).
             const auto others = scan->index.nodes().otherCopies(records[0]);
-            ASSERT_EQ(others.size(), 1u);
-            EXPECT_EQ(scan->index.block(others[0].dataBlock).bid, older);
+            EXPECT_TRUE(std::any_of(others.begin(), others.end(), [&](const NodeCopy& o) {
+                return scan->index.block(o.dataBlock).bid == older;
+            }));
         }
     }
 }

@@ -39,7 +39,7 @@ TEST(Strings, TextsAsWritten) {
          "current state and has to be restarted."},
         {282, "Another instance of this application is already running."},
         {327, "%.2f GB"},
-        {405, "%.2f bytes"},
+        {405, "%d bytes"},  // whole bytes: a byte count has no fraction
         {32784, "Select Outlook Mailbox\nOpen Outlook File to Repair"},
         {32810, "Office 2007 B&lack Theme"},
         {59393, "File"},

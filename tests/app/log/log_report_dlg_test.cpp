@@ -270,11 +270,13 @@ TEST_F(LogReportDlgTest, TheWindowAndItsColumnsCanBeResized) {
     QHeaderView* header = dialog->list()->horizontalHeader();
     for (int column = 0; column < 4; ++column)
         EXPECT_EQ(header->sectionResizeMode(column), QHeaderView::Interactive) << column;
+    // The description column opens as wide as its text allows.
+    const int firstDescription = header->sectionSize(2);
     const int grow = 320;
     dialog->resize(first.width() + grow, first.height() + 120);
     QApplication::processEvents();
     EXPECT_EQ(dialog->size(), QSize(first.width() + grow, first.height() + 120));
-    EXPECT_EQ(header->sectionSize(2), 160 + grow);
+    EXPECT_EQ(header->sectionSize(2), firstDescription + grow);
     const QFontMetrics metrics = dialog->list()->fontMetrics();
     for (const int row : {1, static_cast<int>(rows.size()) - 2}) {
         const QString text = dialog->list()->model()->index(row, 2).data().toString();
@@ -284,7 +286,7 @@ TEST_F(LogReportDlgTest, TheWindowAndItsColumnsCanBeResized) {
     dialog->resize(first.width() - 100, first.height() - 50);
     QApplication::processEvents();
     EXPECT_EQ(dialog->size(), first);
-    EXPECT_EQ(header->sectionSize(2), 160);
+    EXPECT_EQ(header->sectionSize(2), firstDescription);
 }
 
 TEST_F(LogReportDlgTest, PictureWithRows) {

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -34,6 +35,7 @@
 #include "ui/mail/explorer1.h"
 #include "ui/mail/my_rich_edit_ctrl.h"
 #include "ui/previews/calendar_preview_dlg.h"
+#include "ui/previews/item_preview_dlg.h"
 #include "ui/previews/preview_message_dlg.h"
 #include "ui/previews/preview_texts.h"
 #include "ui/previews/tasks_journal_preview_dlg.h"
@@ -376,7 +378,7 @@ TEST_F(PreviewOutcomeTest, ASourceRenamedAfterTheScanCannotBeOpened) {
     std::filesystem::rename(file, file.string() + ".moved");
     ui::CCalendarPreviewDlg dialog(*frame, *frame, Find<app::CalendarItems>("TERMINAR TESTE PST"),
                                    frame.get());
-    ExpectNotLoaded(dialog, state().m_hCalendarPreviewDlg, app::ResText(110));
+    ExpectNotLoaded(dialog, state().m_hCalendarPreviewDlg, ui::SourceUnreadableLine(file, ENOENT));
 }
 
 TEST_F(PreviewOutcomeTest, AnItemWhoseDataWasDamagedAfterTheScanIsNotDecoded) {
@@ -390,12 +392,15 @@ TEST_F(PreviewOutcomeTest, AnItemWhoseDataWasDamagedAfterTheScanIsNotDecoded) {
     ASSERT_NE(node, nullptr);
     ASSERT_NE(node->dataBlock, pst::kNoBlock);
     const pst::BlockRef& block = index->block(node->dataBlock);
+    // The file keeps the time the scan saw, so that only the damage, not a changed file, is met.
+    const auto scannedTime = std::filesystem::last_write_time(file);
     {
         std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
         out.seekp(static_cast<std::streamoff>(block.ib));
         const std::string junk(block.cb, '\x5a');
         out.write(junk.data(), static_cast<std::streamsize>(junk.size()));
     }
+    std::filesystem::last_write_time(file, scannedTime);
     ui::CTasksJournalPreviewDlg dialog(*frame, *frame, task, frame.get());
     ExpectNotLoaded(dialog, state().m_hTaskJournalPreviewDlg, kNotDecodedLine);
 }

@@ -219,10 +219,15 @@ TEST_F(ScanStopTest, ASourceGoneBeforeTheLoadIsAnErrorNotACompletedScan) {
 // A source whose reads fail during the scan, or during the load after it, is not a damaged
 // file: the window says the source could not be read, with the system's cause, and shows no
 // summary of a completed scan.
+// A source that cannot be read at all is said so by the layout check, which leaves the dialog
+// open for another file and starts no scan.
 TEST_F(ScanStopTest, ASourceThatCannotBeReadDuringTheScanIsSaidSo) {
     const test::SourceFaultScope faults(test::SourceFault::ReadError, 0);
     Make();
-    StartThen([](CTraversePstFile&) {});
+    StartThen([](CTraversePstFile& dialog) {
+        EXPECT_FALSE(dialog.startButton()->isEnabled());
+        dialog.close();
+    });
     ASSERT_TRUE(ProcessEventsUntil([&] { return frame->jobs().RunningCount() == 0; }));
     EXPECT_EQ(Asked(), std::vector<QString>{QStringLiteral(
                            "The source file could not be read: Input/output error")});

@@ -139,6 +139,8 @@ std::optional<ProbeListing> RunProbe(const std::filesystem::path& program,
         if (members.count("folders")) {
             totals = true;
             listing.folders = std::stoull(members["folders"]);
+            if (members.count("mail_counted"))
+                listing.mailCounted = std::stoull(members["mail_counted"]);
             for (const auto& [key, value] : members)
                 if (key.starts_with("items."))
                     listing.itemsByKind[key.substr(6)] = std::stoull(value);

@@ -22,6 +22,7 @@ struct ProbeListing {
     std::vector<ProbeItem> items;
     std::uint64_t folders = 0;
     std::map<std::string, std::uint64_t> itemsByKind;  // "mail", "contact", "dist_list"...
+    std::uint64_t mailCounted = 0;  // listed mail less Outlook's own items, which are not counted
 };
 
 // The program, when this build has it: the one built beside the tests, else the one named by

@@ -94,7 +94,8 @@ void CompareWithProbe(WindowRoadFixture& road, const std::filesystem::path& file
 
     const auto k = road.state().Counts();
     const auto kind = [&](const char* kindName) { return probe->itemsByKind.at(kindName); };
-    EXPECT_EQ(k.m_nMailCount, kind("mail"));
+    EXPECT_EQ(k.m_nMailCount, probe->mailCounted);
+    EXPECT_LE(probe->mailCounted, kind("mail"));
     EXPECT_EQ(k.m_nCalendarCount, kind("appointment"));
     EXPECT_EQ(k.m_nContactCount, kind("contact") + kind("dist_list"));
     EXPECT_EQ(k.m_nJournalCount, kind("journal"));

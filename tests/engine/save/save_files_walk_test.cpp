@@ -178,8 +178,8 @@ TEST(SaveFiles, PartialSelectionAndStop) {
     EXPECT_TRUE(fs::exists(selected.dated() / "Top of Personal Folders/Inbox/Hello youme.msg"));
     EXPECT_FALSE(fs::exists(selected.dated() / "Lost&Found"));
 
-    // Inbox only partly checked, for its checked Sub: Inbox is made to hold Sub, and neither of
-    // its own mails is saved; "Lost&Found" checked saves its two.
+    // Inbox only partly checked, for its checked Sub: neither of Inbox's own mails is saved, and
+    // Sub, which holds no mail, makes no folder; "Lost&Found" checked saves its two.
     FilesRun partly;
     partly.job.partialSelection = NestedSelection(
         {kCheckPartly, kCheckPartly, kCheckPartly, kCheckChecked, kCheckUnchecked, kCheckChecked});
@@ -189,9 +189,7 @@ TEST(SaveFiles, PartialSelectionAndStop) {
     const std::string d = std::string(kDated) + "/";
     EXPECT_EQ(partly.listing(),
               (Lines{d, d + "Lost&Found/", d + "Lost&Found/Lost&Found_1f3/",
-                     d + "Lost&Found/Lost&Found_1f3/Lost mail.msg", d + "Lost&Found/Unknown.msg",
-                     d + "Top of Personal Folders/", d + "Top of Personal Folders/Inbox/",
-                     d + "Top of Personal Folders/Inbox/Sub/"}));
+                     d + "Lost&Found/Lost&Found_1f3/Lost mail.msg", d + "Lost&Found/Unknown.msg"}));
 
     FilesRun stopped;
     stopped.sink.stopAfterItems(stopped.control, 2);
