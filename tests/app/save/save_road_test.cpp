@@ -68,6 +68,12 @@ bool ListsNoMail(const RoadCase& c) {
            c.fixture == "damaged/aspose-bbt-root-overwritten.pst";
 }
 
+// The sample whose one mail lost bits of its attachment table: the Advance Scan's save writes it in
+// part, and says so.
+bool WritesInPart(const RoadCase& c) {
+    return c.advance && c.fixture == "flipped/ruby-msg-msgInMsg-bits-flipped.pst";
+}
+
 std::vector<RoadCase> MailRoadCases() {
     std::vector<RoadCase> cases = RoadCases();
     std::erase_if(cases, ListsNoMail);
@@ -555,10 +561,14 @@ TEST_P(SaveRoadTest, EveryMailSavedAsFilesInEachFormat) {
             EXPECT_EQ(driver.linkShown, std::vector<bool>{false});
             continue;
         }
+        const QString savedIn =
+            QStringLiteral("\nSaved in the folder: ") + QString::fromStdString(dated.string());
         EXPECT_EQ(driver.mailResults[0],
-                  QStringLiteral("Message saved successfully.\nMessages saved: ") +
-                      QString::number(files.size()) + QStringLiteral("\nSaved in the folder: ") +
-                      QString::fromStdString(dated.string()));
+                  WritesInPart(GetParam())
+                      ? QStringLiteral("Messages saved: 0\nItems written in part: ") +
+                            QString::number(files.size()) + savedIn
+                      : QStringLiteral("Message saved successfully.\nMessages saved: ") +
+                            QString::number(files.size()) + savedIn);
         EXPECT_EQ(driver.linkShown, std::vector<bool>{true});
         EXPECT_EQ(state().m_strRepairedFolder, dated);
         for (const fs::path& file : files)
@@ -659,10 +669,17 @@ TEST_P(SaveRoadMailTest, OneMailFromTheMailViewsSaveAsInEachFormat) {
         ASSERT_TRUE(Settle());
         // One new dated folder holding one file, which the link opened.
         const fs::path dated = destination / "repaired {13_12_2026_7_8_9}";
-        ASSERT_EQ(driver.mailResults,
-                  std::vector<QString>{QStringLiteral("Message saved successfully.\nSaved in the "
-                                                      "folder: ") +
-                                       QString::fromStdString(dated.string())});
+        const QString saved = QStringLiteral("Message saved successfully.\nSaved in the folder: ") +
+                              QString::fromStdString(dated.string());
+        ASSERT_EQ(driver.mailResults.size(), 1u);
+        if (WritesInPart(GetParam())) {
+            // What the file lacks is named below.
+            EXPECT_TRUE(driver.mailResults[0].startsWith(
+                saved + QStringLiteral("\nLeft out of the file: ")))
+                << driver.mailResults[0].toStdString();
+        } else {
+            EXPECT_EQ(driver.mailResults[0], saved);
+        }
         EXPECT_EQ(driver.linkShown, std::vector<bool>{true});
         EXPECT_EQ(Entries(destination), std::vector<fs::path>{dated});
         const std::vector<fs::path> first = FilesBelow(dated);
