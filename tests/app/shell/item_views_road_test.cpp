@@ -121,7 +121,11 @@ TEST_P(ContactsRoadTest, EveryContactAndListSentIsOneCardOfItsKind) {
         const ui::CContactTilesModel& cards = view.cards();
         for (int row = 0; row < cards.rowCount(); ++row) {
             const QModelIndex card = cards.index(row);
-            names.push_back(card.data(Qt::ToolTipRole).toString());
+            const QString name = card.data(Qt::DisplayRole).toString();
+            names.push_back(name);
+            // The tooltip holds the whole name first, then the card's lines.
+            EXPECT_TRUE(card.data(Qt::ToolTipRole).toString().startsWith(name))
+                << name.toStdString();
             lists.push_back(card.data(ui::kCardIsListRole).toBool());
             headers.push_back(card.data(ui::kCardHeaderRole).toString());
         }
