@@ -81,6 +81,10 @@ class MainFrameTest : public GuiCallFixture {
     }
 
     void TearDown() override {
+        // A job's thread must not outlive the frame into the end of the test program, where it
+        // would meet what the exit has already freed.
+        if (frame && !ProcessEventsUntil([&] { return frame->jobs().RunningCount() == 0; }, 60000))
+            ADD_FAILURE() << "a job of the frame was still running a minute after the test";
         frame.reset();
         app::CFrameWindowRegistry::instance().Clear();
         app::SetFrameSplitterFactory(nullptr);
