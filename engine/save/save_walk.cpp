@@ -177,8 +177,9 @@ class SaveWalk {
     void writeItem(SaveWriting& writing, StoreFolderPaths& paths, NodeIndex cursor,
                    const pst::DecodedItem& item);
     void notWritten(NodeIndex cursor, const pst::DecodedItem& item, std::string reason);
-    // A folder whose name the ANSI layout could not keep whole: reported written in part.
-    void folderTextReplaced(NodeIndex cursor, const std::string& name);
+    // A folder name written into the new store: one the ANSI layout could not keep whole is
+    // reported written in part, under the node that made it.
+    void folderNameWritten(std::string_view name);
     void fail(SaveFailure failure, const store::StoreError& error);
     bool sourceFailed() const { return rules_.source && rules_.source->readFailed(); }
     // Counts the items from cursor on as not written: the source could not be read for them.
@@ -200,6 +201,9 @@ class SaveWalk {
     // Files: the folders between an offline file's mail root and its root folder.
     std::unordered_set<std::uint64_t> aboveMailRoot_;
     store::IMailStore* store_ = nullptr;  // the new store, when saving one
+    // The folder being placed, or the item whose path is being opened: what a folder made in
+    // the store on the way is reported under.
+    NodeIndex makingFor_ = kNoNode;
     bool lostAndFoundRegistered_ = false;
     const bool files_ = IsMailFileSave(job_.format);
     const MailPdfOptions pdf_{.labels = job_.labels,
@@ -265,6 +269,7 @@ SaveOutcome SaveWalk::runStore() {
         writingOver(*session, *store, found.deletedItems, staging, job_.unicodeOutput);
     store_ = store;
     StoreFolderPaths paths(*found.top, *found.root);
+    paths.OnFolderMade([this](std::string_view name) { folderNameWritten(name); });
     try {
         findMailRoot();
         writeAll(writing, &paths);
@@ -556,6 +561,7 @@ void SaveWalk::placeFolder(NodeIndex cursor, const pst::DecodedItem& item,
     // Files: a folder is made by its first file, so that none is left empty.
     if (!paths)
         return;
+    makingFor_ = cursor;
     try {
         nameWastebasket(node, path, outside);
         paths->ResolveStoreFolderPath(path, FolderClassOfFolderKind(item.nItemKind), outside);
@@ -563,19 +569,19 @@ void SaveWalk::placeFolder(NodeIndex cursor, const pst::DecodedItem& item,
         // A folder the store refuses is made again, or refused again, by its first item.
         if (IsOutputFailure(e))
             throw;
-        return;
     }
-    if (!job_.unicodeOutput && store::ansiReplaces(StoreFolderName(*item.pszDisplayName)))
-        folderTextReplaced(cursor, *item.pszDisplayName);
 }
 
-void SaveWalk::folderTextReplaced(NodeIndex cursor, const std::string& name) {
+void SaveWalk::folderNameWritten(std::string_view name) {
+    if (job_.unicodeOutput || !store::ansiReplaces(name))
+        return;
     ItemSaveResult save;
     save.status = ItemSaveStatus::WrittenInPart;
     save.leftOut.emplace_back(kTextReplaced);
     WalkOutputs o = out();
     ++o.counts.textReplaced;
-    o.items.push_back(SaveItemReport{MakeItemHandle(index_, cursor), 0, name, save, true});
+    o.items.push_back(
+        SaveItemReport{MakeItemHandle(index_, makingFor_), 0, std::string(name), save, true});
 }
 
 bool SaveWalk::isTop(std::uint64_t folderId) const {
@@ -600,7 +606,10 @@ void SaveWalk::nameWastebasket(const pst::NodeRecord& node, const NameList& path
         // A name the store refuses leaves the folder its own: the source's is made beside it.
         if (IsOutputFailure(e))
             throw;
+        return;
     }
+    // The store's own folder takes the name: the path finds it and makes none.
+    folderNameWritten(name);
 }
 
 bool SaveWalk::climb(std::uint64_t folderId, NameList& path, bool* outside) const {
@@ -717,6 +726,8 @@ void SaveWalk::writeItem(SaveWriting& writing, StoreFolderPaths& paths, NodeInde
     sink_.FolderStatus(place->status);
     const std::string_view folderClass =
         place->plainMailFolder ? std::string_view("IPF.Note") : FolderClassOfKind(item.nItemKind);
+    const pst::NodeRecord& node = walk_[cursor];
+    makingFor_ = node.pParent != kNoNode ? node.pParent : cursor;
     store::IMailFolder* folder = nullptr;
     try {
         folder = paths.OpenStoreFolderByPath(place->path, folderClass, place->outside);

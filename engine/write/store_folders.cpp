@@ -113,7 +113,12 @@ store::IMailFolder* StoreFolderPaths::OpenStoreFolderByPath(const NameList& path
     }
     for (std::size_t i = known; i < names.size(); ++i) {
         store::IMailFolder* child = at->findFolder(names[i]);
-        at = child ? child : &at->addFolder(names[i], folderClass);
+        if (!child) {
+            child = &at->addFolder(names[i], folderClass);
+            if (made_)
+                made_(names[i]);
+        }
+        at = child;
         reached_.emplace(
             std::pair{outside, std::vector<std::string>(names.begin(),
                                                         names.begin() + static_cast<long>(i) + 1)},

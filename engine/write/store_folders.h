@@ -4,6 +4,7 @@
 // folder keeps its own name: none is merged into another for what it is called.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -49,10 +50,14 @@ class StoreFolderPaths {
     // For items: the folder the path leads to (the top or root folder for an empty path).
     store::IMailFolder* OpenStoreFolderByPath(const NameList& path, std::string_view folderClass,
                                               bool outside = false);
+    // Told the name of each folder made in the store, whichever path made it: a folder's
+    // ancestors are made by its path when they were not placed themselves.
+    void OnFolderMade(std::function<void(std::string_view name)> made) { made_ = std::move(made); }
 
   private:
     store::IMailFolder& top_;
     store::IMailFolder& root_;
+    std::function<void(std::string_view name)> made_;
     // By where the path begins (true: the root folder) and its names.
     std::map<std::pair<bool, std::vector<std::string>>, store::IMailFolder*> reached_;
 };

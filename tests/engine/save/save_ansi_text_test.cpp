@@ -111,21 +111,52 @@ TEST(SaveAnsiText, ReplacedTextIsReportedForTheItemAndTheFolder) {
 }
 
 // A folder's name is a change of its own: with no item's text replaced, the save is still not a
-// whole one, whether the folder holds mail or nothing, by either scan's rules.
+// whole one, whether the folder holds mail or nothing, by either scan's rules, and whether the
+// folder was placed in the tree or made on the way by the path of what lies below it (its parent
+// lost). The top folder's own name is not written (the new store's top keeps its own), so it
+// changes nothing.
 TEST(SaveAnsiText, AReplacedFolderNameAloneIsNotACompleteSave) {
-    for (const bool advance : {false, true})
-        for (const unsigned workers : {0u, 4u})
-            for (const bool empty : {false, true}) {
-                SCOPED_TRACE(std::string(empty ? "an empty folder" : "a folder of mail") +
-                             (advance ? ", advance rules" : "") + (workers ? ", workers" : ""));
-                Tree tree{{{-1, 0x122, 0x122, 1}, {0, 0x8022, 0x122, 2}, {1, 0x8042, 0x8022, 3}},
-                          {{1, [] { return Folder(""); }},
-                           {2, [] { return Folder("Top of Personal Folders"); }},
-                           {3, [] { return Folder(kJapaneseFolder); }}}};
-                if (!empty) {
-                    tree.nodes.push_back({2, 0x200024, 0x8042, 4});
-                    tree.items.push_back({4, [] { return Mail("Plain", "body"); }});
-                }
+    struct Case {
+        const char* what;
+        Tree tree;
+        std::uint64_t replaced;
+    };
+    const auto folderOf = [](bool withMail) {
+        Tree tree{{{-1, 0x122, 0x122, 1}, {0, 0x8022, 0x122, 2}, {1, 0x8042, 0x8022, 3}},
+                  {{1, [] { return Folder(""); }},
+                   {2, [] { return Folder("Top of Personal Folders"); }},
+                   {3, [] { return Folder(kJapaneseFolder); }}}};
+        if (withMail) {
+            tree.nodes.push_back({2, 0x200024, 0x8042, 4});
+            tree.items.push_back({4, [] { return Mail("Plain", "body"); }});
+        }
+        return tree;
+    };
+    const std::vector<Case> cases = {
+        {"a folder of mail", folderOf(true), 1},
+        {"an empty folder", folderOf(false), 1},
+        {"a folder of mail whose parent is lost",
+         {{{-1, 0x122, 0x122, 1},
+           {0, 0x8022, 0x122, 2},
+           {-1, 0x8042, 0x8062, 3},
+           {2, 0x200024, 0x8042, 4}},
+          {{1, [] { return Folder(""); }},
+           {2, [] { return Folder("Top of Personal Folders"); }},
+           {3, [] { return Folder(kJapaneseFolder); }},
+           {4, [] { return Mail("Plain", "body"); }}}},
+         1},
+        {"a top folder of its own name",
+         {{{-1, 0x122, 0x122, 1}, {0, 0x8022, 0x122, 2}, {1, 0x200024, 0x8022, 4}},
+          {{1, [] { return Folder(""); }},
+           {2, [] { return Folder(kJapaneseFolder); }},
+           {4, [] { return Mail("Plain", "body"); }}}},
+         0},
+    };
+    for (const Case& c : cases)
+        for (const bool advance : {false, true})
+            for (const unsigned workers : {0u, 4u}) {
+                SCOPED_TRACE(std::string(c.what) + (advance ? ", advance rules" : "") +
+                             (workers ? ", workers" : ""));
                 velmarq::test::TempDir dir;
                 TreeSaveRun saved;
                 saved.workers = workers;
@@ -134,14 +165,17 @@ TEST(SaveAnsiText, AReplacedFolderNameAloneIsNotACompleteSave) {
                 job.unicodeOutput = false;
                 SaveWalkRules rules;
                 rules.advanceRules = advance;
-                const SaveJobResult& result = saved.run(tree, job, rules);
-                EXPECT_EQ(result.outcome, SaveOutcome::CompletedWithItemsNotWritten);
-                EXPECT_EQ(result.counts.textReplaced, 1u);
+                const SaveJobResult& result = saved.run(c.tree, job, rules);
+                EXPECT_EQ(result.outcome, c.replaced ? SaveOutcome::CompletedWithItemsNotWritten
+                                                     : SaveOutcome::Completed);
+                EXPECT_EQ(result.counts.textReplaced, c.replaced);
                 EXPECT_EQ(result.counts.writtenInPart, 0u);
                 EXPECT_EQ(result.counts.notWritten, 0u);
-                ASSERT_EQ(result.items.size(), 1u);
-                EXPECT_TRUE(result.items[0].folder);
-                EXPECT_EQ(result.items[0].subject, kJapaneseFolder);
+                ASSERT_EQ(result.items.size(), c.replaced);
+                if (c.replaced) {
+                    EXPECT_TRUE(result.items[0].folder);
+                    EXPECT_EQ(result.items[0].subject, kJapaneseFolder);
+                }
             }
 }
 
