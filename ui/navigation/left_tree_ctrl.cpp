@@ -16,7 +16,9 @@
 
 namespace velmarq::ui {
 
-QString FolderTextInWidth(const QString& text, const QFontMetrics& metrics, int width) {
+QString FolderTextInWidth(const QString& text, const QFontMetricsF& metrics, int width) {
+    // Measured in fractions of a pixel, as the view lays the text out: rounded widths let a
+    // text pass that the view then cuts at its end, count and all.
     if (metrics.horizontalAdvance(text) <= width)
         return text;
     static const QRegularExpression count(QStringLiteral(" \\(\\d+\\)$"));
@@ -24,10 +26,16 @@ QString FolderTextInWidth(const QString& text, const QFontMetrics& metrics, int 
     if (!found.hasMatch())
         return metrics.elidedText(text, Qt::ElideRight, width);
     const QString tail = found.captured(0);
-    const int left = width - metrics.horizontalAdvance(tail);
-    if (left <= metrics.horizontalAdvance(QStringLiteral("\u2026")))
-        return metrics.elidedText(text, Qt::ElideRight, width);
-    return metrics.elidedText(text.left(found.capturedStart()), Qt::ElideRight, left) + tail;
+    const QString name = text.left(found.capturedStart());
+    const qreal ellipsis = metrics.horizontalAdvance(QStringLiteral("\u2026"));
+    // The join of name and count may be shaped a fraction wider than its parts: the name gives
+    // way a pixel at a time until the whole fits.
+    for (qreal left = width - metrics.horizontalAdvance(tail); left > ellipsis; left -= 1) {
+        QString shown = metrics.elidedText(name, Qt::ElideRight, left) + tail;
+        if (metrics.horizontalAdvance(shown) <= width)
+            return shown;
+    }
+    return metrics.elidedText(text, Qt::ElideRight, width);
 }
 
 namespace {
@@ -72,7 +80,7 @@ class CFolderItemDelegate final : public QStyledItemDelegate {
         const int margin =
             style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
         text.text =
-            FolderTextInWidth(text.text, QFontMetrics(text.font), text.rect.width() - 2 * margin);
+            FolderTextInWidth(text.text, QFontMetricsF(text.font), text.rect.width() - 2 * margin);
         style->drawControl(QStyle::CE_ItemViewItem, &text, painter, option.widget);
     }
 

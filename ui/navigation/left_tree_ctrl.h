@@ -17,7 +17,7 @@ namespace velmarq::ui {
 
 // A folder's text as a row of `width` pixels shows it: whole when it fits, else cut with an
 // ellipsis; a count at its end (" (12)") stays whole, the name gives up the room.
-QString FolderTextInWidth(const QString& text, const QFontMetrics& metrics, int width);
+QString FolderTextInWidth(const QString& text, const QFontMetricsF& metrics, int width);
 
 class CLeftTreeCtrl final : public QTreeView, public app::FolderTreeOperations {
     Q_OBJECT

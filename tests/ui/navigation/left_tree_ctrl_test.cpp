@@ -14,6 +14,7 @@
 #include <QTextDocument>
 #include <QToolTip>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -106,22 +107,35 @@ class LeftTreeCtrl : public ::testing::Test {
 };
 
 // A folder's name and count: whole where the row has room; else the name is cut with an
-// ellipsis and the count stays whole.
+// ellipsis and the count stays whole. Widths are held in fractions of a pixel, as the view lays
+// the text out and cuts it: in a bold font, or with glyphs of another script, rounded widths
+// once let the view cut the count. Every width from twice the count's to the whole is tried.
 TEST(FolderText, TheCountStaysWholeWhenTheNameIsCut) {
-    const QFontMetrics metrics(QApplication::font());
-    const QString name = QStringLiteral("D\u00e9but du fichier de donn\u00e9es Outlook");
     const QString count = QStringLiteral(" (123)");
-    const int whole = metrics.horizontalAdvance(name + count);
-    EXPECT_EQ(FolderTextInWidth(name + count, metrics, whole), name + count);
-    for (const int width : {whole - 1, whole / 2, metrics.horizontalAdvance(count) * 2}) {
-        const QString shown = FolderTextInWidth(name + count, metrics, width);
-        EXPECT_TRUE(shown.endsWith(QStringLiteral("\u2026") + count)) << shown.toStdString();
-        EXPECT_LE(metrics.horizontalAdvance(shown), width) << shown.toStdString();
-    }
-    // Without a count, the end is cut as usual.
-    const QString cut = FolderTextInWidth(name, metrics, whole / 2);
-    EXPECT_TRUE(cut.endsWith(QStringLiteral("\u2026")));
-    EXPECT_LE(metrics.horizontalAdvance(cut), whole / 2);
+    for (const QString& name :
+         {QStringLiteral("D\u00e9but du fichier de donn\u00e9es Outlook"),
+          QString::fromUtf8("Outlook \u30c7\u30fc\u30bf \u30d5\u30a1\u30a4\u30eb\u306e"
+                            "\u30c8\u30c3\u30d7")})
+        for (const bool bold : {false, true}) {
+            QFont font = QApplication::font();
+            font.setBold(bold);
+            const QFontMetricsF metrics(font);
+            SCOPED_TRACE(name.toStdString() + (bold ? ", bold" : ""));
+            const int whole = static_cast<int>(std::ceil(metrics.horizontalAdvance(name + count)));
+            EXPECT_EQ(FolderTextInWidth(name + count, metrics, whole), name + count);
+            const int narrowest = static_cast<int>(metrics.horizontalAdvance(count)) * 2;
+            for (int width = narrowest; width < whole; ++width) {
+                const QString shown = FolderTextInWidth(name + count, metrics, width);
+                EXPECT_TRUE(shown.endsWith(QStringLiteral("\u2026") + count))
+                    << width << ": " << shown.toStdString();
+                EXPECT_LE(metrics.horizontalAdvance(shown), width)
+                    << width << ": " << shown.toStdString();
+            }
+            // Without a count, the end is cut as usual.
+            const QString cut = FolderTextInWidth(name, metrics, whole / 2);
+            EXPECT_TRUE(cut.endsWith(QStringLiteral("\u2026")));
+            EXPECT_LE(metrics.horizontalAdvance(cut), whole / 2);
+        }
 }
 
 TEST_F(LeftTreeCtrl, EveryFolderIsExpandedToAndSelectedAsItArrives) {
