@@ -32,14 +32,6 @@ std::vector<std::string> seedFiles() {
     return files;
 }
 
-std::string testName(const ::testing::TestParamInfo<std::string>& info) {
-    std::string name = info.param;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
-
 class MutationSweep : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(MutationSweep, ParsersHoldTheirInvariants) {
@@ -48,7 +40,8 @@ TEST_P(MutationSweep, ParsersHoldTheirInvariants) {
     runMutationSweep(GetParam(), original, kTargets, mutationSettings());
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, MutationSweep, ::testing::ValuesIn(seedFiles()), testName);
+INSTANTIATE_TEST_SUITE_P(Fixtures, MutationSweep, ::testing::ValuesIn(seedFiles()),
+                         [](const auto& param) { return testNameOf(param.param); });
 
 }  // namespace
 }  // namespace velmarq::test

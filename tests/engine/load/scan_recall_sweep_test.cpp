@@ -66,18 +66,10 @@ TEST_P(ScanRecallSweep, NormalScanListsWhatTheAdvanceScanLists) {
     }
 }
 
-std::string testName(const ::testing::TestParamInfo<std::string>& info) {
-    std::string name = info.param;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
-
 INSTANTIATE_TEST_SUITE_P(Samples, ScanRecallSweep,
                          ::testing::ValuesIn(velmarq::test::fixturePsts({"ansi", "unicode",
                                                                          "damaged", "flipped"})),
-                         testName);
+                         [](const auto& param) { return velmarq::test::testNameOf(param.param); });
 
 }  // namespace
 }  // namespace velmarq::engine::test

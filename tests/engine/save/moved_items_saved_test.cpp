@@ -4,14 +4,13 @@
 // the PST saved from it keeps them there.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 
 #include "tests/engine/preview/mail_item_builder.h"
 #include "tests/engine/save/built_items_saved.h"
 #include "tests/engine/save/store_items.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/moved_leaf_page.h"
 #include "tests/support/temp_dir.h"
 
@@ -22,17 +21,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kInbox = "Inbox";
 constexpr const char* kDeleted = "Deleted Items";
-
-std::vector<std::uint8_t> readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
 
 std::uint32_t folderId(const StoreReading& reading, const std::string& path) {
     std::uint32_t found = 0;
@@ -78,11 +66,11 @@ TEST(MovedItems, NormalScanListsAndSavesThemWhereTheFilesOwnTreeHasThem) {
         }
         ASSERT_NE(inbox, 0u);
         ASSERT_NE(deleted, 0u);
-        std::vector<std::uint8_t> bytes = readBytes(source);
+        std::vector<std::uint8_t> bytes = velmarq::test::readFile(source);
         const velmarq::test::LeafPageMove move =
             velmarq::test::LeaveLeafPageFromBeforeMove(bytes, layout, deleted, inbox);
         ASSERT_EQ(move.moved, 3u);
-        writeBytes(source, bytes);
+        velmarq::test::writeFile(source, bytes);
 
         for (const bool advance : {false, true}) {
             SCOPED_TRACE(advance ? "Advance Scan" : "normal scan");

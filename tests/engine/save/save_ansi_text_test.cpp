@@ -41,6 +41,20 @@ Tree Mailbox() {
              {7, [] { return Mail(kWesternSubject, "body"); }}}};
 }
 
+// A Japanese-named folder, holding a plain mail or nothing: its name is the only text the code
+// page lacks.
+Tree JapaneseFolder(bool withMail) {
+    Tree tree{{{-1, 0x122, 0x122, 1}, {0, 0x8022, 0x122, 2}, {1, 0x8042, 0x8022, 3}},
+              {{1, [] { return Folder(""); }},
+               {2, [] { return Folder("Top of Personal Folders"); }},
+               {3, [] { return Folder(kJapaneseFolder); }}}};
+    if (withMail) {
+        tree.nodes.push_back({2, 0x200024, 0x8042, 4});
+        tree.items.push_back({4, [] { return Mail("Plain", "body"); }});
+    }
+    return tree;
+}
+
 struct Saved : TreeSaveRun {
     std::filesystem::path file;
 };
@@ -121,20 +135,9 @@ TEST(SaveAnsiText, AReplacedFolderNameAloneIsNotACompleteSave) {
         Tree tree;
         std::uint64_t replaced;
     };
-    const auto folderOf = [](bool withMail) {
-        Tree tree{{{-1, 0x122, 0x122, 1}, {0, 0x8022, 0x122, 2}, {1, 0x8042, 0x8022, 3}},
-                  {{1, [] { return Folder(""); }},
-                   {2, [] { return Folder("Top of Personal Folders"); }},
-                   {3, [] { return Folder(kJapaneseFolder); }}}};
-        if (withMail) {
-            tree.nodes.push_back({2, 0x200024, 0x8042, 4});
-            tree.items.push_back({4, [] { return Mail("Plain", "body"); }});
-        }
-        return tree;
-    };
     const std::vector<Case> cases = {
-        {"a folder of mail", folderOf(true), 1},
-        {"an empty folder", folderOf(false), 1},
+        {"a folder of mail", JapaneseFolder(true), 1},
+        {"an empty folder", JapaneseFolder(false), 1},
         {"a folder of mail whose parent is lost",
          {{{-1, 0x122, 0x122, 1},
            {0, 0x8022, 0x122, 2},
@@ -182,31 +185,18 @@ TEST(SaveAnsiText, AReplacedFolderNameAloneIsNotACompleteSave) {
 // The same through a real file: a Unicode mailbox whose only text outside the code page is a
 // folder's name, scanned by each scan and saved into the ANSI layout.
 TEST(SaveAnsiText, AReplacedFolderNameOfARealFileIsNotACompleteSave) {
-    Tree tree{{{-1, 0x122, 0x122, 1},
-               {0, 0x8022, 0x122, 2},
-               {1, 0x8042, 0x8022, 3},
-               {2, 0x200024, 0x8042, 4}},
-              {{1, [] { return Folder(""); }},
-               {2, [] { return Folder("Top of Personal Folders"); }},
-               {3, [] { return Folder(kJapaneseFolder); }},
-               {4, [] { return Mail("Plain", "body"); }}}};
     velmarq::test::TempDir dir;
     TreeSaveRun unicode;
     SaveJob whole;
     whole.outputPath = dir.path() / "unicode.pst";
-    const std::filesystem::path source = unicode.run(tree, whole).pstPath;
+    const std::filesystem::path source = unicode.run(JapaneseFolder(true), whole).pstPath;
     ASSERT_EQ(unicode.result.outcome, SaveOutcome::Completed);
     for (const bool advance : {false, true}) {
         SCOPED_TRACE(advance ? "advance scan" : "normal scan");
         ScannedPst scanned(source, pst::Layout::unicode(), advance);
         ASSERT_EQ(scanned.scan(), platform::ScanOutcome::Ok);
-        RecordingSink sink;
-        JobControl control;
-        SaveJob job;
-        job.sourcePath = source.string();
-        job.outputPath = dir.path() / (advance ? "advance.pst" : "normal.pst");
-        job.unicodeOutput = false;
-        const SaveJobResult result = scanned.save(sink, job, control);
+        const SaveJobResult result =
+            scanned.saveWhole(dir.path() / (advance ? "advance.pst" : "normal.pst"), false);
         EXPECT_EQ(result.outcome, SaveOutcome::CompletedWithItemsNotWritten);
         EXPECT_EQ(result.counts.textReplaced, 1u);
         EXPECT_EQ(result.counts.writtenInPart, 0u);
