@@ -18,7 +18,7 @@ constexpr int kLeastColumnWidth = 40;
 
 std::vector<int> SharedColumnWidths(const std::vector<int>& wanted, int available, int least) {
     const long total = std::accumulate(wanted.begin(), wanted.end(), 0L);
-    if (total <= available || wanted.empty())
+    if (total <= available)
         return wanted;
     // The largest cap whose capped widths still fit, found among the wanted widths.
     std::vector<int> sorted = wanted;
@@ -34,9 +34,10 @@ std::vector<int> SharedColumnWidths(const std::vector<int>& wanted, int availabl
         }
         below += sorted[i];
     }
+    // The cap is never below the least width: a column under it keeps its own width.
     std::vector<int> out;
     for (const int width : wanted)
-        out.push_back(std::max(std::min(width, cap), std::min(width, least)));
+        out.push_back(std::min(width, cap));
     return out;
 }
 

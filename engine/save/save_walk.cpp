@@ -351,8 +351,15 @@ void SaveWalk::findMailRoot() {
         if (at == kNoNode)
             break;
         id = walk_[at].nidParent;
-        if (id == 0 || (id == kRootFolderId && !namedRootFolder()) ||
-            !aboveMailRoot_.insert(id).second || id == kRootFolderId)
+        if (id == 0)
+            break;
+        // The root folder ends the climb, counted above the mail root only with a name.
+        if (id == kRootFolderId) {
+            if (namedRootFolder())
+                aboveMailRoot_.insert(id);
+            break;
+        }
+        if (!aboveMailRoot_.insert(id).second)
             break;
     }
 }
