@@ -70,9 +70,7 @@ void keepNamesLiteral(GMimeMessage* mime, GMimeAddressType type, const char* hea
 
 void addRecipients(GMimeMessage* mime, const std::vector<PropertyMap>& rows) {
     for (const PropertyMap& row : rows) {
-        const std::int32_t* stored = row.getAs<std::int32_t>(PR_RECIPIENT_TYPE);
-        // The high bits carry flags (resend, P1); the low ones the type.
-        const std::int32_t type = stored ? (*stored & 0x0000000F) : 1;
+        const std::int32_t type = recipientTypeOf(row);
         GMimeAddressType header;
         if (type == 1)
             header = GMIME_ADDRESS_TYPE_TO;

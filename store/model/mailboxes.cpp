@@ -56,13 +56,13 @@ void splitBracketedAddress(Mailbox& mailbox) {
     }
 }
 
-bool isType(const PropertyMap& row, RecipientType type) {
+}  // namespace
+
+std::int32_t recipientTypeOf(const PropertyMap& row) {
     const std::int32_t* stored = row.getAs<std::int32_t>(PR_RECIPIENT_TYPE);
     // The high bits carry flags (resend, P1); the low ones the type.
-    return (stored ? (*stored & 0x0000000F) : 1) == static_cast<std::int32_t>(type);
+    return stored ? (*stored & 0x0000000F) : 1;
 }
-
-}  // namespace
 
 std::optional<std::string> internetAddress(std::string_view text) {
     std::string address = cleanHeaderText(text);
@@ -124,7 +124,7 @@ std::string recipientsText(const MapiMessage& message, RecipientType type) {
     std::string list;
     bool any = false;
     for (const PropertyMap& row : message.recipients) {
-        if (!isType(row, type))
+        if (recipientTypeOf(row) != static_cast<std::int32_t>(type))
             continue;
         const Mailbox recipient = recipientMailboxOf(row);
         const std::string& shown = recipient.name.empty() ? recipient.address : recipient.name;

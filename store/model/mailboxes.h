@@ -2,6 +2,7 @@
 // header lines of RTF, HTML and PDF files alike: a name and the one address chosen for each.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ Mailbox senderMailboxOf(const PropertyMap& props);
 // A recipient row's mailbox. A name that only repeats the stored address gives way to the
 // address chosen.
 Mailbox recipientMailboxOf(const PropertyMap& row);
+// The type a recipient row holds (1 To, 2 Cc, 3 Bcc, 0 the originator), its flags left out; a row
+// without one is a To.
+std::int32_t recipientTypeOf(const PropertyMap& row);
 
 // "Name <address>", or either alone (the name when both are the same).
 std::string mailboxText(const Mailbox& mailbox);
