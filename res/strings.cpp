@@ -328,6 +328,9 @@ constexpr StringEntry kStrings[] = {
     {20093, "Outlook Data Files (*.PST, *.OST)"},
     // Contact and distribution list cards: the last line when more lines than fit (%s: how many).
     {20094, "and %s more"},
+    // Results of saves as files: the link's folder is no longer where the save put it (%s: the
+    // folder).
+    {20095, "The folder was not found; it may have been moved or deleted: %s"},
     // The log's row, before the scan's end, of the items the load could not read (the count).
     {20096, "Items that could not be read"},
     // The summary of a load, and save results: items that could not be read (%d: how many).

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/common/res_text.h"
 #include "res/strings.h"
 
 namespace velmarq::app {
@@ -42,10 +43,7 @@ QString FormatByteSize(std::int64_t bytes) {
         return FillIn(kMegabytesText, scaled(1.0f / 1048576.0f));
     if (bytes / 1024 != 0)
         return FillIn(kKilobytesText, scaled(1.0f / 1024.0f));
-    std::string text(res::StringText(kBytesText));
-    if (const auto at = text.find("%d"); at != std::string::npos)
-        text.replace(at, 2, std::to_string(bytes));
-    return QString::fromUtf8(text);
+    return ResTextWith(kBytesText, QString::number(bytes));
 }
 
 }  // namespace velmarq::app

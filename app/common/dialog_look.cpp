@@ -39,21 +39,10 @@ class CPartsTakeThePalette final : public QObject {
         auto* dialog = qobject_cast<QWidget*>(watched);
         if (event->type() == QEvent::Polish && dialog) {
             for (QWidget* part : dialog->findChildren<QWidget*>())
-                if (OwnPart(part, dialog))
+                // Parts of windows of their own inside it keep their palettes; the widget may
+                // be a pane of a window rather than a window.
+                if (dialog->isAncestorOf(part))
                     part->setPalette(dialog->palette());
-        }
-        return false;
-    }
-
-  private:
-    // A part of the widget, not of a window of its own inside it. The widget may be a pane of a
-    // window rather than a window.
-    static bool OwnPart(const QWidget* part, const QWidget* widget) {
-        for (const QWidget* at = part; at; at = at->parentWidget()) {
-            if (at == widget)
-                return true;
-            if (at->isWindow())
-                return false;
         }
         return false;
     }

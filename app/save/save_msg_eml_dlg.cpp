@@ -21,6 +21,7 @@ namespace {
 constexpr int kDialogWidth = 257;
 constexpr int kDialogHeight = 74;
 constexpr int kFolderNotOpened = 20091;
+constexpr int kFolderNotFound = 20095;
 
 }  // namespace
 
@@ -96,13 +97,16 @@ bool CSaveMsgEmlDlg::JobRuns() const {
 }
 
 void CSaveMsgEmlDlg::OnClickedOpenFolder() {
-    if (m_folder.empty() || (m_openFolder && m_openFolder(m_folder))) {
+    const FolderOpening opening =
+        m_folder.empty() || !m_openFolder ? FolderOpening::Opened : m_openFolder(m_folder);
+    if (opening == FolderOpening::Opened) {
         accept();
         return;
     }
     m_link->hide();
+    const int why = opening == FolderOpening::NotAFolder ? kFolderNotFound : kFolderNotOpened;
     m_result->setText(m_result->text() + QStringLiteral("\n\n") +
-                      ResTextWith(kFolderNotOpened, QString::fromStdString(m_folder.string())));
+                      ResTextWith(why, QString::fromStdString(m_folder.string())));
     FitHeight();
 }
 

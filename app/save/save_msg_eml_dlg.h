@@ -19,8 +19,12 @@ namespace velmarq::app {
 
 class IMessageService;
 
-// Opens a folder in the desktop's file manager; false when nothing could show it.
-using OpenFolderFn = std::function<bool(const std::filesystem::path& folder)>;
+// What became of the link's folder: shown, no longer a folder where the save put it (moved or
+// deleted since), or no program on the desktop shows folders.
+enum class FolderOpening { Opened, NotAFolder, NoViewer };
+
+// Opens a folder in the desktop's file manager.
+using OpenFolderFn = std::function<FolderOpening(const std::filesystem::path& folder)>;
 
 class CSaveMsgEmlDlg final : public QDialog {
     Q_OBJECT
@@ -38,7 +42,7 @@ class CSaveMsgEmlDlg final : public QDialog {
     // The job's end: what happened, and the folder the link opens.
     void ShowFinished(const SaveResultText& result, const std::filesystem::path& folder);
     // The link: opens the folder and closes the dialog; when the folder cannot be shown, the
-    // dialog stays and says so, naming the folder.
+    // dialog stays and says why, naming the folder.
     void OnClickedOpenFolder();
 
     QLabel* waitText() const { return m_wait; }

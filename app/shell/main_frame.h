@@ -47,6 +47,7 @@ class QDockWidget;
 namespace velmarq::app {
 
 class CSaveMsgEmlDlg;
+enum class FolderOpening;
 class CSavePstFileDlg;
 class IFrameRibbon;
 class IFrameStatusBar;
@@ -278,7 +279,7 @@ class CMainFrame final : public QMainWindow,
     std::optional<JobHandle> StartItemSave(CSaveMsgEmlDlg& dialog, engine::ItemHandle item,
                                            engine::SelectedMailSave save);
     void ShowSaveResult(int format, const std::optional<engine::SaveJobResult>& result);
-    bool OpenSavedFolder(const std::filesystem::path& folder);
+    FolderOpening OpenSavedFolder(const std::filesystem::path& folder);
 
     CVelmarqApp& m_app;
     MainFrameOptions m_options;

@@ -246,10 +246,13 @@ void CMainFrame::ShowSaveResult(int format, const std::optional<engine::SaveJobR
     done.RunDoneOnly(MailFilesSaveResult(outcome, holdsFile), outcome.repairedFolder);
 }
 
-bool CMainFrame::OpenSavedFolder(const std::filesystem::path& folder) {
+FolderOpening CMainFrame::OpenSavedFolder(const std::filesystem::path& folder) {
     const std::filesystem::path destination = m_state.m_strOutputPath.parent_path();
-    return IsSavedFolderToOpen(folder, destination) &&
-           OpenUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+    if (!IsSavedFolderToOpen(folder, destination))
+        return FolderOpening::NotAFolder;
+    return OpenUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())))
+               ? FolderOpening::Opened
+               : FolderOpening::NoViewer;
 }
 
 void CMainFrame::SaveSelectedItemAs(const ItemSummaryRecord* item, engine::SaveFormat format) {

@@ -43,6 +43,7 @@ constexpr int kStaleHandleLine = 20069;
 constexpr int kNotDecodedLine = 20070;
 constexpr int kWrongKindLine = 20071;
 constexpr int kTempFolderErrorLine = 20072;
+constexpr int kCloseText = 20166;  // "Close"
 
 bool IsSwallowedKey(const QKeyEvent& key) {
     switch (key.key()) {
@@ -166,7 +167,7 @@ CItemPreviewDlg::CItemPreviewDlg(app::IViewFrame& frame, app::IPreviewLoader& lo
     m_body->htmlView()->SetResourceFolder(m_frame.state().m_szTempFolder);
     m_body->ShowEmpty();
 
-    m_close = new QPushButton(QStringLiteral("Close"), this);
+    m_close = new QPushButton(app::ResText(kCloseText), this);
     m_close->setObjectName(QStringLiteral("closeButton"));
     m_close->setAutoDefault(false);
     m_close->setFixedSize(app::DialogButtonSize(this));

@@ -396,11 +396,11 @@ TEST(SaveProgressDialogRefused, ARefusedJobShowsNothing) {
 class OneMailDialogTest : public SaveProgressDialogTest {
   protected:
     std::vector<std::filesystem::path> opened;
-    bool opens = true;  // what the desktop answers
+    app::FolderOpening answer = app::FolderOpening::Opened;  // what the opener answers
     app::OpenFolderFn opener() {
         return [this](const std::filesystem::path& folder) {
             opened.push_back(folder);
-            return opens;
+            return answer;
         };
     }
 };
@@ -428,25 +428,37 @@ TEST_F(OneMailDialogTest, WaitsThenShowsTheResultAndTheLinkOpensTheFolder) {
     EXPECT_TRUE(messages.asked().empty());
 }
 
-// A desktop with nothing that shows folders: the dialog stays, says so and names the folder.
-TEST_F(OneMailDialogTest, AFolderTheDesktopCannotShowIsNamedInTheDialog) {
-    opens = false;
-    app::CSaveMsgEmlDlg dialog(messages, jobs, opener());
-    bool stayed = false;
-    QString text;
-    WhenModalShows([&](QWidget*) {
-        QTest::mouseClick(dialog.link(), Qt::LeftButton);
-        QApplication::processEvents();
-        stayed = dialog.isVisible() && !dialog.link()->isVisible();
-        text = dialog.resultText()->text();
-        dialog.okButton()->click();
-    });
-    dialog.RunDoneOnly({QStringLiteral("Saved."), app::kMessageInformation, true, true},
-                       "/x/repaired {1_2_2026_3_4_5}");
-    EXPECT_EQ(opened, std::vector<std::filesystem::path>{"/x/repaired {1_2_2026_3_4_5}"});
-    EXPECT_TRUE(stayed);
-    EXPECT_EQ(text, QStringLiteral("Saved.\n\n") +
-                        app::ResTextWith(20091, QStringLiteral("/x/repaired {1_2_2026_3_4_5}")));
+// A folder that did not show: the dialog stays, says why and names the folder.
+TEST_F(OneMailDialogTest, AFolderThatDidNotShowIsNamedWithTheReason) {
+    const struct {
+        app::FolderOpening answer;
+        int reason;
+    } cases[] = {
+        {app::FolderOpening::NoViewer, 20091},    // nothing on the desktop shows folders
+        {app::FolderOpening::NotAFolder, 20095},  // moved or deleted since the save
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        answer = c.answer;
+        opened.clear();
+        app::CSaveMsgEmlDlg dialog(messages, jobs, opener());
+        bool stayed = false;
+        QString text;
+        WhenModalShows([&](QWidget*) {
+            QTest::mouseClick(dialog.link(), Qt::LeftButton);
+            QApplication::processEvents();
+            stayed = dialog.isVisible() && !dialog.link()->isVisible();
+            text = dialog.resultText()->text();
+            dialog.okButton()->click();
+        });
+        dialog.RunDoneOnly({QStringLiteral("Saved."), app::kMessageInformation, true, true},
+                           "/x/repaired {1_2_2026_3_4_5}");
+        EXPECT_EQ(opened, std::vector<std::filesystem::path>{"/x/repaired {1_2_2026_3_4_5}"});
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(text,
+                  QStringLiteral("Saved.\n\n") +
+                      app::ResTextWith(c.reason, QStringLiteral("/x/repaired {1_2_2026_3_4_5}")));
+    }
 }
 
 TEST_F(OneMailDialogTest, TheCloseButtonAsksWhileTheJobRunsAndAStopEndsWithoutTheLink) {

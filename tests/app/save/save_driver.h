@@ -48,6 +48,8 @@ class SaveDriver {
     std::function<void(app::CSavePstFileDlg&)> onProgress;
     std::function<void(app::CSaveMsgEmlDlg&)> onWaiting;
     bool clickLink = false;
+    // Called with a finished one-mail dialog just before its link is clicked.
+    std::function<void()> beforeLink = [] {};
     // Called with each dialog before it is acted on, and with a finished one-mail dialog.
     std::function<void(QWidget*, const char*)> shoot = [](QWidget*, const char*) {};
 
@@ -99,9 +101,10 @@ class SaveDriver {
                   mail->link()->isVisible() ? "save_message_finished" : "save_message_failed");
             mailResults.push_back(mail->resultText()->text());
             linkShown.push_back(mail->link()->isVisible());
-            if (clickLink && mail->link()->isVisible())
+            if (clickLink && mail->link()->isVisible()) {
+                beforeLink();
                 mail->OnClickedOpenFolder();
-            else
+            } else
                 mail->close();
         }
     }

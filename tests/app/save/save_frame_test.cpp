@@ -145,6 +145,56 @@ TEST_F(SaveFrameTest, AllMailAsFilesEndsInTheDoneOnlyDialogWithTheLink) {
     EXPECT_EQ(state().m_strRepairedFolder, dated);
 }
 
+// The link says why the folder did not show: gone from where the save put it, or nothing on the
+// desktop shows folders; the dialog stays with the reason and the folder.
+TEST_F(SaveFrameTest, TheLinkSaysWhyTheSavedFolderDidNotShow) {
+    struct Case {
+        const char* name;
+        bool removeFolder;
+        bool desktopOpens;
+        int reason;  // 0: opened, the dialog closed
+        std::size_t urlsHanded;
+    };
+    const Case cases[] = {
+        {"shown", false, true, 0, 1},
+        {"moved away after the save", true, true, 20095, 0},
+        {"no program shows folders", false, false, 20091, 1},
+    };
+    ScanFixture(kSample);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dated = out.path() / "repaired {13_12_2026_7_8_9}";
+        fs::remove_all(dated);
+        state().m_strOutputPath = out.path() / "chosen.pst";
+        opened.clear();
+        desktopOpens = c.desktopOpens;
+        SaveDriver driver;
+        driver.format = engine::SAVE_ALL_EML;
+        driver.clickLink = true;
+        driver.beforeLink = [&] {
+            if (c.removeFolder)
+                fs::rename(dated, out.path() / "moved");
+        };
+        CheckAll();
+        Save();
+        ExpectIdle();
+        EXPECT_EQ(opened.size(), c.urlsHanded);
+        const QString folder = QString::fromStdString(dated.string());
+        if (c.reason == 0) {
+            EXPECT_EQ(driver.mailResults.size(), 1u);
+            continue;
+        }
+        // The dialog stayed: shown again with the reason, and the link gone.
+        ASSERT_EQ(driver.mailResults.size(), 2u);
+        EXPECT_EQ(driver.linkShown, (std::vector<bool>{true, false}));
+        EXPECT_EQ(
+            driver.mailResults[1].toStdString(),
+            (driver.mailResults[0] + QStringLiteral("\n\n") + app::ResTextWith(c.reason, folder))
+                .toStdString());
+        fs::remove_all(out.path() / "moved");
+    }
+}
+
 TEST_F(SaveFrameTest, OneMailIsSavedIntoItsOwnDatedFolderAndTwoSavesKeepTwoFiles) {
     ScanFixture(kSample);
     const app::MailItemSummary* row = FirstMailRow();

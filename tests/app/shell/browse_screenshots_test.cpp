@@ -144,8 +144,8 @@ TEST_F(BrowseScreenshots, AnOfflineFileAndItsLogReport) {
     frame->OnViewLogReport();
 }
 
-// The result of a save as files names the folder; the link says so when the desktop cannot show
-// it.
+// The result of a save as files names the folder; the link says why when the folder did not
+// show: nothing on the desktop shows folders, or the folder was moved away since the save.
 TEST_F(BrowseScreenshots, AFilesSaveWhoseFolderCannotBeShown) {
     Make();
     frame->show();
@@ -154,16 +154,25 @@ TEST_F(BrowseScreenshots, AFilesSaveWhoseFolderCannotBeShown) {
     result.counts.filesWritten = 2;
     result.repairedFolder = "/home/user/Mail/repaired {15_12_2026_12_30_5}";
     app::JobRunner jobs;
-    app::CSaveMsgEmlDlg done(
-        messages, jobs, [](const std::filesystem::path&) { return false; }, frame.get());
-    WhenModalShows([&](QWidget* dialog) {
-        ShootWindow(*dialog, dialog->frameGeometry(), QStringLiteral("readable_files_saved.png"));
-        done.OnClickedOpenFolder();
-        ShootWindow(*dialog, dialog->frameGeometry(),
-                    QStringLiteral("readable_folder_not_shown.png"));
-        dialog->close();
-    });
-    done.RunDoneOnly(app::MailFilesSaveResult(result, true), result.repairedFolder);
+    const struct {
+        app::FolderOpening answer;
+        const char* picture;
+    } cases[] = {
+        {app::FolderOpening::NoViewer, "readable_folder_not_shown.png"},
+        {app::FolderOpening::NotAFolder, "readable_folder_not_found.png"},
+    };
+    for (const auto& c : cases) {
+        app::CSaveMsgEmlDlg done(
+            messages, jobs, [&](const std::filesystem::path&) { return c.answer; }, frame.get());
+        WhenModalShows([&](QWidget* dialog) {
+            ShootWindow(*dialog, dialog->frameGeometry(),
+                        QStringLiteral("readable_files_saved.png"));
+            done.OnClickedOpenFolder();
+            ShootWindow(*dialog, dialog->frameGeometry(), QString::fromLatin1(c.picture));
+            dialog->close();
+        });
+        done.RunDoneOnly(app::MailFilesSaveResult(result, true), result.repairedFolder);
+    }
 }
 
 }  // namespace
