@@ -45,6 +45,13 @@ bool looksLikePlainHeap(std::span<const std::uint8_t> b) {
     return ibHnpm >= kHeapHeaderSize && ibHnpm < b.size() && isHid;
 }
 
+std::optional<PstHeader> ReadFileHeader(platform::SourceFile& file, const Layout& layout) {
+    std::vector<std::uint8_t> bytes(kHeaderReadSize);
+    file.readAt(0, bytes);
+    auto header = parseHeader(layout, bytes);
+    return header ? std::optional(*header) : std::nullopt;
+}
+
 std::vector<std::uint8_t> ReadPstBlock64(platform::SourceFile& file, std::uint64_t ib,
                                          std::uint32_t size) {
     std::vector<std::uint8_t> out(size);

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "platform/read_ahead.h"
 #include "platform/source_file.h"
 #include "pst/index/pst_index.h"
+#include "pst/ndb/header.h"
 
 namespace velmarq::pst {
 
@@ -94,6 +96,10 @@ bool looksLikePlainHeap(std::span<const std::uint8_t> bytes);
 
 // Plain positioned reads of a page or block for the tree walkers: never decoded or expanded; bytes
 // past the end of the file are zeros.
+// The header at the file's start (zeros stand for bytes past the end of a short file); nothing
+// when it is not a PST header.
+std::optional<PstHeader> ReadFileHeader(platform::SourceFile& file, const Layout& layout);
+
 std::vector<std::uint8_t> ReadPstBlock64(platform::SourceFile& file, std::uint64_t ib,
                                          std::uint32_t size);
 std::vector<std::uint8_t> ReadPstBlock32(platform::SourceFile& file, std::uint32_t ib,

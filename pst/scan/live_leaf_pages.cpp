@@ -7,7 +7,6 @@
 #include "pst/index/block_table.h"
 #include "pst/ndb/block_reader.h"
 #include "pst/ndb/bt_page.h"
-#include "pst/ndb/header.h"
 
 namespace velmarq::pst {
 
@@ -21,23 +20,13 @@ bool onPageGrid(const Layout& layout, std::uint64_t ib, std::uint64_t fileSize) 
            fileSize - ib >= layout.page.size;
 }
 
-std::optional<PstHeader> headerOf(platform::SourceFile& file, const Layout& layout) {
-    std::vector<std::uint8_t> bytes(kHeaderReadSize);  // zeros past the end of a short file
-    file.readAt(0, bytes);
-    auto header = parseHeader(layout, bytes);
-    return header ? std::optional(*header) : std::nullopt;
-}
-
 }  // namespace
 
 std::optional<BbtEntry> FindInBlockTree(platform::SourceFile& file, const Layout& layout,
-                                        std::uint64_t bid) {
-    const std::optional<PstHeader> header = headerOf(file, layout);
+                                        std::uint64_t bbtRootIb, std::uint64_t bid) {
     const std::uint64_t fileSize = file.size();
-    if (!header)
-        return std::nullopt;
     const std::uint64_t key = blockKey(bid);
-    std::uint64_t ib = header->bbtRootIb;
+    std::uint64_t ib = bbtRootIb;
     unsigned levelAbove = kMaxLevel + 1;
     while (onPageGrid(layout, ib, fileSize)) {
         const std::vector<std::uint8_t> page = ReadPstBlock64(file, ib, layout.page.size);
@@ -72,7 +61,7 @@ std::optional<BbtEntry> FindInBlockTree(platform::SourceFile& file, const Layout
 std::unordered_set<std::uint64_t> NodeTreeLeafPages(platform::SourceFile& file,
                                                     const Layout& layout) {
     std::unordered_set<std::uint64_t> leaves;
-    const std::optional<PstHeader> header = headerOf(file, layout);
+    const std::optional<PstHeader> header = ReadFileHeader(file, layout);
     const std::uint64_t fileSize = file.size();
     if (!header || !onPageGrid(layout, header->nbtRootIb, fileSize))
         return leaves;

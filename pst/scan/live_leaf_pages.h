@@ -22,9 +22,9 @@ std::unordered_set<std::uint64_t> NodeTreeLeafPages(platform::SourceFile& file,
                                                     const Layout& layout);
 
 // The entry the file's own block tree holds for a block id (bit 0 ignored), found by descending
-// from the header's root: one page a level. Nothing when the header, a page or the entry is not
-// there.
+// from the root page at bbtRootIb (the header's, read once by the caller): one page a level.
+// Nothing when a page or the entry is not there.
 std::optional<BbtEntry> FindInBlockTree(platform::SourceFile& file, const Layout& layout,
-                                        std::uint64_t bid);
+                                        std::uint64_t bbtRootIb, std::uint64_t bid);
 
 }  // namespace velmarq::pst

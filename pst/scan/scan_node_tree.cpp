@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pst/core/checked_math.h"
+#include "pst/ndb/block_reader.h"
 #include "pst/scan/live_leaf_pages.h"
 
 namespace velmarq::pst {
@@ -13,9 +15,6 @@ constexpr std::uint64_t kStepParentlessEntries = 40;
 // Other copies kept per record: enough for the stale pages and leftover blocks a file holds of one
 // node, few enough that a damaged file repeating one entry cannot make every read try hundreds.
 constexpr std::size_t kMaxOtherCopies = 8;
-// Blocks asked of the file's own block tree, a few page reads each: a bound on what a badly
-// damaged file of millions of nodes costs.
-constexpr std::size_t kMaxBlockTreeLookups = 1 << 16;
 
 using KeptEntry = ScanCollector::KeptEntry;
 
@@ -218,24 +217,30 @@ void ScanCollector::AddParentlessNodes(platform::ScanObserver* observer) {
     }
 }
 
-void ScanCollector::AddCopiesTheBlockTreeNames(platform::SourceFile& file) {
+void ScanCollector::AddCopiesTheBlockTreeNames(platform::SourceFile& file, std::size_t maxLookups) {
+    const std::optional<PstHeader> header = ReadFileHeader(file, index_.layout());
+    if (!header)
+        return;
     std::unordered_set<std::uint64_t> asked;
     std::vector<BbtEntry> found;
     const auto ask = [&](std::uint64_t bid) {
-        if (bid == 0 || asked.size() >= kMaxBlockTreeLookups || !asked.insert(blockKey(bid)).second)
+        if (bid == 0)
             return;
         const BlockHandle first = index_.FindIdInRangeTrees(bid);
         const BlockHandleRange copies = first == kNoBlock
                                             ? BlockHandleRange(0, 0)
                                             : index_.blocks().withId(index_.block(first).bid);
+        // A block with a sound copy costs no lookup, so the bound is spent on damaged ones only.
         for (BlockHandle h : copies)
             if (!index_.block(h).sigFails)
                 return;
-        const auto entry = FindInBlockTree(file, index_.layout(), bid);
+        if (asked.size() >= maxLookups || !asked.insert(blockKey(bid)).second)
+            return;
+        const auto entry = FindInBlockTree(file, index_.layout(), header->bbtRootIb, bid);
         // Blocks smaller than the pass accepts are not looked for: the pass never finds them in
         // a whole file either.
         if (!entry || entry->cb < kMinScanBlock || entry->cb > index_.layout().maxReadableBlock() ||
-            entry->ib > file.size() || file.size() - entry->ib < entry->cb)
+            !rangeFits(entry->ib, entry->cb, file.size()))
             return;
         for (BlockHandle h : copies)
             if (index_.block(h).ib == entry->ib)

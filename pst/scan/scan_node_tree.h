@@ -39,6 +39,10 @@
 
 namespace velmarq::pst {
 
+// Blocks asked of the file's own block tree, a few page reads each: a bound on what a badly
+// damaged file of millions of nodes costs.
+inline constexpr std::size_t kMaxBlockTreeLookups = 1 << 16;
+
 // The pass's findings, gathered in file order: blocks are filed in the index at once, leaf
 // entries are kept (once each) for the tree.
 class ScanCollector : public ScanFindingsSink {
@@ -57,7 +61,9 @@ class ScanCollector : public ScanFindingsSink {
     // stands where a writer put it): the block itself may have lost both proofs to damage, so the
     // file's own block tree is asked where it lies, and that place is filed as one more copy,
     // ranked below the others. Healthy files ask nothing. Call before the tree is built.
-    void AddCopiesTheBlockTreeNames(platform::SourceFile& file);
+    // maxLookups bounds the blocks asked (tests lower it).
+    void AddCopiesTheBlockTreeNames(platform::SourceFile& file,
+                                    std::size_t maxLookups = kMaxBlockTreeLookups);
 
     // Builds the node tree into the index. The main bar steps once per 50 entries with a parent
     // and once per 40 parentless entries that give a record.

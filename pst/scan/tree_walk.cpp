@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/source_file.h"
-#include "pst/ndb/header.h"
+#include "pst/ndb/block_reader.h"
 #include "pst/scan/crypt_guess.h"
 #include "pst/scan/tree_page_walker.h"
 
@@ -17,9 +17,7 @@ namespace {
 
 // Takes the roots and the encoding from the header. Both roots must be named.
 ScanOutcome ReadPstHeader(platform::SourceFile& file, PstTreeIndex& index, TreeWalkReport& report) {
-    std::vector<std::uint8_t> bytes(kHeaderReadSize);  // zeros past the end of a short file
-    file.readAt(0, bytes);
-    const auto header = parseHeader(index.layout(), bytes);
+    const auto header = ReadFileHeader(file, index.layout());
     if (!header)
         return ScanOutcome::NotPst;  // with every byte present, only the magic can fail
     index.ibNbtRoot = header->nbtRootIb;

@@ -15,6 +15,7 @@
 #include "pst/ndb/block_trailer.h"
 #include "pst/ndb/crypt.h"
 #include "pst/scan/crypt_guess.h"
+#include "pst/scan/live_leaf_pages.h"
 #include "pst/scan/normal_scan.h"
 #include "pst/scan/scan_node_tree.h"
 #include "tests/support/damage.h"
@@ -814,6 +815,63 @@ TEST(NormalScan, StaleLeafPageRepeatingANodeGivesOneRecord) {
             EXPECT_TRUE(std::any_of(others.begin(), others.end(), [&](const NodeCopy& o) {
                 return scan->index.block(o.dataBlock).bid == older;
             }));
+        }
+    }
+}
+
+// Blocks the pass cannot accept (their trailers lost) come back from the file's own block tree.
+// The bound on those lookups is spent on such blocks only: however many sound blocks the entries
+// name before them, the damaged ones are still looked up.
+TEST(NormalScan, BlockTreeLookupsAreSpentOnDamagedBlocksOnly) {
+    constexpr std::size_t kSound = 4, kDamaged = 2;
+    struct Case {
+        std::size_t maxLookups;
+        std::size_t recovered;  // the first this many damaged blocks, in entry order
+    };
+    const Case cases[] = {{0, 0}, {1, 1}, {kDamaged, kDamaged}, {kMaxBlockTreeLookups, kDamaged}};
+    for (const Layout* layout : kLayouts) {
+        PstBuilder b(*layout, NDB_CRYPT_NONE);
+        b.addNode({kRootFolder, b.addBlock(filler(64)), 0, kRootFolder});
+        std::vector<std::uint64_t> items, damaged;
+        for (std::size_t i = 0; i < kSound + kDamaged; ++i) {
+            items.push_back(0x2024 + 0x20 * i);
+            const std::uint64_t bid = b.addBlock(filler(64, static_cast<std::uint8_t>(i + 2)));
+            b.addNode({items.back(), bid, 0, kRootFolder});
+            if (i >= kSound)
+                damaged.push_back(bid);
+        }
+        Made made = make(b);
+        for (std::uint64_t bid : damaged) {
+            const test::PlacedBlock& block = made.map.block(bid);
+            const std::uint32_t trailer = layout->trailer.size;
+            test::overwrite(made.bytes, block.ib + block.span - trailer,
+                            filler(trailer, static_cast<std::uint8_t>(bid)));
+        }
+        test::TempDir dir;
+        const auto path = dir.write("scan.pst", made.bytes);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(layoutName(layout->kind)) + ", at most " +
+                         std::to_string(c.maxLookups) + " lookups");
+            platform::SourceFile file;
+            ASSERT_TRUE(file.open(path.string()));
+            PstScanIndex index(*layout);
+            ScanCollector collector(index, NodeTreeLeafPages(file, *layout));
+            ScanPstFile(file, *layout, collector, platform::StopToken(), nullptr);
+            index.settleBlocks();
+            for (std::uint64_t bid : damaged)
+                ASSERT_EQ(index.FindIdInRangeTrees(bid), kNoBlock) << "the pass accepted " << bid;
+            collector.AddCopiesTheBlockTreeNames(file, c.maxLookups);
+            collector.BuildScanNodeTree(nullptr);
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                const std::size_t nthDamaged = i < kSound ? 0 : i - kSound + 1;
+                const bool listed = nthDamaged == 0 || nthDamaged <= c.recovered;
+                const auto records = index.nodes().recordsOf(items[i]);
+                EXPECT_EQ(records.size(), listed ? 1u : 0u) << std::hex << items[i];
+                if (!listed || records.empty())
+                    continue;
+                const BlockRef& block = index.block(index.nodes()[records[0]].dataBlock);
+                EXPECT_EQ(block.ib, made.map.block(block.bid).ib) << std::hex << items[i];
+            }
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "pst/core/endian.h"
+#include "pst/ndb/block_reader.h"
 #include "pst/ndb/crc.h"
 #include "pst/ndb/crypt.h"
 #include "pst/scan/live_leaf_pages.h"
@@ -319,14 +320,13 @@ class Reference {
     // where the file's own block tree puts them, when it is of a size the pass takes, is one
     // more copy (both proofs counted as failing).
     void askBlockTree() {
+        const std::optional<pst::PstHeader> header = pst::ReadFileHeader(*source_, layout_);
         std::vector<std::uint64_t> asked;
         std::vector<pst::BbtEntry> found;
         auto ask = [&](std::uint64_t bid) {
             const std::uint64_t key = bid & ~std::uint64_t{1};
-            if (bid == 0 || asked.size() >= (1u << 16) ||
-                std::find(asked.begin(), asked.end(), key) != asked.end())
+            if (bid == 0)
                 return;
-            asked.push_back(key);
             std::vector<const RefBlock*> copies;
             if (const int head = find(bid); head >= 0) {
                 copies.push_back(&blocks_[static_cast<std::size_t>(head)]);
@@ -336,7 +336,11 @@ class Reference {
             for (const RefBlock* b : copies)
                 if (!b->sigFails)
                     return;
-            const auto e = pst::FindInBlockTree(*source_, layout_, bid);
+            if (!header || asked.size() >= (1u << 16) ||
+                std::find(asked.begin(), asked.end(), key) != asked.end())
+                return;
+            asked.push_back(key);
+            const auto e = pst::FindInBlockTree(*source_, layout_, header->bbtRootIb, bid);
             if (!e || e->cb < 16 || e->cb > layout_.maxReadableBlock() || e->ib > size_ ||
                 size_ - e->ib < e->cb)
                 return;
