@@ -94,12 +94,12 @@ class BlockReader {
 // stored without encoding.
 bool looksLikePlainHeap(std::span<const std::uint8_t> bytes);
 
-// Plain positioned reads of a page or block for the tree walkers: never decoded or expanded; bytes
-// past the end of the file are zeros.
 // The header at the file's start (zeros stand for bytes past the end of a short file); nothing
 // when it is not a PST header.
 std::optional<PstHeader> ReadFileHeader(platform::SourceFile& file, const Layout& layout);
 
+// Plain positioned reads of a page or block for the tree walkers: never decoded or expanded; bytes
+// past the end of the file are zeros.
 std::vector<std::uint8_t> ReadPstBlock64(platform::SourceFile& file, std::uint64_t ib,
                                          std::uint32_t size);
 std::vector<std::uint8_t> ReadPstBlock32(platform::SourceFile& file, std::uint32_t ib,
